@@ -15,6 +15,7 @@
 #include "marketdata/tradingtime.h"
 #include "platform/installdir.h"
 #include "marketdata/quote_record.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ struct Fixture {
         q.bidPrice[0] = price - 1;
         q.askPrice[0] = price + 1;
         quotes.push_back(q);
-        ticks.push_back(Kline_TickFromQuote(q));
+        Data_QuoteToTick(q, ticks.emplace_back());
       }
   }
   ~Fixture() {

@@ -39,20 +39,14 @@
 
 #include "notelist/wnd_note_list.h"
 #include "trading/trade_env.h"
+#include "../common/offscreen_app.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 constexpr int kSteps = 200;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "notelist";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return benchplain::OffscreenApp("notelist"); }
 
 struct Book {
   std::vector<EntrustRowInfo> orders;

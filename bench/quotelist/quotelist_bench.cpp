@@ -41,6 +41,7 @@
 #include "list/quotation_list_ctrl.h"
 #include "list/quote_list_model.h"
 #include "list/quote_scheme.h"
+#include "../common/offscreen_app.h"
 
 namespace {
 
@@ -88,14 +89,7 @@ QuoteRecord QuoteOf(const std::string& code, double price) {
   return q;
 }
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "quotelist";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return benchplain::OffscreenApp("quotelist"); }
 
 double P99(std::vector<double> v) {
   std::sort(v.begin(), v.end());

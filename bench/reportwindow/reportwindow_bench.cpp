@@ -26,17 +26,11 @@
 
 #include "panels/report_window.h"
 #include "platform/timezone.h"
+#include "../common/offscreen_app.h"
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "reportwindow";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
+QApplication& App() { return benchplain::OffscreenApp("reportwindow"); }
 
 const ContractFactsTable& Facts() {
   static const ContractFactsTable facts = [] {

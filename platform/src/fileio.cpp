@@ -22,9 +22,12 @@
 namespace plat {
 namespace {
 std::atomic<long long> g_failAfter{-1};
+std::atomic<long long> g_injectedFailures{0};
 }  // namespace
 
 void InjectWriteFailureAfter(long long bytes) { g_failAfter = bytes; }
+
+long long InjectedWriteFailures() { return g_injectedFailures.load(); }
 
 bool IsPlainName(std::string_view name) {
   return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string_view::npos &&
@@ -466,6 +469,7 @@ bool AtomicFileWriter::Append(std::string_view data) {
     size_t chunk = data.size() - done;
     if (failAfter >= 0) {
       if (m_written >= static_cast<std::uint64_t>(failAfter)) {
+        ++g_injectedFailures;
         errno = EIO;
         Fail();
         return false;

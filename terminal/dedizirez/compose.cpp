@@ -1,7 +1,7 @@
-// The terminal's wiring, in one list: the process-wide objects of the
-// start-up list and every service the main window asks for, with who gives
-// it. A service left empty is a part whose window is not built yet; the main
-// window then keeps its placeholder.
+// The terminal's wiring, in named steps (compose.h lists which step installs
+// which service): the process-wide objects of the start-up list, the login
+// with the trading core's defaults, and the main window's areas, each giving
+// the services the main window asks for, with who gives them.
 #include "compose.h"
 
 #include <charconv>
@@ -71,6 +71,7 @@
 #include "marketdata/contracts.h"
 #include "trading/trade_init.h"
 #include "trading/web_limits.h"
+#include "trading/compose.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
@@ -354,15 +355,10 @@ std::shared_ptr<MainWindowWords> ComposeMainWindowWords() {
   return std::make_shared<MainWindowWords>(std::move(peers));
 }
 
-}  // namespace
+// ---- the start-up rows ---------------------------------------------------------------------
 
-void Dedizirez_ComposeStartupRows(StartupRows& rows) {
-  // The shell's own rows and those of the services below it: the crash
-  // handler (7), the logic module (9), the strategy ids (12), the history
-  // conversion's tables (15), the message log (17), market data and trading
-  // (19), the library-load hooks (21).
-  Shell_AddStartupRows(rows);
-  // 20: the alert engine, whose workers the logic module starts and releases.
+// Row 20: the alert engine, whose workers the logic module starts and releases.
+void AddAlertEngineRow(StartupRows& rows) {
   rows.Add({20, "alert engine", [] {
               // Monitor range 1 reads the quote list's watch list (a copy each poll).
               WarnRadarServices engine = WarnRadarServices::Defaults();
@@ -384,9 +380,20 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
             [] { AlertEngine_Install(nullptr); }});
 }
 
-CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
-  CDedizirezDlg::Services services;
-  // The logic module starts with the main window and is released at its close.
+// ---- the main window's areas, one step each ------------------------------------------------
+
+using MainServices = CDedizirezDlg::Services;
+
+// What the steps share: the page window and the note list once they are made.
+struct MainWindowParts {
+  std::shared_ptr<QPointer<CQRXWnd>> page = std::make_shared<QPointer<CQRXWnd>>();
+  std::shared_ptr<QPointer<CWndNoteList>> noteList = std::make_shared<QPointer<CWndNoteList>>();
+};
+
+// The window's life: the words between the windows and the tab rows, the
+// logic module started with the window and released at its close, the cloud
+// backup as it goes, and the timer services.
+void ComposeWindowLife(MainServices& services) {
   // The words between the windows; the windows they reach join as they are made.
   services.words = ComposeMainWindowWords();
   // The tab rows as the words see them: the page row and the exchange row, which the window attaches.
@@ -415,114 +422,134 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     return ConfigCloud(CFuturesInstrumentInfo::GetUserId(), CFuturesInstrumentInfo::GetUserPassword())
         .UpLoadLocalCfg();
   };
-  // The order windows (message 15003): the order panel over the trading
-  // core; they reach the main window through the bus once it is made.
-  {
-    auto mainWindow = std::make_shared<QPointer<QObject>>();
-    auto startLogic = services.startLogic;
-    services.startLogic = [mainWindow, startLogic](CDedizirezDlg& window) {
-      *mainWindow = &window;
-      return startLogic(window);
-    };
-    OrderWindowServices orders;
-    orders.trade = std::make_shared<LiveOrderTradePort>();
-    orders.latestTick = std::make_shared<LiveLatestTickPort>();
-    orders.clock = std::make_shared<LiveOrderClockPort>();
-    orders.pickContract = [](QWidget*) -> std::optional<ContractPair> {
-      CSelectContractDlg picker(2, true, true);
-      if (picker.exec() != QDialog::Accepted) return std::nullopt;
-      const ContractNameCode picked = picker.GetSelectedContract();
-      return ContractPair{picked.code, picked.name};
-    };
-    orders.playbackCode = [] {
-      std::string code, start, end;
-      Pm_GetPlaybackParam(code, start, end);
-      return code;
-    };
-    orders.softName = [] { return Trade_GetSysData().strSoftName; };
-    orders.subscribe = [mainWindow](const OrderQuoteRequest& request) {
-      if (*mainWindow) WindowBus::Instance().Send(mainWindow->data(), WindowMessage(WND_ORDER_QUOTES, 0, {}, request));
-    };
-    orders.refreshLists = [mainWindow] {
-      if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_NOTIFY, 6, {}, 0));
-    };
-    auto factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
-      if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_ORDER_DIALOG, 0, {}, r));
-    });
-    // The condition windows of kinds 1 to 7, reached through the panel's 条件 combo.
-    ConditionWindows_Register(*factory);
-    // The semi-automatic and automatic windows, reached through the mode buttons 手动 and 半自动.
-    ModeWindows_Register(*factory);
-    services.orderDialogs.factory = factory;
-  }
-  // Timer 1's server checks, the reload of the last run, the real account
-  // from the gateway login file and timer 6006's panel: the trading core,
-  // the strategy host and the commentary store.
+}
+
+// The order windows (message 15003): the order panel over the trading core;
+// they reach the main window through the bus once it is made.
+void ComposeOrderWindows(MainServices& services) {
+  auto mainWindow = std::make_shared<QPointer<QObject>>();
+  auto startLogic = services.startLogic;
+  services.startLogic = [mainWindow, startLogic](CDedizirezDlg& window) {
+    *mainWindow = &window;
+    return startLogic(window);
+  };
+  OrderWindowServices orders;
+  orders.trade = std::make_shared<LiveOrderTradePort>();
+  orders.latestTick = std::make_shared<LiveLatestTickPort>();
+  orders.clock = std::make_shared<LiveOrderClockPort>();
+  orders.pickContract = [](QWidget*) -> std::optional<ContractPair> {
+    CSelectContractDlg picker(2, true, true);
+    if (picker.exec() != QDialog::Accepted) return std::nullopt;
+    const ContractNameCode picked = picker.GetSelectedContract();
+    return ContractPair{picked.code, picked.name};
+  };
+  orders.playbackCode = [] {
+    std::string code, start, end;
+    Pm_GetPlaybackParam(code, start, end);
+    return code;
+  };
+  orders.softName = [] { return Trade_GetSysData().strSoftName; };
+  orders.subscribe = [mainWindow](const OrderQuoteRequest& request) {
+    if (*mainWindow) WindowBus::Instance().Send(mainWindow->data(), WindowMessage(WND_ORDER_QUOTES, 0, {}, request));
+  };
+  orders.refreshLists = [mainWindow] {
+    if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_NOTIFY, 6, {}, 0));
+  };
+  auto factory = std::make_shared<OrderWindowFactory>(orders, [mainWindow](const OrderDlgRequest& r) {
+    if (*mainWindow) WindowBus::Instance().Post(mainWindow->data(), WindowMessage(WND_ORDER_DIALOG, 0, {}, r));
+  });
+  // The condition windows of kinds 1 to 7, reached through the panel's 条件 combo.
+  ConditionWindows_Register(*factory);
+  // The semi-automatic and automatic windows, reached through the mode buttons 手动 and 半自动.
+  ModeWindows_Register(*factory);
+  services.orderDialogs.factory = factory;
+  // The order dialogs' latest ticks (15004) through the data service.
+  services.orderDialogs.subscribe = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().SubInstrument(count, kind, code, caller);
+  };
+  services.orderDialogs.release = [](int count, int kind, const std::string& code, const std::string& caller) {
+    DataClass_Instance().UnSubInstrument(count, kind, code, caller);
+  };
+}
+
+// Timer 1's server checks, the reload of the last run, the real account from
+// the gateway login file and timer 6006's panel: the trading core, the
+// strategy host and the commentary store.
+void ComposeTimers(MainServices& services) {
   services.timers = std::make_shared<MainWindowTimerServices>(Shell_DefaultTimerServices());
   services.words->Peers().loginAccount = services.timers->loginAccount;
   services.words->Peers().setLoginCaption = services.timers->setLoginCaption;
-  // The page area: the page window with the terminal's chart panes; once the
-  // colours are loaded it reads the user's pages and the page tabs show them.
-  // The logic module's chart and list quotes reach it on the window thread.
-  auto page = std::make_shared<QPointer<CQRXWnd>>();
-  // The windows the chart panes' menu commands open.
+}
+
+// Line orders: the panel's words (2026) and the charts' line words (1136)
+// become condition orders of the trading core; the page window draws and
+// resolves the lines. The floating windows come back with the main window.
+// Also the windows the chart panes' menu commands open.
+void ComposeLineOrders(MainServices& services, const MainWindowParts& parts) {
   PaneWindows_Install(std::make_unique<TerminalPaneWindows>());
-  // Line orders: the panel's words (2026) and the charts' line words (1136)
-  // become condition orders of the trading core; the page window draws and
-  // resolves the lines. The floating windows come back with the main window.
-  {
-    LineOrderServices lines = LineOrderServices::TradingCore();
-    lines.enterDrawOrderMode = [page](const DrawOrderLine& line) {
-      if (CQRXWnd* w = page->data()) w->enterToolDrawOrderMode(line);
-    };
-    lines.deleteFocusedLineOrders = [page] {
-      if (CQRXWnd* w = page->data()) w->DeleteFocusedLineOrders();
-    };
-    lines.resolveKind = [page](DrawOrderLine& line) {
-      if (CQRXWnd* w = page->data()) w->ResolveLineOrderKind(&line);
-    };
-    auto handler = std::make_shared<MainLineOrderWords>(std::move(lines));
-    services.words->Peers().lineOrders = [handler](const WindowMessage& m) { return handler->Handle(m); };
-    services.onRestored = [] {
-      CQRXToolBoxDlg::OnMainWindowRestored();
-      CDrawOrderDlg::OnMainWindowRestored();
-    };
-  }
+  LineOrderServices lines = LineOrderServices::TradingCore();
+  lines.enterDrawOrderMode = [page = parts.page](const DrawOrderLine& line) {
+    if (CQRXWnd* w = page->data()) w->enterToolDrawOrderMode(line);
+  };
+  lines.deleteFocusedLineOrders = [page = parts.page] {
+    if (CQRXWnd* w = page->data()) w->DeleteFocusedLineOrders();
+  };
+  lines.resolveKind = [page = parts.page](DrawOrderLine& line) {
+    if (CQRXWnd* w = page->data()) w->ResolveLineOrderKind(&line);
+  };
+  auto handler = std::make_shared<MainLineOrderWords>(std::move(lines));
+  services.words->Peers().lineOrders = [handler](const WindowMessage& m) { return handler->Handle(m); };
+  services.onRestored = [] {
+    CQRXToolBoxDlg::OnMainWindowRestored();
+    CDrawOrderDlg::OnMainWindowRestored();
+  };
+}
+
+// The page window's words that reach the quote lists, the contract picker
+// and the chart dialogs.
+PageWordServices PageWindowWords(CQRXWnd& window) {
+  PageWordServices pageServices;
+  pageServices.addToWatchList = [](const std::string& code) { UserSel_Add(code); };
+  pageServices.loadListScheme = [](const std::string& file) { QuoteSchemeColors::Load(file); };
+  pageServices.varietyContracts = [](const std::string& code) {
+    // The picker's data (general list, no alias, end on pick), no dialog shown.
+    ContractPickerModel picker(0, false, true);
+    picker.Start();
+    return picker.RelatedContracts(code);
+  };
+  // "MINUTE": the one minute-chart dialog over the page window; "Kline_rect": the range statistics, modal.
+  QPointer<CQRXWnd> pages(&window);
+  pageServices.showMinute = [pages](const ChartMinuteRequest& request) {
+    if (!pages) return;
+    CGraphMinuteDlg* dlg = CGraphMinuteDlg::Open(pages.data());
+    dlg->ShowMinuteGraph(request);
+    dlg->update();
+  };
+  pageServices.rangeStats = [pages](const SelRectStat& stat) {
+    CKlineRectCalDlg dlg(pages.data());
+    dlg.SetStat(&stat);
+    dlg.exec();
+  };
+  // The side of a close or reverse line when both are held: "请选择".
+  pageServices.pickSide = [pages](int mode) {
+    CDrawOrderSelectDlg dlg(mode, pages.data());
+    dlg.exec();
+    return dlg.m_nResult;
+  };
+  return pageServices;
+}
+
+// The page area: the page window with the terminal's chart panes; once the
+// colours are loaded it reads the user's pages and the page tabs show them.
+// The logic module's chart and list quotes reach it on the window thread.
+void ComposePageArea(MainServices& services, const MainWindowParts& parts) {
+  const auto page = parts.page;
   services.createPages = [page, words = services.words](QWidget& parent) -> QWidget* {
     auto* window = new CQRXWnd(&parent, std::make_shared<QuoteListPaneFactory>([](const std::vector<std::string>& codes) {
       LogicClass_Instance().Logic_SubscribeListCodes(codes);
     }));
     *page = window;
-    // The page window's words that reach the quote lists and the contract picker.
-    PageWordServices pageServices;
-    pageServices.addToWatchList = [](const std::string& code) { UserSel_Add(code); };
-    pageServices.loadListScheme = [](const std::string& file) { QuoteSchemeColors::Load(file); };
-    pageServices.varietyContracts = [](const std::string& code) {
-      // The picker's data (general list, no alias, end on pick), no dialog shown.
-      ContractPickerModel picker(0, false, true);
-      picker.Start();
-      return picker.RelatedContracts(code);
-    };
-    // "MINUTE": the one minute-chart dialog over the page window; "Kline_rect": the range statistics, modal.
-    QPointer<CQRXWnd> pages(window);
-    pageServices.showMinute = [pages](const ChartMinuteRequest& request) {
-      if (!pages) return;
-      CGraphMinuteDlg* dlg = CGraphMinuteDlg::Open(pages.data());
-      dlg->ShowMinuteGraph(request);
-      dlg->update();
-    };
-    pageServices.rangeStats = [pages](const SelRectStat& stat) {
-      CKlineRectCalDlg dlg(pages.data());
-      dlg.SetStat(&stat);
-      dlg.exec();
-    };
-    // The side of a close or reverse line when both are held: "请选择".
-    pageServices.pickSide = [pages](int mode) {
-      CDrawOrderSelectDlg dlg(mode, pages.data());
-      dlg.exec();
-      return dlg.m_nResult;
-    };
-    window->SetWordServices(std::move(pageServices));
+    window->SetWordServices(PageWindowWords(*window));
     words->Peers().pages = std::make_shared<TerminalPageSide>(*window);
     return window;
   };
@@ -556,16 +583,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     if (picker.exec() != QDialog::Accepted) return {};
     return picker.GetSelectedContract().code;
   };
-  // The order dialogs' latest ticks (15004) through the data service.
-  services.orderDialogs.subscribe = [](int count, int kind, const std::string& code, const std::string& caller) {
-    DataClass_Instance().SubInstrument(count, kind, code, caller);
-  };
-  services.orderDialogs.release = [](int count, int kind, const std::string& code, const std::string& caller) {
-    DataClass_Instance().UnSubInstrument(count, kind, code, caller);
-  };
   // The frame's tab rows and keys on the page window.
   services.framePages = std::make_shared<FramePagesOverPageWindow>(page);
-  // The alert engine's settings files: read at the set-up, written at the close.
+  // The drawings of the chart panes: files of expired contracts or with nothing drawn go.
+  services.cleanToolData = [] { CleanToolDataFiles(); };
+}
+
+// The alert engine's settings files: read at the set-up, written at the close.
+void ComposeAlertSettings(MainServices& services) {
   services.loadAlertSettings = [] {
     LoadWarnSettings();
     LoadRadarSettings();
@@ -574,12 +599,13 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     SaveWarnSettings();
     SaveRadarSettings();
   };
-  // The drawings of the chart panes: files of expired contracts or with nothing drawn go.
-  services.cleanToolData = [] { CleanToolDataFiles(); };
-  // The note list under the charts (control 2009): the trading core's and the
-  // strategy host's rows, the user's column settings; its timers run while it
-  // shows. 15001/6 and a real account's login or log-out refill its active lists.
-  auto noteList = std::make_shared<QPointer<CWndNoteList>>();
+}
+
+// The note list under the charts (control 2009): the trading core's and the
+// strategy host's rows, the user's column settings; its timers run while it
+// shows. 15001/6 and a real account's login or log-out refill its active lists.
+void ComposeNoteList(MainServices& services, const MainWindowParts& parts) {
+  const auto noteList = parts.noteList;
   services.createNoteList = [noteList, words = services.words](QWidget& parent) -> QWidget* {
     // The bar commands: the strategy host and the trading core; 风控设置 and
     // 详细成交记录 open their windows over the note list, modal. The strategy
@@ -608,18 +634,6 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     window->StartTimers();
     return window;
   };
-  // The account strip (dialog 9080) along the bottom: the trading core's
-  // figures every second and a clock; a double click opens the process's one
-  // money curve window. 15001/26 (a real-account login) refreshes it at once.
-  auto accountStrip = std::make_shared<QPointer<CBottomAccInfoDlg>>();
-  services.createAccountStrip = [accountStrip](QWidget& parent) -> QWidget* {
-    auto* strip = new CBottomAccInfoDlg(&parent);
-    *accountStrip = strip;
-    return strip;
-  };
-  services.words->Peers().refreshAccountStrip = [accountStrip] {
-    if (CBottomAccInfoDlg* strip = accountStrip->data()) strip->RefreshAccountInfo();
-  };
   services.runNoteListTimers = [noteList](bool run) {
     if (CWndNoteList* window = noteList->data()) run ? window->StartTimers() : window->StopTimers();
   };
@@ -631,26 +645,38 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   };
   services.words->Peers().refreshNoteLists = refillNoteList;
   services.timers->refreshActiveTabs = refillNoteList;
-  // The quick order box (3007, F12, the space bar), made once the main window is there.
-  {
-    auto startLogic = services.startLogic;
-    services.startLogic = [startLogic, words = services.words, noteList](CDedizirezDlg& window) {
-      words->Peers().quickOrder = std::make_shared<QuickOrderBoxPeer>(window, noteList);
-      return startLogic(window);
-    };
-  }
-  // History playback (2025): the strategy host's engine over the page window
-  // and the note list; the panel's inputs on again when a playback ends.
-  services.words->Peers().playback =
-      Dedizirez_ComposePlayback(std::make_shared<PlaybackPagesOverPageWindow>(page, noteList), nullptr);
-  services.playbackEnded = [] { Dedizirez_PlaybackEnded(); };
+  // 15001/36 (a log-out or a real-account login that stops the models) and
+  // the real account's log-out: the strategies' run panels close.
+  const auto closeRunPanels = [noteList] {
+    if (CWndNoteList* window = noteList->data()) window->Strategies().DestroyOpenDialogs();
+  };
+  services.words->Peers().destroyNoteDialogs = closeRunPanels;
+  services.timers->destroyOpenDialogs = closeRunPanels;
+}
 
-  // --- the commands 3001-3054 and the navigation bar ---
-  // The modal windows of the commands: the real-account login (3002), the
-  // manager windows (3039 the model store, 3040 the strategy store, 3050 the
-  // strategy library), the trade records (3048) and the settings centre with
-  // the maintenance and password pages (3049).
-  // 3042 switches the quick order box's price input off while the playback runs.
+// The account strip (dialog 9080) along the bottom: the trading core's
+// figures every second and a clock; a double click opens the process's one
+// money curve window. 15001/26 (a real-account login) refreshes it at once.
+void ComposeAccountStrip(MainServices& services) {
+  auto accountStrip = std::make_shared<QPointer<CBottomAccInfoDlg>>();
+  services.createAccountStrip = [accountStrip](QWidget& parent) -> QWidget* {
+    auto* strip = new CBottomAccInfoDlg(&parent);
+    *accountStrip = strip;
+    return strip;
+  };
+  services.words->Peers().refreshAccountStrip = [accountStrip] {
+    if (CBottomAccInfoDlg* strip = accountStrip->data()) strip->RefreshAccountInfo();
+  };
+}
+
+// The quick order box (3007, F12, the space bar), made once the main window
+// is there; 3042 switches its price input off while the playback runs.
+void ComposeQuickOrder(MainServices& services, const MainWindowParts& parts) {
+  auto startLogic = services.startLogic;
+  services.startLogic = [startLogic, words = services.words, noteList = parts.noteList](CDedizirezDlg& window) {
+    words->Peers().quickOrder = std::make_shared<QuickOrderBoxPeer>(window, noteList);
+    return startLogic(window);
+  };
   services.commands.quickOrderExists = [words = services.words] {
     const std::shared_ptr<MainQuickOrder> box = words->Peers().quickOrder;
     return box && box->Exists();
@@ -658,6 +684,43 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.commands.enableQuickOrderPriceInput = [words = services.words](bool enable) {
     if (const std::shared_ptr<MainQuickOrder> box = words->Peers().quickOrder) box->EnableContractInput(enable);
   };
+}
+
+// History playback (2025): the strategy host's engine over the page window
+// and the note list; the panel's inputs on again when a playback ends.
+void ComposePlayback(MainServices& services, const MainWindowParts& parts) {
+  services.words->Peers().playback =
+      Dedizirez_ComposePlayback(std::make_shared<PlaybackPagesOverPageWindow>(parts.page, parts.noteList), nullptr);
+  services.playbackEnded = [] { Dedizirez_PlaybackEnded(); };
+}
+
+// The settings centre (3049) with the maintenance, password and transfer
+// pages; the maintenance pages carry the branding's texts, and the roll-back
+// ends the terminal by the main window's normal close.
+void RunSettingsCentre() {
+  SettingsCentreServices centre;
+  centre.isRealLogin = [] { return Trade_IsRealLogin(); };
+  centre.showRegisterButton = Trade_GetSysData().bShowRegisterButton;
+  const SysDataRecord brand = Trade_GetSysData();
+  MaintenanceServices maintenance = Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId());
+  maintenance.softName = brand.strSoftName;
+  maintenance.linkTel = brand.strLinkTel;
+  maintenance.companyName = brand.strCompanyName;
+  maintenance.companyWeb = brand.strCompanyWeb;
+  maintenance.closeMainWindow = [] {
+    if (auto* main = qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main"))) main->close();
+  };
+  Maintenance_RegisterPages(centre, std::move(maintenance));
+  Account_RegisterPasswordPages(centre, Password_DefaultServices(), brand.strSoftName);
+  Account_RegisterTransferPage(centre, Transfer_DefaultServices());
+  CDlgSettingMain dialog(std::move(centre));
+  dialog.exec();
+}
+
+// The modal windows of the commands: the real-account login (3002), the
+// manager windows (3039 the model store, 3040 the strategy store, 3050 the
+// strategy library), the trade records (3048) and the settings centre (3049).
+void ComposeCommandWindows(MainServices& services) {
   services.commands.runRealLogin = [] {
     CRealLoginDlg dialog;
     dialog.exec();
@@ -677,44 +740,19 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
     CDetaiTradeRecordDlg dialog;
     dialog.exec();
   };
-  services.commands.runSettings = [] {
-    SettingsCentreServices centre;
-    centre.isRealLogin = [] { return Trade_IsRealLogin(); };
-    centre.showRegisterButton = Trade_GetSysData().bShowRegisterButton;
-    // The maintenance pages with the branding's texts; the roll-back ends the
-    // terminal by the main window's normal close.
-    const SysDataRecord brand = Trade_GetSysData();
-    MaintenanceServices maintenance = Maintenance_DefaultServices(CFuturesInstrumentInfo::GetUserId());
-    maintenance.softName = brand.strSoftName;
-    maintenance.linkTel = brand.strLinkTel;
-    maintenance.companyName = brand.strCompanyName;
-    maintenance.companyWeb = brand.strCompanyWeb;
-    maintenance.closeMainWindow = [] {
-      if (auto* main = qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main"))) main->close();
-    };
-    Maintenance_RegisterPages(centre, std::move(maintenance));
-    Account_RegisterPasswordPages(centre, Password_DefaultServices(), brand.strSoftName);
-    Account_RegisterTransferPage(centre, Transfer_DefaultServices());
-    CDlgSettingMain dialog(std::move(centre));
-    dialog.exec();
-  };
-  // --- the menu bar ---
-  // Its risk link runs the risk settings over the trading core's risk control;
-  // its login link the real-account login of 3002 (the window fills that in).
-  services.menuBar.runRiskSettings = [] {
-    CRiskSetDlg dialog(Trade_GetFutureControl());
-    dialog.setObjectName("CRiskSetDlg");
-    dialog.exec();
-  };
+  services.commands.runSettings = RunSettingsCentre;
+}
 
-  // 3008 and 3034 on the page window's focused charts (it tells the user when the page has none).
-  services.commands.refreshCharts = [page] {
+// 3008 and 3034 on the page window's focused charts (it tells the user when
+// the page has none); the floating windows of 3032, 3033 and 3038, made once
+// beside the main window (the window named "main").
+void ComposeChartCommands(MainServices& services, const MainWindowParts& parts) {
+  services.commands.refreshCharts = [page = parts.page] {
     if (CQRXWnd* w = page->data()) w->RefreshFocusedGraph();
   };
-  services.commands.toggleSignals = [page] {
+  services.commands.toggleSignals = [page = parts.page] {
     if (CQRXWnd* w = page->data()) w->ToggleFocusedGraphSignals();
   };
-  // The floating windows of 3032, 3033 and 3038, made once beside the main window (the window named "main").
   const auto mainWindow = [] { return qobject_cast<QWidget*>(WindowBus::Instance().FindNamed("main")); };
   services.commands.showCustomCycle = [mainWindow] {
     if (QWidget* main = mainWindow()) CCustomAnalysisCycleDlg::Open(main);
@@ -725,19 +763,74 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   services.commands.showDrawOrderPanel = [mainWindow] {
     if (QWidget* main = mainWindow()) CDrawOrderDlg::Open(main);
   };
-  // 账户: the real-time profit-and-loss window, made on the first press and kept
-  // for the terminal's life; every press raises "topmost".
+}
+
+// The menu bar over the trading core, the strategy host, the contract service
+// and the business web server; its risk link runs the risk settings over the
+// trading core's risk control, its login link the real-account login of 3002
+// (the window fills that in).
+void ComposeMenuBar(MainServices& services) {
+  services.menuBar = CDlgMenu::Services::Live();
+  services.menuBar.runRiskSettings = [] {
+    CRiskSetDlg dialog(Trade_GetFutureControl());
+    dialog.setObjectName("CRiskSetDlg");
+    dialog.exec();
+  };
+}
+
+// 账户: the real-time profit-and-loss window, made on the first press and
+// kept for the terminal's life; every press raises "topmost".
+void ComposeNavBar(MainServices& services) {
   auto curve = std::make_shared<std::unique_ptr<CRealTimeProfitAndLossCurveCtrl>>();
   services.navBar.onAccount = [curve] { RealTimeCurve_OnAccountButton(*curve); };
+}
+
+}  // namespace
+
+void Dedizirez_ComposeStartupRows(StartupRows& rows) {
+  // The shell's own rows and those of the services below it: the crash
+  // handler (7), the logic module (9), the strategy ids (12), the history
+  // conversion's tables (15), the message log (17), market data and trading
+  // (19), the library-load hooks (21).
+  Shell_AddStartupRows(rows);
+  AddAlertEngineRow(rows);
+}
+
+CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
+  CDedizirezDlg::Services services;
+  const MainWindowParts parts;
+  // The order matters where a step wraps startLogic: the quick order box's
+  // peer is made first, then the order windows learn the main window, then
+  // the logic module starts.
+  ComposeWindowLife(services);
+  ComposeOrderWindows(services);
+  ComposeTimers(services);
+  ComposeLineOrders(services, parts);
+  ComposePageArea(services, parts);
+  ComposeAlertSettings(services);
+  ComposeNoteList(services, parts);
+  ComposeAccountStrip(services);
+  ComposeQuickOrder(services, parts);
+  ComposePlayback(services, parts);
+  ComposeCommandWindows(services);
+  ComposeChartCommands(services, parts);
+  ComposeMenuBar(services);
+  ComposeNavBar(services);
   return services;
 }
 
 CQRXLoaderDlg::Services Dedizirez_ComposeLogin() {
   CQRXLoaderDlg::Services services;
   // The login-time initialisation of the trading logic runs on the loader
-  // thread once the pre-load ended: the user's databases, the trading module
-  // and the K-line store (false when one of them could not be made ready).
-  services.flow.preInit = [] { return LoginPreInit(); };
+  // thread once the pre-load ended: first the trading core's hooks into the
+  // areas around it (the strategy host, the model layer, the foundation,
+  // market data) and its local matcher, then the user's databases, the
+  // trading module and the K-line store (false when one of them could not be
+  // made ready).
+  services.flow.preInit = [] {
+    Trade_ComposeDefaults();
+    return LoginPreInit();
+  };
   // The server's time, asked at every start: the trading sessions (condition
   // orders, the radar, the risk checks) follow the server's clock, as they
   // would after the computer's clock was set to it.

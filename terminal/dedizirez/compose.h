@@ -1,5 +1,36 @@
-// What the terminal plugs together (compose.cpp): the start-up list, the
-// services of the main window and the hooks of the start.
+// What the terminal plugs together (compose.cpp), in its steps:
+//
+// 1. The start-up rows (Dedizirez_ComposeStartupRows): the shell's rows
+//    (Shell_AddStartupRows) and row 20, the alert engine with the logic
+//    module's services (the engine's start and release, the error upload).
+// 2. The login (Dedizirez_ComposeLogin): preInit, which first installs the
+//    trading core's defaults (Trade_ComposeDefaults) and then runs
+//    LoginPreInit (the user's databases, Trade_Init, the K-line store);
+//    serverTime.
+// 3. The main window (Dedizirez_ComposeMainWindow), one step an area:
+//    - the window's life: words, tabRows, startLogic, releaseLogic, uploadConfig;
+//    - the order windows: orderDialogs (factory, subscribe, release);
+//    - the timers: timers;
+//    - line orders: the words' lineOrders, onRestored, the chart panes' windows;
+//    - the page area: createPages, createPageTabs, dispatchTick,
+//      dispatchListQuote, savePages, pickContract, framePages, cleanToolData;
+//    - the alert settings: loadAlertSettings, saveAlertSettings;
+//    - the note list: createNoteList, runNoteListTimers, the lists' refills,
+//      the run panels closed (the words' destroyNoteDialogs, timers->destroyOpenDialogs);
+//    - the account strip: createAccountStrip;
+//    - the quick order box: the words' quickOrder (through startLogic),
+//      commands.quickOrderExists, commands.enableQuickOrderPriceInput;
+//    - history playback: the words' playback, playbackEnded;
+//    - the command windows: commands.runRealLogin, runManager,
+//      runTradeRecords, runSettings;
+//    - the chart commands: commands.refreshCharts, toggleSignals,
+//      showCustomCycle, showToolBox, showDrawOrderPanel;
+//    - the menu bar: menuBar (CDlgMenu::Services::Live and runRiskSettings);
+//    - the navigation bar: navBar.onAccount.
+//    The services left empty are the main window's own (it fills them
+//    itself); the composition test names each.
+// 4. The drive file's counter and locator (Dedizirez_DriveCounter,
+//    Dedizirez_DriveLocator).
 #pragma once
 
 #include <cstdint>

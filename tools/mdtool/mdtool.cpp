@@ -62,6 +62,7 @@
 #include "platform/timezone.h"
 #include "marketdata/tick_csv.h"
 #include "settings/startup.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -276,7 +277,8 @@ int Bars(const std::string& ticks, const std::string& code, int period, const st
   KLine builder(code, period, NOW_PRICE, 0);
   std::size_t own = 0;
   for (const QuoteRecord& q : quotes) {
-    TickValue tick = Kline_TickFromQuote(q);
+    TickValue tick;
+    Data_QuoteToTick(q, tick);
     own += std::string_view(tick.instrumentCode, strnlen(tick.instrumentCode, sizeof tick.instrumentCode)) == code;
     builder.add_tick(tick);
   }

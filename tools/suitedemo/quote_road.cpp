@@ -25,6 +25,7 @@
 #include "marketdata/tick_csv.h"
 #include "trading_road.h"
 #include "wait.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void OnQuote(const QuoteRecord* quote) {
   const std::string code(quotefeed::InstrumentCode(*quote));
   ++g_received->count[code];
   g_received->last[code] = *quote;
-  g_received->ticks[code].push_back(Kline_TickFromQuote(*quote));
+  Data_QuoteToTick(*quote, g_received->ticks[code].emplace_back());
 }
 
 void OnStatus(const int32_t* code) {

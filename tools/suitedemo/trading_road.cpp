@@ -44,6 +44,7 @@
 #include "trading/trade_env.h"
 #include "trading/trade_init.h"
 #include "trading/trade_record.h"
+#include "trading/compose.h"
 
 namespace fs = std::filesystem;
 
@@ -315,6 +316,7 @@ bool TradingRoad::Start(const std::string& mqttHost, int mqttPort, const std::st
   // A fresh trade database for the demo user: its rows are the demo's own.
   std::error_code ec;
   fs::remove(fs::path(File_GetInstallDir()) / "system/user" / kDemoUserId / "tradeData.db", ec);
+  Trade_ComposeDefaults();
   Trade_Init();
   m->tradingStarted = true;
   ComposeTradingRoad([this](std::unique_ptr<TradeBaseClass> gateway) -> std::unique_ptr<TradeBaseClass> {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -288,22 +289,46 @@ TEST(MenuEx, SizesAndSeparatorLine) {
   EXPECT_TRUE(foreign.primitives().empty());
 }
 
+// The main command table as the terminal's command list gives it: two
+// columns of "id caption" pairs, the ids 3001 to 3027 on the left and 3028
+// to 3054 on the right; 3009, 3012, 3036 and 3050 have no caption.
+constexpr const char* kCommandList = R"(
+3001 返回       3028 周线
+3002 实盘登录   3029 月线
+3003 窗口风格   3030 季线
+3004 窗口风格   3031 年线
+3005 关注合约   3032 自定义周期
+3006 保存       3033 画线工具
+3007 下单窗口   3034 信号
+3008 刷新       3035 声音
+3010 分时图     3037 一跟多系统
+3011 蜡烛图     3038 画线下单
+3013 5秒        3039 Ravola
+3014 10秒       3040 策略商城
+3015 15秒       3041 行情监控
+3016 30秒       3042 行情回放
+3017 1分钟      3043 高级回放
+3018 3分钟      3044 评估回测
+3019 5分钟      3045 自由组合策略
+3020 10分钟     3046 高级策略编辑
+3021 15分钟     3047 评估回测记录
+3022 30分钟     3048 历史成交记录
+3023 1小时      3049 系统设置
+3024 2小时      3051 期货套利
+3025 3小时      3052 期货对冲
+3026 4小时      3053 公式智选
+3027 日线       3054 消息中心
+)";
+
 TEST(MenuEx, MainCommandTable) {
-  const std::map<int, std::string> expected = {
-      {3001, "返回"},       {3002, "实盘登录"},     {3003, "窗口风格"},     {3004, "窗口风格"},
-      {3005, "关注合约"},   {3006, "保存"},         {3007, "下单窗口"},     {3008, "刷新"},
-      {3010, "分时图"},     {3011, "蜡烛图"},       {3013, "5秒"},          {3014, "10秒"},
-      {3015, "15秒"},       {3016, "30秒"},         {3017, "1分钟"},        {3018, "3分钟"},
-      {3019, "5分钟"},      {3020, "10分钟"},       {3021, "15分钟"},       {3022, "30分钟"},
-      {3023, "1小时"},      {3024, "2小时"},        {3025, "3小时"},        {3026, "4小时"},
-      {3027, "日线"},       {3028, "周线"},         {3029, "月线"},         {3030, "季线"},
-      {3031, "年线"},       {3032, "自定义周期"},   {3033, "画线工具"},     {3034, "信号"},
-      {3035, "声音"},       {3037, "一跟多系统"},   {3038, "画线下单"},     {3039, "Ravola"},
-      {3040, "策略商城"},   {3041, "行情监控"},     {3042, "行情回放"},     {3043, "高级回放"},
-      {3044, "评估回测"},   {3045, "自由组合策略"}, {3046, "高级策略编辑"}, {3047, "评估回测记录"},
-      {3048, "历史成交记录"}, {3049, "系统设置"},   {3051, "期货套利"},     {3052, "期货对冲"},
-      {3053, "公式智选"},   {3054, "消息中心"},
-  };
+  std::map<int, std::string> expected;
+  std::istringstream rows(kCommandList);
+  int id = 0;
+  std::string caption;
+  while (rows >> id >> caption) EXPECT_TRUE(expected.emplace(id, caption).second) << id;
+  ASSERT_EQ(expected.size(), 50u);
+  ASSERT_EQ(expected.begin()->first, 3001);
+  ASSERT_EQ(expected.rbegin()->first, 3054);
   std::map<int, std::string> table = CMenuEx::GetMainMenuItems();
   EXPECT_EQ(table, expected);
   for (int id : {3009, 3012, 3036, 3050}) EXPECT_EQ(table.count(id), 0u) << id;

@@ -7,6 +7,7 @@
 #include "foundation/policytypes.h"
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -70,11 +71,8 @@ TEST(PolicyTypeList, WithoutAUserNothingIsReadOrWritten) {
 TEST(PolicyTypeList, AFailedWriteKeepsThePreviousFile) {
   suitetest::TempInstallDir dir;
   ASSERT_EQ(File_SavePolicyTypeList({{"甲", {"s1"}}}, "u1"), 0);
-  const std::string before = dir.read(kListFile);
-  plat::InjectWriteFailureAfter(3);
-  EXPECT_EQ(File_SavePolicyTypeList({{"乙", {"s2"}}}, "u1"), -1);
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(dir.read(kListFile), before);
+  suitetest::RunWriteFaults(
+      {[] { return File_SavePolicyTypeList({{"乙", {"s2"}}}, "u1") == 0; }, {dir / kListFile}});
 }
 
 TEST(AccountHistory, AddingAccounts) {

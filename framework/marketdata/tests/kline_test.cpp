@@ -18,6 +18,7 @@
 
 #include "md_fixture.h"
 #include "marketdata/quote_record.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -280,7 +281,9 @@ TEST_F(KLineTest, StoresOfOneStreamAgreeWhateverTheirPeriodsAndOwners) {
   KLine alone5("rb2505", 5, NOW_PRICE, 0), alone60("rb2505", 60, NOW_PRICE, 0);
   for (const QuoteRecord& q : Stream()) {
     FeedAll(q);
-    TickValue t1 = Kline_TickFromQuote(q), t2 = t1;
+    TickValue t1;
+    Data_QuoteToTick(q, t1);
+    TickValue t2 = t1;
     alone5.add_tick(t1);
     alone60.add_tick(t2);
   }

@@ -72,12 +72,7 @@ TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
   const double numbers[] = {1709514000, 3500, 3501, 3510, 3490, 1234, 56789, 3500.5, 7, 3501.5, 9};
   std::memcpy(&tick.tradeTime, numbers, sizeof numbers);
 
-  QuoteRecord quote{};
-  quote.reserved = 'x';
-  quote.bidPrice[3] = 42;
-  quote.preClose = quote.upperLimit = quote.aux2 = 99;
-  quote.preInterest = 5;
-  Data_TickToQuote(quote, tick);
+  QuoteRecord quote = Data_TickToQuote(tick);
   EXPECT_STREQ(quote.instrumentCode, "rb2405");
   EXPECT_EQ(quotefeed::Value(quote.tradeTime), 1709514000);
   EXPECT_EQ(quotefeed::Value(quote.close), 3501);
@@ -86,9 +81,10 @@ TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
   EXPECT_EQ(quotefeed::Value(quote.bidVolume[0]), 7);
   EXPECT_EQ(quotefeed::Value(quote.askPrice[0]), 3501.5);
   EXPECT_EQ(quotefeed::Value(quote.askVolume[0]), 9);
-  EXPECT_EQ(quotefeed::Value(quote.bidPrice[3]), 42);  // other depth levels stay
-  EXPECT_EQ(quote.reserved, 'x');
-  EXPECT_EQ(quotefeed::Value(quote.preClose), 0);  // the fields after the depth levels are cleared
+  EXPECT_EQ(quotefeed::Value(quote.bidPrice[1]), 0);  // the other fields are zero
+  EXPECT_EQ(quotefeed::Value(quote.askVolume[4]), 0);
+  EXPECT_EQ(quote.reserved, 0);
+  EXPECT_EQ(quotefeed::Value(quote.preClose), 0);
   EXPECT_EQ(quotefeed::Value(quote.upperLimit), 0);
   EXPECT_EQ(quotefeed::Value(quote.aux2), 0);
   EXPECT_EQ(quotefeed::Value(quote.preInterest), 0);

@@ -11,6 +11,7 @@
 #include "platform/fileio.h"
 #include "settings/messagecentre.h"
 #include "testing/suite_test.h"
+#include "testing/write_faults.h"
 
 namespace {
 
@@ -54,14 +55,10 @@ TEST_F(MsgCentrePopup, SettingTheFlagReplacesTheFileAndReadsBack) {
   EXPECT_FALSE(root["key_msg_popup"].asBool());
   EXPECT_FALSE(MsgCentre_IsPopupOn());
 
-  // A write cut off midway keeps the old file.
-  const std::string before = dir.read("user/u1001/messagecentre.json");
-  plat::InjectWriteFailureAfter(3);
-  EXPECT_FALSE(MsgCentre_SetPopup(true));
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(dir.read("user/u1001/messagecentre.json"), before);
-
-  ASSERT_TRUE(MsgCentre_SetPopup(true));
+  // A write cut off anywhere keeps the old file, and the flag it had.
+  suitetest::RunWriteFaults({[] { return MsgCentre_SetPopup(true); },
+                             {dir / "user/u1001/messagecentre.json"},
+                             [](long long) { EXPECT_FALSE(MsgCentre_IsPopupOn()); }});
   EXPECT_TRUE(MsgCentre_IsPopupOn());
 }
 

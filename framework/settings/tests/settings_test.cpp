@@ -9,6 +9,7 @@
 #include "settings/groups.h"
 #include "settings/strategysettings.h"
 #include "testing/suite_test.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -127,10 +128,8 @@ TEST_F(SettingsTest, WriteFailuresAreReportedAndKeepThePreviousFile) {
   const std::string before = dir.read(path);
 
   capital = 900000;
-  plat::InjectWriteFailureAfter(4);
-  EXPECT_FALSE(f.SaveData());
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(dir.read(path), before);
+  suitetest::RunWriteFaults({[&] { return f.SaveData(); }, {dir / path}});
+  EXPECT_NE(dir.read(path), before);
 
   // A user folder that cannot be made.
   CFuturesInstrumentInfo::SetUserId("u2", "", "", 0, "");

@@ -167,5 +167,7 @@ std::uint64_t NameHash(std::string_view bytes);
 // writes fail with an I/O error after `bytes` bytes have reached the temporary
 // file (-1 turns it off). Nothing else of the program calls it.
 void InjectWriteFailureAfter(long long bytes);
+// How many writes the injection has failed so far in this process.
+long long InjectedWriteFailures();
 
 }  // namespace plat

@@ -461,8 +461,7 @@ void LogicClass::Logic_PlaybackTickCallBack(bool ended, const TickValue* tick) {
     return;
   }
   if (tick == nullptr) return;
-  QuoteRecord quote = quotefeed::EmptyQuote();
-  Data_TickToQuote(quote, *tick);
+  const QuoteRecord quote = Data_TickToQuote(*tick);
   // Environment 0: the local matcher and the condition queue; every
   // environment: the position lines.
   Trade_PushQuote(quote);

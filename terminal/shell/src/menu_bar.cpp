@@ -45,33 +45,52 @@ T CallOr(const std::function<T()>& f, T fallback) {
 
 }  // namespace
 
-CDlgMenu::CDlgMenu(QWidget* parent, Services services) : QWidget(parent), m_services(std::move(services)) {
-  setObjectName("CDlgMenu");
-  Services& s = m_services;
-  if (!s.fetchUserTime) s.fetchUserTime = [](const std::string& userId, std::stop_token) {
+CDlgMenu::Services CDlgMenu::Services::Live() {
+  Services s;
+  s.fetchUserTime = [](const std::string& userId, std::stop_token) {
     std::string answer;
     Data_HttpGetFromServer("User/GetUserTime.ashx?AppKey=" + userId, answer, SERVER_BUSINESS);
     return answer;
   };
-  if (!s.isRealLogin) s.isRealLogin = [] { return Trade_IsRealLogin(); };
-  if (!s.loginAccount) s.loginAccount = [] { return Trade_GetLoginAccount(); };
-  if (!s.riskText) s.riskText = [] { return Trade_GetRiskControlText(); };
-  if (!s.closeTrade) s.closeTrade = [] { Trade_CloseTrade(); };
-  if (!s.setTradeEnv) s.setTradeEnv = [](int env) { TradeSetEnv(env); };
-  if (!s.modelsExist) s.modelsExist = [] {
+  s.isRealLogin = [] { return Trade_IsRealLogin(); };
+  s.loginAccount = [] { return Trade_GetLoginAccount(); };
+  s.riskText = [] { return Trade_GetRiskControlText(); };
+  s.closeTrade = [] { Trade_CloseTrade(); };
+  s.setTradeEnv = [](int env) { TradeSetEnv(env); };
+  s.modelsExist = [] {
     std::vector<AutoTradeParam> models;
     Modal_GetAllData(models);
     return !models.empty();
   };
-  if (!s.releaseModels) s.releaseModels = [] { Modal_Release(); };
-  if (!s.knownCode) s.knownCode = [](const std::string& code) {
+  s.releaseModels = [] { Modal_Release(); };
+  s.knownCode = [](const std::string& code) {
     InstrumentDetailInfo info;
     return CFuturesInstrumentInfo::GetCodeInfo(code, info);
   };
-  if (!s.rebuildPickerData) s.rebuildPickerData = [](ContractPickerData& data) { data.Rebuild(); };
+  s.rebuildPickerData = [](ContractPickerData& data) { data.Rebuild(); };
+  s.displayName = [] { return CFuturesInstrumentInfo::GetAccountSummary().strShowName; };
+  s.version = [] { return CFuturesInstrumentInfo::GetSoftVersion(); };
+  return s;
+}
+
+CDlgMenu::CDlgMenu(QWidget* parent, Services services) : QWidget(parent), m_services(std::move(services)) {
+  setObjectName("CDlgMenu");
+  Services& s = m_services;
+  // What the program did not give does nothing: no user time, no broker
+  // login, no risk text, no models; every stored ticker is kept.
+  if (!s.fetchUserTime) s.fetchUserTime = [](const std::string&, std::stop_token) { return std::string(); };
+  if (!s.isRealLogin) s.isRealLogin = [] { return false; };
+  if (!s.loginAccount) s.loginAccount = [] { return std::string(); };
+  if (!s.riskText) s.riskText = [] { return std::string(); };
+  if (!s.closeTrade) s.closeTrade = [] {};
+  if (!s.setTradeEnv) s.setTradeEnv = [](int) {};
+  if (!s.modelsExist) s.modelsExist = [] { return false; };
+  if (!s.releaseModels) s.releaseModels = [] {};
+  if (!s.knownCode) s.knownCode = [](const std::string&) { return true; };
+  if (!s.rebuildPickerData) s.rebuildPickerData = [](ContractPickerData&) {};
+  if (!s.displayName) s.displayName = [] { return std::string(); };
+  if (!s.version) s.version = [] { return std::string(); };
   if (!s.execPicker) s.execPicker = [](CSelectHYDlg& picker) { return picker.exec(); };
-  if (!s.displayName) s.displayName = [] { return CFuturesInstrumentInfo::GetAccountSummary().strShowName; };
-  if (!s.version) s.version = [] { return CFuturesInstrumentInfo::GetSoftVersion(); };
   if (!s.sendToMain) s.sendToMain = [this](const WindowMessage& m) {
     if (QWidget* main = parentWidget()) WindowBus::Instance().Send(main, m);
   };

@@ -19,6 +19,7 @@
 #include "settings/alert_engine.h"
 #include "shell/settings_files.h"
 #include "testing/suite_test.h"
+#include "testing/write_faults.h"
 
 namespace {
 
@@ -300,30 +301,19 @@ TEST_F(SettingsFiles, AnInterruptedSaveKeepsTheOldFileWhole) {
   engine->Radar_SetSetting(SampleRadar());
   ASSERT_TRUE(SaveWarnSettings());
   ASSERT_TRUE(SaveRadarSettings());
-  const std::string oldWarn = install.read("user/u7/Warn_Set.json");
-  const std::string oldRadar = install.read("user/u7/Radar_Set.json");
 
   alert.strCode = "rb2510";
   engine->AddWarnCode("rb2510", alert);
   RadarSetting changed = SampleRadar();
   changed.strMarker = "大连商品";
   engine->Radar_SetSetting(changed);
-  // Fail the write after 1, 2, ... bytes: each file is the old one, never a part.
-  for (long long bytes = 1;; ++bytes) {
-    plat::InjectWriteFailureAfter(bytes);
-    const bool warnSaved = SaveWarnSettings();
-    plat::InjectWriteFailureAfter(bytes);
-    const bool radarSaved = SaveRadarSettings();
-    plat::InjectWriteFailureAfter(-1);
-    if (warnSaved && radarSaved) break;
-    if (!warnSaved) {
-      EXPECT_EQ(install.read("user/u7/Warn_Set.json"), oldWarn) << bytes;
-    }
-    if (!radarSaved) {
-      EXPECT_EQ(install.read("user/u7/Radar_Set.json"), oldRadar) << bytes;
-    }
-    ASSERT_LT(bytes, 4096);
-  }
+  // Fail the writes after 0, 1, 2, ... bytes: each file is the old one or the new one, never a part.
+  suitetest::RunWriteFaults({[] {
+                               const bool warnSaved = SaveWarnSettings();
+                               const bool radarSaved = SaveRadarSettings();
+                               return warnSaved && radarSaved;
+                             },
+                             {install / "user/u7/Warn_Set.json", install / "user/u7/Radar_Set.json"}});
   EXPECT_NE(install.read("user/u7/Warn_Set.json").find("rb2510/3450"), std::string::npos);
   EXPECT_NE(install.read("user/u7/Radar_Set.json").find("大连商品"), std::string::npos);
 }

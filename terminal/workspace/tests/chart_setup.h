@@ -22,6 +22,7 @@
 #include "marketdata/contracts.h"
 #include "strategyhost/host.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 #include "workspace/indicator_chooser.h"
 
 namespace charttest {
@@ -111,6 +112,13 @@ inline void OpenChartInstall(const suitetest::TempInstallDir& install, const sui
   Pm_SetModuleCopyFolder(copies.path() + "/modules");
   Pm_SetModuleAppFolder(install.path());
   Pm_Init("main", nullptr);
+}
+
+// The charts' tick and history servers: those of `servers` (for charts that
+// ask for today's quotes when they load).
+inline void UseChartServers(const suitetest::SuiteServer& servers) {
+  File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
+  File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
 }
 
 // The end of OpenChartInstall: the host released, the services forgotten.

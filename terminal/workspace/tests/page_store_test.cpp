@@ -21,6 +21,7 @@
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
 #include "workspace/workspace_manager.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -630,19 +631,20 @@ TEST_F(PageStore, WriteFailuresReachTheCaller) {
   store->addNewWorkSpace("B", 0, 0, 0, 100, 100);
   store->SwitchWorkSpace("新建K线图页面", false, true);
   store->CurrentPage()->panes.emplace_back();  // a change that is not saved
-  plat::InjectWriteFailureAfter(3);
-  const int failed = store->SaveWorkSpace(true);
-  EXPECT_EQ(failed, -1);
-  EXPECT_EQ(WorkSpace_SaveResultText(failed), "页面保存失败！");
-  plat::InjectWriteFailureAfter(3);
-  EXPECT_EQ(store->SaveWorkSpaceList(), 0);
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(dir.read(kPages + "新建K线图页面.json"), page);
-  EXPECT_EQ(dir.read(kPages + "workSpaceList.jn"), list);
-  EXPECT_FALSE(File_IsConfigModified(kUser));
+  int result = 0;
+  suitetest::RunWriteFaults({[&] { return (result = store->SaveWorkSpace(true)) == 1; },
+                             {dir / (kPages + "新建K线图页面.json")},
+                             [&](long long at) {
+                               EXPECT_EQ(result, -1) << at;
+                               EXPECT_EQ(WorkSpace_SaveResultText(result), "页面保存失败！");
+                               EXPECT_FALSE(File_IsConfigModified(kUser)) << at;
+                             }});
   EXPECT_NE(DefaultLog().find(":页面保存失败-新建K线图页面\n"), std::string::npos);
   // "保存成功！" only after a page was written; a quotation page says nothing.
-  EXPECT_EQ(WorkSpace_SaveResultText(store->SaveWorkSpace(true)), "保存成功！");
+  EXPECT_EQ(WorkSpace_SaveResultText(result), "保存成功！");
+  EXPECT_NE(dir.read(kPages + "新建K线图页面.json"), page);
+  suitetest::RunWriteFaults({[&] { return store->SaveWorkSpaceList() == 1; }, {dir / (kPages + "workSpaceList.jn")}});
+  EXPECT_NE(dir.read(kPages + "workSpaceList.jn"), list);
   store->SwitchWorkSpace("中金所", false, false);
   EXPECT_EQ(WorkSpace_SaveResultText(store->SaveWorkSpace(true)), "");
 }

@@ -8,6 +8,7 @@
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
 #include "workspace/tool_data.h"
+#include "testing/write_faults.h"
 
 namespace {
 
@@ -213,18 +214,14 @@ TEST(ToolDataStore, FailedWriteKeepsTheOldFileAndSaysSo) {
   ASSERT_TRUE(ToolData_Save(entry, "u1"));
   const std::string before = dir.read("user/u1/ToolData/rb2501_300.json");
   entry->arryLine.push_back(Line(5, 6, 7, 8));
-  for (long long bytes : {0LL, 10LL, 100LL}) {
-    plat::InjectWriteFailureAfter(bytes);
-    const bool written = ToolData_Save(entry, "u1");
-    plat::InjectWriteFailureAfter(-1);
-    EXPECT_FALSE(written) << bytes;
-    EXPECT_EQ(dir.read("user/u1/ToolData/rb2501_300.json"), before) << bytes;
-  }
-  EXPECT_NE(dir.read("system/error/formula.txt").find("cannot write user/u1/ToolData/rb2501_300.json"),
-            std::string::npos);
+  const std::string file = "user/u1/ToolData/rb2501_300.json";
+  suitetest::RunWriteFaults({[&] { return ToolData_Save(entry, "u1"); }, {dir / file}, [&](long long at) {
+                               EXPECT_EQ(dir.read(file), before) << at;
+                               EXPECT_NE(dir.read("system/error/formula.txt").find("cannot write " + file),
+                                         std::string::npos) << at;
+                             }});
   File_SetLogFilePath("");
-  EXPECT_TRUE(ToolData_Save(entry, "u1"));
-  EXPECT_NE(dir.read("user/u1/ToolData/rb2501_300.json"), before);
+  EXPECT_NE(dir.read(file), before);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "marketdata/contracts.h"
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 using Paramtuner::OptimiserInputs;
@@ -136,10 +137,9 @@ TEST_F(SettingsFile, AFailedSaveLeavesTheOldFileWhole) {
   ASSERT_TRUE(Paramtuner::SaveSettings(kGoldenRecord));
   OptimiserSettings next = kGoldenRecord;
   next.Contract = "ni2601";
-  plat::InjectWriteFailureAfter(20);
-  EXPECT_FALSE(Paramtuner::SaveSettings(next));
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(m_dir.read("system/user/u1001/ParamtunerSetting.json"), Golden());
+  suitetest::RunWriteFaults({[&] { return Paramtuner::SaveSettings(next); },
+                             {m_dir / "system/user/u1001/ParamtunerSetting.json"}});
+  EXPECT_NE(m_dir.read("system/user/u1001/ParamtunerSetting.json"), Golden());
 
   // No user folder: nothing is written and the folder is not made.
   CFuturesInstrumentInfo::SetUserId("u2002", "", "", 0, "");

@@ -52,8 +52,7 @@ TickReplaySteps TickReplaySteps::Framework() {
                    std::vector<std::string>& files) { Data_GetDataFromServer(1, 't', code, start, end, files, false); };
   s.fetchFile = [](const std::string& path) { Data_DownloadFileFromFileName(path); };
   s.pushQuote = [](const TickValue& tick) {
-    QuoteRecord quote = quotefeed::EmptyQuote();
-    Data_TickToQuote(quote, tick);
+    const QuoteRecord quote = Data_TickToQuote(tick);
     Trade_PushQuote(quote);
   };
   s.addKline = [](const TickValue& tick) { Kline_AddHisDataPlayback(tick); };

@@ -24,6 +24,7 @@
 #include "platform/installdir.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -229,11 +230,9 @@ TEST_F(ConfigCloudTest, FailedTransfersLeaveTheComputerOutOfStepToTryAgain) {
 
   // A restore cut short by a write error: the upload time stays, so the next
   // login restores again.
-  plat::InjectWriteFailureAfter(0);
-  EXPECT_FALSE(ConfigCloud(kUser, kCredential).DownLoadServerCfg());
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(first.read("user/u88/uploadtime.log"), "100\n");
-  EXPECT_TRUE(ConfigCloud(kUser, kCredential).DownLoadServerCfg());
+  suitetest::RunWriteFaults({[] { return ConfigCloud(kUser, kCredential).DownLoadServerCfg(); },
+                             {first / "user/u88/MarketSet.json", first / "user/u88/uploadtime.log"},
+                             [this](long long at) { EXPECT_EQ(first.read("user/u88/uploadtime.log"), "100\n") << at; }});
   EXPECT_EQ(first.read("user/u88/MarketSet.json"), "from the server");
   EXPECT_EQ(first.read("user/u88/uploadtime.log"), "300\n");
 

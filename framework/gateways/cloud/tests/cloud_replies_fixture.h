@@ -6,10 +6,13 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/log.h"
+#include "gateways/cloud/cloud_mqtt.h"
 #include "gateways/cloud/simnew_trader.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"
@@ -31,6 +34,30 @@ class CloudLogged : public ::testing::Test {
     return n;
   }
   suitetest::TempInstallDir install;
+};
+
+// Another client of the broker, its loop running until it ends; keeps what
+// arrives on its subscriptions.
+struct MqttClient {
+  MqttTrade mqtt;
+  std::mutex lock;
+  std::vector<std::string> texts;
+  std::thread loop;
+  void Connect(const std::string& front) {
+    mqtt.ConnectMqttServer(front, [this](const std::string& text, void*) {
+      std::lock_guard guard(lock);
+      texts.push_back(text);
+    }, nullptr);
+    loop = std::thread([this] { mqtt.loop_forever(); });
+  }
+  ~MqttClient() {
+    mqtt.disconnect();
+    if (loop.joinable()) loop.join();
+  }
+  std::vector<std::string> Texts() {
+    std::lock_guard guard(lock);
+    return texts;
+  }
 };
 
 inline Json::Value Parse(const std::string& text) {

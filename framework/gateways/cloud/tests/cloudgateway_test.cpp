@@ -24,6 +24,8 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 
+#include "cloud_replies_fixture.h"
+
 namespace {
 
 const char* const kLog = "system/error/formula.txt";
@@ -199,34 +201,6 @@ class CloudFixture : public ::testing::Test {
   std::vector<Seen> seen;
   std::unique_ptr<SimNewTrader> gateway;
   int markers = 0;
-};
-
-}  // namespace
-
-namespace {
-
-// Another client of the broker, its loop running until it ends; keeps what
-// arrives on its subscriptions.
-struct OtherClient {
-  MqttTrade mqtt;
-  std::mutex lock;
-  std::vector<std::string> texts;
-  std::thread loop;
-  void Connect(const std::string& front) {
-    mqtt.ConnectMqttServer(front, [this](const std::string& text, void*) {
-      std::lock_guard guard(lock);
-      texts.push_back(text);
-    }, nullptr);
-    loop = std::thread([this] { mqtt.loop_forever(); });
-  }
-  ~OtherClient() {
-    mqtt.disconnect();
-    if (loop.joinable()) loop.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard guard(lock);
-    return texts;
-  }
 };
 
 }  // namespace
@@ -446,7 +420,7 @@ TEST_F(CloudGateway, AResponderAnsweringForAnotherAccountBooksNothing) {
   // Another client on the broker answers acct1's orders for acct2, on
   // acct1's reply topic; the cloud server itself keeps quiet about orders.
   Control("/_suitesrv/cloudtrade/mute?cmds=2");
-  OtherClient other;
+  cloudtest::MqttClient other;
   other.Connect(mqttFront);
   ASSERT_TRUE(suitetest::WaitUntil([&] { return other.mqtt.IsConnected(); }));
   ASSERT_TRUE(other.mqtt.SubTopic("QrxSimTradeServer"));

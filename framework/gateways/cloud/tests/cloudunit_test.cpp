@@ -22,29 +22,7 @@ namespace {
 
 using cloudtest::CloudLogged;
 using cloudtest::Parse;
-
-// A client of the broker with its loop running.
-struct Client {
-  MqttTrade mqtt;
-  std::mutex lock;
-  std::vector<std::string> texts;
-  std::thread loop;
-  void Connect(const std::string& front) {
-    mqtt.ConnectMqttServer(front, [this](const std::string& text, void*) {
-      std::lock_guard guard(lock);
-      texts.push_back(text);
-    }, nullptr);
-    loop = std::thread([this] { mqtt.loop_forever(); });
-  }
-  ~Client() {
-    mqtt.disconnect();
-    if (loop.joinable()) loop.join();
-  }
-  std::vector<std::string> Texts() {
-    std::lock_guard guard(lock);
-    return texts;
-  }
-};
+using Client = cloudtest::MqttClient;
 
 }  // namespace
 

@@ -80,18 +80,8 @@ class CtpResume : public ::testing::TestWithParam<Front> {
   void TearDown() override { brokerroad::CloseCore(); }
 
   std::string Log() const { return install.read("system/error/formula.txt"); }
-  static int BookLong() {
-    std::vector<PositionData> lines;
-    Trade_GetPolicyTrade().GetAllPositions(lines);
-    int n = 0;
-    for (const PositionData& l : lines) n += l.strCode == "rb2505" && l.direction == 3 ? l.vol : 0;
-    return n;
-  }
-  std::size_t RecordLines() const {
-    const std::string text =
-        install.read("system/user/q1001/policyTrade/" + Trade_GetPolicyName(kPolicyId) + ".txt");
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  }
+  static int BookLong() { return brokerroad::BookLongRb2505(); }
+  std::size_t RecordLines() const { return brokerroad::RecordLines(install, "q1001", kPolicyId); }
   // The strategy buys `lots` rb2505 at 3500.
   static void Buy(int lots) {
     TradeVar tv;
@@ -104,7 +94,7 @@ class CtpResume : public ::testing::TestWithParam<Front> {
     EXPECT_EQ(Trade_GetPolicyTrade().TradeVarToCommand(tv), kOrderAccepted);
   }
   // The message thread has recorded and uploaded every fill handed to it.
-  static bool Settled() { return Trade_GetMsgQueue().Size() == 0 && Trade_PendingFillUploads() == 0; }
+  static bool Settled() { return brokerroad::FillsSettled(); }
 
   suitetest::TempInstallDir install;
   suitetest::SuiteServer server;

@@ -58,5 +58,3 @@ void QuoteRecord_FromText(const std::string& text, QuoteRecord& record);
 // The 11-field tick text (time, open, close, high, low, volume, interest,
 // bid, bid volume, ask, ask volume) into a tick's numbers.
 void TickValue_FromText(const std::string& text, TickValue& tick);
-// A tick as a quote record (code, prices, level 1 of the depth).
-QuoteRecord Data_TickToQuote(const TickValue& tick);

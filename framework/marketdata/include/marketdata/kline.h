@@ -267,7 +267,6 @@ bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValu
 size_t Kline_StoreCount();
 
 // --- feeding ---
-TickValue Kline_TickFromQuote(const QuoteRecord& quote);
 void Kline_AddData(const QuoteRecord& quote);
 int Kline_AddHisDataPlayback(const TickValue& tick);
 

@@ -56,7 +56,6 @@ bool Data_HasTickCode(const std::string& key);
 
 // Tick record to quote record and back: code, time, open, last, high, low,
 // volume, interest, first-level bid price and volume, ask price and volume.
-// The quote's fields after the depth levels are zeroed; its other depth
-// levels and its leading byte stay as they were.
-void Data_TickToQuote(QuoteRecord& quote, const TickValue& tick);
+// The quote's other fields are zero.
+QuoteRecord Data_TickToQuote(const TickValue& tick);
 void Data_QuoteToTick(const QuoteRecord& quote, TickValue& tick);

@@ -13,6 +13,7 @@
 #include "foundation/scramble.h"
 #include "marketdata/contracts.h"
 #include "platform/json.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -234,19 +235,3 @@ void TickValue_FromText(const std::string& text, TickValue& tick) {
   }
 }
 
-QuoteRecord Data_TickToQuote(const TickValue& tick) {
-  QuoteRecord q = quotefeed::EmptyQuote();
-  std::memcpy(q.instrumentCode, tick.instrumentCode, std::min(sizeof(q.instrumentCode) - 1, sizeof(tick.instrumentCode)));
-  q.tradeTime = tick.tradeTime;
-  q.open = tick.open;
-  q.close = tick.close;
-  q.high = tick.high;
-  q.low = tick.low;
-  q.volume = tick.volume;
-  q.interest = tick.interest;
-  q.bidPrice[0] = tick.buyPrice;
-  q.bidVolume[0] = tick.buyVolume;
-  q.askPrice[0] = tick.sellPrice;
-  q.askVolume[0] = tick.sellVolume;
-  return q;
-}

@@ -346,24 +346,6 @@ size_t Kline_StoreCount() {
 
 // --- feeding ---
 
-TickValue Kline_TickFromQuote(const QuoteRecord& q) {
-  TickValue v;
-  const std::string_view code = quotefeed::InstrumentCode(q);
-  std::memcpy(v.instrumentCode, code.data(), std::min(code.size(), sizeof(v.instrumentCode) - 1));
-  v.tradeTime = q.tradeTime;
-  v.open = q.open;
-  v.close = q.close;
-  v.high = q.high;
-  v.low = q.low;
-  v.volume = q.volume;
-  v.interest = q.interest;
-  v.buyPrice = q.bidPrice[0];
-  v.buyVolume = q.bidVolume[0];
-  v.sellPrice = q.askPrice[0];
-  v.sellVolume = q.askVolume[0];
-  return v;
-}
-
 namespace {
 
 // Every store gets its own copy of the tick: a builder rewrites the time of
@@ -381,7 +363,11 @@ void OfferTick(const TickValue& tick, int dataType) {
 
 }  // namespace
 
-void Kline_AddData(const QuoteRecord& quote) { OfferTick(Kline_TickFromQuote(quote), REAL_DATA); }
+void Kline_AddData(const QuoteRecord& quote) {
+  TickValue tick;
+  Data_QuoteToTick(quote, tick);
+  OfferTick(tick, REAL_DATA);
+}
 
 int Kline_AddHisDataPlayback(const TickValue& tick) {
   OfferTick(tick, HIS_DATA);

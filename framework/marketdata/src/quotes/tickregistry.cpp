@@ -137,8 +137,8 @@ bool Data_HasTickCode(const std::string& key) {
   return R().series.count(key) != 0;
 }
 
-void Data_TickToQuote(QuoteRecord& quote, const TickValue& tick) {
-  std::memset(quote.instrumentCode, 0, sizeof quote.instrumentCode);
+QuoteRecord Data_TickToQuote(const TickValue& tick) {
+  QuoteRecord quote = quotefeed::EmptyQuote();
   std::snprintf(quote.instrumentCode, sizeof quote.instrumentCode, "%.*s",
                 static_cast<int>(strnlen(tick.instrumentCode, sizeof tick.instrumentCode)), tick.instrumentCode);
   quote.tradeTime = tick.tradeTime;
@@ -152,10 +152,7 @@ void Data_TickToQuote(QuoteRecord& quote, const TickValue& tick) {
   quote.bidVolume[0] = tick.buyVolume;
   quote.askPrice[0] = tick.sellPrice;
   quote.askVolume[0] = tick.sellVolume;
-  quote.preClose = quote.dayOpen = quote.preSettlement = quote.aux1 = 0;
-  quote.lowerLimit = quote.upperLimit = 0;
-  quote.preInterest = 0;
-  quote.aux2 = 0;
+  return quote;
 }
 
 void Data_QuoteToTick(const QuoteRecord& quote, TickValue& tick) {

@@ -14,6 +14,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "marketdata/tick_csv.h"
+#include "marketdata/tickregistry.h"
 
 namespace {
 
@@ -258,7 +259,8 @@ TEST_F(KLineProductsTest, SampleWeekOfADayOnlyProductGivesEveryBar) {
   for (const Case c : {Case{300, 45}, Case{900, 15}, Case{1800, 8}, Case{3600, 4}, Case{86400, 1}}) {
     KLine k("AP505", c.period, NOW_PRICE, 0);
     for (const QuoteRecord& q : quotes) {
-      TickValue v = Kline_TickFromQuote(q);
+      TickValue v;
+      Data_QuoteToTick(q, v);
       m_now = static_cast<std::int64_t>(v.tradeTime);
       k.add_tick(v);
     }

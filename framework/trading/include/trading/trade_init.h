@@ -39,9 +39,10 @@ inline constexpr std::chrono::milliseconds kTradeThreadStopLimit{15000};
 inline constexpr std::int64_t kControlLineIntervalMs = 2000;
 
 // Starts the trading module at terminal login; the branding's software name.
-// In order: the contract tables, the broker auth codes downloaded
-// (Trade_DownloadAuthCode), no environment, every default hook of the core
-// (Trade_ComposeDefaults), the trade database (DbInit("")), the local
+// The program installs the core's default hooks first (Trade_ComposeDefaults,
+// from its composition). In order: the contract tables, the broker auth
+// codes downloaded (Trade_DownloadAuthCode), no environment, the trade
+// database (DbInit("")), the local
 // matcher's worker, the automatic cancel's settings, the commentary threads,
 // the strategy log writer, the sound player, the risk monitor (with the
 // suite user, CFuturesInstrumentInfo::GetUserId), the record folder, the

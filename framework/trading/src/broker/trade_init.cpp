@@ -188,9 +188,6 @@ std::string Trade_Init() {
   Trade_DownloadAuthCode();
   tradeEnv = ENV_NONE;
   playbackAutoTrade = 0;
-  // The core's hooks into the strategy host, the model layer, the foundation
-  // and market data, and the local matcher (src/compose.cpp).
-  Trade_ComposeDefaults();
   Trade_GetTradeDb().DbInit("");
   // The simulated environments' broker: the local matcher's worker.
   Trade_GetTradeSim().Start();

@@ -362,9 +362,7 @@ TickValue Trade_GetLastQuote(const TradeVar& tv) {
 
 QuoteRecord Trade_GetLastTick(const TradeVar& tv) {
   if (tradeEnv != ENV_HIS_SIM) return DataClass_Instance().GetTick(tv.strCode);
-  QuoteRecord quote = quotefeed::EmptyQuote();
-  Data_TickToQuote(quote, PlaybackQuote(tv.strCode));
-  return quote;
+  return Data_TickToQuote(PlaybackQuote(tv.strCode));
 }
 
 void Trade_QryCommisionAndMargin(const TradeVar& tv) {

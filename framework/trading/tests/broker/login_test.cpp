@@ -6,6 +6,7 @@
 #include "trading/login.h"
 #include "trading/trade_init.h"
 #include "trading_fixture.h"
+#include "testing/write_faults.h"
 
 namespace {
 
@@ -43,6 +44,20 @@ class LoginInfoTest : public TradingTest {
   }
   std::string OverridePath() const { return install.path() + "/config/ LocalUserConfig.json"; }
 };
+
+TEST_F(LoginInfoTest, AnOverrideFileCutOffAnywhereIsTheEarlierOneAndTheOwnersOnly) {
+  install.write("config/.keep", "");
+  ASSERT_TRUE(LocalUserConfig_Write(OverridePath(), Login("u9", "earlier")));
+  suitetest::RunWriteFaults({[&] { return LocalUserConfig_Write(OverridePath(), Login("u10", "later")); },
+                             {OverridePath()},
+                             [&](long long at) {
+                               struct stat st {};
+                               ASSERT_EQ(::stat(OverridePath().c_str(), &st), 0);
+                               EXPECT_EQ(st.st_mode & 0777, 0600u) << at;
+                             }});
+  trade.SetCtpLoginInfo(Login("u1", "typed-secret"));
+  EXPECT_EQ(trade.GetLoginInfo().strUserId, "u10");
+}
 
 TEST_F(LoginInfoTest, OverrideFileReplacesTheLoginOnlyWhenItIsUsable) {
   TradeLoginInfo o = Login("u9", "override-secret");

@@ -205,28 +205,18 @@ class BrokerFills : public ::testing::Test {
     for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size())) ++n;
     return n;
   }
-  std::size_t RecordLines() const {
-    const std::string text =
-        install.read("system/user/q1001/policyTrade/" + Trade_GetPolicyName(kPolicyId) + ".txt");
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-  }
+  std::size_t RecordLines() const { return brokerroad::RecordLines(install, "q1001", kPolicyId); }
   static int ModelLong() {
     int longLots = 0, shortLots = 0, total = 0;
     Modal_GetModalPosition(kPolicyId, longLots, shortLots, total);
     return longLots;
   }
-  static int BookLong() {
-    std::vector<PositionData> lines;
-    Trade_GetPolicyTrade().GetAllPositions(lines);
-    int n = 0;
-    for (const PositionData& l : lines) n += l.strCode == "rb2505" && l.direction == 3 ? l.vol : 0;
-    return n;
-  }
+  static int BookLong() { return brokerroad::BookLongRb2505(); }
   int Uploads() const { return server.countRequests("/post_add_user_datak"); }
   // The core has applied every fill the gateway handed it: the message
   // thread's queue is empty, the record written, the upload answered.
   bool Settled(std::size_t records) const {
-    return Trade_GetMsgQueue().Size() == 0 && RecordLines() >= records && Trade_PendingFillUploads() == 0;
+    return brokerroad::FillsSettled() && RecordLines() >= records;
   }
   // The checks every case ends with: the order's one lot applied once
   // everywhere (the model held `modelBefore` long lots before it).

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@
 #include "marketdata/instrumentconfig.h"
 #include "strategyhost/policyids.h"
 #include "testing/simfront.h"
+#include "testing/suite_test.h"
 #include "tradeapi/records.h"
+#include "trading/callback.h"
 #include "trading/compose.h"
 #include "trading/fill_upload.h"
 #include "trading/order_entry.h"
@@ -89,5 +92,24 @@ inline void RegisterStrategy(int policyId, const std::string& user) {
   Pm_GetPolicyIdTable().Register(policyId, "双均线", "rb2505", 300);
   ASSERT_FALSE(Trade_GetPolicyName(policyId).empty());
 }
+
+// The long lots of rb2505 in the core's position book.
+inline int BookLongRb2505() {
+  std::vector<PositionData> lines;
+  Trade_GetPolicyTrade().GetAllPositions(lines);
+  int n = 0;
+  for (const PositionData& l : lines) n += l.strCode == "rb2505" && l.direction == 3 ? l.vol : 0;
+  return n;
+}
+
+// The lines of the trade record of strategy `policyId` of user `user` in `install`.
+inline std::size_t RecordLines(const suitetest::TempInstallDir& install, const std::string& user, int policyId) {
+  const std::string text =
+      install.read("system/user/" + user + "/policyTrade/" + Trade_GetPolicyName(policyId) + ".txt");
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// The message thread has recorded and uploaded every fill handed to it.
+inline bool FillsSettled() { return Trade_GetMsgQueue().Size() == 0 && Trade_PendingFillUploads() == 0; }
 
 }  // namespace brokerroad

@@ -30,6 +30,7 @@
 #include "trading/trade_env.h"
 #include "trading/trade_init.h"
 #include "trading/trade_record.h"
+#include "trading/compose.h"
 
 namespace fs = std::filesystem;
 
@@ -99,6 +100,7 @@ TEST_F(RealLogin, TheRiskMonitorRunsFromTheModuleStartAndWatchesTheLoginsAccount
   install.write("config/InstrumentConfigSim.json", kLocalContracts);
   // The suite user's settings: a warning line above the account's money (1,000,000).
   install.write("config/q1001Info.json", R"({"风控用户":1,"警告线":2000000})");
+  Trade_ComposeDefaults();
   Trade_Init();
   RiskControlMonitor& monitor = Trade_GetRiskMonitor();
   EXPECT_TRUE(monitor.IsRunning()) << "before any broker login";

@@ -114,8 +114,7 @@ TEST_F(HistoryPlayback, ThreeTicksCallBackAndFillAWaitingSimulatedOrder) {
   std::vector<bool> waitingBefore;
   ASSERT_TRUE(Start("rb2505", [&](const TickValue& tick) {
     waitingBefore.push_back(sim.HasWaitingOrders("rb2505"));
-    QuoteRecord quote = quotefeed::EmptyQuote();
-    Data_TickToQuote(quote, tick);
+    const QuoteRecord quote = Data_TickToQuote(tick);
     Logic_HandlePlaybackTick(quote);
   }));
   seen.WaitForEnd();

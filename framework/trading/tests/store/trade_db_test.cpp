@@ -13,6 +13,7 @@
 #include "trading/trade_db.h"
 #include "trading/trade_window.h"
 #include "trading_fixture.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -306,6 +307,16 @@ TEST_F(TradeDb, ModelsEqualInStrategyCodeCycleAndUnitShareAParameterFile) {
   AutoTradeParam missing = a;
   missing.nCycle = 99;
   EXPECT_EQ(ParameterFile("u1", missing).ReadText(), "");
+}
+
+TEST_F(TradeDb, AParameterFileCutOffAnywhereIsTheEarlierOne) {
+  AutoTradeParam a = Model("均线", 1);
+  a.strPolicyVar = "5/20";
+  ASSERT_TRUE(ParameterFile("u1", a).Write());
+  a.strPolicyVar = "8/30/2";
+  suitetest::RunWriteFaults({[&] { return ParameterFile("u1", a).Write(); },
+                             {File_GetInstallDir() + ParameterFile("u1", a).Path()}});
+  EXPECT_EQ(ParameterFile("u1", a).ReadText(), "8/30/2");
 }
 
 TEST_F(TradeDb, NamesThatWouldLeaveTheUsersFolderGiveNoParameterFile) {

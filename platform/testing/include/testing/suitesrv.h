@@ -22,6 +22,13 @@ class SuiteServer {
     // false: the latest-tick server keeps its default, the history-data
     // server's port, as in a deployment that configures only that one.
     bool ownLatestPort = true;
+
+    // The latest-tick server on the history-data server's port, as deployed.
+    static Options LatestOnHistoryPort() {
+      Options options;
+      options.ownLatestPort = false;
+      return options;
+    }
   };
 
   SuiteServer();

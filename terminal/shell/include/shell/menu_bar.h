@@ -49,9 +49,9 @@ class CDlgMenu : public QWidget {
   struct Services {
     // The reply of "User/GetUserTime.ashx?AppKey=<user>" (worker thread; ""
     // when nothing came; `stop` is asked when the bar goes, which then waits
-    // for the call). Default: the business web server.
+    // for the call). Live: the business web server.
     std::function<std::string(const std::string& userId, std::stop_token stop)> fetchUserTime;
-    // The trading core (defaults: Trade_IsRealLogin, Trade_GetLoginAccount,
+    // The trading core (live: Trade_IsRealLogin, Trade_GetLoginAccount,
     // Trade_GetRiskControlText, Trade_CloseTrade, TradeSetEnv).
     std::function<bool()> isRealLogin;
     std::function<std::string()> loginAccount;
@@ -61,16 +61,16 @@ class CDlgMenu : public QWidget {
     // The strategy host: whether any model exists, and their release (Modal_*).
     std::function<bool()> modelsExist;
     std::function<void()> releaseModels;
-    // The contract table knows the code (default: the contract service).
+    // The contract table knows the code (live: the contract service).
     std::function<bool(const std::string& code)> knownCode;
     // The ticker subscriptions (default: the data service's cached quotes).
     TopCodeSubscriber subscriber;
-    // The picker's data (default: rebuilt from the contract service).
+    // The picker's data (live: rebuilt from the contract service).
     std::function<void(ContractPickerData&)> rebuildPickerData;
     // Runs the ticker picker, already filled, and returns its end code
     // (default: exec()). Tests act in it instead.
     std::function<int(CSelectHYDlg&)> execPicker;
-    // The title's parts (defaults: the account data's 显示名称, the soft version).
+    // The title's parts (live: the account data's 显示名称, the soft version).
     std::function<std::string()> displayName;
     std::function<std::string()> version;
     // The windows the links run: the risk settings (1240) and the real-account
@@ -91,6 +91,12 @@ class CDlgMenu : public QWidget {
     // (a test ticks them by OnTimer).
     double timerScale = 1.0;
     bool armTimers = true;
+
+    // The services over the trading core, the strategy host, the contract
+    // service and the business web server, as the program's composition gives
+    // them (the windows and the messages stay empty). A bar given none of
+    // them does nothing outside itself.
+    static Services Live();
   };
 
   CDlgMenu(QWidget* parent, Services services);

@@ -25,6 +25,7 @@
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "ui/prompt.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -90,13 +91,10 @@ TEST_F(MainWindowLife, SavePlaybackCapitalWritesTheProcessValueThroughItsSetting
   ASSERT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &saved, nullptr));
   EXPECT_EQ(saved["nPlaybackInitCapital"].asString(), "777000");
 
-  // A save cut off midway keeps the file as it was.
-  const std::string before = install.read(file);
+  // A save cut off anywhere keeps the file as it was.
   Shell_SetPlaybackInitCapital(888000);
-  plat::InjectWriteFailureAfter(5);
-  EXPECT_FALSE(SavePlaybackCapital());
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(install.read(file), before);
+  suitetest::RunWriteFaults({[] { return SavePlaybackCapital(); }, {install / file}});
+  EXPECT_NE(install.read(file).find("888000"), std::string::npos);
   Shell_SetPlaybackInitCapital(100000);
 }
 

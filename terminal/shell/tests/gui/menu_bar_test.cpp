@@ -72,7 +72,7 @@ class MenuBar : public ::testing::Test {
   }
   // Every outside call in order: "closeTrade", "env 1", "send 15001/36", ...
   CDlgMenu::Services Recording() {
-    CDlgMenu::Services s;
+    CDlgMenu::Services s = CDlgMenu::Services::Live();
     s.armTimers = false;
     s.isRealLogin = [this] { return loggedIn; };
     s.loginAccount = [] { return std::string("8001"); };

@@ -32,6 +32,7 @@
 #include "trading/trade_db.h"
 #include "trading/trade_env.h"
 #include "trading/trade_init.h"
+#include "trading/compose.h"
 
 namespace fs = std::filesystem;
 using shelltest::RecordingWindow;
@@ -222,6 +223,7 @@ class PreInit : public LogicRoad {
 TEST_F(PreInit, TheServicesAreMadeReadyAndTheFlagFilesReset) {
   install.write("system/user/q2001/UpdatePolicy", "1");
   install.write("system/user/q2001/RunPolicy", "run");
+  Trade_ComposeDefaults();
   ASSERT_TRUE(LoginPreInit());
   EXPECT_TRUE(install.exists("system/user/q2001/userformula.db"));
   EXPECT_TRUE(install.exists("user/q2001/AutoFormula.db"));

@@ -266,12 +266,7 @@ bool CModeOrderDlg::OnInitDialog() {
 void CModeOrderDlg::ApplyTradeEnv() { ShowContractInput(m_pick, m_lock); }
 
 void CModeOrderDlg::SetContract(const ContractPair& contract, int tradeEnvFlag) {
-  m_contractEdit->setText(Q(contract.code));
-  ShowContract(contract.code);
-  m_limit->setText("");
-  SubscribeContract(contract.code);
-  OnQuoteTimer();
-  if (tradeEnvFlag == 1) ApplyTradeEnv();
+  SetContractWithLimit(contract, tradeEnvFlag, m_contractEdit, m_limit, m_buy, m_sell);
 }
 
 void CModeOrderDlg::UpdateQuote(const QuoteRecord& quote) {

@@ -183,6 +183,16 @@ void COrderBaseDlg::PickAndSetContract() {
   SetContract(m_contract, 0);
 }
 
+void COrderBaseDlg::SetContractWithLimit(const ContractPair& contract, int tradeEnvFlag, QLineEdit* contractEdit,
+                                         PriceSpinBox* limit, QPushButton* buy, QPushButton* sell) {
+  contractEdit->setText(QString::fromStdString(contract.code));
+  ShowContract(contract.code);
+  limit->setText("");
+  SubscribeContract(contract.code);
+  UpdatePriceButtons(buy, sell);
+  if (tradeEnvFlag == 1) ApplyTradeEnv();
+}
+
 void COrderBaseDlg::PaintTitleBand() {
   constexpr int kBand = 30;
   QPainter p(this);

@@ -199,12 +199,7 @@ void CPlaceAnOrderDlg::ToggleContractLock() {
 }
 
 void CPlaceAnOrderDlg::SetContract(const ContractPair& contract, int tradeEnvFlag) {
-  m_contractEdit->setText(Q(contract.code));
-  ShowContract(contract.code);
-  m_limit->setText("");
-  SubscribeContract(contract.code);
-  OnQuoteTimer();
-  if (tradeEnvFlag == 1) ApplyTradeEnv();
+  SetContractWithLimit(contract, tradeEnvFlag, m_contractEdit, m_limit, m_buy, m_sell);
 }
 
 void CPlaceAnOrderDlg::UpdateQuote(const QuoteRecord& quote) {

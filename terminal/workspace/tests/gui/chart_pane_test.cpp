@@ -29,6 +29,7 @@
 #include "workspace/custom_graph.h"
 #include "workspace/tool_data.h"
 #include "../chart_setup.h"
+#include "testing/write_faults.h"
 
 namespace fs = std::filesystem;
 
@@ -228,12 +229,15 @@ TEST_F(ChartPane, DefaultIndicatorFileLeavesTheKlineOut) {
   // A failed write keeps the file and says so.
   const std::string before = install.read("user/u1/defaultIndicator.json");
   ASSERT_TRUE(pane->ChangeCycle(15, 60));
-  plat::InjectWriteFailureAfter(5);
-  EXPECT_FALSE(pane->SaveDefaultIndicator());
-  plat::InjectWriteFailureAfter(-1);
-  EXPECT_EQ(install.read("user/u1/defaultIndicator.json"), before);
-  EXPECT_NE(install.read("system/error/formula.txt").find("cannot write user/u1/defaultIndicator.json"),
-            std::string::npos);
+  suitetest::RunWriteFaults({[&] { return pane->SaveDefaultIndicator(); }, {install / "user/u1/defaultIndicator.json"},
+                             [&](long long at) {
+                               EXPECT_EQ(install.read("user/u1/defaultIndicator.json"), before) << at;
+                               EXPECT_NE(install.read("system/error/formula.txt")
+                                             .find("cannot write user/u1/defaultIndicator.json"),
+                                         std::string::npos);
+                             }});
+  ASSERT_TRUE(Json_ReadFile(install / "user/u1/defaultIndicator.json", root));
+  EXPECT_EQ(root["valCycle"].asInt(), 15);
 }
 
 TEST_F(ChartPane, MinuteChartSetFollowsTheCloseLineSetting) {

@@ -61,18 +61,11 @@ class ChartsAndLists : public GraphPaneFactory {
   }
 };
 
-suitetest::SuiteServer::Options LatestOnHistoryPort() {
-  suitetest::SuiteServer::Options options;
-  options.ownLatestPort = false;
-  return options;
-}
-
 class FocusedCharts : public ::testing::Test {
  protected:
   void SetUp() override {
     charttest::OpenChartInstall(install, copies);
-    File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
+    charttest::UseChartServers(servers);
     window = std::make_unique<CQRXWnd>(&frame, std::make_shared<ChartsAndLists>());
     window->resize(1200, 700);
     PageWordServices services;
@@ -113,7 +106,7 @@ class FocusedCharts : public ::testing::Test {
 
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
-  suitetest::SuiteServer servers{LatestOnHistoryPort()};
+  suitetest::SuiteServer servers{suitetest::SuiteServer::Options::LatestOnHistoryPort()};
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scope{answers};
   QWidget frame;  // the page window's parent (the main window's place)

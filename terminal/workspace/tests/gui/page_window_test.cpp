@@ -449,20 +449,11 @@ TEST_F(PageWindow, APressOnALineDisablesThePanesAndTheReleaseEnablesThem) {
 
 // ---- real charts --------------------------------------------------------------------------
 
-// The latest-tick server on the history-data server's port, as deployed.
-suitetest::SuiteServer::Options LatestOnHistoryPort() {
-  suitetest::SuiteServer::Options options;
-  options.ownLatestPort = false;
-  return options;
-}
-
 class ChartPages : public ::testing::Test {
  protected:
   void SetUp() override {
     charttest::OpenChartInstall(install, copies);
-    // A chart asks the tick servers for today's quotes when it loads.
-    File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
+    charttest::UseChartServers(servers);
     window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<GraphPaneFactory>(charttest::Catalogue));
   }
   void TearDown() override {
@@ -489,7 +480,7 @@ class ChartPages : public ::testing::Test {
 
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
-  suitetest::SuiteServer servers{LatestOnHistoryPort()};
+  suitetest::SuiteServer servers{suitetest::SuiteServer::Options::LatestOnHistoryPort()};
   std::unique_ptr<CQRXWnd> window;
 };
 

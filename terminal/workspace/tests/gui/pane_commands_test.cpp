@@ -847,18 +847,11 @@ TEST_F(PaneMouse, Screenshot) {
 
 namespace {
 
-suitetest::SuiteServer::Options LatestOnHistoryPort() {
-  suitetest::SuiteServer::Options options;
-  options.ownLatestPort = false;
-  return options;
-}
-
 class PaneInPage : public ::testing::Test {
  protected:
   void SetUp() override {
     charttest::OpenChartInstall(install, copies);
-    File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
+    charttest::UseChartServers(servers);
     window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<GraphPaneFactory>(charttest::Catalogue));
     window->resize(1000, 600);
     window->show();
@@ -882,7 +875,7 @@ class PaneInPage : public ::testing::Test {
 
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
-  suitetest::SuiteServer servers{LatestOnHistoryPort()};
+  suitetest::SuiteServer servers{suitetest::SuiteServer::Options::LatestOnHistoryPort()};
   std::unique_ptr<CQRXWnd> window;
 };
 

@@ -33,20 +33,13 @@ IndicatorCategoryList TickCatalogue() {
   return list;
 }
 
-suitetest::SuiteServer::Options LatestOnHistoryPort() {
-  suitetest::SuiteServer::Options options;
-  options.ownLatestPort = false;
-  return options;
-}
-
 class TickChart : public ::testing::Test {
  protected:
   void SetUp() override {
     charttest::OpenChartInstall(install, copies);
     fs::copy_file(suitetest::BuiltSuiteDir() + "/system/formula/standard/VOL.so",
                   install / "system/formula/standard/VOL.so");
-    File_SetTickServer("127.0.0.1", std::to_string(servers.port("tick")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(servers.port("history")));
+    charttest::UseChartServers(servers);
     window = std::make_unique<CQRXWnd>(nullptr, std::make_shared<GraphPaneFactory>(TickCatalogue));
   }
   void TearDown() override {
@@ -61,7 +54,7 @@ class TickChart : public ::testing::Test {
 
   suitetest::TempInstallDir install;
   suitetest::TempDir copies;
-  suitetest::SuiteServer servers{LatestOnHistoryPort()};
+  suitetest::SuiteServer servers{suitetest::SuiteServer::Options::LatestOnHistoryPort()};
   std::unique_ptr<CQRXWnd> window;
 };
 

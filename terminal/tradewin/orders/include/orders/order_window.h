@@ -133,6 +133,12 @@ class COrderBaseDlg : public CPublicDlg {
   void TakeOverState(QLineEdit* contractEdit, QSpinBox* volume, QSpinBox* slippage, QPushButton* volumeLock);
   // The contract picker; a pick becomes m_contract and goes to SetContract.
   void PickAndSetContract();
+  // SetContract of the windows with a limit price and two price buttons (the
+  // order panel, the mode windows): the code in its edit, the tick size, the
+  // limit price emptied, the subscription moved, the price buttons from the
+  // quote cache and, with `tradeEnvFlag` 1, the trading environment's inputs.
+  void SetContractWithLimit(const ContractPair& contract, int tradeEnvFlag, QLineEdit* contractEdit,
+                            PriceSpinBox* limit, QPushButton* buy, QPushButton* sell);
   // The 30-pixel title band with TitleText, in a paintEvent.
   void PaintTitleBand();
   // The title band's minimise and close buttons ("min<id>", "close<id>") at
