@@ -45,15 +45,6 @@ namespace {
 constexpr int kRows = 10000;
 constexpr int kSteps = 200;
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "notelist";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 struct Book {
   std::vector<EntrustRowInfo> orders;
   NoteRowTable trades;
@@ -159,7 +150,6 @@ std::unique_ptr<CWndNoteList> OpenWindow() {
 }
 
 void BM_ScrollStep(benchmark::State& state) {
-  App();
   const bool trades = state.range(0) == 1;
   auto window = OpenWindow();
   QTableView* list = nullptr;
@@ -206,7 +196,6 @@ void BM_ScrollStep(benchmark::State& state) {
 BENCHMARK(BM_ScrollStep)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefreshOneRow(benchmark::State& state) {
-  App();
   auto window = OpenWindow();
   window->LeftTabs().setCurrentIndex(1);
   long rewrittenCells = 0;
@@ -306,7 +295,6 @@ std::pair<double, std::int64_t> RunList(bool revalue) {
 }
 
 void BM_Revaluation(benchmark::State& state) {
-  App();
   std::atomic<bool> feeding{true};
   std::atomic<long> quotes{0};
   for (auto& p : Prices()) p = 3481;

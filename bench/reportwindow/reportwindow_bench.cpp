@@ -29,15 +29,6 @@
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "reportwindow";
-  static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication app(argc, argv);
-  return app;
-}
-
 const ContractFactsTable& Facts() {
   static const ContractFactsTable facts = [] {
     ContractFactsTable t;
@@ -124,7 +115,6 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_OpenReport(benchmark::State& state) {
-  App();
   const ReportWindowModel::Run run = Trades(static_cast<int>(state.range(0)));
   std::vector<double> open, plain;
   int rows = 0;
