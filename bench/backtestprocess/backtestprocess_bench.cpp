@@ -16,7 +16,10 @@
 //   speed_vs_plain = plain_ms / run_ms (target >= 1.0: not slower),
 //   files_over_run = files_run_ms / run_ms (target <= 1.0);
 //   same_trades = 1 when the back-test's trades.csv holds the plain
-//   program's trades (count and price sum), else 0.
+//   program's trades (count and price sum), else 0;
+//   same_files (with BACKTESTPROCESS_REFERENCE=DIR, the files of another
+//   build kept by BACKTESTPROCESS_OUT) = 1 when every --out run wrote DIR's
+//   files byte for byte and no others, else 0.
 // The module is built from the installation's sample script by scriptc,
 // outside the timing.
 #include <benchmark/benchmark.h>
@@ -150,6 +153,23 @@ double Median(std::vector<double> values) {
   return (*mid + *std::max_element(values.begin(), mid)) / 2;
 }
 
+// True when the folder `out` holds the files of `reference`, byte for byte,
+// and no others.
+bool SameFiles(const std::string& reference, const std::string& out) {
+  std::error_code ec;
+  std::size_t count = 0;
+  for (const auto& entry : fs::directory_iterator(reference, ec)) {
+    const std::string name = entry.path().filename().string();
+    const auto want = plat::ReadWholeFile(entry.path().string());
+    const auto got = plat::ReadWholeFile(out + "/" + name);
+    if (!want || !got || *want != *got) return false;
+    ++count;
+  }
+  std::size_t made = 0;
+  for (const auto& entry : fs::directory_iterator(out, ec)) made += entry.is_regular_file() ? 1 : 0;
+  return !ec && count > 0 && made == count;
+}
+
 void BM_Process(benchmark::State& state) {
   ProcessRoad& road = TheRoad();
   if (!road.error.empty()) {
@@ -163,7 +183,7 @@ void BM_Process(benchmark::State& state) {
   double plainMs = 0, runMs = 0, filesMs = 0;
   double bestPlain = 1e300, bestRun = 1e300, bestFiles = 1e300;  // the fastest iteration of each
   std::vector<double> speeds, filesOver;  // each iteration's own ratios
-  bool same = true;
+  bool same = true, sameFiles = true;
   int iteration = 0;
   for (auto _ : state) {
     std::string plainOut;
@@ -189,6 +209,9 @@ void BM_Process(benchmark::State& state) {
       return;
     }
     same = same && TradesOf(out + "/trades.csv") == plainOut;
+    // BACKTESTPROCESS_REFERENCE=DIR: the files against another build's (its BACKTESTPROCESS_OUT).
+    if (const char* reference = std::getenv("BACKTESTPROCESS_REFERENCE"); reference != nullptr && *reference != '\0')
+      sameFiles = sameFiles && SameFiles(reference, out);
     std::error_code ec;
     // BACKTESTPROCESS_OUT=DIR keeps the last run's files there (to compare two builds' files).
     if (const char* keep = std::getenv("BACKTESTPROCESS_OUT"); keep != nullptr && *keep != '\0') {
@@ -205,6 +228,8 @@ void BM_Process(benchmark::State& state) {
   state.counters["speed_vs_plain"] = plainMs / runMs;
   state.counters["files_over_run"] = filesMs / runMs;
   state.counters["same_trades"] = same ? 1 : 0;
+  if (const char* reference = std::getenv("BACKTESTPROCESS_REFERENCE"); reference != nullptr && *reference != '\0')
+    state.counters["same_files"] = sameFiles ? 1 : 0;
   // The fastest iteration of each program: steadier on a noisy machine,
   // where one slow iteration moves a mean.
   state.counters["best_plain_ms"] = bestPlain;

@@ -39,14 +39,11 @@
 
 #include "notelist/wnd_note_list.h"
 #include "trading/trade_env.h"
-#include "../common/offscreen_app.h"
 
 namespace {
 
 constexpr int kRows = 10000;
 constexpr int kSteps = 200;
-
-QApplication& App() { return benchplain::OffscreenApp("notelist"); }
 
 struct Book {
   std::vector<EntrustRowInfo> orders;
@@ -153,7 +150,6 @@ std::unique_ptr<CWndNoteList> OpenWindow() {
 }
 
 void BM_ScrollStep(benchmark::State& state) {
-  App();
   const bool trades = state.range(0) == 1;
   auto window = OpenWindow();
   QTableView* list = nullptr;
@@ -200,7 +196,6 @@ void BM_ScrollStep(benchmark::State& state) {
 BENCHMARK(BM_ScrollStep)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RefreshOneRow(benchmark::State& state) {
-  App();
   auto window = OpenWindow();
   window->LeftTabs().setCurrentIndex(1);
   long rewrittenCells = 0;
@@ -300,7 +295,6 @@ std::pair<double, std::int64_t> RunList(bool revalue) {
 }
 
 void BM_Revaluation(benchmark::State& state) {
-  App();
   std::atomic<bool> feeding{true};
   std::atomic<long> quotes{0};
   for (auto& p : Prices()) p = 3481;

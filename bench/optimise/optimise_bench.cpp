@@ -481,6 +481,41 @@ struct ProcessRoad {
     error = history.error;
     install.write("config/config.ini", "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(refusing.port()) + "\n");
   }
+  // OPTIMISE_BENCH_KEEP=DIR copies the installation to DIR/install (its
+  // servers at port 1, refusing) and writes the arguments of a 15-worker run
+  // (one a line, its --out folder OUT) to DIR/args-<bars>.txt and the plain
+  // program's to DIR/plain-<bars>.txt (its list of day files DIR/days-<bars>.txt),
+  // to run them by hand.
+  void Keep(const std::vector<std::string>& suiteArgs, const std::vector<std::string>& plainArgs,
+            const std::string& bars) const {
+    const char* keep = std::getenv("OPTIMISE_BENCH_KEEP");
+    if (keep == nullptr || *keep == '\0' || !error.empty()) return;
+    const std::string copy = std::string(keep) + "/install";
+    std::error_code ec;
+    if (!fs::exists(copy)) {
+      fs::create_directories(keep, ec);
+      fs::copy(install.path(), copy, fs::copy_options::recursive, ec);
+      plat::WriteFileAtomic(copy + "/config/config.ini", "[BusinessServer]\nIP=127.0.0.1\nPort=1\n");
+    }
+    const auto lines = [&](std::vector<std::string> args) {
+      std::string text;
+      for (std::string& arg : args) {
+        if (arg.rfind(install.path(), 0) == 0) arg = copy + arg.substr(install.path().size());
+        if (arg.rfind("127.0.0.1:", 0) == 0) arg = "127.0.0.1:1";
+        text += arg + "\n";
+      }
+      return text;
+    };
+    plat::WriteFileAtomic(std::string(keep) + "/args-" + bars + ".txt", lines(suiteArgs));
+    // The plain program's first argument, the list of day files, named again in the copy.
+    std::vector<std::string> plain = plainArgs;
+    std::string days;
+    std::ifstream list(plain.front());
+    for (std::string path; std::getline(list, path);) days += lines({path});
+    plain.front() = std::string(keep) + "/days-" + bars + ".txt";
+    plat::WriteFileAtomic(plain.front(), days);
+    plat::WriteFileAtomic(std::string(keep) + "/plain-" + bars + ".txt", lines(plain));
+  }
   // The first of the last `days` trading days, and the list of their files for the plain program.
   std::string From(std::size_t days) const {
     const std::string& file = history.files[history.files.size() - days];
@@ -521,15 +556,18 @@ void BM_WholeProcess(benchmark::State& state) {
   std::string firstRows, problem;
   bool same = true;
   int runs = 0;
+  const auto arguments = [&](int workers, const std::string& out) -> std::vector<std::string> {
+    return {"--dir", road.install.path(), "--server", refused, "--tick-server", refused, "--strategy", road.module,
+            "--code", "rb2505", "--cycle", "1f", "--from", road.From(days), "--to", road.history.to, "--range",
+            "Fast=2:" + std::to_string(1 + side) + ":1", "--range", "Slow=20:" + std::to_string(20 + 2 * (side - 1)) + ":2",
+            "--workers", std::to_string(workers), "--out", out};
+  };
+  road.Keep(arguments(FourRounds::kWorkers, "OUT"), {list, std::to_string(side), std::to_string(FourRounds::kWorkers)},
+            std::to_string(state.range(0)));
   // One `optimise` run with `workers` runners; false (the problem noted) when it failed.
   const auto suite = [&](int workers) {
     const std::string out = road.work.path() + "/out" + std::to_string(runs++);
-    const plat::ProgramRun run = plat::RunProgramCaptured(
-        suitetest::BuiltProgram("optimise"),
-        {"--dir", road.install.path(), "--server", refused, "--tick-server", refused, "--strategy", road.module,
-         "--code", "rb2505", "--cycle", "1f", "--from", road.From(days), "--to", road.history.to, "--range",
-         "Fast=2:" + std::to_string(1 + side) + ":1", "--range", "Slow=20:" + std::to_string(20 + 2 * (side - 1)) + ":2",
-         "--workers", std::to_string(workers), "--out", out});
+    const plat::ProgramRun run = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), arguments(workers, out));
     if (run.status != 0) {
       problem = "optimise: " + run.err;
       return false;

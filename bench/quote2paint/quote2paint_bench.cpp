@@ -82,17 +82,6 @@ double CpuSeconds(clockid_t clock) {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-QApplication& App() {
-  static std::unique_ptr<QApplication> app = [] {
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "quote2paint";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-  }();
-  return *app;
-}
-
 // A chart pane that notes when each of its paints ended and how long it took.
 class TimedGraph : public CQRXCustomGraph {
  public:
@@ -190,7 +179,6 @@ constexpr Contract kContracts[] = {
 class Road {
  public:
   Road() {
-    App();
     charttest::OpenChartInstall(m_install, m_copies);
 
     // Template 3's page: four panes in two rows of two.
@@ -202,7 +190,7 @@ class Road {
     for (std::size_t i = 0; i < current->panes.size() && i < std::size(kContracts); ++i) {
       auto* graph = new TimedGraph(m_page.get());
       graph->LoadPageJson(charttest::ChartObject(kContracts[i].code, kContracts[i].cycle), 0);
-      const std::vector<TickValue> bars = charttest::SampleBars(kContracts[i].source, kContracts[i].code);
+      const std::vector<TickValue> bars = charttest::SampleBars(kContracts[i].source, kContracts[i].code, kContracts[i].cycle);
       Kline_AddHisKbar(graph->SeriesKey(), false, bars.data(), static_cast<int>(bars.size()));
       Pm_ReCalAllHisFormula(graph->OwnerKey(), CQRXCustomGraph::kRealData);
       m_last[i] = bars.empty() ? 1741000000 : bars.back().tradeTime;
@@ -339,7 +327,13 @@ class Road {
     for (TimedGraph* g : m_graphs) all.insert(all.end(), g->paintCpu.begin(), g->paintCpu.end());
     return all;
   }
-  int Panes() const { return static_cast<int>(m_graphs.size()); }
+  // The panes that chart bars (each bound to its K-line store, which holds its history).
+  int Panes() const {
+    return static_cast<int>(std::count_if(m_graphs.begin(), m_graphs.end(), [](TimedGraph* g) {
+      int history = 0;
+      return !g->SeriesKey().empty() && Kline_JoinKLine(g->SeriesKey(), history) > 0;
+    }));
+  }
   // Frames painted whole, and painted only where a quote changed them, so far.
   int WholeFrames() const {
     int n = 0;
@@ -391,16 +385,14 @@ PlainTimes PlainFrames(QSize size, std::chrono::milliseconds gap, std::chrono::m
 }
 
 // The load of `rate` quotes a second over `contracts` codes for `seconds`,
-// beside the same page idle for as long. Registered first: a page made
-// after another in the process shows no bars (the stores keep the first
-// page's state), so only the process's first run paints real charts.
+// beside the same page idle for as long.
 void BM_QuoteLoad(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   const int contracts = static_cast<int>(state.range(1));
   const int seconds = static_cast<int>(state.range(2));
   Road road;
   if (road.Panes() != 4 || static_cast<int>(road.Codes(contracts).size()) < contracts) {
-    state.SkipWithError("the page of four charts or the contracts could not be made");
+    state.SkipWithError("the page of four charts with bars or the contracts could not be made");
     return;
   }
   double idleCpu = 0, idleWall = 0, cpu = 0, wall = 0;
@@ -466,7 +458,7 @@ void BM_QuoteToPaint(benchmark::State& state) {
   const int seconds = static_cast<int>(state.range(1));
   Road road;
   if (road.Panes() != 4) {
-    state.SkipWithError("the page of four charts could not be made");
+    state.SkipWithError("the page of four charts with bars could not be made");
     return;
   }
   for (auto _ : state) road.Run(rate, rate * seconds);

@@ -41,7 +41,6 @@
 #include "list/quotation_list_ctrl.h"
 #include "list/quote_list_model.h"
 #include "list/quote_scheme.h"
-#include "../common/offscreen_app.h"
 
 namespace {
 
@@ -89,8 +88,6 @@ QuoteRecord QuoteOf(const std::string& code, double price) {
   return q;
 }
 
-QApplication& App() { return benchplain::OffscreenApp("quotelist"); }
-
 double P99(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[std::min(v.size() - 1, v.size() * 99 / 100)];
@@ -111,7 +108,6 @@ std::vector<double> Repaints(CQRXQuotationListCtrl& list, QImage& image, int rep
 }
 
 void BM_RepaintUnderQuotes(benchmark::State& state) {
-  App();
   QuoteSchemeColors::Set({0, 0x2020A0, 0x3C3CFF, 0x40C040, 0xE0E0E0, 0x00D7FF, 0x503020, 0xC0C0C0});
   CQRXQuotationListCtrl list(nullptr, Source());
   list.resize(1600, 900);
@@ -290,7 +286,6 @@ void BM_QuoteLoad(benchmark::State& state) {
   const int rate = static_cast<int>(state.range(0));
   const int contracts = static_cast<int>(state.range(1));
   const int seconds = static_cast<int>(state.range(2));
-  App();
   QuoteSchemeColors::Set({0, 0x2020A0, 0x3C3CFF, 0x40C040, 0xE0E0E0, 0x00D7FF, 0x503020, 0xC0C0C0});
   TimedWindow window;
   window.resize(1600, 900);

@@ -26,11 +26,8 @@
 
 #include "panels/report_window.h"
 #include "platform/timezone.h"
-#include "../common/offscreen_app.h"
 
 namespace {
-
-QApplication& App() { return benchplain::OffscreenApp("reportwindow"); }
 
 const ContractFactsTable& Facts() {
   static const ContractFactsTable facts = [] {
@@ -118,7 +115,6 @@ double MsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_OpenReport(benchmark::State& state) {
-  App();
   const ReportWindowModel::Run run = Trades(static_cast<int>(state.range(0)));
   std::vector<double> open, plain;
   int rows = 0;

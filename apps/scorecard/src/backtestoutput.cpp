@@ -2352,9 +2352,10 @@ std::string PrepareOutputFolder(const std::string& folder) {
   std::filesystem::create_directories(folder, ec);
   if (ec) return "cannot make the folder: " + ec.message();
   if (!std::filesystem::is_directory(folder, ec)) return "names a file, not a folder";
-  // A folder that takes no file (read-only, full) is found before the run.
-  const std::string probe = folder + "/.backtest-probe";
-  if (!plat::WriteFileAtomic(probe, "")) return std::string("cannot write in it: ") + std::strerror(errno);
-  std::filesystem::remove(probe, ec);
+  // A folder that takes no file (read-only, full) is found before the run:
+  // a file is made there as the output files are made (their temporary
+  // file), and removed again unwritten, so nothing waits for the disk.
+  plat::AtomicFileWriter probe;
+  if (!probe.Open(folder + "/.backtest-probe")) return std::string("cannot write in it: ") + std::strerror(errno);
   return {};
 }

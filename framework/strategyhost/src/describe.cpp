@@ -54,7 +54,9 @@ std::vector<double> Pm_GetFormulaVars(PolicyOwnerKey key, int index) {
 void Pm_ReadFormulaParams(PolicyOwnerKey key, const std::string& path, std::vector<Parameter>& params,
                           std::vector<std::string>& lines) {
   std::lock_guard guard(Pm_HostLock());
-  const int index = Pm_CreateIndicator(key, path, HIS_DATA, kProbeKind, -1);
+  // A probe is never run, so it takes no id of the counter (whose every id
+  // is written to its file before it is handed out): 0, no strategy's id.
+  const int index = Pm_CreateIndicator(key, path, HIS_DATA, kProbeKind, 0);
   if (index < 0) return;
   if (const IndicatorInfo* block = Pm_GetIndicatorInfo(key, index)) {
     for (int i = 0; i < block->nArryParSize && i < IndicatorInfo::kMaxParams; ++i)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host_fixture.h"
+#include "platform/fileio.h"
 #include "marketdata/dataclass.h"
 
 namespace {
@@ -189,7 +190,12 @@ TEST_F(StrategyHost, AProbeListsParametersAndLinesAndLeavesNothingLoaded) {
   const PolicyOwnerKey key = Pm_NewOwnerKey();
   std::vector<Parameter> params;
   std::vector<std::string> lines;
+  const int lastId = Pm_GetPolicyIdTable().nLastId;
+  const std::string counter = plat::ReadWholeFile(Pm_GetPolicyIdTable().strPath).value_or("");
   Pm_ReadFormulaParams(key, curves, params, lines);
+  // A probe takes no id of the counter, and leaves its file as it was.
+  EXPECT_EQ(Pm_GetPolicyIdTable().nLastId, lastId);
+  EXPECT_EQ(plat::ReadWholeFile(Pm_GetPolicyIdTable().strPath).value_or("-"), counter);
   ASSERT_EQ(params.size(), 2u);
   EXPECT_STREQ(params[0].name, "N");
   EXPECT_EQ(params[1].par, 20);

@@ -21,6 +21,7 @@
 #include "foundation/log.h"
 #include "marketdata/contracts.h"
 #include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 #include "workspace/indicator_chooser.h"
@@ -109,6 +110,10 @@ inline void OpenChartInstall(const suitetest::TempInstallDir& install, const sui
   CFuturesInstrumentInfo::OneYearGoodsInit();
   CFuturesInstrumentInfo::SetGoodsReady(true);
   CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
+  // The process's id counter is this installation's: it takes the folder of
+  // the first one it met, and a later installation in the same process
+  // (after that one was removed) would get no ids, so no chart instances.
+  Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
   Pm_SetModuleCopyFolder(copies.path() + "/modules");
   Pm_SetModuleAppFolder(install.path());
   Pm_Init("main", nullptr);

@@ -4,6 +4,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
+#include <vector>
 
 #include "foundation/http.h"
 #include "foundation/install.h"
@@ -247,6 +250,51 @@ bool ParseTradeDateIndex(const std::string& answer, std::vector<std::string>& da
   return true;
 }
 
+// The kept copy of an index read once while the file stays the same (its
+// inode, size and times; a copy is always replaced whole, by a rename): a
+// run asks for it at its start, its first walk and its end, and the parse of
+// a long index takes milliseconds.
+struct KeptIndexRead {
+  struct stat stamp {};
+  std::vector<std::string> dates, codes;
+};
+std::mutex g_keptLock;
+std::map<std::string, KeptIndexRead> g_keptIndex;
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+         a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+         a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// ParseTradeDateIndex of the kept copy `copy` (relative to the installation).
+bool ReadKeptIndex(const std::string& copy, std::vector<std::string>& dates, std::vector<std::string>& codes) {
+  const std::string path = Data_AbsolutePath(copy);
+  struct stat stamp {};
+  if (::stat(path.c_str(), &stamp) != 0) return false;
+  {
+    std::lock_guard guard(g_keptLock);
+    const auto it = g_keptIndex.find(path);
+    if (it != g_keptIndex.end() && SameFile(it->second.stamp, stamp)) {
+      dates.insert(dates.end(), it->second.dates.begin(), it->second.dates.end());
+      codes.insert(codes.end(), it->second.codes.begin(), it->second.codes.end());
+      return true;
+    }
+  }
+  KeptIndexRead read;
+  if (!ParseTradeDateIndex(plat::ReadWholeFile(path).value_or(""), read.dates, read.codes)) return false;
+  // Kept only when the file read is the one looked at (not replaced in between).
+  struct stat after {};
+  read.stamp = stamp;
+  dates.insert(dates.end(), read.dates.begin(), read.dates.end());
+  codes.insert(codes.end(), read.codes.begin(), read.codes.end());
+  if (::stat(path.c_str(), &after) == 0 && SameFile(after, stamp)) {
+    std::lock_guard guard(g_keptLock);
+    g_keptIndex[path] = std::move(read);
+  }
+  return true;
+}
+
 }  // namespace
 
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
@@ -257,8 +305,7 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
     // A past range the kept copy already covers needs no server.
     std::vector<std::string> keptDates, keptCodes;
     const std::string copy = Data_TradeDateIndexCopy(code);
-    if (!copy.empty() &&
-        ParseTradeDateIndex(plat::ReadWholeFile(Data_AbsolutePath(copy)).value_or(""), keptDates, keptCodes) &&
+    if (!copy.empty() && ReadKeptIndex(copy, keptDates, keptCodes) &&
         !keptDates.empty() && !keptCodes.empty() &&
         *std::max_element(keptDates.begin(), keptDates.end()) >= coveredTo) {
       dates = std::move(keptDates);
@@ -285,7 +332,7 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
     // No answer: the tick server's last good answer kept in the installation,
     // so history already on disk can be read without the servers. It is not
     // taken into the map: the server is asked again at the next request.
-    if (ParseTradeDateIndex(plat::ReadWholeFile(Data_AbsolutePath(copy)).value_or(""), dates, codes))
+    if (ReadKeptIndex(copy, dates, codes))
       Log_Default("GetInstrumentToPathFile", "服务器无应答,使用本地索引 %s", copy.c_str());
   } else if (ParseTradeDateIndex(answer, dates, codes)) {
     std::lock_guard guard(g_indexLock);

@@ -276,6 +276,14 @@ TEST_F(HistoryServerTest, AKeptIndexCoveringThePastRangeAsksNoServer) {
   EXPECT_EQ(dates, listed);
   EXPECT_EQ(mains, codes);
   EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), asked) << "covered: no request";
+  // A copy replaced since (another run's answer) is read again, not the one read before.
+  install.write("hisdata/index/rb2505.json", R"({"dataTime":["20250303","20991231"],"dataCode":["rb2501","rb2505"]})");
+  std::vector<std::string> replaced, replacedCodes;
+  GetInstrumentToPathFile("rb2505", replaced, replacedCodes, last);
+  EXPECT_EQ(replaced, (std::vector<std::string>{"20250303", "20991231"}));
+  EXPECT_EQ(replacedCodes, (std::vector<std::string>{"rb2501", "rb2505"}));
+  EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), asked) << "covered: no request";
+  install.write("hisdata/index/rb2505.json", R"({"dataTime":["20250303"],"dataCode":["rb2501"]})");
 
   // Each case on a day of its own, so that no answer is taken from memory.
   const struct {

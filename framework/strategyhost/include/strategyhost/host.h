@@ -202,6 +202,7 @@ void Pm_SetVar(PolicyOwnerKey key, int index);
 std::vector<double> Pm_GetFormulaVars(PolicyOwnerKey key, int index);
 // Loads the module as a probe under `key`, lists its parameters and line
 // names ("成交数据" and "图标" left out; "K线" lists its four prices), releases it.
+// The probe's id is 0: it takes none of the id counter (no write of its file).
 void Pm_ReadFormulaParams(PolicyOwnerKey key, const std::string& path, std::vector<Parameter>& params,
                           std::vector<std::string>& lines);
 // The probe of a catalogue name; returns the name's description text.
