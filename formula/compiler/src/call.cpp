@@ -350,14 +350,17 @@ void Compiler::ResolveInPlaceCrossings(std::string& body) {
 }
 
 std::string Compiler::InPlaceSource(const std::string& cls, const std::string& argText) const {
-  // (MA, Highest and Lowest read in place too, but their calls with the value
-  // are still the faster: they keep it.)
+  // Highest and Lowest read a price of the bars in place (their window steps
+  // on unchecked from bar to bar); over a series of the class, and MA over
+  // either, the call with the value is still the faster: they keep it.
   static constexpr const char* kRunning[] = {"Summation", "Average", "XAverage"};
-  bool running = false;
+  static constexpr const char* kOverBars[] = {"Highest", "Lowest"};
+  bool running = false, overBars = false;
   for (const char* r : kRunning) running = running || cls == r;
-  if (!running) return {};
+  for (const char* r : kOverBars) overBars = overBars || cls == r;
+  if (!running && !overBars) return {};
   if (const char* price = BarPriceOf(argText)) return price;
-  return NewestOfOwnSeries(argText);
+  return running ? NewestOfOwnSeries(argText) : std::string();
 }
 
 void Compiler::MakeFunctionObjectCall(const std::string& n, SyntaxNode& node, const std::vector<NodePtr>& args,

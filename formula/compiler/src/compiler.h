@@ -21,7 +21,8 @@
 //   reads that series in place: o.CalculateOn(SeriesInput::kClose,Length) or
 //   o.CalculateOn(A,Length), no input bound and no value stored per call (the
 //   run-time keeps to what a stored copy would hold whatever the host does);
-//   any other argument keeps the call with the value;
+//   Highest and Lowest do so for Open/High/Low/Close only; any other
+//   argument keeps the call with the value;
 // - a CrossOver/CrossUnder call whose two arguments are the newest values of
 //   series variables of the class reads those series in place
 //   (CalculateOn(A,B), no inputs bound) when the call runs on every pass

@@ -330,8 +330,9 @@ TEST(Golden, SeriesArgumentsAreReadWhereTheCallerKeepsThem) {
 
 TEST(Golden, RunningFunctionsHandedASeriesReadItInPlace) {
   // A price of the bars or the newest value of a series variable of the class
-  // is read where it is kept by Summation, Average and XAverage; any other
-  // argument, and any other class, keeps the call with the value.
+  // is read where it is kept by Summation, Average and XAverage, a price of
+  // the bars by Highest and Lowest; any other argument, and any other class,
+  // keeps the call with the value.
   struct Case {
     const char* call;
     const char* code;  // the member's call as generated
@@ -348,7 +349,10 @@ TEST(Golden, RunningFunctionsHandedASeriesReadItInPlace) {
       {"Average(A[1], 5)", "average_syntaxtag1.Calculate(NsRight(A,1.0),5.0)"},
       {"XAverage(X, 5)", "xaverage_syntaxtag1.Calculate(X,5.0)"},
       {"MA(Close, 5)", "ma_syntaxtag1.Calculate(data0_syntaxtag.Close(0),5.0)"},
-      {"Highest(High, 5)", "highest_syntaxtag1.Calculate(data0_syntaxtag.High(0),5.0)"},
+      {"Highest(High, 5)", "highest_syntaxtag1.CalculateOn(SeriesInput::kHigh,5.0)"},
+      {"Lowest(Low, Fast)", "lowest_syntaxtag1.CalculateOn(SeriesInput::kLow,Fast)"},
+      {"Highest(A, 5)", "highest_syntaxtag1.Calculate(NsRight(A,0),5.0)"},
+      {"Lowest(Close - 1, 5)", "lowest_syntaxtag1.Calculate(data0_syntaxtag.Close(0) - 1.0,5.0)"},
       {"HighestFC(High, 5)", "highestfc_syntaxtag1.Calculate(data0_syntaxtag.High(0),5.0)"},
       {"SummationFC(Close, 5)", "summationfc_syntaxtag1.Calculate(data0_syntaxtag.Close(0),5.0)"},
   };

@@ -5,6 +5,7 @@
 
 #include "formula/formula.h"
 
+// A copy or a move counts as a rewrite of both: whatever either held is gone.
 FormulaBars::FormulaBars(const FormulaBars& other) : m_own(other.m_own) { CopyView(other); }
 
 FormulaBars& FormulaBars::operator=(const FormulaBars& other) {
@@ -30,7 +31,9 @@ FormulaBars::~FormulaBars() = default;
 
 void FormulaBars::push_back(const TickValue& bar) {
   if (m_sharing) Unshare();
+  const TickValue* const before = m_own.data();
   m_own.push_back(bar);
+  if (m_own.data() != before) [[unlikely]] ++m_rewrites;  // the bars moved
   SyncOwn();
   // The room a few bars ahead is asked for now, so that a long run's appends
   // do not wait on memory line by line.
@@ -43,28 +46,34 @@ void FormulaBars::push_back(const TickValue& bar) {
 
 void FormulaBars::pop_back() {
   if (m_sharing) Unshare();
+  ++m_rewrites;
   m_own.pop_back();
   SyncOwn();
 }
 
 TickValue& FormulaBars::MutableBack() {
   if (m_sharing) Unshare();
+  ++m_rewrites;
   return m_own.back();
 }
 
 void FormulaBars::reserve(size_t n) {
   if (m_sharing) Unshare();
+  ++m_rewrites;
   m_own.reserve(n);
   SyncOwn();
 }
 
 void FormulaBars::clear() noexcept {
+  ++m_rewrites;
   Leave();
   m_own.clear();
   SyncOwn();
 }
 
 void FormulaBars::swap(FormulaBars& other) noexcept {
+  ++m_rewrites;
+  ++other.m_rewrites;
   std::swap(m_data, other.m_data);
   std::swap(m_end, other.m_end);
   m_own.swap(other.m_own);
@@ -75,6 +84,7 @@ void FormulaBars::swap(FormulaBars& other) noexcept {
 
 std::vector<TickValue> FormulaBars::TakeOwn() {
   if (m_sharing) Unshare();
+  ++m_rewrites;
   std::vector<TickValue> own;
   own.swap(m_own);
   SyncOwn();
@@ -85,11 +95,13 @@ void FormulaBars::Share(std::shared_ptr<const void> keep, const TickValue* bars,
   std::vector<TickValue>().swap(m_own);
   m_history = std::move(keep);
   m_data = m_end = bars;
+  ++m_rewrites;
   m_sharing = true;
   m_total = count;
 }
 
 void FormulaBars::CopyView(const FormulaBars& other) noexcept {
+  ++m_rewrites;
   m_history = other.m_history;
   m_sharing = other.m_sharing;
   m_total = other.m_total;
@@ -102,6 +114,7 @@ void FormulaBars::CopyView(const FormulaBars& other) noexcept {
 }
 
 void FormulaBars::Unshare() {
+  ++m_rewrites;
   m_own.assign(m_data, m_end);
   Leave();
   SyncOwn();

@@ -50,6 +50,13 @@ struct Pair {
     byValue.Update(b);
     inPlace.Update(b);
   }
+  void Edit(const std::function<void(FormulaBars&)>& change, bool update) {
+    for (Host<Fn>* h : {&byValue, &inPlace}) {
+      change(h->data->KBarData);
+      h->data->m_IsInsertOneBar = update;
+      h->owner.m_isUpdate = update;
+    }
+  }
   void Restart() {
     byValue.Restart();
     inPlace.Restart();
@@ -104,18 +111,28 @@ struct Pair {
 
 // The feeds every function runs through (the series form sets its series to
 // the bar's close at each pass, and once writes it again after the call).
+// `edit(change, update)` hands both formulas' bar stores to `change` and sets
+// the flag of the next passes (a host's other changes of its bars).
+using BarsEdit = std::function<void(const std::function<void(FormulaBars&)>&, bool)>;
 struct Feed {
   const char* name;
   std::function<void(std::function<void(const Bar&)> newBar, std::function<void(const Bar&)> tick,
                      std::function<void(bool, double, double)> pass, std::function<void()> restart,
-                     std::function<void(double)> setLength)>
+                     std::function<void(double)> setLength, BarsEdit edit)>
       run;
 };
+
+TickValue FlatTick(double price, size_t at) {
+  TickValue t;
+  t.tradeTime = 1684114200.0 + 60.0 * static_cast<double>(at);
+  t.open = t.high = t.low = t.close = price;
+  return t;
+}
 
 const std::vector<Feed>& Feeds() {
   static const std::vector<Feed> feeds = {
       {"new bars and repasses",
-       [](auto newBar, auto tick, auto pass, auto, auto) {
+       [](auto newBar, auto tick, auto pass, auto, auto, auto) {
          const double closes[] = {10, 12.5, 11, 14, 13.25, 9, 15, 15, 8, 10.5, 12};
          for (double c : closes) {
            newBar(Flat(c));
@@ -125,7 +142,7 @@ const std::vector<Feed>& Feeds() {
          }
        }},
       {"a pass without the call, bars added between passes",
-       [](auto newBar, auto, auto pass, auto, auto) {
+       [](auto newBar, auto, auto pass, auto, auto, auto) {
          for (int i = 0; i < 6; ++i) {
            newBar(Flat(100 + i));
            pass(true, 100 + i, kNaN);
@@ -143,7 +160,7 @@ const std::vector<Feed>& Feeds() {
          }
        }},
       {"the newest bar rewritten after its last pass, the series written after the call",
-       [](auto newBar, auto tick, auto pass, auto, auto) {
+       [](auto newBar, auto tick, auto pass, auto, auto, auto) {
          for (int i = 0; i < 5; ++i) {
            newBar(Flat(50 + 2 * i));
            pass(true, 50 + 2 * i, kNaN);
@@ -157,7 +174,7 @@ const std::vector<Feed>& Feeds() {
          }
        }},
       {"invalid values and values that are not whole sixty-fourths",
-       [](auto newBar, auto, auto pass, auto, auto) {
+       [](auto newBar, auto, auto pass, auto, auto, auto) {
          const double closes[] = {3, kNaN, 4.1, 5, 1e-7, 6, 7.3, 2, 2, 9, 10, 11, 12};
          for (double c : closes) {
            newBar(Flat(c));
@@ -165,7 +182,7 @@ const std::vector<Feed>& Feeds() {
          }
        }},
       {"a new length, a clear for a rerun",
-       [](auto newBar, auto, auto pass, auto restart, auto setLength) {
+       [](auto newBar, auto, auto pass, auto restart, auto setLength, auto) {
          for (int i = 0; i < 6; ++i) {
            newBar(Flat(20 + (i % 3)));
            pass(true, 20 + (i % 3), kNaN);
@@ -182,6 +199,58 @@ const std::vector<Feed>& Feeds() {
            pass(true, 5 + i * 0.25, kNaN);
          }
        }},
+      {"bars moved, removed and rewritten between passes, a shared history walked",
+       [](auto newBar, auto tick, auto pass, auto, auto, auto edit) {
+         for (int i = 0; i < 8; ++i) {
+           newBar(Flat(30 + (i * 7) % 5));
+           pass(true, 30 + (i * 7) % 5, kNaN);
+         }
+         // The newest bar taken away and two others added: as many bars and one more.
+         edit([](FormulaBars& b) {
+           b.pop_back();
+           b.push_back(FlatTick(50, b.size()));
+           b.push_back(FlatTick(20, b.size()));
+         }, true);
+         pass(true, 20, kNaN);
+         // The bars moved (more room), then one more.
+         edit([](FormulaBars& b) {
+           b.reserve(b.capacity() * 2 + 8);
+           b.push_back(FlatTick(26, b.size()));
+         }, true);
+         pass(true, 26, kNaN);
+         newBar(Flat(27));
+         pass(true, 27, kNaN);
+         tick(Flat(24));  // a pass over the rewritten bar, then a new one
+         pass(true, 24, kNaN);
+         newBar(Flat(25));
+         pass(true, 25, kNaN);
+         // A history walked in place a bar a pass, a pass skipped, a bar taken twice.
+         static const std::vector<TickValue> history = [] {
+           std::vector<TickValue> h;
+           for (size_t k = 0; k < 30; ++k) h.push_back(FlatTick(40 + static_cast<double>((k * 5) % 7), k));
+           return h;
+         }();
+         edit([](FormulaBars& b) { b.Share(nullptr, history.data(), history.size()); }, true);
+         for (size_t k = 0; k < 12; ++k) {
+           edit([](FormulaBars& b) { b.SeeNext(); }, true);
+           pass(true, history[k].close, kNaN);
+         }
+         edit([](FormulaBars& b) { b.SeeNext(); }, true);
+         pass(false, kNaN, kNaN);
+         edit([](FormulaBars& b) { b.SeeNext(); }, true);
+         pass(true, history[13].close, kNaN);
+         edit([](FormulaBars& b) { b.SeeNext(), b.SeeNext(); }, true);
+         pass(true, history[15].close, kNaN);
+         edit([](FormulaBars& b) { b.SeeNext(); }, true);
+         pass(true, history[16].close, kNaN);
+         // A bar of its own after the walk (the walked bars copied), then more.
+         newBar(Flat(44));
+         pass(true, 44, kNaN);
+         for (int i = 0; i < 4; ++i) {
+           newBar(Flat(45 - i));
+           pass(true, 45 - i, kNaN);
+         }
+       }},
   };
   return feeds;
 }
@@ -191,7 +260,7 @@ void RunFeed(const Feed& feed, bool series, SeriesInput::BarPrice price = Series
   Pair<Fn> p(series, price);
   feed.run([&](const Bar& b) { p.NewBar(b); }, [&](const Bar& b) { p.Tick(b); },
            [&](bool call, double value, double after) { p.Pass(call, value, after); }, [&] { p.Restart(); },
-           [&](double l) { p.length = l; });
+           [&](double l) { p.length = l; }, [&](const auto& change, bool update) { p.Edit(change, update); });
   EXPECT_FALSE(p.results.empty());
 }
 
@@ -270,7 +339,10 @@ TEST(InPlaceCalls, SumsAndExtremesAgreeWithAModelOfTheStoredInput) {
             step(lo, lows, extremeModel(false))(call, value, after);
           },
           [&] { p.Restart(), hi.Restart(), lo.Restart(); },
-          [&](double l) { p.length = hi.length = lo.length = l; });
+          [&](double l) { p.length = hi.length = lo.length = l; },
+          [&](const auto& change, bool update) {
+            p.Edit(change, update), hi.Edit(change, update), lo.Edit(change, update);
+          });
       ASSERT_EQ(sums.size(), p.results.size());
       for (size_t k = 0; k < sums.size(); ++k) {
         EXPECT_TRUE(SameBits(sums[k], p.results[k]) || (std::isnan(sums[k]) && std::isnan(p.results[k])))
@@ -308,4 +380,91 @@ TEST(InPlaceCalls, EachPriceOfTheBarsAndTicksWithoutACloseReadAsTheCallReadsThem
   }
   EXPECT_EQ(p.results.back(), 0.0);
   EXPECT_EQ(lo.results.back(), 0.0);
+}
+
+namespace {
+// Reads the pass record as an armed in-place call does: whether the pass
+// steps from the pass of its latest look (and asks the formula for steps).
+class StepProbe : public FunTemplate {
+ public:
+  void SetFormulaName() override {}
+  void InitVar() override {}
+  void USE_MAP {}
+  void ClearFormulaData() override {}
+  bool Look() {
+    FormulaPass& p = *m_pass.read;
+    const bool steps = m_latest != 0 && p.stepFrom == m_latest;
+    m_latest = p.serial;
+    p.wantsSteps = true;
+    return steps;
+  }
+
+ private:
+  uint64_t m_latest = 0;
+};
+}  // namespace
+
+TEST(InPlaceCalls, APassStepsFromTheOneBeforeOnlyOverOneBarAppendedWhereTheBarsWere) {
+  Host<StepProbe> h(true);
+  h.data->KBarData.reserve(64);  // appends where the bars are
+  static const std::vector<TickValue> history = [] {
+    std::vector<TickValue> v;
+    for (size_t k = 0; k < 8; ++k) v.push_back(FlatTick(10, k));
+    return v;
+  }();
+  const auto bars = [&]() -> FormulaBars& { return h.data->KBarData; };
+  const auto flag = [&](bool update) {
+    h.data->m_IsInsertOneBar = update;
+    h.owner.m_isUpdate = update;
+  };
+  struct Row {
+    const char* before;  // what the host does before the pass
+    std::function<void()> change;
+    bool look;   // the pass looks
+    bool steps;  // and steps from the pass of the look before
+  };
+  const Row rows[] = {
+      {"a first bar", [&] { h.NewBar(1); }, true, false},
+      {"one bar appended (the pass before asked for no steps yet)", [&] { h.NewBar(2); }, true, false},
+      {"one bar appended", [&] { h.NewBar(3); }, true, true},
+      {"another pass of the newest bar", [&] { h.Update(); }, true, false},
+      {"one bar appended after it", [&] { h.NewBar(3); }, true, true},
+      {"the newest bar rewritten, then one appended", [&] { h.Update(Bar{9, 9, 9, 9}), h.NewBar(4); }, true, false},
+      {"two bars appended", [&] { h.NewBar(5), h.NewBar(6); }, true, false},
+      {"one bar appended, the update flag not set", [&] { h.NewBar(7), flag(false); }, true, false},
+      {"one bar appended", [&] { h.NewBar(8); }, true, true},
+      {"the bars moved, then one appended", [&] { bars().reserve(bars().capacity() * 4), h.NewBar(9); }, true, false},
+      {"the newest bar taken away, two appended", [&] { bars().pop_back(), h.NewBar(10), h.NewBar(11); }, true,
+       false},
+      {"one bar appended", [&] { h.NewBar(12); }, true, true},
+      {"one bar appended, a pass that does not look", [&] { h.NewBar(13); }, false, false},
+      {"one bar appended", [&] { h.NewBar(14); }, true, false},
+      {"the own bars edited, one appended", [&] { bars().Edit([](auto&) {}), h.NewBar(15); }, true, false},
+      {"a shared history, its first bar",
+       [&] { bars().Share(nullptr, history.data(), history.size()), bars().SeeNext(), flag(true); }, true, false},
+      {"the next bar of the history", [&] { bars().SeeNext(), flag(true); }, true, true},
+      {"the own bars handed out, a bar appended", [&] { bars().Vector(), bars().reserve(64), h.NewBar(16); }, true,
+       false},
+      {"one bar appended", [&] { h.NewBar(17); }, true, true},
+      {"ticks that carry no close", [&] { h.data->m_dlt = 0, h.data->m_priceType = BUY_PRICE, h.NewBar(18); }, true,
+       false},
+      // (a pass of ticks without a close arms no in-place call of the closes)
+      {"one bar appended, closes again", [&] { h.data->m_dlt = 60, h.NewBar(19); }, true, true},
+      {"one bar appended", [&] { h.NewBar(20); }, true, true},
+      {"data source 0 bound again", [&] { h.owner.KDataUBind(h.data), h.owner.KDataBind(h.data), h.NewBar(21); }, true,
+       false},
+      {"one bar appended", [&] { h.NewBar(22); }, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(&r - rows) + ": " + r.before);
+    r.change();
+    bool steps = false;
+    h.Run([&] {
+      if (r.look) steps = h.fn.Look();
+    });
+    EXPECT_EQ(steps, r.steps);
+  }
+  // Outside a pass nothing steps.
+  h.NewBar(23);
+  EXPECT_FALSE(h.fn.Look());
 }

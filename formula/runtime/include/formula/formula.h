@@ -97,6 +97,7 @@ class FormulaBars {
   template <typename Change>
   decltype(auto) Edit(Change&& change) {
     if (m_sharing) Unshare();
+    ++m_rewrites;
     struct Resync {
       FormulaBars& bars;
       ~Resync() { bars.SyncOwn(); }
@@ -107,6 +108,7 @@ class FormulaBars {
   // K-line). Writes go through the series, never through the pointer.
   std::vector<TickValue>& Vector() {
     if (m_sharing) Unshare();
+    ++m_rewrites;
     return m_own;
   }
   // The own bars moved out; the series holds none.
@@ -119,6 +121,12 @@ class FormulaBars {
   // them is seen yet. The own bars and their room go.
   void Share(std::shared_ptr<const void> keep, const TickValue* bars, size_t count) noexcept;
   bool IsShared() const noexcept { return m_sharing; }
+  // Counts every change but an append in place (a bar added where the bars
+  // were: push_back without moving them, SeeNext): a rewrite, a removal, a
+  // move of the bars, an edit or a hand-out of the own bars. A reader that
+  // saw the same count and one bar fewer sees the same bars, where they
+  // were, and one more.
+  uint64_t Rewrites() const noexcept { return m_rewrites; }
   // One more of the shared history's bars seen (one is left). A bar a few
   // ahead is asked for from memory now: a run reads them one after the
   // other, about a kilobyte a microsecond, and other runs read them too.
@@ -158,6 +166,7 @@ class FormulaBars {
   std::shared_ptr<const void> m_history;  // keeps the shared bars alive
   bool m_sharing = false;  // [m_data, m_end) are a shared history's first bars
   size_t m_total = 0;      // the shared history's bars
+  uint64_t m_rewrites = 0;  // Rewrites()
 };
 
 // One series of bars (or ticks) of one instrument and period. Offsets count
@@ -252,6 +261,18 @@ struct FormulaPass {
   const FormulaDataFunClass* bars = nullptr;  // data source 0, null when nothing is bound
   const TickValue* barData = nullptr;         // its first bar
   size_t barCount = 0;                        // its bars
+  // The steps of the formula's passes, for the in-place calls that read the
+  // bars where they are, worked out only in the passes after an object
+  // asked for them (wantsSteps): `serial` numbers those passes (from 1),
+  // and `stepFrom` is, when this pass sees the bars that an earlier one
+  // saw, where they were, with one bar more appended and nothing rewritten
+  // (FormulaBars::Rewrites), that pass's serial, else kNoStep. An object
+  // whose latest call was in that pass and read a price of the newest bar
+  // there may step onto the new bar unchecked.
+  static constexpr uint64_t kNoStep = ~uint64_t{0};
+  uint64_t serial = 0;
+  uint64_t stepFrom = kNoStep;
+  bool wantsSteps = false;
 
   // The pass as `data` (data source 0 or null) and the update flag give it, open or not.
   static FormulaPass Of(const FormulaDataFunClass* data, bool update, bool open) {
@@ -274,12 +295,44 @@ struct FormulaPass {
 struct FormulaPassLink {
   FormulaPass own;
   FormulaPass* read = &own;
+  // The pass that `own.stepFrom` is worked out against: the latest that
+  // worked it out (its data source 0, its bars and one more, their
+  // rewrites; its serial is `serial`, as only such passes are counted).
+  struct StepBase {
+    const FormulaDataFunClass* bars = nullptr;
+    size_t next = 0;  // its bars and one more
+    uint64_t rewrites = 0;
+  } base;
+  uint64_t serial = 0;  // the serial of the latest pass that worked out its step
 
   FormulaPassLink() = default;
   FormulaPassLink(const FormulaPassLink&) = delete;
   FormulaPassLink& operator=(const FormulaPassLink&) = delete;
-  // The bindings change: the record is read afresh until the next pass.
-  void Close() { read->open = false; }
+  // The bindings change: the record is read afresh until the next pass,
+  // and no pass steps from one before.
+  void Close() {
+    read->open = false;
+    read->stepFrom = FormulaPass::kNoStep;
+    base.bars = nullptr;
+  }
+  // The pass over `bars` (data source 0, `count` bars) opens the record:
+  // its serial and, when an object asked for them, its step.
+  [[gnu::always_inline]] void Open(const FormulaDataFunClass& bars, size_t count, bool update, bool readable) {
+    FormulaPass& p = own;
+    if (p.wantsSteps) [[unlikely]] {
+      const uint64_t rewrites = bars.KBarData.Rewrites();
+      const bool step = update & readable & (base.bars == &bars) & (count == base.next) & (rewrites == base.rewrites);
+      p.stepFrom = step ? serial : FormulaPass::kNoStep;
+      p.serial = ++serial;
+      base = {&bars, count + 1, rewrites};
+    }
+    p.open = true;
+  }
+  // The pass ended: no call outside it steps.
+  void End() {
+    own.open = false;
+    own.stepFrom = FormulaPass::kNoStep;
+  }
 };
 
 // A NaN read as 0 (a -0.0 stays), without a branch: the NsRight reading of a
@@ -351,6 +404,7 @@ class SeriesInput {
   }
   void clear() {
     ++m_generation;
+    m_stepToken = 0;
     m_copy.clear();
     m_copying = m_series == nullptr && m_price == kNoPrice;
     m_len = 0;
@@ -518,6 +572,7 @@ class SeriesInput {
   // one back being the latest call's) or as long on another pass of the
   // same bar.
   [[gnu::always_inline]] bool ShareInline(Numeric value, const FormulaPass& pass) {
+    m_stepToken = 0;  // a value handed need not be its bar's
     if (m_begin != nullptr) [[likely]] {
       const char* begin;
       size_t size;
@@ -583,6 +638,7 @@ class SeriesInput {
            SameBits(Load(m_newest), m_last);
   }
   [[gnu::always_inline]] void StepOnBars(Numeric value) {
+    m_stepToken = 0;
     ++m_len;
     ++m_sourceSize;
     m_last = value;
@@ -591,10 +647,14 @@ class SeriesInput {
   [[gnu::always_inline]] bool RepassesOnBars(const FormulaPass& pass) const {
     return !pass.update && ReadsBarsInPlace(pass) && pass.barCount == m_sourceSize;
   }
-  void RepassOnBars(Numeric value) { m_last = value; }
+  void RepassOnBars(Numeric value) {
+    m_stepToken = 0;
+    m_last = value;
+  }
   // StepOnBars with the price of the bar it steps onto, read where the bar
   // keeps it (an in-place call hands the bars' own newest price); gives it.
   [[gnu::always_inline]] Numeric StepOnBarsReading() {
+    m_stepToken = 0;
     ++m_len;
     ++m_sourceSize;
     m_newest += sizeof(TickValue);
@@ -607,8 +667,42 @@ class SeriesInput {
     return Load(m_newest - static_cast<std::ptrdiff_t>(k * sizeof(TickValue)));
   }
 
+  // The steps of an in-place call (FormulaPass::stepFrom). Armed after a
+  // call of the pass `pass` that left the input reading the bars' price in
+  // place with the newest bar's price as its latest value (ArmOnBars), the
+  // input steps onto the next bar's price unchecked in a pass that steps
+  // from that one (StepsFrom, StepArmed): then the bars are where they
+  // were, the newest of them as the call read it, and one more. Every other
+  // change of the input disarms it; so does a clear.
+  [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
+    return pass.stepFrom == m_stepToken && &pass == m_stepRecord;
+  }
+  // The price of the bar after the latest call's, read where it is (StepsFrom).
+  [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
+  // Onto that price (`value`, NextOnBars), armed again for the next pass.
+  [[gnu::always_inline]] void StepArmed(Numeric value, const FormulaPass& pass) {
+    ++m_len;
+    ++m_sourceSize;
+    m_last = value;
+    m_newest += sizeof(TickValue);
+    m_stepToken = pass.serial;
+  }
+  // Arm the input after a call of the open pass `pass` when it reads a price
+  // of the bars in place, all of them, the latest value the newest bar's;
+  // the formula then works out its steps.
+  // (A pass that works out no steps, serial 0, only asks for them.)
+  void ArmOnBars(FormulaPass& pass) {
+    if (!pass.open || !ReadsBarsInPlace(pass) || m_sourceSize != pass.barCount || !SameBits(Load(m_newest), m_last))
+      return;
+    pass.wantsSteps = true;
+    if (pass.serial == 0) return;
+    m_stepToken = pass.serial;
+    m_stepRecord = &pass;
+  }
+
   // The copy of its own, made from what is shared so far.
   NumericSeries& Own(const FormulaDataFunClass* bars) {
+    m_stepToken = 0;
     if (!m_copying) Materialize(bars, SourceSize(bars));
     return m_copy;
   }
@@ -687,6 +781,9 @@ class SeriesInput {
   std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
   size_t m_priceAt = 0;            // where the price sits in a bar
   uint64_t m_generation = 0;       // clears so far
+  // Armed: the serial of the pass of the latest call and its record (0: not armed).
+  uint64_t m_stepToken = 0;
+  const FormulaPass* m_stepRecord = nullptr;
   NumericSeries m_copy;
 };
 
@@ -1458,18 +1555,24 @@ class FormulaTemplate : public FormulaBase {
   template <typename Run>
   [[gnu::always_inline]] bool RunPass(Run calculate) {
     const FormulaDataFunClassVec& sources = *formula_data_fun_class_Vec_ptr;
-    if (sources.empty()) [[unlikely]] return false;
-    const FormulaDataFunClass& first = Data(0);
+    if (sources.empty() || sources.front() == nullptr) [[unlikely]] return false;
+    const FormulaDataFunClass& first = *sources.front();
     if (first.KBarData.empty()) [[unlikely]] return false;
     m_isUpdate = first.m_IsInsertOneBar;
     m_drawSequence = 0;
     {
       // Closed again however Calculate ends (a stop request throws).
       struct Open {
-        FormulaPass& record;
-        ~Open() { record.open = false; }
-      } open{m_pass.own};
-      m_pass.own = FormulaPass::Of(&first, m_isUpdate, true);
+        FormulaPassLink& link;
+        ~Open() { link.End(); }
+      } open{m_pass};
+      FormulaPass& record = m_pass.own;
+      record.update = m_isUpdate;
+      record.bars = &first;
+      record.barData = first.KBarData.data();
+      record.barCount = first.KBarData.size();
+      record.closeReadable = first.m_dlt != 0 || first.m_priceType == NOW_PRICE;
+      m_pass.Open(first, record.barCount, m_isUpdate, record.closeReadable);
       calculate();
     }
     // ReturnHandle does nothing while both closing windows are off and no indicator value is cached.

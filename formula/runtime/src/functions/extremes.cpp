@@ -3,6 +3,7 @@
 // with NsRight like the current value (a NaN counts as 0.0).
 #include "formula/functions/extremes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -46,21 +47,27 @@ void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
     m_notWholeAt = position + 1;  // scanned while in the window, then gone
     return;
   }
-  while (m_positions.size() > m_head) {
-    const double last = s[m_positions.back()];
+  while (m_count > m_head) {
+    const double last = s[m_positions[m_count - 1]];
     if (max ? last > v : last < v) break;
-    m_positions.pop_back();  // an older value this one beats or equals
+    --m_count;  // an older value this one beats or equals
   }
-  if (m_head > 1024 && m_head * 2 > m_positions.size()) {
-    m_positions.erase(m_positions.begin(), m_positions.begin() + static_cast<std::ptrdiff_t>(m_head));
-    m_head = 0;
-  }
-  m_positions.push_back(position);
+  if (m_head > 1024 && m_head * 2 > m_count) Compact();
+  Push(position);
 }
+
+void ExtremeWindow::Compact() {
+  std::copy(m_positions.begin() + static_cast<std::ptrdiff_t>(m_head),
+            m_positions.begin() + static_cast<std::ptrdiff_t>(m_count), m_positions.begin());
+  m_count -= m_head;
+  m_head = 0;
+}
+
+void ExtremeWindow::Grow() { m_positions.resize(std::max<size_t>(16, m_positions.size() * 2)); }
 
 template <typename Series>
 void ExtremeWindow::Rebuild(const Series& s, bool max) {
-  m_positions.clear();
+  m_count = 0;
   m_head = 0;
   m_notWholeAt = 0;
   const size_t newest = s.size() - 1;
@@ -77,6 +84,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
     m_lengthBits = Bits(length);
     const double k = Rnd(length - 1);
     m_span = !(k >= 1) ? 0 : k >= 1e18 ? std::numeric_limits<size_t>::max() / 2 : static_cast<size_t>(k);
+    m_fullCounter = m_span == 0 ? 1.0 : static_cast<double>(m_span) + 1.0;
     m_valid = false;
   }
   if (!m_valid || (size != m_seen && size != m_seen + 1)) [[unlikely]] {
@@ -87,7 +95,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_seen = size;
   m_valid = true;
   const size_t newest = size - 1;
-  while (m_head < m_positions.size() && newest - m_positions[m_head] > m_span) ++m_head;
+  while (m_head < m_count && newest - m_positions[m_head] > m_span) ++m_head;
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));
@@ -98,7 +106,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   if (!WholeSixtyFourths(current)) return false;
   result = current;
   if (offset != nullptr) *offset = 0;
-  if (m_head < m_positions.size()) {
+  if (m_head < m_count) {
     const double v = s[m_positions[m_head]];
     if (max ? v > current : v < current) {
       result = v;
@@ -111,9 +119,13 @@ template bool ExtremeWindow::Take(const NumericSeries&, double, double, bool, do
 template bool ExtremeWindow::Take(const InputValues&, double, double, bool, double&, double&, size_t*);
 }  // namespace formula_fn
 
-Numeric Highest::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+Numeric Highest::CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length) {
   FollowInPlace(m_input, price);
-  return CalculateInput(NewestBarPrice(price), Length);
+  const Numeric result = CalculateInput(NewestBarPrice(price), Length);
+  // The window took the input's values as they are read in place in this call (the latest as it stands).
+  if (!kFormulaPhoneBuild && m_input.Viewing() && m_window.Armable(m_input.size(), m_input.SharedLatest()))
+    m_input.ArmOnBars(*m_pass.read);
+  return result;
 }
 
 Numeric Highest::CalculateOn(const NumericSeries& series, Numeric Length) {
@@ -152,9 +164,13 @@ Numeric Highest::Calculate(Numeric Price0, Numeric Length) {
   return HighestValue;
 }
 
-Numeric Lowest::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+Numeric Lowest::CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length) {
   FollowInPlace(m_input, price);
-  return CalculateInput(NewestBarPrice(price), Length);
+  const Numeric result = CalculateInput(NewestBarPrice(price), Length);
+  // The window took the input's values as they are read in place in this call (the latest as it stands).
+  if (!kFormulaPhoneBuild && m_input.Viewing() && m_window.Armable(m_input.size(), m_input.SharedLatest()))
+    m_input.ArmOnBars(*m_pass.read);
+  return result;
 }
 
 Numeric Lowest::CalculateOn(const NumericSeries& series, Numeric Length) {

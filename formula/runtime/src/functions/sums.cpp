@@ -27,6 +27,20 @@ Numeric Summation::CalculateGeneral(Numeric Price1, Numeric Length) {
   return SumOfCopy(own != nullptr ? nullptr : &Price1, Length);
 }
 
+Numeric Summation::CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length) {
+  FollowInPlace(m_input, price);
+  const Numeric sum = Calculate(NewestBarPrice(price), Length);
+  if (OwnerInput() == nullptr && !ReadsOwnerSeries()) ArmKeptSum(m_input, *m_pass.read);
+  return sum;
+}
+
+Numeric Average::CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length) {
+  FollowInPlace(Price, price);
+  const Numeric average = Calculate(NewestBarPrice(price), Length);
+  summation.ArmKeptSum(Price, *m_pass.read);
+  return average;
+}
+
 Numeric Summation::SumOfCopy(const Numeric* Price1, Numeric Length) {
   const NumericSeries& in = OwnerInput() != nullptr ? OwnerInput()->Copy()
                             : Price1 == nullptr    ? m_input.Copy()
@@ -181,14 +195,26 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
 }
 
 Numeric MA::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+  double sum;
+  if (summationfc1.StepRunningArmed(m_input, *m_pass.read, Length, sum)) [[likely]] {
+    summationfc1_ = sum;
+    AvgValue = sum / Length;
+    return AvgValue;
+  }
+  return CalculateOnChecked(price, Length);
+}
+
+Numeric MA::CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length) {
   FollowInPlace(m_input, price);
   double value, sum;
   if (summationfc1.StepRunningOnBars(m_input, *m_pass.read, Length, value, sum)) [[likely]] {
     summationfc1_ = sum;
     AvgValue = sum / Length;
-    return AvgValue;
+  } else {
+    CalculateInput(NewestBarPrice(price), Length);
   }
-  return CalculateInput(NewestBarPrice(price), Length);
+  summationfc1.ArmRunning(m_input, *m_pass.read, Length);
+  return AvgValue;
 }
 
 Numeric MA::CalculateOn(const NumericSeries& series, Numeric Length) {

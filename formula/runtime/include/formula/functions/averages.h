@@ -128,10 +128,15 @@ class MA : public FunTemplate {
   Numeric Calculate(Numeric Price0, Numeric Length);
   // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
   // the caller's series `series`, read where it is kept instead of in Price.
+  // A pass that steps from the latest call's takes the running sum on
+  // unchecked (SummationFC::StepRunningArmed); every other call is the
+  // checked one, which arms the input again where it can. (In the library:
+  // the sums' series grow there with their push inline.)
   Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
   Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  [[gnu::noinline]] Numeric CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length);
   Numeric CalculateInput(Numeric value, Numeric Length);
   SeriesInput m_input;  // the in-place calls' input
   [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price0, Numeric Length);

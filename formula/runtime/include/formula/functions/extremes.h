@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "formula/functions/averages.h"
@@ -32,7 +33,7 @@ struct InputValues {
     return {view.newest, view.stride, view.size, input.FollowsSeries()};
   }
   size_t size() const { return count; }
-  double operator[](size_t position) const {
+  [[gnu::always_inline]] double operator[](size_t position) const {
     double v;
     std::memcpy(&v, newest - static_cast<std::ptrdiff_t>(count - 1 - position) * stride, sizeof v);
     return nanAsZero ? NaNAsZero(v) : v;
@@ -49,9 +50,60 @@ class ExtremeWindow {
   template <typename Series>
   bool Take(const Series& s, double length, double current, bool max, double& result, double& counter,
             size_t* offset = nullptr);
+  // The step of an armed in-place input (SeriesInput::StepsFrom; armed
+  // where Armable held) onto one value more, at the Length of the latest
+  // call: what Take does then, without the checks the step stands for. `s`
+  // holds the input's values after the step; `current`, the newest, is
+  // comparable and a whole number of sixty-fourths (the caller checks).
+  template <bool kMax>
+  [[gnu::always_inline]] void StepArmed(const InputValues& s, double current, double& result, double& counter) {
+    const size_t size = s.size();
+    const size_t position = size - 2;  // the latest call's value, which took part (Armable)
+    const double v = s[position];
+    while (m_count > m_head) {
+      const double last = s[m_positions[m_count - 1]];
+      if (kMax ? last > v : last < v) break;
+      --m_count;
+    }
+    if (m_head > 1024 && m_head * 2 > m_count) [[unlikely]] Compact();
+    Push(position);
+    m_seen = size;
+    // The window moved on one value: at most its oldest position leaves.
+    if (size - 1 - m_positions[m_head] > m_span) ++m_head;
+    counter = size > m_span ? m_fullCounter : static_cast<double>(size);
+    result = current;
+    if (m_head < m_count) {
+      const double w = s[m_positions[m_head]];
+      if (kMax ? w > current : w < current) result = w;
+    }
+  }
+  // StepArmed for the input `input` of an in-place call in the pass `pass`
+  // with Length `length`: when the pass steps from the input's latest call,
+  // at the same Length, and the next price compares and is whole, the input
+  // and the window step on (the extreme into `result`, the counter into
+  // `counter`); false, nothing changed, otherwise.
+  template <bool kMax>
+  [[gnu::always_inline]] bool StepArmedOn(SeriesInput& input, const FormulaPass& pass, double length, double& result,
+                                          double& counter) {
+    if (!input.StepsFrom(pass) || Bits(length) != m_lengthBits) return false;
+    const double current = input.NextOnBars();
+    if (!FormulaBase::ComparableOperand(current) || !WholeSixtyFourths(current)) [[unlikely]] return false;
+    input.StepArmed(current, pass);
+    StepArmed<kMax>(InputValues::Of(input), current, result, counter);
+    return true;
+  }
+  // Whether a call after the latest one, which took a series of `size`
+  // values whose newest is `current`, may step armed: the run is the
+  // series', the newest value takes part (it compares and is whole), and no
+  // value that is not whole is in reach of this window or a later one.
+  bool Armable(size_t size, double current) const {
+    return m_valid && m_seen == size && size != 0 && current >= -100000 &&
+           current <= std::numeric_limits<double>::max() && WholeSixtyFourths(current) &&
+           (m_notWholeAt == 0 || (size - 1) - (m_notWholeAt - 1) > m_span);
+  }
   // Forget the series (its values were cleared).
   void Clear() {
-    m_positions.clear();
+    m_count = 0;
     m_head = 0;
     m_valid = false;
   }
@@ -61,8 +113,18 @@ class ExtremeWindow {
   void Rebuild(const Series& s, bool max);
   template <typename Series>
   void Add(const Series& s, size_t position, bool max);
+  // The run's positions before m_head dropped.
+  [[gnu::noinline]] void Compact();
+  // One more position at the run's end (the room grows out of line).
+  [[gnu::always_inline]] void Push(size_t position) {
+    if (m_count == m_positions.size()) [[unlikely]] Grow();
+    m_positions[m_count++] = position;
+  }
+  [[gnu::noinline]] void Grow();
 
-  std::vector<size_t> m_positions;  // the run from m_head on, oldest first
+  std::vector<size_t> m_positions;  // room for the run: [m_head, m_count), oldest first
+  size_t m_count = 0;
+  double m_fullCounter = 1;         // the scan's final counter over a full window
   size_t m_head = 0;
   size_t m_seen = 0;                // the series' size at the latest call
   size_t m_notWholeAt = 0;          // 1 + the position of the latest comparable value not whole (0: none)
@@ -95,10 +157,20 @@ class Highest : public FunTemplate {
   Numeric Calculate(Numeric Price0, Numeric Length);
   // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
   // the caller's series `series`, read where it is kept instead of in Price.
-  Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
+  // A pass that steps from the latest call's takes the window on unchecked
+  // (ExtremeWindow::StepArmedOn) when the new price compares and is whole;
+  // every other call is the checked one, which arms the input again where
+  // it can.
+  [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+    if constexpr (!kFormulaPhoneBuild) {
+      if (m_window.StepArmedOn<true>(m_input, *m_pass.read, Length, HighestValue, i)) [[likely]] return HighestValue;
+    }
+    return CalculateOnChecked(price, Length);
+  }
   Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  [[gnu::noinline]] Numeric CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length);
   Numeric CalculateInput(Numeric value, Numeric Length);
   formula_fn::ExtremeWindow m_window;
   SeriesInput m_input;  // the in-place calls' input
@@ -127,10 +199,20 @@ class Lowest : public FunTemplate {
   Numeric Calculate(Numeric Price0, Numeric Length);
   // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
   // the caller's series `series`, read where it is kept instead of in Price.
-  Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length);
+  // A pass that steps from the latest call's takes the window on unchecked
+  // (ExtremeWindow::StepArmedOn) when the new price compares and is whole;
+  // every other call is the checked one, which arms the input again where
+  // it can.
+  [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+    if constexpr (!kFormulaPhoneBuild) {
+      if (m_window.StepArmedOn<false>(m_input, *m_pass.read, Length, LowestValue, i)) [[likely]] return LowestValue;
+    }
+    return CalculateOnChecked(price, Length);
+  }
   Numeric CalculateOn(const NumericSeries& series, Numeric Length);
 
  private:
+  [[gnu::noinline]] Numeric CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length);
   Numeric CalculateInput(Numeric value, Numeric Length);
   formula_fn::ExtremeWindow m_window;
   SeriesInput m_input;  // the in-place calls' input

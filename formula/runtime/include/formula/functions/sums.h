@@ -35,13 +35,43 @@ class Summation : public FunTemplate {
   }
   // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
   // the caller's series `series`, read where it is kept.
+  // A pass that steps from the latest call's (SeriesInput::StepsFrom) takes
+  // the kept sum onto the next bar unchecked (StepKeptSumArmed); every other
+  // call is the checked one, which arms the input again where it can.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
-    FollowInPlace(m_input, price);
-    return Calculate(NewestBarPrice(price), Length);
+    double sum;
+    if (StepKeptSumArmed(m_input, *m_pass.read, Length, sum)) [[likely]] return sum;
+    return CalculateOnChecked(price, Length);
   }
   [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
     FollowInPlace(m_input, series);
     return Calculate(NsRight(series, 0), Length);
+  }
+
+  // The step of an armed input `input` (its latest call in the pass this
+  // one steps from, reading a price of the bars in place, and the kept sum
+  // of that call known: ArmKeptSum) onto the next bar, with the same Length
+  // and a whole newest value: what StepKeptSum does then, without its
+  // checks, which the step stands for. False (nothing changed) otherwise.
+  [[gnu::always_inline]] bool StepKeptSumArmed(SeriesInput& input, const FormulaPass& pass, Numeric Length,
+                                               double& sum) {
+    if (!input.StepsFrom(pass) || formula_fn::Bits(Length) != m_lengthBits) return false;
+    const double value = input.NextOnBars();
+    if (!IsWhole(value)) [[unlikely]] return false;
+    const double oneBack = input.SharedLatest();
+    input.StepArmed(value, pass);
+    sum = MoveKeptSum(oneBack, [&] { return input.OnBars(m_wantedCount); }, input.SharedSize(), value);
+    SumValue = sum;
+    i = m_wantedValue;
+    return true;
+  }
+  // After a checked call of the pass `pass` over `input`: arm the input when
+  // the kept sum is the one of this call's window (as the steady call of
+  // StepKeptSum finds it).
+  void ArmKeptSum(SeriesInput& input, FormulaPass& pass) {
+    if (m_tailKnown && input.Generation() == m_wholeGeneration && !input.Copying() &&
+        input.SharedSize() == m_wholeSize && std::bit_cast<uint64_t>(input.SharedLatest()) == m_wholeNewestBits)
+      input.ArmOnBars(pass);
   }
 
   // The steady calls over an input `input` that reads the bars' prices in
@@ -118,6 +148,9 @@ class Summation : public FunTemplate {
   }
   // Calculate's every other case (sums.cpp).
   [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
+  // CalculateOn's checked call (sums.cpp): the call with the newest bar's
+  // price, the input following the price, armed after it where it can be.
+  [[gnu::noinline]] Numeric CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length);
   // The rest of Calculate once the value is stored: the sum rescanned over a
   // copy (the owner's input's, this object's own when `Price1` is null, else
   // the series the value went into).
@@ -223,9 +256,15 @@ class Average : public FunTemplate {
   }
   // In place (FunTemplate::FollowInPlace): the price `price` of the bars, or
   // the caller's series `series`, read where it is kept instead of in Price.
+  // A pass that steps from the latest call's takes the kept sum on
+  // unchecked (Summation::StepKeptSumArmed), as Summation's in-place call.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
-    FollowInPlace(Price, price);
-    return Calculate(NewestBarPrice(price), Length);
+    double sum;
+    if (summation.StepKeptSumArmed(Price, *m_pass.read, Length, sum)) [[likely]] {
+      AvgValue = sum / Length;
+      return AvgValue;
+    }
+    return CalculateOnChecked(price, Length);
   }
   [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
     FollowInPlace(Price, series);
@@ -233,6 +272,8 @@ class Average : public FunTemplate {
   }
 
  private:
+  // CalculateOn's checked call (sums.cpp), as Summation's.
+  [[gnu::noinline]] Numeric CalculateOnChecked(SeriesInput::BarPrice price, Numeric Length);
   // Calculate's every other case: the summation reads this object's input
   // (ReadOwnerSeries), shared or copied.
   [[gnu::noinline]] Numeric CalculateGeneral(Numeric Price1, Numeric Length);
@@ -285,6 +326,31 @@ class SummationFC : public FunTemplate {
     SumValue.push_back(sum);  // the new bar's copy of the sum before, rewritten
     return true;
   }
+  // The step of an armed input `in` (SeriesInput::StepsFrom; armed by
+  // ArmRunning) onto the next bar, with the same Length and room in
+  // SumValue: what StepRunningOnBars does then, without the checks the step
+  // stands for. False (nothing changed) otherwise.
+  [[gnu::always_inline]] bool StepRunningArmed(SeriesInput& in, const FormulaPass& pass, Numeric Length,
+                                               double& sum) {
+    if (!in.StepsFrom(pass) || formula_fn::Bits(Length) != m_lengthBits || SumValue.size() == SumValue.capacity())
+      return false;
+    const double value = in.NextOnBars();
+    in.StepArmed(value, pass);
+    const size_t n = m_window;
+    const double leaving = n == 0 ? value : in.OnBars(n);
+    sum = NaNAsZero(SumValue.back()) + NaNAsZero(value) - NaNAsZero(leaving);
+    SumValue.push_back(sum);
+    return true;
+  }
+  // After a checked call of the pass `pass` over `in` with Length `Length`:
+  // arm the input when the next bar's call would take StepRunningOnBars' steady
+  // step (a sum for each value, the window within them).
+  void ArmRunning(SeriesInput& in, FormulaPass& pass, Numeric Length) {
+    if (formula_fn::Bits(Length) == m_lengthBits && !in.Copying() && !SumValue.empty() &&
+        SumValue.size() <= pass.barCount && in.size() <= pass.barCount && m_window <= in.size())
+      in.ArmOnBars(pass);
+  }
+
   // Calculate once the value is stored into `in` (a NumericSeries or a
   // SeriesInput; sums.cpp): the running sum over it.
   template <typename In>
