@@ -1,0 +1,172 @@
+// suite-local as a trader runs it: the servers come up, the terminal logs in
+// on them, shows the chart and the quote list moving, and asks no server at
+// a default port; when the terminal closes (or on Ctrl-C) the servers stop.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <map>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+const std::string kPassword = "Local-pw9";
+
+// Listeners on the terminal's default ports of its servers, where nothing
+// should connect: a connection made while the terminal ran waits in the
+// backlog until it is counted. A port someone else holds is not watched.
+class DefaultPorts {
+ public:
+  DefaultPorts() {
+    // history and latest ticks, tick, static files, user data, client address,
+    // product configuration, radar, the quote broker
+    for (int port : {9010, 9018, 1316, 1314, 1315, 2000, 9015, 1883}) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 64) == 0) {
+        m_fds[port] = fd;
+      } else {
+        if (fd >= 0) ::close(fd);
+        m_unwatched.push_back(port);
+      }
+    }
+  }
+  ~DefaultPorts() {
+    for (const auto& [port, fd] : m_fds) ::close(fd);
+  }
+  // The watched ports that got connections, with their count.
+  std::map<int, int> Asked() const {
+    std::map<int, int> asked;
+    for (const auto& [port, fd] : m_fds)
+      for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) {
+        ::close(client);
+        ++asked[port];
+      }
+    return asked;
+  }
+  const std::vector<int>& Unwatched() const { return m_unwatched; }
+
+ private:
+  std::map<int, int> m_fds;
+  std::vector<int> m_unwatched;
+};
+
+bool Listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// The ports suite-local printed: every "NAME N" of its server lines.
+std::vector<int> PrintedPorts(const std::string& out) {
+  std::vector<int> ports;
+  const std::regex number(R"((web|history and latest ticks|tick|static files|user data|client address|radar|configuration) (\d+))");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), number); it != std::sregex_iterator(); ++it)
+    ports.push_back(std::stoi((*it)[2]));
+  const std::smatch broker = [&] {
+    std::smatch m;
+    std::regex_search(out, m, std::regex(R"(mosquitto on 127\.0\.0\.1:(\d+))"));
+    return m;
+  }();
+  if (!broker.empty()) ports.push_back(std::stoi(broker[1]));
+  return ports;
+}
+
+std::string LoginSteps() {
+  return "password " + kPassword +
+         "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\npress login\n"
+         "wait-window CDlgDisclaimer 60000\npress agree\npress ok\nwait-window CDedizirezDlg 120000\n";
+}
+
+class SuiteLocal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/demo-password.txt", kPassword + "\n", 0600));
+  }
+  std::string Drive(const std::string& name, const std::string& steps) {
+    const std::string path = folder.path() + "/" + name + ".drive";
+    EXPECT_TRUE(plat::WriteFileAtomic(path, steps, 0600));
+    return path;
+  }
+  std::string Program() const { return suitetest::BuiltSuiteDir() + "/suite-local"; }
+  std::string TerminalLog() const {
+    return plat::ReadWholeFile(folder.path() + "/terminal/system/error/formula.txt").value_or("");
+  }
+
+  suitetest::TempDir folder;
+};
+
+}  // namespace
+
+TEST_F(SuiteLocal, TheTerminalWorksOnTheLocalServersAloneWhichStopWhenItCloses) {
+  DefaultPorts defaults;
+  const plat::ProgramRun run = plat::RunProgramCaptured(
+      Program(), {"--folder", folder.path(), "--", "--drive",
+                  Drive("day", LoginSteps() + "wait-quotes StockGraph 5 60000\n"
+                                              "tab m_tabExchanges 上期所\n"
+                                              "wait-quotes quoteList 4 60000\n"
+                                              "close CDedizirezDlg\n")});
+  ASSERT_EQ(run.status, 0) << run.out << run.err << TerminalLog();
+  EXPECT_NE(run.out.find("log in as user demo, the password is in " + folder.path() + "/demo-password.txt"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find(kPassword), std::string::npos) << "the password is never printed";
+  // Every server was the local one: nothing connected at a default port.
+  const std::map<int, int> asked = defaults.Asked();
+  EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked) << TerminalLog();
+  if (!defaults.Unwatched().empty())
+    std::printf("default ports held by others, not watched: %s\n", ::testing::PrintToString(defaults.Unwatched()).c_str());
+  // The terminal asked the local history, latest-tick and static file servers.
+  const std::string served = plat::ReadWholeFile(folder.path() + "/suitesrv.jsonl").value_or("");
+  for (const char* service : {"\"service\":\"history\"", "\"service\":\"static\"", "\"service\":\"web\""})
+    EXPECT_NE(served.find(service), std::string::npos) << service;
+  // Once the terminal closed, nothing listens at the servers' ports.
+  const std::vector<int> ports = PrintedPorts(run.out);
+  ASSERT_EQ(ports.size(), 9u) << run.out;
+  for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
+}
+
+TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
+  std::atomic<int> stop{0};
+  plat::ProgramRun run;
+  std::thread local([&] {
+    run = plat::RunProgramCaptured(
+        Program(), {"--folder", folder.path(), "--", "--drive",
+                    Drive("stay", LoginSteps() + "wait-window NoSuchWindow 600000\n")},
+        &stop);
+  });
+  const bool shown = suitetest::WaitUntil(
+      [&] { return TerminalLog().find("drive: ") != std::string::npos && TerminalLog().find("NoSuchWindow") != std::string::npos; },
+      std::chrono::seconds(180));
+  stop = SIGINT;
+  local.join();
+  ASSERT_TRUE(shown) << run.out << run.err;
+  EXPECT_NE(run.out.find("Ctrl-C: closing the terminal"), std::string::npos) << run.out << run.err;
+  // The terminal closed as on its close button (the pages saved).
+  EXPECT_NE(run.out.find("the terminal ended (143)"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() + "/terminal/user/demo/workSpace/workSpaceList.jn"));
+  const std::vector<int> ports = PrintedPorts(run.out);
+  ASSERT_EQ(ports.size(), 9u) << run.out;
+  for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
+}
