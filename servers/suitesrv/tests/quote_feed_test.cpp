@@ -188,8 +188,9 @@ TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
   options.dataDir = suitetest::BuiltSuiteDir() + "/serverdata";
   const int perPass = LinesOf(options.dataDir + "/md/ticks/rb2505.csv");
   ASSERT_GT(perPass, 2);
+  // Paced, so the broker's queue stays short and the stop is answered soon.
   options.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
-                       "--quote-loop"};
+                       "--quote-rate", "25000", "--quote-loop"};
   suitetest::SuiteServer server(options);
   const auto received = [&] {
     std::lock_guard lock(counter.mutex);
@@ -197,6 +198,7 @@ TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
   };
   ASSERT_TRUE(suitetest::WaitUntil([&] { return received() > 2 * perPass + 5; }, std::chrono::seconds(120)));
   httplib::Client http("127.0.0.1", server.port("web"));
+  http.set_read_timeout(std::chrono::seconds(60));
   ASSERT_TRUE(http.Post("/_suitesrv/quotes/stop", "", "text/plain"));
   // Every quote sent before the stop is in once a mark sent after it is.
   ASSERT_EQ(mosquitto_publish(subscriber.client(), nullptr, "mark", 4, "mark", 1, false), MOSQ_ERR_SUCCESS);

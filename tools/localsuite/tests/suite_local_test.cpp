@@ -13,6 +13,7 @@
 #include <atomic>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,11 @@ TEST_F(SuiteLocal, TheTerminalWorksOnTheLocalServersAloneWhichStopWhenItCloses) 
             std::string::npos)
       << run.out;
   EXPECT_EQ(run.out.find(kPassword), std::string::npos) << "the password is never printed";
+  // The terminal prints nothing on standard output (the quote adapter's
+  // status and connects among it): every line there is suite-local's own.
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("suite-local: ", 0), 0u) << line;
   // Every server was the local one: nothing connected at a default port.
   const std::map<int, int> asked = defaults.Asked();
   EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked) << TerminalLog();
