@@ -51,13 +51,16 @@ class DefaultPorts {
   ~DefaultPorts() {
     for (const auto& [port, fd] : m_fds) ::close(fd);
   }
-  // The watched ports that got connections, with their count.
-  std::map<int, int> Asked() const {
-    std::map<int, int> asked;
+  // The watched ports that got connections, with the first line each sent.
+  std::map<int, std::vector<std::string>> Asked() const {
+    std::map<int, std::vector<std::string>> asked;
     for (const auto& [port, fd] : m_fds)
       for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) {
+        char text[200] = {};
+        const ssize_t got = ::recv(client, text, sizeof text - 1, MSG_DONTWAIT);
+        std::string line = got > 0 ? std::string(text, static_cast<size_t>(got)) : std::string("(nothing sent)");
+        asked[port].push_back(line.substr(0, line.find('\r')));
         ::close(client);
-        ++asked[port];
       }
     return asked;
   }
@@ -139,7 +142,7 @@ TEST_F(SuiteLocal, TheTerminalWorksOnTheLocalServersAloneWhichStopWhenItCloses) 
   for (std::string line; std::getline(lines, line);)
     EXPECT_EQ(line.rfind("suite-local: ", 0), 0u) << line;
   // Every server was the local one: nothing connected at a default port.
-  const std::map<int, int> asked = defaults.Asked();
+  const std::map<int, std::vector<std::string>> asked = defaults.Asked();
   EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked) << TerminalLog();
   if (!defaults.Unwatched().empty())
     std::printf("default ports held by others, not watched: %s\n", ::testing::PrintToString(defaults.Unwatched()).c_str());
