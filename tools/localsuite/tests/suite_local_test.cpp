@@ -10,7 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QImage>
+
 #include <atomic>
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -18,8 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/timeutil.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
+#include "testing/gui_test.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -178,4 +183,68 @@ TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
   const std::vector<int> ports = PrintedPorts(run.out);
   ASSERT_EQ(ports.size(), 9u) << run.out;
   for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
+}
+
+// A trader's day on suite-local, a picture of each step in
+// build/screenshots/trader_day/: the login, the quote list moving, the chart
+// at 1 分钟 and 5 分钟, a buy of 1 lot from 下单板 filled at simfront, the
+// position and the fill, the close.
+TEST_F(SuiteLocal, ATradersDay) {
+  // The user's pages: rb2505 at one minute and at five minutes.
+  const std::string pages = folder.path() + "/terminal/user/demo/workSpace/";
+  std::filesystem::create_directories(pages);
+  const auto page = [&](const std::string& name, int value) {
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        pages + name + ".json",
+        R"({"version_number": 1, "space_name": ")" + name + R"(", "arryLinePoint": [], "arryRectLine": [)"
+        R"({"rectLine": [-1, -1, -1, -1, 1, {"cycleValue": )" + std::to_string(value) +
+            R"(, "cycleUnit": 60, "graphType": 0, "showQuotation": false, "LinkWnd": false, "chief": {"contractCode": "rb2505", "idctrArry": [)"
+            R"({"chName": "K线", "name": "K线", "numShowRect": 0}, {"chName": "Vol 成交量", "name": "Vol", "numShowRect": 1}]}}]}]})"));
+  };
+  page("螺纹", 1);
+  page("螺纹五分钟", 5);
+  ASSERT_TRUE(plat::WriteFileAtomic(pages + "workSpaceList.jn",
+                                    R"({"all_workSpace": ["螺纹", "螺纹五分钟"], "show_workSpace": ["螺纹", "螺纹五分钟"], "showingSpace": "螺纹"})"));
+  // The market is open (the account and positions are asked in trading hours only): the servers'
+  // clock at the last session the replay's first pass holds (2025-03-14 14:00, its ticks a week
+  // after the sample's), whatever the machine's says.
+  std::filesystem::create_directories(folder.path() + "/serverdata/md/override");
+  ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/serverdata/md/override/get_server_current_time.json",
+                                    std::to_string(Time_MakeLocal(2025, 3, 14, 14, 0, 0))));
+  const std::string shots = folder.path() + "/";
+  const auto shot = [&](const std::string& name, const std::string& window = "CDedizirezDlg") {
+    return "screenshot " + shots + name + ".png " + window + "\n";
+  };
+  const plat::ProgramRun run = plat::RunProgramCaptured(
+      Program(),
+      {"--folder", folder.path(), "--", "--drive",
+       Drive("day", "password " + kPassword +
+                        "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\n" +
+                        shot("1_login", "CQRXLoaderDlg") +
+                        "press login\nwait-window CDlgDisclaimer 60000\npress agree\npress ok\n"
+                        "wait-window CDedizirezDlg 120000\n"
+                        "wait-log 实盘退出处理 60000\n"
+                        "tab m_tabExchanges 上期所\nwait-quotes quoteList 4 60000\n" +
+                        shot("2_quotes") + "pause 1000\n" + shot("3_quotes_a_second_later") +
+                        "tab m_tabPages 螺纹\nwait-quotes StockGraph 5 60000\n" + shot("4_chart_1_minute") +
+                        "tab m_tabPages 螺纹五分钟\nwait-quotes StockGraph 5 60000\n" + shot("5_chart_5_minutes") +
+                        "right-click StockGraph\nmenu 下单板\nwait-window CPlaceAnOrderDlg\n"
+                        "press open6036\ntype volume6019 1\ntype slippage6024 2\n" +
+                        shot("6_order_board", "CPlaceAnOrderDlg") +
+                        "press buy6026\nwait-log 下单交易成功 60000\nclose CPlaceAnOrderDlg\n"
+                        // the position's row and the 统计 row
+                        "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + shot("7_position") +
+                        "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\n" + shot("8_fill") +
+                        "close CDedizirezDlg\n")});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* name : {"1_login", "2_quotes", "3_quotes_a_second_later", "4_chart_1_minute", "5_chart_5_minutes",
+                           "6_order_board", "7_position", "8_fill"}) {
+    const QImage picture(QString::fromStdString(shots + name + ".png"));
+    EXPECT_FALSE(picture.isNull()) << name;
+    suitetest::SaveScreenshotIn("trader_day", name, picture);
+  }
+  // The buy went to simfront and its fill came back.
+  const std::string log = TerminalLog();
+  EXPECT_NE(log.find("下单交易成功"), std::string::npos);
+  EXPECT_NE(run.out.find("the terminal ended (0)"), std::string::npos) << run.out;
 }
