@@ -22,7 +22,7 @@ PACKAGES=(
   libjsoncpp-dev zlib1g-dev libminizip-dev libsqlite3-dev sqlite3
   mosquitto libmosquittopp-dev libmosquitto-dev
   libcurl4-openssl-dev libssl-dev liblog4cpp5-dev libcpp-httplib-dev
-  qt6-base-dev qt6-multimedia-dev libqscintilla2-qt6-dev
+  qt6-base-dev qt6-multimedia-dev libqscintilla2-qt6-dev qt6-translations-l10n
   libgtest-dev libgmock-dev googletest libbenchmark-dev libcli11-dev
   clang libclang-rt-14-dev
   fonts-noto-cjk

@@ -120,7 +120,9 @@ endfunction()
 # private runtime folder; testing/gui_test.h writes screenshots into
 # build/screenshots/<test suite>/.
 function(suite_test name)
-  cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  # SERIAL: the test runs while no other test does (it watches ports of the
+  # whole machine).
+  cmake_parse_arguments(T "SERIAL" "LABEL;TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -130,6 +132,9 @@ function(suite_test name)
   add_executable(${name} ${T_SOURCES})
   suite_target_defaults(${name})
   set(properties LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "TZ=Asia/Shanghai")
+  if(T_SERIAL)
+    list(APPEND properties RUN_SERIAL TRUE)
+  endif()
   if(T_LABEL STREQUAL "gui")
     # Qt on the offscreen platform; the main makes the QApplication.
     set(main suite_testing_gui)

@@ -182,6 +182,10 @@ class FramePagesOverPageWindow : public MainFramePages {
     CQRXWnd* w = m_page->data();
     return w && w->WorkSpace().SaveWorkSpace(false) == 1;
   }
+  std::string GroupShownAtLastClose() const override {
+    CQRXWnd* w = m_page->data();
+    return w ? w->WorkSpace().ShowingGroup() : std::string();
+  }
 
  private:
   void Page(void (CQRXWnd::*step)()) {

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +96,9 @@ int main(int argc, char** argv) {
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);
   plat::PinNumericLocale();  // Qt took the user's number format
+  // The standard buttons and Qt's other words in Chinese, as the terminal's own.
+  const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
+  if (!qtTexts) Log_DefaultText("Qt", "no Chinese translation of Qt's own texts (qt6-translations-l10n): its words stay English");
   // Ctrl-C or SIGTERM closes the terminal as its close button does.
   StopSignalClose stopClose;
   ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()

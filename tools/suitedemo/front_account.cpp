@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "demo_front.h"
+#include "localsuite/demo_front.h"
 #include "gateways/factory.h"
 #include "wait.h"
 

@@ -21,10 +21,11 @@
 #include <utility>
 #include <vector>
 
-#include "demo_front.h"
+#include "localsuite/demo_front.h"
+#include "localsuite/local_servers.h"
+#include "localsuite/terminal_setup.h"
 #include "foundation/http.h"
 #include "front_account.h"
-#include "mqtttest/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "road_log.h"
@@ -94,20 +95,6 @@ std::string Indented(const std::string& text) {
 // How long the drive waits for the account strip to take the broker's
 // account after the fill.
 constexpr int kStripLimitMs = 30000;
-
-// Names suitesrv's user-data server and client-address service in the
-// installation's settings file (its other settings kept).
-bool WriteUserDataServers(const fs::path& settings, int userData, int clientIp) {
-  Json::Value root(Json::objectValue);
-  std::istringstream text(ReadAll(settings));
-  Json::CharReaderBuilder reader;
-  if (!text.str().empty() && (!Json::parseFromStream(reader, text, &root, nullptr) || !root.isObject())) return false;
-  root["UserDataServer"] = "127.0.0.1:" + std::to_string(userData);
-  root["ClientIpServer"] = "127.0.0.1:" + std::to_string(clientIp);
-  std::ofstream out(settings, std::ios::binary | std::ios::trunc);
-  out << root.toStyledString();
-  return static_cast<bool>(out.flush());
-}
 
 // The drive's own lines of a program's standard error (what step failed), or
 // all of it when it holds none.
@@ -209,27 +196,17 @@ bool RunTerminalRoad(RoadLog& details) {
     return false;
   }
   std::error_code ec;
-  // The stand-in's data: the sample data and the demo user's account.
-  const fs::path data = root.path() / "serverdata";
-  fs::copy(suite / "serverdata", data, fs::copy_options::recursive, ec);
-  fs::create_directories(data / "cloud", ec);
   const std::string password = MakePassword();
-  if (!WritePrivate(data / "cloud/accounts.json", std::string("{\"") + kDemoUserId + "\":\"" + password + "\"}")) {
-    std::printf("  cannot write the accounts file\n");
+  // A throw-away installation of the terminal, laid out as suite-local lays out its own.
+  const fs::path install = root.path() / "suite";
+  std::string error;
+  if (!localsuite::LayOutTerminal(suite, install, &error)) {
+    std::printf("  %s\n", error.c_str());
     return false;
   }
-  // A throw-away installation of the terminal.
-  const fs::path install = root.path() / "suite";
-  fs::create_directories(install, ec);
-  for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so"})
-    if (fs::exists(suite / file)) fs::copy_file(suite / file, install / file, ec);
-  for (const char* folder : {"config", "res", "resource"})
-    if (fs::exists(suite / folder)) fs::copy(suite / folder, install / folder, fs::copy_options::recursive, ec);
   // The demo user's strategies and the model row the trading road left for
-  // the real account (MaCross on rb2505), and the formula catalogue and
-  // standard modules (shared, not copied: the terminal only reads them).
+  // the real account (MaCross on rb2505).
   const fs::path user = fs::path("system/user") / kDemoUserId;
-  fs::create_directories(install / "system/formula", ec);
   fs::create_directories(install / "system/user", ec);
   // The fills of earlier runs stay behind: the road waits for the model's own.
   if (fs::exists(suite / user)) fs::copy(suite / user, install / user, fs::copy_options::recursive, ec);
@@ -250,65 +227,30 @@ bool RunTerminalRoad(RoadLog& details) {
     std::printf("  cannot write the page 螺纹\n");
     return false;
   }
-  for (const char* folder : {"lib", "sample"})
-    fs::copy(suite / "system/formula" / folder, install / "system/formula" / folder, fs::copy_options::recursive, ec);
-  fs::create_directory_symlink(suite / "system/formula/include", install / "system/formula/include", ec);
-  // The standard modules as links one by one in a folder of the installation's
-  // own: the terminal writes the modules' property files beside them, which
-  // must not land in the built suite.
-  fs::create_directories(install / "system/formula/standard", ec);
-  for (const auto& entry : fs::directory_iterator(suite / "system/formula/standard", ec))
-    if (entry.path().extension() == ".so")
-      fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename(), ec);
-
   try {
-    mqtttest::MosquittoBroker broker;
-    const int web = plat::FreeLoopbackPort(), history = plat::FreeLoopbackPort();
-    const int tick = plat::FreeLoopbackPort(), staticFiles = plat::FreeLoopbackPort();
-    const int userData = plat::FreeLoopbackPort(), clientIp = plat::FreeLoopbackPort();
-    const fs::path requestLog = root.path() / "suitesrv.jsonl";
-    const fs::path ready = root.path() / "suitesrv.ready";
-    const auto server = plat::StartProcess(
-        (suite / "suitesrv").string(),
-        {"--web-port", std::to_string(web), "--history-port", std::to_string(history), "--tick-port",
-         std::to_string(tick), "--static-port", std::to_string(staticFiles), "--userdata-port",
-         std::to_string(userData), "--clientip-port", std::to_string(clientIp), "--data", data.string(), "--log",
-         requestLog.string(), "--ready", ready.string(), "--mqtt-host", broker.host(), "--mqtt-port",
-         std::to_string(broker.port()), "--quote-speed", "0", "--quote-rate", "300", "--quote-loop"});
-    if (!server.ok() || !WaitFor([&] { return fs::exists(ready); }, std::chrono::seconds(30))) {
-      std::printf("  suitesrv did not start\n");
-      if (server.ok()) plat::StopProcess(server.pid);
-      return false;
-    }
+    // mosquitto, suitesrv (the sample data knowing the demo user, every
+    // service on a port of its own, the quote replay looping) and simfront
+    // with the demo broker account; the installation's settings name them
+    // all, the gateway login file simfront for the real account and the
+    // broker for the quote adapter.
+    localsuite::LocalServers servers({.built = suite,
+                                      .dataDir = root.path() / "serverdata",
+                                      .user = kDemoUserId,
+                                      .password = password,
+                                      .quoteRate = 300,
+                                      .requestLog = root.path() / "suitesrv.jsonl"});
+    const localsuite::TerminalServers& ports = servers.Servers();
+    const fs::path requestLog = servers.RequestLog();
     std::printf("  suitesrv: web %d, history %d, tick %d, static %d, user data %d, client address %d; mosquitto on "
                 "%s:%d\n",
-                web, history, tick, staticFiles, userData, clientIp, broker.host().c_str(), broker.port());
-    // The installation's settings (the quote adapter's switch among them) and
-    // the business web server; the user-data server and the client-address
-    // service, which keep and list the user's fills, are suitesrv's too.
-    std::ofstream(install / "config/config.ini", std::ios::app) << "\n[BusinessServer]\nIP=127.0.0.1\nPort=" << web << "\n";
-    if (!WriteUserDataServers(install / "config/sysset.json", userData, clientIp)) {
-      std::printf("  cannot write the user-data servers into config/sysset.json\n");
-      plat::StopProcess(server.pid);
+                ports.web, ports.history, ports.tick, ports.staticFiles, ports.userData, ports.clientIp,
+                ports.mqttHost.c_str(), ports.mqttPort);
+    if (!localsuite::WriteTerminalSettings(install, ports, &error)) {
+      std::printf("  %s\n", error.c_str());
       return false;
     }
-    // The broker front; the gateway login file beside the program names it
-    // for the real account and the demo's broker for the quote adapter.
-    DemoFront front;
-    if (!front.Start(broker.host(), broker.port())) {
-      plat::StopProcess(server.pid);
-      return false;
-    }
-    if (!WritePrivate(install / "Hq_Config.ini",
-                      std::string("[CTP TRADE]\nUser=") + kAccount + "\nPassword=" + kAccountPassword +
-                          "\nIP=tcp://127.0.0.1:" + std::to_string(front.Port()) + "\nPort=" + kBroker +
-                          "\n\n[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n")) {
-      std::printf("  cannot write the gateway login file\n");
-      plat::StopProcess(server.pid);
-      return false;
-    }
-    std::printf("  simfront on 127.0.0.1:%d (broker %s, account %s), named by Hq_Config.ini with the quote broker\n",
-                front.Port(), kBroker, kAccount);
+    std::printf("  simfront on %s (broker %s, account %s), named by Hq_Config.ini with the quote broker\n",
+                ports.front.c_str(), kBroker, kAccount);
 
     // The picture goes to build/screenshots/demo/.
     const fs::path shots = suite.parent_path() / "screenshots/demo";
@@ -363,7 +305,6 @@ bool RunTerminalRoad(RoadLog& details) {
     const fs::path drive = root.path() / "terminal.drive";
     if (!WritePrivate(drive, steps)) {
       std::printf("  cannot write the drive file\n");
-      plat::StopProcess(server.pid);
       return false;
     }
     std::printf("  dedizirez -dontupdate --drive %s (%s)\n", drive.string().c_str(),
@@ -383,14 +324,11 @@ bool RunTerminalRoad(RoadLog& details) {
          !ended && ReadAll(terminalLog).find(waiting) == std::string::npos && std::chrono::steady_clock::now() < until;)
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
     if (!ended) {
-      std::string answer;
-      CHttpClient().Post("http://127.0.0.1:" + std::to_string(web) + "/_suitesrv/quotes/stop", "", answer);
-      std::printf("  market: %s\n", answer == "stopped" ? "the quote replay ended, the last quotes hold (the drive goes on)"
+      std::printf("  market: %s\n", servers.HoldMarket() ? "the quote replay ended, the last quotes hold (the drive goes on)"
                                                          : "the quote replay did NOT stop");
       std::ofstream(held) << "";
     }
     terminal.join();
-    plat::StopProcess(server.pid);
 
     const std::string log = ReadAll(terminalLog);
     const bool loggedIn = log.find("登陆返回信息'True'") != std::string::npos &&
@@ -424,7 +362,7 @@ bool RunTerminalRoad(RoadLog& details) {
                            ReadAll(pages / "螺纹.json").find("rb2505") != std::string::npos;
     std::printf("  page: %s\n", pageShown ? "螺纹, its rb2505 chart at one minute, saved at the close" : "螺纹 NOT SHOWN");
     std::printf("  quotes on the chart: %s\n", quoteLine.empty() ? "NONE" : quoteLine.c_str());
-    const std::string fronts = ReadAll(front.RequestLog());
+    const std::string fronts = ReadAll(servers.FrontRequestLog());
     const int orders = CountOf(fronts, "ReqOrderInsert");
     // The real account logs in from the gateway login file; its saved model
     // is reloaded paused (the trader checks its settings before it trades).
@@ -449,7 +387,7 @@ bool RunTerminalRoad(RoadLog& details) {
     // simfront's own account of the demo broker account after the close, and its trades of the day.
     TradeAccountInfo account;
     std::vector<TradeRspMsg> trades;
-    const bool accounted = AskFrontAccount(front.Port(), account, &trades);
+    const bool accounted = AskFrontAccount(servers.FrontPort(), account, &trades);
     if (accounted) PrintFrontAccount(account);
     std::string fill = "NONE";
     if (!trades.empty()) {

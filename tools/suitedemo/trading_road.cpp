@@ -27,7 +27,7 @@
 #include "foundation/install.h"
 #include "foundation/pathutil.h"
 #include "compose.h"
-#include "demo_front.h"
+#include "localsuite/demo_front.h"
 #include "front_account.h"
 #include "marketdata/contracts.h"
 #include "platform/installdir.h"

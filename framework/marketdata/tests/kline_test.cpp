@@ -268,6 +268,34 @@ TEST_F(KLineTest, TickWhoseKeyCollidesWithTheLastBarIsMergedNotDropped) {
   EXPECT_EQ(Count(Log(), "插入K线时间重复了!!!"), 1);
 }
 
+// A feed that starts its ticks again from an earlier time (a replay's loop):
+// those ticks go into no bar held, and the bars go on once the time passes
+// the last bar again.
+TEST_F(KLineTest, TickOlderThanTheLastBarsStartIsRefusedNotMerged) {
+  KLine k("rb2505", 60, NOW_PRICE, 0);
+  Feed(k, T(2025, 3, 11, 9, 5, 1), 3500, 100);
+  Feed(k, T(2025, 3, 11, 9, 5, 30), 3505, 110);
+  ASSERT_EQ(k.m_vecKBar.size(), 1u);
+  m_now = T(2025, 3, 11, 9, 6);
+  // The loop begins again a day and an hour back, and a second before the bar.
+  for (std::int64_t back : {T(2025, 3, 10, 9, 1, 0), T(2025, 3, 10, 9, 2, 0), T(2025, 3, 11, 9, 4, 59)}) {
+    TickValue v = Tick("rb2505", back, 3900, 5000);
+    k.add_tick(v);
+  }
+  ASSERT_EQ(k.m_vecKBar.size(), 1u);
+  EXPECT_EQ(k.m_vecKBar[0].volume, 10) << "no volume of an older tick in the bar";
+  EXPECT_EQ(k.m_vecKBar[0].high, 3505);
+  EXPECT_EQ(Count(Log(), "不并入"), 1) << "the refusal is logged once";
+  // A tick at the bar's own start still belongs to it; the next minute opens a bar.
+  Feed(k, T(2025, 3, 11, 9, 5, 0), 3501, 112);
+  EXPECT_EQ(k.m_vecKBar.size(), 1u);
+  EXPECT_EQ(k.m_vecKBar[0].close, 3501);
+  Feed(k, T(2025, 3, 11, 9, 6, 2), 3502, 120);
+  ASSERT_EQ(k.m_vecKBar.size(), 2u);
+  EXPECT_EQ(k.m_vecKBar[1].tradeTime, T(2025, 3, 11, 9, 6));
+  EXPECT_EQ(k.m_vecKBar[1].volume, 8);
+}
+
 TEST_F(KLineTest, StoresOfOneStreamAgreeWhateverTheirPeriodsAndOwners) {
   Kline_Init();
   const std::string a = Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 1);

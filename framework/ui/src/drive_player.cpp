@@ -345,6 +345,8 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || !ParseInt(Word(rest), n) || n < 0 || !ParseLimit(Trimmed(rest), step.limitMs))
         return bad("wait-rows needs a table and a row count [MS]");
       step.count = n;
+    } else if (step.command == "pause") {
+      if (!ParseLimit(Trimmed(rest), step.limitMs) || Trimmed(rest).empty()) return bad("pause needs MS");
     } else if (step.command == "wait-fill") {
       step.name = Word(rest);
       if (step.name.empty() || !ParseLimit(Trimmed(rest), step.limitMs)) return bad("wait-fill needs a strategy [MS]");
@@ -433,6 +435,13 @@ void DrivePlayer::Tick() {
       if (step.command == "type-password") shown += " ***";
       m_onStep("drive: " + std::to_string(step.line) + " " + shown);
     }
+  }
+  if (step.command == "pause") {
+    // Nothing to wait for: the step ends when its time has passed.
+    if (now < *m_deadline) return;
+    ++m_index;
+    m_deadline.reset();
+    return;
   }
   if (TryStep(step)) return;
   if (now <= *m_deadline) return;

@@ -9,7 +9,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "canvas/qt_canvas.h"
 #include "foundation/text.h"
@@ -153,6 +156,15 @@ std::string Prompt_QuoteOutsideText(std::string_view text, std::size_t maxChars)
     ++chars;
   }
   return out;
+}
+
+std::unique_ptr<QTranslator> Prompt_InstallQtChineseTexts() {
+  auto texts = std::make_unique<QTranslator>();
+  if (!texts->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                   QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(texts.get()))
+    return nullptr;
+  return texts;
 }
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,

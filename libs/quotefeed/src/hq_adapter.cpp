@@ -218,10 +218,9 @@ void HqAdapter::DataThreadProc() {
 }
 
 void HqAdapter::HandleStatus(int code) {
-  if (const char* text = StatusText(code)) {
-    std::fputs(text, stdout);
-    std::fflush(stdout);
-  }
+  // The status goes to the log, never to standard output (the program's own).
+  if (const char* text = StatusText(code)) LogF("<%s>:%d %.*s", "HqAdapter::HandleStatus", code,
+                                               static_cast<int>(std::strlen(text)) - 1, text);
   if (code == 12) m_bConnected = true;
   if (const HqMsgFun fn = m_msgFun.load()) {
     const int32_t value = code;

@@ -48,8 +48,6 @@ DropCounts mqttServer::Drops() const {
 }
 
 void mqttServer::on_connect(int /*rc*/) {
-  std::fputs("on_connect\n", stdout);
-  std::fflush(stdout);
   LogF("<%s>:on_connect", "mqttServer::on_connect");
   std::lock_guard guard(m_subLock);
   for (auto& [code, count] : m_subscriptions) {

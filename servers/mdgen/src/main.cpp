@@ -935,10 +935,11 @@ std::string DateText(const Date& d) {
 
 // The history files of the static file server, below <www>/hisdata/<letter>/:
 // day files <yyyy>/<yyyymmdd>/<code>-<c>-<yyyymmdd>.dat (raw and ".qrx"
-// gzip) for f, h and d, and the tick day files of t (every tick of the
+// gzip) for f, h, d and w (the week's bar up to that day, keyed at its first
+// day's bar), and the tick day files of t (every tick of the
 // trading day, night session included, as 120-byte tick records); the part files part/<code>_<i>-f.dat.qrx (one per
 // day before the last); the all files <code>-<c>.dat.qrx of h and d (every
-// day before the last). suitesrv started with "--today 20250307" (the last
+// day before the last) and of w (every week before the last day's). suitesrv started with "--today 20250307" (the last
 // sample day) sends that day's bars in its history replies.
 bool WriteHistory(const fs::path& www) {
   bool ok = true;
@@ -947,10 +948,26 @@ bool WriteHistory(const fs::path& www) {
       if (p.code != product) continue;
       const auto days = BuildBars(p, code);
       std::vector<BarRecord> allH, allD;
+      // The week bar so far (keyed at its first day's bar), and the weeks before it.
+      std::vector<BarRecord> week;
+      std::vector<BarRecord> weeks;
       for (size_t i = 0; i < days.size(); ++i) {
         const DayBars& b = days[i];
         const std::string date = DateText(b.day);
-        for (auto [letter, bars] : {std::pair{'f', &b.f}, {'h', &b.h}, {'d', &b.d}, {'t', &b.t}}) {
+        const bool newWeek = i == 0 || Weekday(b.day) <= Weekday(days[i - 1].day) ||
+                             Midnight(b.day) - Midnight(days[i - 1].day) >= 7 * 86400;
+        if (newWeek && !week.empty()) weeks.push_back(week.front()), week.clear();
+        for (const BarRecord& day : b.d) {
+          if (week.empty()) {
+            week.push_back(day);
+            continue;
+          }
+          BarRecord& w = week.front();
+          w.close = day.close, w.high = std::max(w.high, day.high), w.low = std::min(w.low, day.low);
+          w.volume += day.volume, w.interest = day.interest;
+          w.buyPrice = day.buyPrice, w.buyVolume = day.buyVolume, w.sellPrice = day.sellPrice, w.sellVolume = day.sellVolume;
+        }
+        for (auto [letter, bars] : {std::pair{'f', &b.f}, {'h', &b.h}, {'d', &b.d}, {'w', &week}, {'t', &b.t}}) {
           const std::string name = code + "-" + letter + "-" + date + ".dat";
           ok &= WriteBoth(www / "hisdata" / std::string(1, letter) / date.substr(0, 4) / date / name, Bytes(*bars));
         }
@@ -962,6 +979,8 @@ bool WriteHistory(const fs::path& www) {
       }
       ok &= WriteBoth(www / "hisdata" / "h" / (code + "-h.dat"), Bytes(allH));
       ok &= WriteBoth(www / "hisdata" / "d" / (code + "-d.dat"), Bytes(allD));
+      // The weeks before the last day's week (none for one sample week).
+      ok &= WriteBoth(www / "hisdata" / "w" / (code + "-w.dat"), Bytes(weeks));
     }
   return ok;
 }

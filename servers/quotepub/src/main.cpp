@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
       ->type_name("SEC");
   app.add_option("--qos", qos, "MQTT quality of service")->check(plat::WholeNumber(0, 1))->type_name("0|1");
   app.add_flag("--retain", retain, "publish retained messages");
-  app.add_flag("--loop", loop, "start again at the end of the file");
+  app.add_flag("--loop", loop, "start again at the end of the file, the times moved on by whole weeks");
   app.footer("Exit status: 0 published (or stopped by SIGINT/SIGTERM); 1 the tick file cannot be\n"
              "read, the broker cannot be reached, or quotes were lost when the connection to the broker\n"
              "went away on the way; 2 misuse.");
@@ -83,6 +83,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   size_t total = 0;
   uint64_t lostSoFar = 0;
+  // Each pass of a loop moves the ticks on by whole weeks: the times never go back.
+  const double shift = quotepub::QuotePublisher::LoopShiftSeconds(ticks);
   do {
     total += publisher.Replay(ticks, options, &g_stop, [&](size_t done, size_t all) {
       std::printf("quotepub: %zu/%zu\n", done, all);
@@ -94,6 +96,7 @@ int main(int argc, char** argv) {
         lostSoFar = lost;
       }
     });
+    options.timeShift += shift;
   } while (loop && !g_stop.load() && !ticks.empty());
   publisher.Disconnect();
   std::printf("quotepub: published %zu quotes\n", total);

@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <numeric>
 #include <thread>
@@ -127,10 +128,25 @@ size_t QuotePublisher::Replay(const std::vector<QuoteRecord>& ticks, const Repla
       }
     }
     if (stop && stop->load()) return sent;
-    if (Publish(tick)) ++sent;
+    QuoteRecord out = tick;
+    out.tradeTime += options.timeShift;
+    if (Publish(out)) {
+      ++sent;
+      if (options.published) options.published(out);
+    }
     if (progress && ((k + 1) % step == 0 || k + 1 == order.size())) progress(k + 1, order.size());
   }
   return sent;
+}
+
+double QuotePublisher::LoopShiftSeconds(const std::vector<QuoteRecord>& ticks) {
+  if (ticks.empty()) return 0;
+  const auto [first, last] = std::minmax_element(
+      ticks.begin(), ticks.end(), [](const QuoteRecord& a, const QuoteRecord& b) { return a.tradeTime < b.tradeTime; });
+  constexpr double kWeek = 7 * 86400.0;
+  // A span of exactly a week needs two: the first tick of the next pass would
+  // otherwise fall on the last one of this.
+  return (std::floor((last->tradeTime - first->tradeTime) / kWeek) + 1) * kWeek;
 }
 
 }  // namespace quotepub

@@ -50,6 +50,10 @@ class Listener {
     mosquitto_loop_stop(m_mosq, false);
     mosquitto_destroy(m_mosq);
   }
+  void Clear() {
+    std::lock_guard g(m_lock);
+    m_got.clear();
+  }
   std::vector<std::pair<std::string, std::string>> Got() {
     std::lock_guard g(m_lock);
     return m_got;
@@ -102,6 +106,33 @@ TEST(QuotePublisher, ReplaysTicksInTimeOrderAtTheChosenSpeed) {
   EXPECT_EQ(pub.Replay(ticks, {}, &stop), 0u);
 }
 
+TEST(QuotePublisher, ALoopsPassMovesTheTimesOnByWholeWeeks) {
+  constexpr double kWeek = 7 * 86400.0;
+  auto at = [](std::initializer_list<double> times) {
+    std::vector<QuoteRecord> ticks;
+    for (double t : times) {
+      QuoteRecord q = quotefeed::EmptyQuote();
+      q.tradeTime = t;
+      ticks.push_back(q);
+    }
+    return ticks;
+  };
+  const struct {
+    std::vector<QuoteRecord> ticks;
+    double shift;
+  } cases[] = {
+      {{}, 0},
+      {at({100}), kWeek},
+      {at({500, 100, 300}), kWeek},                 // order does not matter
+      {at({100, 100 + 5 * 86400 - 1}), kWeek},      // a sample week, Friday night to Friday's close
+      {at({100, 100 + kWeek - 1}), kWeek},
+      {at({100, 100 + kWeek}), 2 * kWeek},          // the next pass would start on this one's last tick
+      {at({100, 100 + 13 * 86400}), 2 * kWeek},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(quotepub::QuotePublisher::LoopShiftSeconds(c.ticks), c.shift) << c.ticks.size();
+}
+
 TEST(QuotePublisher, ConnectFailureIsReported) {
   quotepub::QuotePublisher pub;
   std::string error;
@@ -136,6 +167,25 @@ TEST(QuotePublisher, ProgramPublishesATickFile) {
   EXPECT_EQ(plat::WaitProcess(r.pid, 10s), 1);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(listener.Got().size(), 4u);
+
+  // --loop: every later pass has the times of the first moved on by whole
+  // weeks, so each contract's times only go forward.
+  listener.Clear();
+  std::ofstream(file) << kTicks;
+  auto looped = plat::StartProcess(QUOTEPUB_PATH, {"--port", std::to_string(broker.port()), "--loop", file});
+  ASSERT_TRUE(looped.ok());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.Got().size() >= 12; }, 20s));
+  plat::StopProcess(looped.pid);
+  std::vector<double> rb;
+  for (const auto& [topic, text] : listener.Got())
+    if (topic == "rb2505") rb.push_back(std::stod(text.substr(text.find("SHFE|") + 5)));
+  ASSERT_GE(rb.size(), 9u);
+  const double firstPass[] = {100, 100.1, 100.4};
+  for (size_t i = 0; i < 9; ++i) {
+    const double expected = firstPass[i % 3] + static_cast<double>(i / 3) * 7 * 86400;
+    EXPECT_DOUBLE_EQ(rb[i], expected) << i;
+  }
+
 }
 
 TEST(QuotePublisher, ProgramWhoseBrokerGoesAwayEndsWithTheLostQuotesCounted) {

@@ -5,7 +5,8 @@
 // gateways' commands on that MQTT broker (cloud_trade.h).
 // With --mqtt-port the quote service replays the sample ticks of
 // "<data>/md/ticks/" as quote texts on that MQTT broker (speed 1 real time,
-// N times faster, 0 without pauses; --quote-loop starts again at the end).
+// N times faster, 0 without pauses; --quote-loop starts again at the end,
+// each pass a whole number of weeks on; --quote-pass N starts as pass N).
 // Ports default to the suite's own numbers (web 80, history 9010, tick 9018,
 // static files 1316; the latest-tick server shares the history-data server's
 // port unless given its own); 0 leaves a server out. Each route answers only
@@ -85,7 +86,12 @@ int main(int argc, char** argv) {
   app.add_option("--quote-rate", quotes.rate, "quotes per second at most (0: no limit)")
       ->check(plat::Number(0))
       ->type_name("N");
-  app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end");
+  app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end, their times a whole number of weeks on");
+  app.add_option("--quote-pass", quotes.firstPass,
+                 "the replay starts as the loop's pass N would: the ticks' times that many loop shifts on "
+                 "(1: the live quotes follow the history the sample week's files hold)")
+      ->check(plat::WholeNumber(0, 1000))
+      ->type_name("N");
   suitesrv::CloudTradeOptions cloud;
   app.add_option("--trade-mqtt-port", cloud.brokerPort,
                  "MQTT broker port of the cloud trade responder (on --mqtt-host); it runs when given")
@@ -125,6 +131,7 @@ int main(int argc, char** argv) {
   quotes.ticksDir = options.dataDir + "/md/ticks";
   suitesrv::QuoteFeed quoteFeed(quotes);
   quoteFeed.AddControlRoutes(server);
+  server.SetLiveQuotes([&quoteFeed](const std::string& code) { return quoteFeed.Latest(code); });
   quoteFeed.Start();
   std::atomic<bool> signalled{false};
   std::thread stopper([&server, &signalled, stopSignals] {

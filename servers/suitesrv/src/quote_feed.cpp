@@ -36,6 +36,12 @@ void QuoteFeed::AddControlRoutes(Server& server) {
   });
 }
 
+std::vector<QuoteRecord> QuoteFeed::Latest(const std::string& code) const {
+  std::lock_guard lock(m_latestLock);
+  const auto it = m_latest.find(code);
+  return it == m_latest.end() ? std::vector<QuoteRecord>{} : it->second;
+}
+
 void QuoteFeed::Run() {
   std::vector<QuoteRecord> ticks;
   std::error_code ec;
@@ -74,8 +80,19 @@ void QuoteFeed::Run() {
   quotepub::QuotePublisher::ReplayOptions replay;
   replay.speed = m_options.speed;
   replay.maxRate = m_options.rate;
+  replay.published = [this](const QuoteRecord& quote) {
+    std::lock_guard lock(m_latestLock);
+    auto& last = m_latest[std::string(quotefeed::InstrumentCode(quote))];
+    if (last.size() == 2) last.erase(last.begin());
+    last.push_back(quote);
+  };
+  // Each pass of a loop takes the ticks a whole number of weeks on, so a
+  // client that builds bars from them sees the time go forward.
+  const double shift = quotepub::QuotePublisher::LoopShiftSeconds(ticks);
+  replay.timeShift = m_options.firstPass * shift;
   do {
     publisher.Replay(ticks, replay, &m_stop);
+    replay.timeShift += shift;
   } while (m_options.loop && !m_stop);
   publisher.Disconnect();
 }

@@ -2,7 +2,8 @@
 // ("market/get_lastest_tick_data1"), quote pairs and today's ticks of the tick
 // server, the server list and the IP-information service of the business web
 // server, and the history download address of the history-data server. Ticks
-// come from mdgen's tick files <data>/md/ticks/<code>.csv.
+// come from mdgen's tick files <data>/md/ticks/<code>.csv; while the quote
+// replay runs, the latest ticks and quote pairs are the last it sent.
 #include <json/json.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,7 +78,8 @@ std::string TickText(const QuoteRecord& q) {
 void LatestTicks(Server& server, const Request& req, httplib::Response& res) {
   Json::Value list(Json::arrayValue);
   for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
-    const auto ticks = LastTicks(server, code, 1);
+    auto ticks = server.LiveQuotesOf(code);
+    if (ticks.empty()) ticks = LastTicks(server, code, 1);
     if (ticks.empty()) continue;
     Json::Value item;
     item["tick_data"] = quotefeed::FormatQuoteText(ticks.back());
@@ -89,7 +91,8 @@ void LatestTicks(Server& server, const Request& req, httplib::Response& res) {
 void QuotePairs(Server& server, const Request& req, httplib::Response& res) {
   Json::Value list(Json::arrayValue);
   for (const auto& code : SplitList(req.http.get_param_value("codelist"))) {
-    const auto ticks = LastTicks(server, code, 2);
+    auto ticks = server.LiveQuotesOf(code);
+    if (ticks.size() < 2) ticks = LastTicks(server, code, 2);
     if (ticks.size() < 2) continue;
     Json::Value item;
     item["first_data"] = quotefeed::FormatQuoteText(ticks[ticks.size() - 1]);

@@ -49,6 +49,8 @@
 #include <string>
 #include <vector>
 
+#include "marketdata/quote_record.h"
+
 namespace suitesrv {
 
 // Header under which the request's multipart Content-Type is kept.
@@ -167,6 +169,14 @@ class Server {
   bool SendOverride(const std::string& route, httplib::Response& res,
                     const std::string& contentType = "application/json");
   void NotFound(httplib::Response& res);
+  // Where the latest-tick services take a contract's live quotes from (the
+  // quote replay's last two, the newest last); set before Run(). Without
+  // one, or while it has none for a code, the tick files' last ticks answer.
+  using LiveQuotes = std::function<std::vector<QuoteRecord>(const std::string& code)>;
+  void SetLiveQuotes(LiveQuotes live) { m_liveQuotes = std::move(live); }
+  std::vector<QuoteRecord> LiveQuotesOf(const std::string& code) const {
+    return m_liveQuotes ? m_liveQuotes(code) : std::vector<QuoteRecord>{};
+  }
 
  private:
   struct Route {
@@ -194,6 +204,7 @@ class Server {
   std::mutex m_storeLock;
   std::atomic<std::uint64_t> m_captureSeq{0};
   std::string m_spoolDir;  // private folder of spooled request bodies
+  LiveQuotes m_liveQuotes;
 };
 
 // Route sets, one function per area.

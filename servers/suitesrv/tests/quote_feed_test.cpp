@@ -2,10 +2,13 @@
 // quote texts on the instrument topics of a real broker.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <json/json.h>
 
 #include <mosquitto.h>
 
 #include <atomic>
+#include <cmath>
+#include <set>
 #include <fstream>
 #include <csignal>
 #include <initializer_list>
@@ -17,6 +20,7 @@
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/process.h"
 #include "marketdata/quote_record.h"
+#include "marketdata/tick_csv.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 
@@ -25,6 +29,7 @@ namespace {
 struct Counter {
   std::mutex mutex;
   std::map<std::string, int> perTopic;
+  std::map<std::string, std::vector<double>> times;  // each quote's time, by topic
   int bad = 0;
 };
 
@@ -35,6 +40,7 @@ void OnMessage(struct mosquitto*, void* obj, const struct mosquitto_message* msg
   std::lock_guard lock(c->mutex);
   if (quotefeed::ParseQuoteMessage(payload, q).ok() && quotefeed::InstrumentCode(q) == msg->topic) {
     ++c->perTopic[msg->topic];
+    c->times[msg->topic].push_back(q.tradeTime);
   } else {
     ++c->bad;
   }
@@ -167,4 +173,71 @@ TEST(SuiteSrvQuotes, TheStopRouteEndsALoopingReplay) {
   ASSERT_TRUE(again);
   EXPECT_EQ(again->body, "stopped");
   EXPECT_EQ(server.countRequests("/_suitesrv/quotes/stop"), 2);
+}
+
+// A looping replay moves each pass's times on by a whole number of weeks, and
+// the latest-tick service answers the last quote that went out, not the tick
+// file's last line.
+TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
+  mqtttest::MosquittoBroker broker;
+  Subscriber subscriber(broker, {"rb2505", "mark"});
+  ASSERT_TRUE(subscriber.ok);
+  Counter& counter = subscriber.counter;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  suitetest::SuiteServer::Options options;
+  options.dataDir = suitetest::BuiltSuiteDir() + "/serverdata";
+  const int perPass = LinesOf(options.dataDir + "/md/ticks/rb2505.csv");
+  ASSERT_GT(perPass, 2);
+  // Paced, so the broker's queue stays short and the stop is answered soon.
+  options.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
+                       "--quote-rate", "25000", "--quote-loop"};
+  suitetest::SuiteServer server(options);
+  const auto received = [&] {
+    std::lock_guard lock(counter.mutex);
+    return counter.perTopic["rb2505"];
+  };
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return received() > 2 * perPass + 5; }, std::chrono::seconds(120)));
+  httplib::Client http("127.0.0.1", server.port("web"));
+  http.set_read_timeout(std::chrono::seconds(60));
+  ASSERT_TRUE(http.Post("/_suitesrv/quotes/stop", "", "text/plain"));
+  // Every quote sent before the stop is in once a mark sent after it is.
+  ASSERT_EQ(mosquitto_publish(subscriber.client(), nullptr, "mark", 4, "mark", 1, false), MOSQ_ERR_SUCCESS);
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    std::lock_guard lock(counter.mutex);
+    return counter.bad > 0;
+  }));
+  std::vector<double> times;
+  {
+    std::lock_guard lock(counter.mutex);
+    times = counter.times["rb2505"];
+  }
+  // The broker may drop quotes a subscriber takes too slowly: each one that
+  // came is a tick of the file a whole number of weeks on, that number never
+  // going back, and the replay went round at least twice.
+  constexpr double kWeek = 7 * 86400.0;
+  std::set<double> file;
+  for (const QuoteRecord& q : quotepub::ReadTickCsv(options.dataDir + "/md/ticks/rb2505.csv")) file.insert(q.tradeTime);
+  ASSERT_FALSE(file.empty());
+  const auto passOf = [&](double t) {
+    const int k = static_cast<int>(std::floor((t - *file.begin()) / kWeek));
+    return k >= 0 && file.count(t - k * kWeek) ? k : -1;
+  };
+  int pass = 0;
+  for (size_t i = 0; i < times.size(); ++i) {
+    if (i > 0) ASSERT_GE(times[i], times[i - 1]) << "quote " << i << " went back";
+    const int k = passOf(times[i]);
+    ASSERT_GE(k, pass) << "quote " << i << " at " << times[i] << " is no tick of the file a whole number of weeks on";
+    pass = k;
+  }
+  EXPECT_GE(pass, 2);
+  // The latest tick is the last quote sent: a tick of a later pass, not the file's last line.
+  const auto answer = httplib::Client("127.0.0.1", server.port("latest"))
+                          .Get("/market/get_lastest_tick_data1?codelist=rb2505");
+  ASSERT_TRUE(answer);
+  Json::Value root;
+  ASSERT_TRUE(Json::Reader().parse(answer->body, root)) << answer->body;
+  QuoteRecord latest{};
+  ASSERT_TRUE(quotefeed::ParseQuoteMessage(root["data_list"][0]["tick_data"].asString(), latest).ok()) << answer->body;
+  EXPECT_GE(latest.tradeTime, times.back());
+  EXPECT_GE(passOf(latest.tradeTime), pass) << latest.tradeTime;
 }

@@ -53,6 +53,9 @@ TEST(AccountWindowsSimFront, LoginPasswordsAndBankTransferAgainstSimfront) {
   // No trading section: the broker login is the user's, through the login window.
   terminaltest::WritePrivate(road.install / "Hq_Config.ini", "[HQ MQTT]\nIP=" + road.broker.host() +
                                                                  "\nPort=" + std::to_string(road.broker.port()) + "\n");
+  // The broker list naming this simfront is the installation's own: the
+  // static file server has none to replace it with at the start.
+  std::filesystem::remove(road.server->dataDir() + "/www/staticfile/update/broke.zip");
   ASSERT_TRUE(plat::WriteFileAtomic(
       road.install / "config/broke.json",
       R"({"broker":[{"-defgroup":"主席","-id":"9999","-name":"路测期货有限公司","group":{"-name":"主席","dx":{"trade":{"server":{"-address":")" +

@@ -17,6 +17,7 @@
 
 #include <sys/stat.h>
 
+#include "localsuite/terminal_setup.h"
 #include "mqtttest/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -67,45 +68,32 @@ class TerminalInstall {
     front = std::make_unique<suitetest::SimFront>(frontOptions);
 
     install = root.path() + "/suite";
-    fs::create_directories(install);
-    for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "dialogkit.so"})
-      suitetest::PlaceBuilt(built / file, install / file);
-    for (const char* folder : {"config", "res", "resource"})
-      fs::copy(built / folder, install / folder, fs::copy_options::recursive);
-    // The formula catalogue and the standard modules the chart's indicators
-    // come from (read only: linked; the modules one by one, since the
-    // terminal writes their property files beside them).
-    fs::create_directories(install / "system/formula/standard");
-    for (const char* folder : {"lib", "include"})
-      fs::create_directory_symlink(built / "system/formula" / folder, install / "system/formula" / folder);
-    for (const auto& entry : fs::directory_iterator(built / "system/formula/standard"))
-      if (entry.path().extension() == ".so")
-        fs::create_symlink(entry.path(), install / "system/formula/standard" / entry.path().filename());
-    const std::string settings = plat::ReadWholeFile(install / "config/config.ini").value_or("");
-    EXPECT_TRUE(plat::WriteFileAtomic(install / "config/config.ini",
-                                      settings + "\n[BusinessServer]\nIP=127.0.0.1\nPort=" +
-                                          std::to_string(server->port("web")) + "\n"));
-    // The data servers on this host at the test's ports (the quote lists' latest ticks), and
-    // suitesrv's user-data server and client-address service (the fills kept for the user):
-    // no request for user data goes to a default port.
-    EXPECT_TRUE(plat::WriteFileAtomic(install / "config/hqip.txt", "127.0.0.1"));
-    EXPECT_TRUE(plat::WriteFileAtomic(
-        install / "config/sysset.json",
-        "{\n   \"TimeZone\" : \"Asia/Shanghai\",\n   \"MqttServerPort\" : \"" + std::to_string(broker.port()) +
-            "\",\n   \"HisServerPort\" : \"" + std::to_string(server->port("history")) +
-            "\",\n   \"TickServerPort\" : \"" + std::to_string(server->port("tick")) +
-            "\",\n   \"UserDataServer\" : \"127.0.0.1:" + std::to_string(server->port("userdata")) +
-            "\",\n   \"ClientIpServer\" : \"127.0.0.1:" + std::to_string(server->port("clientip")) + "\"\n}\n"));
-    WritePrivate(install / "Hq_Config.ini", "[CTP TRADE]\nUser=8001\nPassword=pw8001\nIP=" + front->front() +
-                                                "\nPort=9999\n\n[HQ MQTT]\nIP=" + broker.host() +
-                                                "\nPort=" + std::to_string(broker.port()) + "\n");
+    // The installation and its settings as the local command and the demo lay them out: every
+    // server the terminal asks is this test's (no request goes to a default port).
+    std::string error;
+    EXPECT_TRUE(localsuite::LayOutTerminal(built, install, &error)) << error;
+    EXPECT_TRUE(localsuite::WriteTerminalSettings(install, Servers(), &error)) << error;
+  }
+
+  // The servers of this installation, as its settings name them.
+  localsuite::TerminalServers Servers() const {
+    localsuite::TerminalServers s;
+    s.web = server->port("web"), s.history = server->port("history"), s.tick = server->port("tick");
+    s.staticFiles = server->port("static"), s.userData = server->port("userdata");
+    s.clientIp = server->port("clientip"), s.productConfig = server->port("productconfig");
+    s.radar = server->port("radar");
+    s.mqttHost = broker.host(), s.mqttPort = broker.port();
+    s.front = front->front(), s.broker = "9999", s.account = "8001", s.accountPassword = "pw8001";
+    return s;
   }
 
   // Rewrites the gateway login file to name the quote broker only: no real
   // account logs in at start (the history playback refuses while one is).
   void QuoteBrokerOnly() const {
-    WritePrivate(install / "Hq_Config.ini",
-                 "[HQ MQTT]\nIP=" + broker.host() + "\nPort=" + std::to_string(broker.port()) + "\n");
+    localsuite::TerminalServers s = Servers();
+    s.front.clear();
+    std::string error;
+    EXPECT_TRUE(localsuite::WriteTerminalSettings(install, s, &error)) << error;
   }
 
   // The drive steps that log "demo" in and wait for the main window. On a

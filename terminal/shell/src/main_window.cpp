@@ -191,6 +191,15 @@ void CDedizirezDlg::OnInitDialog() {
   auto* pageRow = dynamic_cast<CReTabCtrl*>(m_tabPages);
   if (pageRow) pageRow->SetOnChoose([this](int index) { OnSelChangePageTab(index); });
   if (m_services.tabRows) m_services.tabRows->Attach(pageRow, m_tabExchanges);
+  // The market group shown at the last close: its tab is chosen again once the frame stands.
+  if (m_services.framePages) {
+    const std::string group = m_services.framePages->GroupShownAtLastClose();
+    for (int i = 0; !group.empty() && i < m_tabExchanges->count(); ++i)
+      if (m_tabExchanges->tabText(i).toStdString() == group) {
+        QTimer::singleShot(0, this, [this, i] { OnSelChangeExchangeTab(i); });
+        break;
+      }
+  }
   Data_CountTime(41);
   Data_CountTime(42);
   // The work area of the screen; off screen (no real screen to fill) a

@@ -233,6 +233,7 @@ std::unique_ptr<PageLayoutRecord> _CWorkSpaceManager::NewRecord(const std::strin
 void _CWorkSpaceManager::MakeCurrent(std::unique_ptr<PageLayoutRecord> record) {
   ClosePanes();
   m_pCurWorkSpace = std::move(record);
+  m_strQuotationGroup.clear();
 }
 
 PaneWindowPlace _CWorkSpaceManager::NextPlace() { return {m_pOwnerWnd, m_nNextPaneId++}; }
@@ -266,6 +267,7 @@ bool _CWorkSpaceManager::ReadWorkSpaceList() {
     take(root["all_workSpace"], m_arryWorkSpace);
     take(root["show_workSpace"], m_arryWorkSpaceShow);
     showing = root["showingSpace"].isString() ? root["showingSpace"].asString() : std::string();
+    m_strShowingGroup = root["showingGroup"].isString() ? root["showingGroup"].asString() : std::string();
     if (showing == kPagePlayback) showing = m_arryWorkSpaceShow.empty() ? std::string() : m_arryWorkSpaceShow.front();
   }
   std::string all;
@@ -328,6 +330,9 @@ int _CWorkSpaceManager::SaveWorkSpaceList() {
   std::string showing = m_pCurWorkSpace && m_pCurWorkSpace->name != kPagePlayback ? m_pCurWorkSpace->name : "";
   if (!Contains(m_arryWorkSpaceShow, showing) && !m_arryWorkSpaceShow.empty()) showing = m_arryWorkSpaceShow.front();
   root["showingSpace"] = showing;
+  // A market group's quotation page is never saved, but which one was shown is kept.
+  if (m_pCurWorkSpace && !m_strQuotationGroup.empty() && m_pCurWorkSpace->name == m_strQuotationGroup)
+    root["showingGroup"] = m_strQuotationGroup;
 
   // The replay program keeps its list beside its pages, never over the terminal's.
   std::string path = ListFilePath();
@@ -467,6 +472,7 @@ void _CWorkSpaceManager::OpenQuotationWorkSpace(const std::string& group) {
   auto record = NewRecord(group);
   record->panes.emplace_back();
   MakeCurrent(std::move(record));
+  m_strQuotationGroup = group;
   SendWord("ADD_QUOTATION", &group);
 }
 

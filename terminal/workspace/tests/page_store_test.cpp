@@ -293,6 +293,34 @@ TEST_F(PageStore, PageShownAtExitGetsItsFileAtClose) {
   EXPECT_TRUE(File_IsConfigModified(kUser));
 }
 
+// The market group shown at the close is kept in the page list, never as a
+// page; a page shown at the close keeps none.
+TEST_F(PageStore, TheMarketGroupShownAtTheCloseIsKeptInThePageList) {
+  {
+    auto store = MakeStore();
+    store->ReadWorkSpaceList();  // defaults
+    store->SwitchWorkSpace("上期所", true, false);
+    ASSERT_EQ(store->SaveWorkSpaceList(), 1);
+    const Json::Value list = ReadJson(kPages + "workSpaceList.jn");
+    EXPECT_EQ(list["showingGroup"].asString(), "上期所");
+    EXPECT_EQ(NamesOf(list["all_workSpace"]), (Names{"新建K线图页面", "新建列表页面"}));
+    EXPECT_FALSE(dir.exists(kPages + "上期所.json"));
+  }
+  {
+    auto store = MakeStore();
+    store->ReadWorkSpaceList();
+    EXPECT_EQ(store->ShowingGroup(), "上期所");
+    // A page chosen after the group: the next close keeps no group.
+    store->SwitchWorkSpace("上期所", true, false);
+    store->SwitchWorkSpace("新建K线图页面", false, true);
+    ASSERT_EQ(store->SaveWorkSpaceList(), 1);
+    EXPECT_FALSE(ReadJson(kPages + "workSpaceList.jn").isMember("showingGroup"));
+  }
+  auto store = MakeStore();
+  store->ReadWorkSpaceList();
+  EXPECT_EQ(store->ShowingGroup(), "");
+}
+
 TEST_F(PageStore, KindZeroPanesWriteFiveNumbersInFileOrder) {
   auto store = MakeStore();
   store->ReadWorkSpaceList();

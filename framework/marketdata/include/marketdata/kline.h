@@ -132,6 +132,7 @@ class KLine {
   KLine(const std::string& code, int cycle, int priceType, int useAllTicks);
 
   // One live or replayed tick; its tradeTime becomes the bar key when it opens a bar.
+  // A tick older than the last live bar's start is refused (logged once).
   void add_tick(TickValue& tick);
   // One finer bar (period conversion of bar files).
   void add_his_bar(const TickValue& bar);
@@ -176,6 +177,10 @@ class KLine {
  private:
   // The day that showed no bar in any attempt of a rebuild (0 = none).
   std::int64_t m_tNoTableDay = 0;
+  // The start of the interval of the last live bar; a tick older than it is
+  // refused (m_bOldTickLogged: the refusal was logged).
+  std::int64_t m_tLiveBarStart = 0;
+  bool m_bOldTickLogged = false;
   // The start of the day of the ticks that come, one local-time conversion
   // a day rather than one a tick on a day without a bar table.
   DayStartCache m_dayStart;

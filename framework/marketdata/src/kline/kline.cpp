@@ -62,6 +62,18 @@ void KLine::add_tick(TickValue& tick) {
   if (!plat::IsPlausibleEpochSeconds(tick.tradeTime) || !plat::FitsInteger<std::int32_t>(tick.volume) ||
       !plat::FitsInteger<std::int32_t>(tick.interest))
     return;
+  // A tick older than the start of the last live bar belongs to none of the
+  // bars held (a feed that went back in time): merged, it would swell that
+  // bar; it is refused, and said once in the log.
+  if (!m_vecKBar.empty() && static_cast<std::int64_t>(tick.tradeTime) < m_tLiveBarStart) {
+    if (!m_bOldTickLogged) {
+      m_bOldTickLogged = true;
+      Log_Default("KLine::add_tick", "%s 行情时间%s早于最后一根K线开始%s,不并入", m_strCode.c_str(),
+                  Time_TimeToString(static_cast<std::int64_t>(tick.tradeTime), 0).c_str(),
+                  Time_TimeToString(m_tLiveBarStart, 0).c_str());
+    }
+    return;
+  }
   const auto v = static_cast<std::int32_t>(tick.volume);
   if (v == m_nLastVolume && !m_bUseAllTicks) return;
   std::int32_t d = 0;
@@ -88,6 +100,7 @@ void KLine::update_k_bar(TickValue& tick, std::uint32_t volume, std::int32_t int
     std::int64_t key = 0, start = 0, end = 0;
     if (find_bar(t, key, start, end)) {
       insert_k_bar(key, volume, interest, price);
+      m_tLiveBarStart = start;
       tick.tradeTime = static_cast<double>(key);
     }
     return;
@@ -544,8 +557,9 @@ void KLine::clear() {
   m_vecKBar.clear();
   m_vecHisKBar.clear();
   m_mapBarTime.clear();
-  m_tHisOldest = m_tHisNewest = m_tBuiltDay = m_tBarEnd = m_tNoTableDay = 0;
+  m_tHisOldest = m_tHisNewest = m_tBuiltDay = m_tBarEnd = m_tNoTableDay = m_tLiveBarStart = 0;
   m_nLastVolume = -1;
+  m_bOldTickLogged = false;
 }
 
 void KLine::reset_time() {

@@ -120,3 +120,38 @@ TEST_F(HostRecalcServer, APlaybackReplaysTheDaysOfItsPeriodOldestFirst) {
   for (size_t i = 1; i < times.size(); ++i) ASSERT_LE(times[i - 1], times[i]) << i;
   policy.Reset();
 }
+
+// Every period longer than the minute shows all the bars the history holds:
+// the sample week's 345 trading minutes a day, five days, one week, from the
+// history service and the files derived from it, asked as a chart asks (its
+// newest 1000 bars, which the minute chart's whole days of the week exceed).
+TEST_F(HostRecalcServer, EveryPeriodHoldsTheWeeksBars) {
+  constexpr int kMinutesADay = 345, kDays = 5;
+  const struct {
+    int cycle;
+    int bars;
+  } periods[] = {
+      {60, kMinutesADay * 3},
+      {300, kMinutesADay / 5 * kDays},
+      {900, kMinutesADay / 15 * kDays},
+      {3600, (kMinutesADay + 59) / 60 * kDays},  // the last hour of a day is a short one
+      {86400, kDays},
+      {432000, 1},
+  };
+  for (const auto& p : periods) {
+    RunPolicyClass policy;
+    AutoTradeParam param;
+    param.strCode = "rb2505";
+    param.hrType = REAL_DATA;
+    policy.SetAutoTradeParam(param);
+    ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, p.cycle, false), 0) << p.cycle;
+    policy.StartPolicy("1000", "20250307", true);
+    EXPECT_EQ(Pm_GetBarCount(policy.OwnerKey()), p.bars) << "period of " << p.cycle << " s";
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
+    ASSERT_NE(info, nullptr);
+    const FormulaBars& bars = info->formulaDataVec.at(0)->KBarData;
+    for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].tradeTime, bars[i].tradeTime) << p.cycle << " " << i;
+    policy.StopPolicy();
+    policy.Reset();
+  }
+}

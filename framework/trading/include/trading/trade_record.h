@@ -87,7 +87,8 @@ class TradeRecordClass {
   // ---- The user's fills on the user-data server ----
   // The fill list from the server, when the last recorded fill changed
   // since the previous call, or 30 s after the server last did not answer;
-  // `reset` forgets the last fill and the server's state instead.
+  // `reset` forgets the last fill and the server's state instead. Without a
+  // user nothing is asked.
   void GetTradeDataFromWebNew(bool reset, const std::string& user);
   // Whether the last ask for the fill list found no server (false before the
   // first ask and after a reset).

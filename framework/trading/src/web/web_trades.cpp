@@ -200,6 +200,10 @@ void TradeRecordClass::GetTradeDataFromWebNew(bool reset, const std::string& use
     m_historyUnreached = false;
     return;
   }
+  // No suite user (before the login, after the log-out while the workers
+  // stop): nobody's fills to ask for, and the settings naming the server may
+  // already be gone.
+  if (user.empty()) return;
   const std::string last = Trade_GetLastTradeData();
   {
     std::lock_guard lock(m_webLock);

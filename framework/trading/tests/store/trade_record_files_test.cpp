@@ -295,6 +295,10 @@ TEST_F(WebTrades, FillListFollowsTheLastUploadedFill) {
   const auto before = server.requestLines().size();
   records.GetTradeDataFromWebNew(false, "q1001");
   EXPECT_EQ(server.requestLines().size(), before);
+  // Without a suite user (the terminal closing) nothing is asked, whatever the last fill.
+  Trade_SetLastTradeData(R"({"strCode":"rb2405"})");
+  records.GetTradeDataFromWebNew(false, "");
+  EXPECT_EQ(server.requestLines().size(), before);
   // The reset forgets the last fill.
   records.GetTradeDataFromWebNew(true, "q1001");
   EXPECT_EQ(Trade_GetLastTradeData(), "{}");

@@ -30,6 +30,7 @@
 //   wait-gone NAME TEXT [MS] waits until widget NAME is shown and no longer shows TEXT
 //                          (the same texts as wait-text): a figure that was replaced
 //   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
+//   pause MS               lets MS pass (the program works on meanwhile)
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)
 //   tab NAME LABEL         clicks the tab LABEL of tab control NAME (a QTabWidget or QTabBar)

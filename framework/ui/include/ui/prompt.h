@@ -17,6 +17,7 @@
 
 #include "canvas/canvas.h"
 
+class QTranslator;
 class QWidget;
 
 // Message box types (buttons | icon) and answers.
@@ -112,6 +113,13 @@ std::size_t Prompt_QueuedAnswers();
 // The same for file and folder choosers: the next one is answered `path`
 // without a dialog, and `onAnswered` hears the request. Window thread only.
 void Prompt_QueueFileAnswer(std::string path, std::function<void(const FileRequest&)> onAnswered = {});
+
+// Qt's own Chinese texts (the standard buttons' 确定, 取消, 是, 否 and the
+// file chooser's words), installed into the running application; the caller
+// keeps the result for as long as the application lives. Null when the
+// translation file (Debian's qt6-translations-l10n) is not there: Qt's
+// English texts stay.
+std::unique_ptr<QTranslator> Prompt_InstallQtChineseTexts();
 
 int Prompt_MessageBox(QWidget* parent, const std::string& text, const std::string& caption,
                       unsigned type = MB_OK);

@@ -1,6 +1,10 @@
 // Prompts answered by a test, and refused offscreen when nobody answers.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTranslator>
+
 #include <memory>
 
 #include "ui/prompt.h"
@@ -36,4 +40,16 @@ TEST(Prompt, AnswererAnswersAndKeepsTheQuestions) {
 TEST(Prompt, UnansweredPromptFailsInsteadOfBlocking) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_DEATH(Prompt_MessageBox(nullptr, "没有人回答", "温馨提示"), "unanswered prompt.*没有人回答");
+}
+
+// With Qt's Chinese texts installed, a message box's standard buttons read
+// as the terminal's own words.
+TEST(Prompt, StandardButtonsReadChineseOnceQtsTextsAreInstalled) {
+  const std::unique_ptr<QTranslator> texts = Prompt_InstallQtChineseTexts();
+  ASSERT_NE(texts, nullptr) << "qt6-translations-l10n is not installed";
+  QMessageBox box;
+  box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes | QMessageBox::No);
+  EXPECT_EQ(box.button(QMessageBox::Ok)->text().toStdString(), "确定");
+  EXPECT_EQ(box.button(QMessageBox::Cancel)->text().toStdString(), "取消");
+  EXPECT_EQ(box.button(QMessageBox::Yes)->text().remove('&').toStdString().substr(0, 3), "是");
 }

@@ -28,6 +28,9 @@ class QuotePublisher {
     double speed = 1.0;            // 1: real time, 10: ten times faster, <= 0: no pauses
     double maxPauseSeconds = 5.0;  // longest wait between two ticks (session breaks)
     double maxRate = 0;            // ticks per second at most (a receiver's pace); <= 0: no limit
+    double timeShift = 0;          // seconds added to each tick's time as it goes out (a loop's pass)
+    // Called with each quote as it went out (its time shifted).
+    std::function<void(const QuoteRecord&)> published;
   };
   // Called now and then during a replay with (published, total).
   using Progress = std::function<void(size_t, size_t)>;
@@ -57,6 +60,13 @@ class QuotePublisher {
   // true. Returns the number published.
   size_t Replay(const std::vector<QuoteRecord>& ticks, const ReplayOptions& options,
                 const std::atomic<bool>* stop = nullptr, const Progress& progress = {});
+
+  // How far a loop's next pass moves the ticks' times on: their span rounded
+  // up to whole weeks, so that each tick keeps its weekday and time of day
+  // (and with them its trading day's sessions) and every tick of a pass comes
+  // after every tick of the pass before; 0 for no ticks. Pass k of a loop
+  // (from 0) replays with timeShift k times this.
+  static double LoopShiftSeconds(const std::vector<QuoteRecord>& ticks);
 
   uint64_t published() const { return m_published.load(); }
   // Publications the client refused (no connection to the broker, among

@@ -67,6 +67,9 @@ class MainFramePages {
   virtual void SetFocusedGraphType(int type) = 0;
   // Writes the current page's file; true only when the store wrote it.
   virtual bool SaveCurrentPage() = 0;
+  // The market group whose quote list was shown at the last close ("" when a
+  // page was): its tab is chosen again at the start.
+  virtual std::string GroupShownAtLastClose() const { return {}; }
 };
 
 class CDedizirezDlg : public QWidget, public LogicMainWindow, public CAdjustEdgeOwner {

@@ -253,7 +253,8 @@ CBottomAccInfoDlg::CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sourc
   if (!m_sources.account) m_sources = AccountWindowSources::TradingCore();
   setObjectName("CBottomAccInfoDlg");
   InitGrid();
-  m_clock = new QLabel(AccountStripTexts::kFirstClock, this);
+  // The exchange time from the first paint on; the timer keeps it going.
+  m_clock = new QLabel(QString::fromStdString(AccountStripTexts::ClockText(Time_GetNow())), this);
   m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_clock->setFont(UiFont("微软雅黑", 9.5));
   m_clock->setStyleSheet("QLabel { color: black; background: rgb(230, 230, 230); }");

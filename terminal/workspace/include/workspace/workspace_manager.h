@@ -4,7 +4,8 @@
 // templates and of the special pages.
 //
 // Files (below the installation folder, UTF-8; older GBK files are read too):
-//   user/<id>/workSpace/workSpaceList.jn  {"all_workSpace": [..], "show_workSpace": [..], "showingSpace": ".."}
+//   user/<id>/workSpace/workSpaceList.jn  {"all_workSpace": [..], "show_workSpace": [..], "showingSpace": "..",
+//       "showingGroup": ".."}  (the market group whose quotation page was shown at the close, when one was)
 //   user/<id>/workSpace/<page>.json       {"version_number": 1, "space_name",
 //       "arryLinePoint": [{"linePoint": [x1, y1, x2, y2]}],
 //       "arryRectLine": [{"rectLine": [left, top, right, bottom, kind, pane object]}]}
@@ -135,6 +136,10 @@ class _CWorkSpaceManager {
   void SwitchWorkSpace(const std::string& name, bool saveFirst, bool savedPage);
   // A transient page of one empty pane for a market group; sends "ADD_QUOTATION".
   void OpenQuotationWorkSpace(const std::string& group);
+  // The market group whose quotation page was current when the page list was
+  // written ("" when a page was): read by ReadWorkSpaceList, for the main
+  // window to choose that group's tab again.
+  const std::string& ShowingGroup() const { return m_strShowingGroup; }
 
   // Pane creators on the current page (nothing when there is none or the
   // index is not a pane of it).
@@ -196,4 +201,6 @@ class _CWorkSpaceManager {
   std::shared_ptr<PaneFactory> m_factory;
   WorkSpaceFolders m_folders;
   bool m_bToldUnreadable = false;
+  std::string m_strQuotationGroup;  // the group of the current page while it is a quotation page
+  std::string m_strShowingGroup;    // "showingGroup" of the page list read
 };

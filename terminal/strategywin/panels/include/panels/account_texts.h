@@ -26,7 +26,6 @@ struct AccountCell {
 class AccountStripTexts {
  public:
   static constexpr gdi::COLORREF kBackground = gdi::RGB(230, 230, 230);
-  static constexpr const char* kFirstClock = "2019-8-19 15:19:20";
 
   // The eight start texts ("可用资金：-" ... "手续费：-").
   static const std::vector<std::string>& StartTexts();

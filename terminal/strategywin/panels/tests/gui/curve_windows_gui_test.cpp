@@ -14,6 +14,7 @@
 #include <QToolTip>
 
 #include "controls/curve_ctrl.h"
+#include "foundation/timeutil.h"
 #include "controls/grid_bases.h"
 #include "panels/account_windows.h"
 #include "panels/report_window.h"
@@ -85,7 +86,12 @@ TEST(CurveWindowsGui, TheStripShowsTheAccountAndItsDoubleClickOpensOneMoneyCurve
   Fixture fixture;
   QWidget main;
   main.resize(1200, 60);
+  const std::int64_t made = Time_GetNow();
   auto* strip = new CBottomAccInfoDlg(&main, fixture.Sources());
+  // The clock shows the exchange time from its first paint, before its timer ran.
+  EXPECT_TRUE(strip->ClockText().toStdString() == AccountStripTexts::ClockText(made) ||
+              strip->ClockText().toStdString() == AccountStripTexts::ClockText(made + 1))
+      << strip->ClockText().toStdString();
   strip->setGeometry(0, 20, 1200, 26);
   main.show();
   strip->RefreshAccountInfo();
@@ -93,7 +99,6 @@ TEST(CurveWindowsGui, TheStripShowsTheAccountAndItsDoubleClickOpensOneMoneyCurve
   ASSERT_EQ(texts.size(), 8u);
   EXPECT_EQ(texts[0], "可用资金：985400.50");
   EXPECT_EQ(texts[3], "总盈亏：-12.50");
-  EXPECT_TRUE(suitetest::WaitForGui([&] { return strip->ClockText() != AccountStripTexts::kFirstClock; }));
   suitetest::SaveScreenshotIn("strategy_windows", "account_strip", main);
 
   auto* grid = Find<CNoteListEx>(*strip, "9081");

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <utility>
 
 // The broker account of the demo's simfront (a stand-in on a loopback port).
 inline constexpr const char* kBroker = "9999";
@@ -15,7 +16,8 @@ inline constexpr const char* kAccountPassword = "demo";
 
 class DemoFront {
  public:
-  DemoFront() = default;
+  // `programs`: the folder of simfront; empty: this program's own.
+  explicit DemoFront(std::string programs = {}) : m_programs(std::move(programs)) {}
   DemoFront(const DemoFront&) = delete;
   DemoFront& operator=(const DemoFront&) = delete;
   // Stops simfront and removes its data folder.
@@ -31,6 +33,7 @@ class DemoFront {
  private:
   void Write(const std::string& name, const std::string& text);
   static bool Fail(const char* why);
+  std::string m_programs;
   std::string m_dir;
   pid_t m_pid = -1;
   int m_port = 0;

@@ -1,5 +1,5 @@
 // simfront for the demo's roads (see demo_front.h).
-#include "demo_front.h"
+#include "localsuite/demo_front.h"
 
 #include <json/json.h>
 #include <stdlib.h>
@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
-#include "foundation/pathutil.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
-#include "wait.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +22,7 @@ DemoFront::~DemoFront() {
 }
 
 bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
-  std::string pattern = Path_GetUserTempDir() + "/demo-simfront-XXXXXX";
+  std::string pattern = (fs::temp_directory_path() / "demo-simfront-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return Fail("no data folder for simfront");
   m_dir = pattern;
   Write("accounts.json", std::string(R"({"accounts":[{"broker":")") + kBroker + R"(","user":")" + kAccount +
@@ -36,19 +35,20 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
         R"("closeTodayByMoney":0.0001}}]})");
   const std::string ready = m_dir + "/ready.json";
   const plat::SpawnResult started = plat::StartProcess(
-      plat::ProgramDir() + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(),
+      (m_programs.empty() ? plat::ProgramDir() : m_programs) + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(),
                                          "--ready", ready, "--mqtt-host", mqttHost, "--mqtt-port",
                                          std::to_string(mqttPort)});
   if (!started.ok()) return Fail("simfront did not start");
   m_pid = started.pid;
   Json::Value info;
-  const bool up = WaitFor(
-      [&] {
-        std::ifstream in(ready);
-        Json::CharReaderBuilder reader;
-        return in && Json::parseFromStream(reader, in, &info, nullptr) && info["port"].asInt() > 0;
-      },
-      std::chrono::seconds(60));
+  bool up = false;
+  for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+       !up && std::chrono::steady_clock::now() < until;) {
+    std::ifstream in(ready);
+    Json::CharReaderBuilder reader;
+    up = in && Json::parseFromStream(reader, in, &info, nullptr) && info["port"].asInt() > 0;
+    if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   if (!up) return Fail("simfront did not get ready");
   m_port = info["port"].asInt();
   return true;

@@ -1,0 +1,250 @@
+// suite-local as a trader runs it: the servers come up, the terminal logs in
+// on them, shows the chart and the quote list moving, and asks no server at
+// a default port; when the terminal closes (or on Ctrl-C) the servers stop.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QImage>
+
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/timeutil.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+const std::string kPassword = "Local-pw9";
+
+// Listeners on the terminal's default ports of its servers, where nothing
+// should connect: a connection made while the terminal ran waits in the
+// backlog until it is counted. A port someone else holds is not watched.
+class DefaultPorts {
+ public:
+  DefaultPorts() {
+    // history and latest ticks, tick, static files, user data, client address,
+    // product configuration, radar, the quote broker
+    for (int port : {9010, 9018, 1316, 1314, 1315, 2000, 9015, 1883}) {
+      const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      sockaddr_in address{};
+      address.sin_family = AF_INET;
+      address.sin_port = htons(static_cast<std::uint16_t>(port));
+      address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd, 64) == 0) {
+        m_fds[port] = fd;
+      } else {
+        if (fd >= 0) ::close(fd);
+        m_unwatched.push_back(port);
+      }
+    }
+  }
+  ~DefaultPorts() {
+    for (const auto& [port, fd] : m_fds) ::close(fd);
+  }
+  // The watched ports that got connections, with the first line each sent.
+  std::map<int, std::vector<std::string>> Asked() const {
+    std::map<int, std::vector<std::string>> asked;
+    for (const auto& [port, fd] : m_fds)
+      for (int client; (client = ::accept(fd, nullptr, nullptr)) >= 0;) {
+        char text[200] = {};
+        const ssize_t got = ::recv(client, text, sizeof text - 1, MSG_DONTWAIT);
+        std::string line = got > 0 ? std::string(text, static_cast<size_t>(got)) : std::string("(nothing sent)");
+        asked[port].push_back(line.substr(0, line.find('\r')));
+        ::close(client);
+      }
+    return asked;
+  }
+  const std::vector<int>& Unwatched() const { return m_unwatched; }
+
+ private:
+  std::map<int, int> m_fds;
+  std::vector<int> m_unwatched;
+};
+
+bool Listening(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return connected;
+}
+
+// The ports suite-local printed: every "NAME N" of its server lines.
+std::vector<int> PrintedPorts(const std::string& out) {
+  std::vector<int> ports;
+  const std::regex number(R"((web|history and latest ticks|tick|static files|user data|client address|radar|configuration) (\d+))");
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), number); it != std::sregex_iterator(); ++it)
+    ports.push_back(std::stoi((*it)[2]));
+  const std::smatch broker = [&] {
+    std::smatch m;
+    std::regex_search(out, m, std::regex(R"(mosquitto on 127\.0\.0\.1:(\d+))"));
+    return m;
+  }();
+  if (!broker.empty()) ports.push_back(std::stoi(broker[1]));
+  return ports;
+}
+
+std::string LoginSteps() {
+  return "password " + kPassword +
+         "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\npress login\n"
+         "wait-window CDlgDisclaimer 60000\npress agree\npress ok\nwait-window CDedizirezDlg 120000\n";
+}
+
+class SuiteLocal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/demo-password.txt", kPassword + "\n", 0600));
+  }
+  std::string Drive(const std::string& name, const std::string& steps) {
+    const std::string path = folder.path() + "/" + name + ".drive";
+    EXPECT_TRUE(plat::WriteFileAtomic(path, steps, 0600));
+    return path;
+  }
+  std::string Program() const { return suitetest::BuiltSuiteDir() + "/suite-local"; }
+  std::string TerminalLog() const {
+    return plat::ReadWholeFile(folder.path() + "/terminal/system/error/formula.txt").value_or("");
+  }
+
+  suitetest::TempDir folder;
+};
+
+}  // namespace
+
+TEST_F(SuiteLocal, TheTerminalWorksOnTheLocalServersAloneWhichStopWhenItCloses) {
+  DefaultPorts defaults;
+  const plat::ProgramRun run = plat::RunProgramCaptured(
+      Program(), {"--folder", folder.path(), "--", "--drive",
+                  Drive("day", LoginSteps() + "wait-quotes StockGraph 5 60000\n"
+                                              "tab m_tabExchanges 上期所\n"
+                                              "wait-quotes quoteList 4 60000\n"
+                                              "close CDedizirezDlg\n")});
+  ASSERT_EQ(run.status, 0) << run.out << run.err << TerminalLog();
+  EXPECT_NE(run.out.find("log in as user demo, the password is in " + folder.path() + "/demo-password.txt"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(run.out.find(kPassword), std::string::npos) << "the password is never printed";
+  // The terminal prints nothing on standard output (the quote adapter's
+  // status and connects among it): every line there is suite-local's own.
+  std::istringstream lines(run.out);
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_EQ(line.rfind("suite-local: ", 0), 0u) << line;
+  // Every server was the local one: nothing connected at a default port.
+  const std::map<int, std::vector<std::string>> asked = defaults.Asked();
+  EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked) << TerminalLog();
+  if (!defaults.Unwatched().empty())
+    std::printf("default ports held by others, not watched: %s\n", ::testing::PrintToString(defaults.Unwatched()).c_str());
+  // The terminal asked the local history, latest-tick and static file servers.
+  const std::string served = plat::ReadWholeFile(folder.path() + "/suitesrv.jsonl").value_or("");
+  for (const char* service : {"\"service\":\"history\"", "\"service\":\"static\"", "\"service\":\"web\""})
+    EXPECT_NE(served.find(service), std::string::npos) << service;
+  // Once the terminal closed, nothing listens at the servers' ports.
+  const std::vector<int> ports = PrintedPorts(run.out);
+  ASSERT_EQ(ports.size(), 9u) << run.out;
+  for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
+}
+
+TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
+  std::atomic<int> stop{0};
+  plat::ProgramRun run;
+  std::thread local([&] {
+    run = plat::RunProgramCaptured(
+        Program(), {"--folder", folder.path(), "--", "--drive",
+                    Drive("stay", LoginSteps() + "wait-window NoSuchWindow 600000\n")},
+        &stop);
+  });
+  const bool shown = suitetest::WaitUntil(
+      [&] { return TerminalLog().find("drive: ") != std::string::npos && TerminalLog().find("NoSuchWindow") != std::string::npos; },
+      std::chrono::seconds(180));
+  stop = SIGINT;
+  local.join();
+  ASSERT_TRUE(shown) << run.out << run.err;
+  EXPECT_NE(run.out.find("Ctrl-C: closing the terminal"), std::string::npos) << run.out << run.err;
+  // The terminal closed as on its close button (the pages saved).
+  EXPECT_NE(run.out.find("the terminal ended (143)"), std::string::npos) << run.out;
+  EXPECT_TRUE(std::filesystem::exists(folder.path() + "/terminal/user/demo/workSpace/workSpaceList.jn"));
+  const std::vector<int> ports = PrintedPorts(run.out);
+  ASSERT_EQ(ports.size(), 9u) << run.out;
+  for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
+}
+
+// A trader's day on suite-local, a picture of each step in
+// build/screenshots/trader_day/: the login, the quote list moving, the chart
+// at 1 分钟 and 5 分钟, a buy of 1 lot from 下单板 filled at simfront, the
+// position and the fill, the close.
+TEST_F(SuiteLocal, ATradersDay) {
+  // The user's pages: rb2505 at one minute and at five minutes.
+  const std::string pages = folder.path() + "/terminal/user/demo/workSpace/";
+  std::filesystem::create_directories(pages);
+  const auto page = [&](const std::string& name, int value) {
+    ASSERT_TRUE(plat::WriteFileAtomic(
+        pages + name + ".json",
+        R"({"version_number": 1, "space_name": ")" + name + R"(", "arryLinePoint": [], "arryRectLine": [)"
+        R"({"rectLine": [-1, -1, -1, -1, 1, {"cycleValue": )" + std::to_string(value) +
+            R"(, "cycleUnit": 60, "graphType": 0, "showQuotation": false, "LinkWnd": false, "chief": {"contractCode": "rb2505", "idctrArry": [)"
+            R"({"chName": "K线", "name": "K线", "numShowRect": 0}, {"chName": "Vol 成交量", "name": "Vol", "numShowRect": 1}]}}]}]})"));
+  };
+  page("螺纹", 1);
+  page("螺纹五分钟", 5);
+  ASSERT_TRUE(plat::WriteFileAtomic(pages + "workSpaceList.jn",
+                                    R"({"all_workSpace": ["螺纹", "螺纹五分钟"], "show_workSpace": ["螺纹", "螺纹五分钟"], "showingSpace": "螺纹"})"));
+  // The market is open (the account and positions are asked in trading hours only): the servers'
+  // clock at the last session the replay's first pass holds (2025-03-14 14:00, its ticks a week
+  // after the sample's), whatever the machine's says.
+  std::filesystem::create_directories(folder.path() + "/serverdata/md/override");
+  ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/serverdata/md/override/get_server_current_time.json",
+                                    std::to_string(Time_MakeLocal(2025, 3, 14, 14, 0, 0))));
+  const std::string shots = folder.path() + "/";
+  const auto shot = [&](const std::string& name, const std::string& window = "CDedizirezDlg") {
+    return "screenshot " + shots + name + ".png " + window + "\n";
+  };
+  const plat::ProgramRun run = plat::RunProgramCaptured(
+      Program(),
+      {"--folder", folder.path(), "--", "--drive",
+       Drive("day", "password " + kPassword +
+                        "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\n" +
+                        shot("1_login", "CQRXLoaderDlg") +
+                        "press login\nwait-window CDlgDisclaimer 60000\npress agree\npress ok\n"
+                        "wait-window CDedizirezDlg 120000\n"
+                        "wait-log 实盘退出处理 60000\n"
+                        "tab m_tabExchanges 上期所\nwait-quotes quoteList 4 60000\n" +
+                        shot("2_quotes") + "pause 1000\n" + shot("3_quotes_a_second_later") +
+                        "tab m_tabPages 螺纹\nwait-quotes StockGraph 5 60000\n" + shot("4_chart_1_minute") +
+                        "tab m_tabPages 螺纹五分钟\nwait-quotes StockGraph 5 60000\n" + shot("5_chart_5_minutes") +
+                        "right-click StockGraph\nmenu 下单板\nwait-window CPlaceAnOrderDlg\n"
+                        "press open6036\ntype volume6019 1\ntype slippage6024 2\n" +
+                        shot("6_order_board", "CPlaceAnOrderDlg") +
+                        "press buy6026\nwait-log 下单交易成功 60000\nclose CPlaceAnOrderDlg\n"
+                        // the position's row and the 统计 row
+                        "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + shot("7_position") +
+                        "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\n" + shot("8_fill") +
+                        "close CDedizirezDlg\n")});
+  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  for (const char* name : {"1_login", "2_quotes", "3_quotes_a_second_later", "4_chart_1_minute", "5_chart_5_minutes",
+                           "6_order_board", "7_position", "8_fill"}) {
+    const QImage picture(QString::fromStdString(shots + name + ".png"));
+    EXPECT_FALSE(picture.isNull()) << name;
+    suitetest::SaveScreenshotIn("trader_day", name, picture);
+  }
+  // The buy went to simfront and its fill came back.
+  const std::string log = TerminalLog();
+  EXPECT_NE(log.find("下单交易成功"), std::string::npos);
+  EXPECT_NE(run.out.find("the terminal ended (0)"), std::string::npos) << run.out;
+}
