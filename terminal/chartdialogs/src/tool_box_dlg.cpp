@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -32,7 +33,7 @@ CQRXToolBoxDlg* CQRXToolBoxDlg::Open(QWidget* mainWindow) {
   QPointer<CQRXToolBoxDlg>& box = TheToolBox();
   if (!box) {
     box = new CQRXToolBoxDlg(mainWindow);
-    if (mainWindow) box->move(mainWindow->geometry().center() - box->rect().center());
+    box->PlaceBesideChart(mainWindow);
   }
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
@@ -41,6 +42,24 @@ CQRXToolBoxDlg* CQRXToolBoxDlg::Open(QWidget* mainWindow) {
 }
 
 CQRXToolBoxDlg* CQRXToolBoxDlg::Instance() { return TheToolBox(); }
+
+void CQRXToolBoxDlg::PlaceBesideChart(QWidget* mainWindow) {
+  if (!mainWindow) return;
+  // The chart the box is for: the one with the focus, else the first shown.
+  QWidget* chart = nullptr;
+  for (QWidget* w : mainWindow->findChildren<QWidget*>(QStringLiteral("StockGraph"))) {
+    if (!w->isVisible()) continue;
+    if (!chart || w->hasFocus()) chart = w;
+  }
+  const QRect area = chart ? QRect(chart->mapToGlobal(QPoint(0, 0)), chart->size()) : mainWindow->geometry();
+  const QScreen* screen = mainWindow->screen();
+  const QRect room = screen ? screen->availableGeometry() : mainWindow->geometry();
+  const QSize frame = frameGeometry().size().expandedTo(size());
+  const gdi::POINT at = ToolBox_PlaceBeside(gdi::RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                                            gdi::SIZE{frame.width(), frame.height()},
+                                            gdi::RECT{room.left(), room.top(), room.right() + 1, room.bottom() + 1});
+  move(at.x, at.y);
+}
 
 void CQRXToolBoxDlg::OnMainWindowRestored() {
   CQRXToolBoxDlg* box = TheToolBox();
