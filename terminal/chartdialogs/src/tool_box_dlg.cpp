@@ -31,12 +31,12 @@ QColor FromColorRef(gdi::COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, 
 
 CQRXToolBoxDlg* CQRXToolBoxDlg::Open(QWidget* mainWindow) {
   QPointer<CQRXToolBoxDlg>& box = TheToolBox();
-  if (!box) {
-    box = new CQRXToolBoxDlg(mainWindow);
-    box->PlaceBesideChart(mainWindow);
-  }
+  const bool first = !box;
+  if (first) box = new CQRXToolBoxDlg(mainWindow);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
+  // Placed once shown, when its frame is known.
+  if (first) box->PlaceBesideChart(mainWindow);
   box->m_bShown = true;
   return box;
 }
@@ -53,7 +53,9 @@ void CQRXToolBoxDlg::PlaceBesideChart(QWidget* mainWindow) {
   }
   const QRect area = chart ? QRect(chart->mapToGlobal(QPoint(0, 0)), chart->size()) : mainWindow->geometry();
   const QScreen* screen = mainWindow->screen();
-  const QRect room = screen ? screen->availableGeometry() : mainWindow->geometry();
+  // The screen's free area, and at least the main window's (off screen the
+  // "screen" may be smaller than the work area the main window takes).
+  const QRect room = (screen ? screen->availableGeometry() : QRect()).united(mainWindow->frameGeometry());
   const QSize frame = frameGeometry().size().expandedTo(size());
   const gdi::POINT at = ToolBox_PlaceBeside(gdi::RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
                                             gdi::SIZE{frame.width(), frame.height()},

@@ -32,9 +32,9 @@ gdi::POINT ToolBox_PlaceBeside(const gdi::RECT& chart, gdi::SIZE box, const gdi:
   } else if (chart.left - box.cx >= screen.left) {
     x = chart.left - box.cx;
   } else {
-    x = screen.right - box.cx;
+    x = std::min(chart.left, screen.right - box.cx);
   }
-  const int y = std::clamp(chart.top + 24, screen.top, std::max(screen.top, screen.bottom - box.cy));
+  const int y = std::clamp(chart.top + 48, screen.top, std::max(screen.top, screen.bottom - box.cy));
   return {std::max(x, screen.left), y};
 }
 

@@ -6,6 +6,10 @@
 #include <json/json.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QRect>
+
+#include <sstream>
 
 #include <filesystem>
 #include <string>
@@ -14,6 +18,20 @@
 #include "platform/fileio.h"
 #include "terminal_install.h"
 #include "testing/gui_test.h"
+
+namespace {
+
+// Where a "layout" step's window lies on the screen.
+QRect WindowOnScreen(const std::string& path) {
+  Json::Value top;
+  std::istringstream in(plat::ReadWholeFile(path).value_or(""));
+  std::string errors;
+  EXPECT_TRUE(Json::parseFromStream(Json::CharReaderBuilder(), in, &top, &errors)) << path << ": " << errors;
+  const Json::Value& w = top["window"];
+  return QRect(w["x"].asInt(), w["y"].asInt(), w["width"].asInt(), w["height"].asInt());
+}
+
+}  // namespace
 
 TEST(DrawingRoad, TheSegmentToolAndTwoClicksLeaveOneSegmentInTheChartAndItsFile) {
   terminaltest::TerminalInstall road;
@@ -24,16 +42,29 @@ TEST(DrawingRoad, TheSegmentToolAndTwoClicksLeaveOneSegmentInTheChartAndItsFile)
                                         "right-click StockGraph\n"
                                         "menu 画线工具\n"
                                         "wait-window 工具箱\n"
-                                        "screenshot " + box + " CDedizirezDlg\n"
+                                        "screenshot " + box + " 工具箱\n"
                                         "press 10004\n"
                                         "click-at StockGraph last+6@80\n"
                                         "click-at StockGraph last-6@95\n"
                                         "screenshot " + drawn + " CDedizirezDlg\n"
+                                        "layout " + drawn + ".json CDedizirezDlg\n"
+                                        "layout " + box + ".json 工具箱\n"
                                         "close CDedizirezDlg\n");
-  suitetest::SaveScreenshotIn("workspace", "tool_box_beside_chart", QImage(QString::fromStdString(box)));
-  suitetest::SaveScreenshotIn("workspace", "drawn_line", QImage(QString::fromStdString(drawn)));
   const std::string log = road.Log();
   ASSERT_EQ(run.status, 0) << run.err << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  // The picture a trader sees: the terminal with the tool box where it opened.
+  const QRect main = WindowOnScreen(drawn + ".json"), toolBox = WindowOnScreen(box + ".json");
+  QImage shot(QString::fromStdString(drawn));
+  {
+    QPainter p(&shot);
+    p.drawImage(toolBox.topLeft() - main.topLeft(), QImage(QString::fromStdString(box)));
+  }
+  suitetest::SaveScreenshotIn("workspace", "drawn_line", shot);
+  // The chart fills the terminal's width: the box stands inside its left edge,
+  // over the oldest bars, not over the newest ones and the latest price.
+  // (The layouts give the windows' insides; their frames may add a few pixels.)
+  EXPECT_TRUE(main.adjusted(-4, -4, 4, 4).contains(toolBox)) << "the tool box leaves the terminal";
+  EXPECT_LT(toolBox.right(), main.left() + main.width() / 4) << "the tool box is not beside the chart's edge";
   // The chart's drawn items, kept by contract and period.
   std::vector<std::filesystem::path> files;
   for (const auto& e : std::filesystem::directory_iterator(road.install / "user/demo/ToolData")) files.push_back(e.path());
