@@ -895,9 +895,17 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
     auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
     if (!chart || where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
       return std::nullopt;
-    int moves = 0;
-    const auto [end, ec] = std::from_chars(where.data() + 5, where.data() + where.size(), moves);
-    if (ec != std::errc() || end != where.data() + where.size()) return std::nullopt;
+    // "last+3@30": 30 % of the way across the bars (default: the middle).
+    const std::size_t at = where.find('@');
+    const char* const movesEnd = where.data() + (at == std::string::npos ? where.size() : at);
+    int moves = 0, across = 50;
+    const auto [end, ec] = std::from_chars(where.data() + 5, movesEnd, moves);
+    if (ec != std::errc() || end != movesEnd) return std::nullopt;
+    if (at != std::string::npos) {
+      const auto [acrossEnd, acrossEc] = std::from_chars(movesEnd + 1, where.data() + where.size(), across);
+      if (acrossEc != std::errc() || acrossEnd != where.data() + where.size() || across <= 0 || across >= 100)
+        return std::nullopt;
+    }
     if (where[4] == '-') moves = -moves;
     CStockGraph& g = chart->m_graph;
     double last = 0;
@@ -909,6 +917,6 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
     const double price = last + moves * g.m_instr.unitChange;
     const int y = g.ValueToY(price, g.m_rcMain, g.m_arryKbar[0]);
     if (y <= g.m_rcMain.top || y >= g.m_rcMain.bottom) return std::nullopt;
-    return QPoint((g.m_rcMain.left + g.m_rcMain.right) / 2, y);
+    return QPoint(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
   };
 }

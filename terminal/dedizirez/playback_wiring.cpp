@@ -6,7 +6,9 @@
 
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
+#include "marketdata/history.h"
 #include "notelist/wnd_note_list.h"
+#include "picker/contract_picker_model.h"
 #include "picker/select_contract_dlg.h"
 #include "playback/market_playback_dlg.h"
 #include "settings/setfiletojson.h"
@@ -146,6 +148,18 @@ void Dedizirez_OpenMarketPlayback(QWidget* main) {
       InstrumentDetailInfo info;
       if (!CFuturesInstrumentInfo::GetCodeInfo(code, info)) return std::pair<std::string, std::string>();
       return std::make_pair(info.strDayStartTime, info.strDayEndTime);
+    };
+    // The trading days of the history service's index (market/get_trade_date_info).
+    s.panel.historyDays = [](const std::string& code) {
+      std::vector<std::string> days, contracts;
+      GetInstrumentToPathFile(code, days, contracts);
+      return days;
+    };
+    // A typed code by the picker's rules (list mode 0, as 选 opens it).
+    s.panel.findContract = [](const std::string& typed) {
+      ContractPickerModel model(0, false, true);
+      const std::optional<ContractNameCode> found = model.FindTyped(typed);
+      return found ? std::make_pair(found->name, found->code) : std::pair<std::string, std::string>();
     };
     s.panel.settingsFile = [] { return UI_GetUserSettingFile(1); };
     s.panel.settingsModified = [] { File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), "MarketPlayback"); };

@@ -244,3 +244,38 @@ TEST(Catalogue, ShippedFilesHoldTheModulesAndTheBarWords) {
   EXPECT_TRUE(cat.Contains("PlotNumeric"));
   EXPECT_TRUE(cat.Contains("SummationFC"));
 }
+
+TEST(Catalogue, ShippedStrategiesHaveANameOfTheirOwnAndADescription) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((scripttest::BuiltLibDir() + "/formula.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* st = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT funcname, displayname, detailInfo FROM Function WHERE type=3 AND sub_type=4",
+                               -1, &st, nullptr),
+            SQLITE_OK);
+  int strategies = 0;
+  std::string maBuyName, maBuyDescription;
+  while (sqlite3_step(st) == SQLITE_ROW) {
+    ++strategies;
+    const auto column = [&](int i) {
+      const unsigned char* t = sqlite3_column_text(st, i);
+      return t ? std::string(reinterpret_cast<const char*>(t)) : std::string();
+    };
+    const std::string name = column(0), shown = column(1), detail = column(2);
+    // Not the module's file name, and the description is detailInfo's third part (author, phone, description).
+    EXPECT_NE(shown, name);
+    EXPECT_EQ(shown.find("template_"), std::string::npos) << name;
+    ASSERT_EQ(detail.compare(0, 6, "||||||"), 0) << name << ": " << detail;
+    EXPECT_GT(detail.size(), 6u) << name;
+    EXPECT_EQ(detail.find("|||", 6), std::string::npos) << name;
+    if (name == "template_ma_buy_20221229154928") {
+      maBuyName = shown;
+      maBuyDescription = detail.substr(6);
+    }
+  }
+  sqlite3_finalize(st);
+  sqlite3_close(db);
+  EXPECT_EQ(strategies, 52);
+  EXPECT_EQ(maBuyName, "MA买入");
+  EXPECT_NE(maBuyDescription.find("上穿"), std::string::npos) << maBuyDescription;
+}

@@ -12,6 +12,9 @@
 //   K  constant          -> a formula.db constant row
 // Columns of F, C, M: kind funcname para_type para_name return manage check
 //                     ret_str pre_param EqualFun displayname sub_type isMain
+//                     [description]
+// A module's description becomes its detailInfo's third part (author and
+// phone, the first two, stay empty): the text its set-up windows show.
 // Columns of K:       kind en_name cn_name type
 // Both outputs are written to temporary files and renamed into place.
 #include <json/json.h>
@@ -159,7 +162,8 @@ int main(int argc, char** argv) {
     text(fun, 10, "");
     sqlite3_bind_int(fun, 11, std::atoi(Field(f, 11).c_str()));
     sqlite3_bind_int(fun, 12, std::atoi(Field(f, 12).c_str()));
-    text(fun, 13, "");
+    const std::string description = Field(f, 13);
+    text(fun, 13, description.empty() ? std::string() : "||||||" + description);
     ok = sqlite3_step(fun) == SQLITE_DONE;
     sqlite3_reset(fun);
     if (ok && kind == "M") {

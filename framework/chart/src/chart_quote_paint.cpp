@@ -111,8 +111,22 @@ std::vector<gdi::RECT> CStockGraph::QuoteDamage(int chartType, gdi::Canvas& meas
     if (std::find(m_paintedTags.begin(), m_paintedTags.end(), t) == m_paintedTags.end()) tagArea(t);
   for (const ChartLastValueTag& t : m_paintedTags)
     if (std::find(tags.begin(), tags.end(), t) == tags.end()) tagArea(t);
-  // The countdown at the main window's lower right: its longest text ("23时59分59秒") fits 130 pixels.
+  // The countdown at the main window's lower right: its longest text ("23时59分59秒") fits 130 pixels;
+  // moved up clear of the marks and tags, where it was and where it goes.
   add(gdi::RECT{m_rcGraph.right - 132, m_rcMain.bottom - 14, m_rcGraph.right, m_rcMain.bottom + 6});
+  if (!m_rcCountDown.IsEmpty()) add(m_rcCountDown);
+  {
+    std::string countDown;
+    {
+      std::lock_guard lock(m_tickLock);
+      countDown = m_strCountDown;
+    }
+    if (!countDown.empty()) {
+      const gdi::Font font = measure.SelectFont(KLineFont());
+      add(CountDownBox(measure, countDown, marks, tags));
+      measure.SelectFont(font);
+    }
+  }
   if (m_bShowQuotation) add(gdi::RECT{PanelLeft(client), client.top, client.right, client.bottom});
   // The title pieces that differ: the titles laid out again over the data now.
   std::vector<ChartTitlePiece> painted;

@@ -448,8 +448,40 @@ void CStockGraph::DrawCornerText(gdi::Canvas& dc, bool secondsOnly) {
   if (const auto at = m_strCountDownShown.find(kMinute); secondsOnly && at != std::string::npos) {
     m_strCountDownShown.erase(0, at + kMinute.size());
   }
+  if (!secondsOnly) m_rcCountDown = gdi::RECT{};
   if (m_strCountDownShown.empty()) return;
   dc.SetTextColor(style.m_text1);
-  const int width = dc.GetTextExtent(m_strCountDownShown).cx;
-  dc.TextOut(m_rcGraph.right - 2 - width, m_rcMain.bottom - 14, m_strCountDownShown);
+  if (secondsOnly) {
+    const int width = dc.GetTextExtent(m_strCountDownShown).cx;
+    dc.TextOut(m_rcGraph.right - 2 - width, m_rcMain.bottom - 14, m_strCountDownShown);
+    return;
+  }
+  m_rcCountDown = CountDownBox(dc, m_strCountDownShown, m_paintedMarks, m_paintedTags);
+  dc.TextOut(m_rcCountDown.left, m_rcCountDown.top, m_strCountDownShown);
+}
+
+gdi::RECT CStockGraph::CountDownBox(gdi::Canvas& dc, const std::string& text, const std::vector<ChartMark>& marks,
+                                    const std::vector<ChartLastValueTag>& tags) {
+  const gdi::SIZE size = dc.GetTextExtent(text);
+  gdi::RECT box{m_rcGraph.right - 2 - size.cx, m_rcMain.bottom - 14, m_rcGraph.right - 2, m_rcMain.bottom - 14 + size.cy};
+  std::vector<gdi::RECT> taken;
+  for (const ChartMark& m : marks) taken.push_back(m.text);
+  for (const ChartLastValueTag& t : tags) {
+    if (t.window != 0) continue;
+    const gdi::SIZE tag = dc.GetTextExtent(PriceText(t.close));
+    taken.push_back(gdi::RECT{t.right, t.top, t.right + tag.cx + 5, t.top + tag.cy});
+  }
+  // Up, above whatever it meets, until it meets nothing (each step passes one box).
+  for (std::size_t step = 0; step <= taken.size(); ++step) {
+    const auto met = std::find_if(taken.begin(), taken.end(), [&](const gdi::RECT& r) { return !box.Intersect(r).IsEmpty(); });
+    if (met == taken.end()) break;
+    const int up = box.bottom - (met->top - 1);
+    box.top -= up;
+    box.bottom -= up;
+  }
+  if (box.top < m_rcMain.top) {
+    box.bottom += m_rcMain.top - box.top;
+    box.top = m_rcMain.top;
+  }
+  return box;
 }

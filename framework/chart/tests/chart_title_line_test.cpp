@@ -683,6 +683,40 @@ TEST(ChartTitleLine, SplitterLineOnlyWhileASplitterIsDragged) {
   }
 }
 
+// The K-line countdown sits at the main window's lower right unless a price
+// mark or the latest price's tag lies there: then just above it (and above
+// the next it meets), never above the main window.
+TEST(ChartTitleLine, TheCountdownMovesUpClearOfThePriceMarksAndTags) {
+  Scene s;
+  Canvas dc;
+  const gdi::SIZE size = dc.GetTextExtent("30秒");
+  const int right = s.g.m_rcGraph.right - 2, left = right - size.cx, bottom = s.g.m_rcMain.bottom - 14 + size.cy;
+  const auto mark = [](gdi::RECT r) { return ChartMark{false, 100, r}; };
+  struct Case {
+    const char* what;
+    std::vector<ChartMark> marks;
+    std::vector<ChartLastValueTag> tags;
+    int bottom;
+  };
+  const std::vector<Case> cases = {
+      {"nothing there", {}, {}, bottom},
+      {"a mark elsewhere", {mark({left - 60, 190, left - 10, 214})}, {}, bottom},
+      {"a low mark under it", {mark({left + 4, 200, left + 40, 214})}, {}, 199},
+      {"two stacked", {mark({left + 4, 200, left + 40, 214}), mark({right - 8, 190, right + 20, 199})}, {}, 189},
+      {"a sub-window's tag", {}, {{1, left, 210, 200, 100}}, bottom},
+      {"the main window's tag over it", {}, {{0, left - 10, 210, 200, 100}}, 199},
+      {"a mark as high as the window", {mark({left, s.g.m_rcMain.top, right, s.g.m_rcMain.bottom})}, {},
+       s.g.m_rcMain.top + size.cy},
+  };
+  for (const Case& c : cases) {
+    const gdi::RECT box = s.g.CountDownBox(dc, "30秒", c.marks, c.tags);
+    EXPECT_EQ(box.left, left) << c.what;
+    EXPECT_EQ(box.right, right) << c.what;
+    EXPECT_EQ(box.bottom, c.bottom) << c.what;
+    EXPECT_EQ(box.bottom - box.top, size.cy) << c.what;
+  }
+}
+
 TEST(ChartTitleLine, TheMinuteCornerKeepsWhatFollowsTheFirstMinuteSign) {
   struct Case {
     std::string countDown;

@@ -100,7 +100,10 @@ void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, Q
 std::string Ui_WidgetLayoutJson(const QWidget& window) {
   QJsonArray widgets;
   Describe(window, window, window.rect(), widgets);
+  const QPoint at = window.mapToGlobal(QPoint(0, 0));
   const QJsonObject top{{"window", QJsonObject{{"name", window.objectName()},
+                                               {"x", at.x()},
+                                               {"y", at.y()},
                                                {"width", window.width()},
                                                {"height", window.height()}}},
                         {"widgets", widgets}};

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QScreen>
 
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -30,17 +31,37 @@ QColor FromColorRef(gdi::COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, 
 
 CQRXToolBoxDlg* CQRXToolBoxDlg::Open(QWidget* mainWindow) {
   QPointer<CQRXToolBoxDlg>& box = TheToolBox();
-  if (!box) {
-    box = new CQRXToolBoxDlg(mainWindow);
-    if (mainWindow) box->move(mainWindow->geometry().center() - box->rect().center());
-  }
+  const bool first = !box;
+  if (first) box = new CQRXToolBoxDlg(mainWindow);
   box->setAttribute(Qt::WA_ShowWithoutActivating);
   box->show();
+  // Placed once shown, when its frame is known.
+  if (first) box->PlaceBesideChart(mainWindow);
   box->m_bShown = true;
   return box;
 }
 
 CQRXToolBoxDlg* CQRXToolBoxDlg::Instance() { return TheToolBox(); }
+
+void CQRXToolBoxDlg::PlaceBesideChart(QWidget* mainWindow) {
+  if (!mainWindow) return;
+  // The chart the box is for: the one with the focus, else the first shown.
+  QWidget* chart = nullptr;
+  for (QWidget* w : mainWindow->findChildren<QWidget*>(QStringLiteral("StockGraph"))) {
+    if (!w->isVisible()) continue;
+    if (!chart || w->hasFocus()) chart = w;
+  }
+  const QRect area = chart ? QRect(chart->mapToGlobal(QPoint(0, 0)), chart->size()) : mainWindow->geometry();
+  const QScreen* screen = mainWindow->screen();
+  // The screen's free area, and at least the main window's (off screen the
+  // "screen" may be smaller than the work area the main window takes).
+  const QRect room = (screen ? screen->availableGeometry() : QRect()).united(mainWindow->frameGeometry());
+  const QSize frame = frameGeometry().size().expandedTo(size());
+  const gdi::POINT at = ToolBox_PlaceBeside(gdi::RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1},
+                                            gdi::SIZE{frame.width(), frame.height()},
+                                            gdi::RECT{room.left(), room.top(), room.right() + 1, room.bottom() + 1});
+  move(at.x, at.y);
+}
 
 void CQRXToolBoxDlg::OnMainWindowRestored() {
   CQRXToolBoxDlg* box = TheToolBox();

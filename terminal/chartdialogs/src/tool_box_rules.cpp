@@ -1,5 +1,7 @@
 #include "chartdialogs/tool_box_rules.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cstdio>
 
@@ -21,6 +23,19 @@ std::optional<int> ToolBox_CodeOf(int buttonId) {
   for (const ToolButtonSpec& b : kToolBoxButtons)
     if (b.id == buttonId) return b.code < 0 ? std::nullopt : std::optional<int>(b.code);
   return std::nullopt;
+}
+
+gdi::POINT ToolBox_PlaceBeside(const gdi::RECT& chart, gdi::SIZE box, const gdi::RECT& screen) {
+  int x = 0;
+  if (chart.right + box.cx <= screen.right) {
+    x = chart.right;
+  } else if (chart.left - box.cx >= screen.left) {
+    x = chart.left - box.cx;
+  } else {
+    x = std::min(chart.left, screen.right - box.cx);
+  }
+  const int y = std::clamp(chart.top + 48, screen.top, std::max(screen.top, screen.bottom - box.cy));
+  return {std::max(x, screen.left), y};
 }
 
 std::string ToolBox_BitmapPath(int row, int column) {

@@ -48,6 +48,31 @@ TEST(ToolBoxRules, WidthAndStyleEditThePen) {
   for (const char* bad : {"", "0", "-2", "3x", "粗"}) EXPECT_EQ(DrawingPen_WithWidth(start, bad), start) << bad;
 }
 
+// The box opens beside the chart, never over its bars while the screen has
+// room beside it; with none, inside against the chart's left edge (over the
+// oldest bars, not the newest at the right).
+TEST(ToolBoxRules, TheBoxOpensBesideTheChart) {
+  const gdi::SIZE box{143, 263};
+  const struct {
+    gdi::RECT chart, screen;
+    gdi::POINT at;
+  } cases[] = {
+      {{100, 80, 1300, 700}, {0, 0, 1920, 1080}, {1300, 128}},   // room on the right
+      {{1157, 80, 1300, 700}, {0, 0, 1443, 1080}, {1300, 128}},  // exactly room on the right
+      {{600, 80, 1920, 700}, {0, 0, 1920, 1080}, {457, 128}},    // room on the left only
+      {{143, 80, 1920, 700}, {0, 0, 1920, 1080}, {0, 128}},      // exactly room on the left
+      {{30, 60, 1600, 560}, {0, 0, 1600, 900}, {30, 108}},       // a chart as wide as the screen
+      {{30, 800, 1600, 890}, {0, 0, 1600, 900}, {30, 637}},      // kept on the screen
+      {{30, -50, 1600, 560}, {0, 0, 1600, 900}, {30, 0}},
+      {{1500, 60, 1600, 560}, {0, 0, 1600, 900}, {1357, 108}},   // a narrow chart at the right: left of it
+  };
+  for (const auto& c : cases) {
+    const gdi::POINT at = ToolBox_PlaceBeside(c.chart, box, c.screen);
+    EXPECT_EQ(at.x, c.at.x) << c.chart.left << "," << c.chart.top;
+    EXPECT_EQ(at.y, c.at.y) << c.chart.left << "," << c.chart.top;
+  }
+}
+
 TEST(ToolBoxRules, ThePenIsWhatNewItemsCopy) {
   const DrawingPen before = DrawingPen_Current();
   DrawingPen_Store({0x00FF00, 5, 2});

@@ -162,4 +162,44 @@ TEST(PlaybackRoad, MaCrossTradesTheReplayedWeekWithTheRunSetUpAndTheLiveSimulati
   EXPECT_NE(log.find("TradeSetEnv tradeEnv=1 当前环境=0"), std::string::npos);
 }
 
+// A trader's first playback: the panel offers the last two days the history
+// holds (not today, which has none), takes a code typed in any case, and the
+// playback page draws those two days only (screenshot playback/two_days.png).
+TEST(PlaybackRoad, ThePanelOffersTheHistorysLastTwoDaysAndTakesATypedCode) {
+  terminaltest::TerminalInstall road;
+  road.QuoteBrokerOnly();
+  const std::string dir = road.root.path() + "/";
+  const plat::ProgramRun run = road.Run("playback2", road.LoginSteps() +
+                                        "wait-quotes StockGraph 3 60000\n"
+                                        "press toolbar_3042\n"
+                                        "wait-window CMarketPlaybackDlg 30000\n"
+                                        "wait-text startDate 2025-03-06\n"
+                                        "wait-text endDate 2025-03-07\n"
+                                        // 选 looked at and cancelled: the panel is the active window again.
+                                        "press button4334\n"
+                                        "wait-window CSelectContractDlg\n"
+                                        "press cancel\n"
+                                        // Full speed: the bar clicked, then End.
+                                        "press speedBar\n"
+                                        "key End\n"
+                                        "wait-text speedText 100%\n"
+                                        "clear contractBox\n"
+                                        "type contractBox RB2505\n"
+                                        "key Return\n"
+                                        "wait-text contractBox rb2505\n"
+                                        "screenshot " + dir + "panel.png CMarketPlaybackDlg\n"
+                                        "press button4321\n"
+                                        "wait-disabled contractBox\n"
+                                        "wait-enabled contractBox 120000\n"
+                                        "click contractBox\n"
+                                        "screenshot " + dir + "page.png CDedizirezDlg\n"
+                                        "close CMarketPlaybackDlg\n"
+                                        "close CDedizirezDlg\n");
+  suitetest::SaveScreenshotIn("playback", "panel_defaults", QImage(QString::fromStdString(dir + "panel.png")));
+  suitetest::SaveScreenshotIn("playback", "two_days", QImage(QString::fromStdString(dir + "page.png")));
+  const std::string log = road.Log();
+  ASSERT_EQ(run.status, 0) << run.err << log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+  EXPECT_NE(log.find("startTime=20250306000000 endTime=20250307000000"), std::string::npos);
+}
+
 }  // namespace

@@ -28,8 +28,8 @@ TEST(CurveWindowsInTerminal, ADoubleClickOnARunningStrategyOpensItsRunPanel) {
                                         "wait-window CAutoTradeDlg\n"
                                         "press button8224\n"
                                         "wait-window CSelectIndexDlg\n"
-                                        "double-item indexTree template_ma_buy_20221229154928\n"
-                                        "wait-text edit8203 template_ma_buy_20221229154928\n"
+                                        "double-item indexTree MA买入\n"
+                                        "wait-text edit8203 MA买入\n"
                                         + road.SetUpContractAndLotsSteps("rb2505", 2) +
                                         "press button8220\n"
                                         "tab noteLeftTabs 策略运行\n"

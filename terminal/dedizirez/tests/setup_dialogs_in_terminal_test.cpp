@@ -72,17 +72,17 @@ TEST(SetupDialogsGui, ANewUserStartsAStrategyFromTheAutoTradeSetUp) {
   std::filesystem::copy(std::filesystem::path(suitetest::BuiltSuiteDir()) / "update", road.install / "update",
                         std::filesystem::copy_options::recursive);
   const std::string dir = road.root.path() + "/";
-  const std::string strategy = "策略template_ma_buy_20221229154928";
+  const std::string strategy = "策略MA买入";
   const plat::ProgramRun run = road.Run("start", road.LoginSteps() +
                                         "wait-log 实盘退出处理 60000\n"
                                         "press noteButton9\n"
                                         "wait-window CAutoTradeDlg\n"
                                         "press button8224\n"
                                         "wait-window CSelectIndexDlg\n"
-                                        "item indexTree template_ma_buy_20221229154928\n"
+                                        "item indexTree MA买入\n"
                                         "screenshot " + dir + "picker.png CSelectIndexDlg\n"
-                                        "double-item indexTree template_ma_buy_20221229154928\n"
-                                        "wait-text edit8203 template_ma_buy_20221229154928\n"
+                                        "double-item indexTree MA买入\n"
+                                        "wait-text edit8203 MA买入\n"
                                         + road.SetUpContractAndLotsSteps("rb2505", 2) +
                                         "wait-text 12201 5\n"
                                         "clear 12201\n"
@@ -95,7 +95,7 @@ TEST(SetupDialogsGui, ANewUserStartsAStrategyFromTheAutoTradeSetUp) {
                                         "wait-log " + strategy + "参数生效 SHORT1=7 LONG1=10 30000\n"
                                         "tab noteLeftTabs 策略运行\n"
                                         "wait-rows noteLeftList 1 30000\n"
-                                        "wait-text noteLeftList template_ma_buy_20221229154928\n"
+                                        "wait-text noteLeftList MA买入\n"
                                         "wait-text noteLeftList 5 分钟\n"
                                         "screenshot " + dir + "running.png CDedizirezDlg\n"
                                         "answer yes 修改策略参数\n"

@@ -88,8 +88,9 @@ CMarketPlaybackDlg::CMarketPlaybackDlg(QObject* owner, Services services, QWidge
   codeLabel->setGeometry(left, 37, 30, 24);
   m_pCode = new QLineEdit(this);
   m_pCode->setObjectName("contractBox");
-  m_pCode->setReadOnly(true);
+  m_pCode->setToolTip("输入合约代码，或按“选”选合约");
   m_pCode->setGeometry(left + 34, 37, 130, 24);
+  connect(m_pCode, &QLineEdit::editingFinished, this, [this] { CommitTypedCode(); });
   m_pContractButton = new CPublicRectButton(this, 4334);
   m_pContractButton->setObjectName("button4334");
   m_pContractButton->SetTipText("选合约");
@@ -203,12 +204,26 @@ void CMarketPlaybackDlg::OnCommand(int id) {
   }
   if (id == 4334) return OnSelectContract();
   if (id == 4338) return OnSelectTime();
+  // A code typed but not yet confirmed counts for the button pressed.
+  CommitTypedCode();
   if (id >= PlaybackPanel::kReplay && id <= PlaybackPanel::kSettings) {
     m_panel.OnPlayButton(id);
     SyncFromPanel();
     return;
   }
   CPublicDlg::OnCommand(id);
+}
+
+void CMarketPlaybackDlg::CommitTypedCode() {
+  if (!m_pCode || !m_pCode->isModified()) return;
+  m_pCode->setModified(false);
+  const std::string typed = m_pCode->text().toStdString();
+  if (!m_panel.OnContractTyped(typed)) {
+    // An unknown code stays in the box to be mended; nothing was taken.
+    m_pCode->setModified(!typed.empty());
+    return;
+  }
+  SyncFromPanel();
 }
 
 void CMarketPlaybackDlg::OnSelectContract() {
@@ -266,6 +281,11 @@ bool CMarketPlaybackDlg::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     auto* widget = qobject_cast<QWidget*>(watched);
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget == m_pCode) {
+      // Enter in the contract box takes the typed code.
+      CommitTypedCode();
+      return true;
+    }
     if ((key == Qt::Key_Return || key == Qt::Key_Enter) && widget && (widget == this || isAncestorOf(widget))) {
       m_panel.OnEnter();
       return true;

@@ -1,5 +1,6 @@
 #include "playback/playback_panel.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <utility>
@@ -65,9 +66,9 @@ void PlaybackPanel::Init() {
   }
   if (!saved.strCode.empty()) m_code = saved.strCode;
   if (m_s.setCurrentContract) m_s.setCurrentContract(m_code);
-  std::pair<std::string, std::string> days;
-  if (!m_code.empty() && m_s.contractDays) days = m_s.contractDays(m_code);
   const std::int64_t now = Now();
+  std::pair<std::string, std::string> days = LatestHistoryDays(m_code.empty() ? kDefaultCode : m_code, now);
+  if (days.second.empty() && !m_code.empty() && m_s.contractDays) days = m_s.contractDays(m_code);
   m_start = DateFromText(saved.dStartTime != 0 ? Time_TimeToString(static_cast<TimeValue>(saved.dStartTime), 0)
                                                : days.first, now);
   m_end = DateFromText(saved.dEndTime != 0 ? Time_TimeToString(static_cast<TimeValue>(saved.dEndTime), 0)
@@ -75,6 +76,31 @@ void PlaybackPanel::Init() {
   if (m_s.loadAutoTrade) m_param = m_s.loadAutoTrade();
   if (m_param.nBuyNum < 1) m_param.nBuyNum = 1;
   if (m_param.nDevPriceRatio < 1) m_param.nDevPriceRatio = 3;
+}
+
+std::pair<std::string, std::string> PlaybackPanel::LatestHistoryDays(const std::string& code, std::int64_t now) const {
+  if (!m_s.historyDays) return {};
+  const std::string today = Time_TimeToString(static_cast<TimeValue>(now), 4);
+  std::vector<std::string> days;
+  for (const std::string& day : m_s.historyDays(code))
+    if (day.size() == 8 && day.find_first_not_of("0123456789") == std::string::npos && day <= today)
+      days.push_back(day);
+  if (days.empty()) return {};
+  std::sort(days.begin(), days.end());
+  return {days.size() > 1 ? days[days.size() - 2] : days.back(), days.back()};
+}
+
+bool PlaybackPanel::OnContractTyped(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return false;
+  const std::string typed = text.substr(first, text.find_last_not_of(" \t") - first + 1);
+  const std::pair<std::string, std::string> found = m_s.findContract ? m_s.findContract(typed) : std::pair<std::string, std::string>();
+  if (found.second.empty()) {
+    Tell(kUnknownContractText, kCaption);
+    return false;
+  }
+  if (found.second != m_code) OnContractPicked(found.first, found.second);
+  return true;
 }
 
 void PlaybackPanel::SetDates(std::int64_t start, std::int64_t end) {

@@ -208,6 +208,64 @@ TEST_F(PlaybackPanel, PickersSeededFromTheContractDaysOrToday) {
   EXPECT_EQ(fresh.EndDate(), Midnight(2025, 1, 10));
 }
 
+// Without saved times the pickers show the last two days the history holds,
+// not after today: the day 20250113 lies after kNow (2025-01-10).
+TEST_F(PlaybackPanel, PickersSeededFromTheLatestHistoryDays) {
+  struct Case {
+    std::vector<std::string> days;
+    std::int64_t start, end;
+  };
+  const std::vector<Case> cases = {
+      {{"20250108", "20250106", "20250113", "20250107"}, Midnight(2025, 1, 7), Midnight(2025, 1, 8)},
+      {{"20250103"}, Midnight(2025, 1, 3), Midnight(2025, 1, 3)},
+      {{"20250110", "bad", "2025011"}, Midnight(2025, 1, 10), Midnight(2025, 1, 10)},
+      // Nothing held up to today: the contract's days (a fresh user has none: today).
+      {{"20250113"}, Midnight(2025, 1, 10), Midnight(2025, 1, 10)},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> asked;
+    ::PlaybackPanel::Services s = Services();
+    s.historyDays = [&](const std::string& code) {
+      asked.push_back(code);
+      return c.days;
+    };
+    ::PlaybackPanel p(s);
+    p.Init();
+    EXPECT_EQ(p.StartDate(), c.start) << c.days.front();
+    EXPECT_EQ(p.EndDate(), c.end) << c.days.front();
+    // A fresh user's panel asks the history of the default contract.
+    EXPECT_EQ(asked, (std::vector<std::string>{"rbZL"}));
+  }
+}
+
+// A typed code goes through the picker's rules: a known one is taken as a
+// pick (a new set-up on 启动), an unknown one is refused and keeps the contract.
+TEST_F(PlaybackPanel, ATypedCodeIsTakenAsThePickersContract) {
+  std::vector<std::string> looked;
+  ::PlaybackPanel::Services s = Services();
+  s.findContract = [&](const std::string& typed) {
+    looked.push_back(typed);
+    if (typed == "RB2505" || typed == "rb2505") return std::make_pair(std::string("螺纹2505"), std::string("rb2505"));
+    return std::pair<std::string, std::string>();
+  };
+  ::PlaybackPanel p(s);
+  p.Init();
+  EXPECT_FALSE(p.OnContractTyped("   "));
+  EXPECT_TRUE(looked.empty());
+  EXPECT_TRUE(p.OnContractTyped(" RB2505 "));
+  EXPECT_EQ(p.Code(), "rb2505");
+  EXPECT_EQ(p.Name(), "螺纹2505");
+  EXPECT_TRUE(said.empty());
+  EXPECT_FALSE(p.OnContractTyped("xx9999"));
+  EXPECT_EQ(p.Code(), "rb2505");
+  EXPECT_EQ(said, (std::vector<std::string>{::PlaybackPanel::kUnknownContractText}));
+  EXPECT_EQ(looked, (std::vector<std::string>{"RB2505", "xx9999"}));
+  p.SetDates(Midnight(2025, 1, 6), Midnight(2025, 1, 9));
+  sent.clear();
+  p.OnPlayButton(::PlaybackPanel::kStart);
+  EXPECT_EQ(Words(), (std::vector<std::string>{"PLAYBACK", "PLAYBACK_SPEED"}));
+}
+
 TEST_F(PlaybackPanel, DateTexts) {
   struct Case {
     const char* text;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 #include "controls/small_controls.h"
@@ -56,6 +57,7 @@ void CDlgMessageCentre::OnInitDialog(int refreshMs) {
   m_btnCancel = new QPushButton("取消", this);
   m_btnReadAll->setDefault(true);
   connect(m_btnCancel, &QPushButton::clicked, this, &QDialog::reject);  // the base cancel: hidden
+  connect(m_btnReadAll, &QPushButton::clicked, this, [this] { OnReadAll(); });
   m_bAutoPopup = MsgCentre_IsPopupOn();
   m_checkAutoPopup->setChecked(m_bAutoPopup);
   connect(m_checkAutoPopup, &QCheckBox::toggled, this, [this](bool checked) { OnAutoPopup(checked); });
@@ -96,7 +98,19 @@ void CDlgMessageCentre::Refresh() {
       }
     }
   }
+  // The user's setting as it is now (also when changed outside this window).
+  if (const bool on = MsgCentre_IsPopupOn(); on != m_bAutoPopup) {
+    m_bAutoPopup = on;
+    const QSignalBlocker quiet(m_checkAutoPopup);
+    m_checkAutoPopup->setChecked(on);
+  }
   if (m_feed.TakeKeyMessage(m_bAutoPopup)) show();
+}
+
+void CDlgMessageCentre::OnReadAll() {
+  Refresh();
+  m_feed.MarkAllRead();
+  hide();
 }
 
 std::vector<std::string> CDlgMessageCentre::MessageTexts() const {

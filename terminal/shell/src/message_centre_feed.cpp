@@ -17,6 +17,11 @@ int MessageCentreFeed::CollectNewMessages() {
 
 bool MessageCentreFeed::TakeKeyMessage(bool autoPopup) { return autoPopup && m_log.TakeAttention(); }
 
+void MessageCentreFeed::MarkAllRead() {
+  CollectNewMessages();
+  m_log.TakeAttention();
+}
+
 std::string MessageCentreFeed::CopyText(const std::vector<std::string>& texts) {
   std::string text;
   for (const std::string& t : texts) text += t;

@@ -32,14 +32,22 @@ void PlaybackEngine::Stop(PolicyOwnerKey view) { Pm_StopPlayback(view); }
 bool PlaybackEngine::IsStopped(PolicyOwnerKey view) { return Pm_IsPlaybackStopped(view); }
 bool PlaybackEngine::IsPaused(PolicyOwnerKey view) { return Pm_IsPlaybackPaused(view); }
 int PlaybackEngine::Progress(PolicyOwnerKey view) { return Pm_GetPlaybackStatus(view).nProgress; }
-int PlaybackEngine::StepBack(PolicyOwnerKey view) { return Pm_PlayBackStepBack(view); }
-void PlaybackEngine::Back(PolicyOwnerKey view, std::int64_t time, int barCount) {
-  Pm_PlayBackBack(view, view, time, barCount);
+int PlaybackEngine::StepBack(PolicyOwnerKey view) {
+  m_steppedBack = true;
+  return Pm_PlayBackStepBack(view);
+}
+// The playback chart is its own loader: it holds only the bars the replay gave
+// it. Asking the history for bars "up to" the start would give the newest ones
+// (the live days after the replayed range) and draw the replayed days after
+// them, the time axis running backwards; so nothing is loaded and the chart's
+// instances are computed again over the replayed bars.
+void PlaybackEngine::Back(PolicyOwnerKey view, std::int64_t time, int) {
+  Pm_PlayBackBack(view, view, time, 0);
+  if (m_steppedBack) Pm_ReCalAllHisFormula(view, HIS_DATA);
+  m_steppedBack = false;
 }
 void PlaybackEngine::ClearData(PolicyOwnerKey view) { Pm_ClearData(view, true, 0); }
-void PlaybackEngine::Recompute(PolicyOwnerKey view, std::int64_t startTime, int barCount) {
-  Pm_UseHisCalPolicyFromKbarNum(view, startTime, barCount, 1);
-}
+void PlaybackEngine::Recompute(PolicyOwnerKey view, std::int64_t, int) { Pm_ReCalAllHisFormula(view, HIS_DATA); }
 void PlaybackEngine::SetStrategySettings(const AutoTradeParam& param, const std::string& code, int period) {
   Modal_SetPlaybackParam(param, code, period);
 }

@@ -23,8 +23,15 @@
 namespace {
 
 QColor ToQColor(gdi::COLORREF c) { return QColor(gdi::GetRValue(c), gdi::GetGValue(c), gdi::GetBValue(c)); }
+QString ImageGlyph(int id);
+
+}  // namespace
 
 // The short mark a button's image shows (our own images: a tile with a glyph).
+std::string Toolbar_ImageGlyph(int id) { return ImageGlyph(id).toStdString(); }
+
+namespace {
+
 QString ImageGlyph(int id) {
   switch (id) {
     case 3001: return "←";
@@ -59,7 +66,7 @@ QString ImageGlyph(int id) {
     case 3033: return "✎";
     case 3034: return "信";
     case 3035: return "♪";
-    case 3038: return "画";
+    case 3038: return "画线\n下单";  // the draw-line order bar, not a drawing tool (3033)
     case 3040: return "商";
     case 3042: return "▶";
     case 3043: return "▶▶";
@@ -91,7 +98,7 @@ QPixmap MakeImage(int id, int userImage) {
   p.drawRoundedRect(QRectF(1.5, 1.5, kToolbarImageWidth - 3, kToolbarImageHeight - 3), 4, 4);
   const QString glyph = ImageGlyph(id);
   QFont font = p.font();
-  font.setPixelSize(glyph.size() >= 3 ? 9 : glyph.size() == 2 ? 11 : 14);
+  font.setPixelSize(glyph.contains(QLatin1Char('\n')) ? 10 : glyph.size() >= 3 ? 9 : glyph.size() == 2 ? 11 : 14);
   font.setBold(true);
   p.setFont(font);
   p.setPen(Qt::white);

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "strategyhost/host.h"
+#include "testing/suite_test.h"
+
 namespace {
 
 constexpr PolicyOwnerKey kChart = 4711;
@@ -389,3 +394,33 @@ TEST(PlaybackRequestTest, NewRequestCoversFiveDays) {
 }
 
 }  // namespace
+
+// The playback chart is its own loader: the default engine's recomputations
+// (the start, 重放, a resume after a step back) ask the history for nothing,
+// where a bar-count request would hand the newest (live) days and draw the
+// replayed ones after them. The same owner asked through the history loader
+// does reach the history: the check sees the requests.
+TEST(PlaybackEngineDefault, ThePlaybackChartIsComputedOverItsReplayedBarsAndAsksTheHistoryNothing) {
+  suitetest::TempInstallDir install;
+  File_SetLogFilePath("system/error/formula.txt");
+  Pm_Init("main", nullptr);
+  std::vector<PolicyHistoryRequest> requests;
+  Pm_SetHistorySource([&](const PolicyHistoryRequest& r, std::vector<std::string>&) { requests.push_back(r); });
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  int kline = -1;
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, kPolicyKind, kline), 0);
+  Pm_ModifyDataToPolicy(key, 0, 0, "rb2410", 60, NOW_PRICE, 5000);
+  requests.clear();
+  constexpr std::int64_t kStart = 1740931200;  // 2025-03-03 00:00 in Shanghai
+  PlaybackEngine engine;
+  engine.ClearData(key);
+  engine.Recompute(key, kStart, 1000);
+  engine.StepBack(key);
+  engine.Back(key, kStart, 300);
+  EXPECT_TRUE(requests.empty()) << requests.size() << " history requests";
+  Pm_UseHisCalPolicyFromKbarNum(key, kStart, 1000, HIS_DATA);
+  EXPECT_FALSE(requests.empty());
+  Pm_SetHistorySource(nullptr);
+  Pm_Release();
+  File_SetLogFilePath("");
+}

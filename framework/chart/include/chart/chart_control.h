@@ -1,6 +1,7 @@
 // The window of one chart: it embeds the engine (m_graph), paints it off
 // screen, turns mouse, wheel and keys into engine calls, runs the drawing
-// tools (items made from clicks), starts and ends drags of order lines, asks
+// tools (items made from clicks, a two-point one also from one drag; the
+// release that places an item does nothing more), starts and ends drags of order lines, asks
 // its owner for earlier history, and reports to its owner (the page window)
 // and the main window with command words on the window bus:
 //
@@ -188,6 +189,9 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   void RequestHistory();
   bool PostMinute(double startTime);
   void PressWithTool(gdi::POINT p);
+  // A drawn item's last point placed: "TOOL_DOWN", its release swallowed, the
+  // items-changed notice to the owner.
+  void ItemPlaced();
   void AddSignal(gdi::POINT p);
   void DrawLineOrder(gdi::POINT p);
   void DropPositionLine(gdi::POINT p);
@@ -211,6 +215,9 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   gdi::TextExtentCache m_textExtents;    // the paints' text measures
   bool m_bInCrossMove = false;
   bool m_bSwallowRelease = false;
+  // A two-point tool's first press; a release this far away (x + y) is its second point.
+  static constexpr int kToolDragPixels = 6;
+  gdi::POINT m_ptToolPress{};
   int m_nFramesPainted = 0;
   QTimer m_repaintTimer;
 };

@@ -483,6 +483,11 @@ class CStockGraph {
   // The count-down text in the lower right corner of the main window; with
   // `secondsOnly` only what follows its first "分".
   void DrawCornerText(gdi::Canvas& dc, bool secondsOnly);
+  // Where the K-line chart's countdown `text` goes: at the main window's lower
+  // right, moved up above any price mark or latest-price tag it would meet,
+  // so the two never overlap (never above the main window's top).
+  gdi::RECT CountDownBox(gdi::Canvas& dc, const std::string& text, const std::vector<ChartMark>& marks,
+                         const std::vector<ChartLastValueTag>& tags);
   void DrawMinuteCross(gdi::Canvas& dc);
   void DrawMinuteDataWindow(gdi::Canvas& dc);
   void DrawMinuteTitleLine(gdi::Canvas& dc, int right = std::numeric_limits<int>::max());
@@ -702,6 +707,7 @@ class CStockGraph {
   // --- texts, caches and notices ---
   std::string m_strCountDown;  // the current bar's countdown, under m_tickLock
   std::string m_strCountDownShown;
+  gdi::RECT m_rcCountDown;     // where the K-line paint put the countdown last (empty: nowhere)
   std::string m_strHiddenTitle;  // an indicator that gets no title line (set at construction)
   gdi::COLORREF m_clrBk = 0;    // the style's background at construction
   ChartPenState m_penState;

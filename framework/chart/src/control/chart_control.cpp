@@ -404,6 +404,7 @@ void CQRXStockGraphCtrl::OnMouseLeave() {
 }
 
 void CQRXStockGraphCtrl::OnLButtonDown(gdi::POINT p) {
+  m_bSwallowRelease = false;  // only the release of this press may be swallowed
   setFocus(Qt::MouseFocusReason);
   SendOwner("BUTTON_DOWN");
   const int pressNotice = Is(ChartVariant::Replay) ? kNoticeToolItems : kNoticeLeftPress;
@@ -471,7 +472,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
     }
     item.anchor = at;
     store->arryPoint.push_back(item);
-    SendOwner("TOOL_DOWN");
+    ItemPlaced();
     return;
   }
   if (const int kind = ThreePointKindOfTool(tool); kind >= 0) {
@@ -486,7 +487,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
       m_nToolClick = 1;
     } else if (!store->arryTra.empty()) {
       store->arryTra.back().points[m_nToolClick] = at;
-      if (m_nToolClick == 2) SendOwner("TOOL_DOWN");
+      if (m_nToolClick == 2) ItemPlaced();
       m_nToolClick = (m_nToolClick + 1) % 3;
     }
     return;
@@ -501,10 +502,11 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
       item.points = {at, at};
       store->arryLine.push_back(item);
       m_nToolClick = 1;
+      m_ptToolPress = p;
     } else if (!store->arryLine.empty()) {
       store->arryLine.back().points[1] = at;
-      SendOwner("TOOL_DOWN");
       m_nToolClick = 0;
+      ItemPlaced();
     }
     return;
   }
@@ -545,6 +547,16 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
     default:  // 21, 22: nothing
       break;
   }
+}
+
+void CQRXStockGraphCtrl::ItemPlaced() {
+  SendOwner("TOOL_DOWN");
+  // The release of this press belongs to the placing: it neither toggles the
+  // cross-hair nor starts anything else once the tool mode has ended.
+  m_bSwallowRelease = true;
+  // The drawn items changed: the owner keeps them (its tool-data file).
+  WindowBus::Instance().Post(this, WindowMessage(WND_CHART_NOTICE, kNoticeToolItems));
+  Invalidate();
 }
 
 void CQRXStockGraphCtrl::AddSignal(gdi::POINT p) {
@@ -618,6 +630,13 @@ void CQRXStockGraphCtrl::OnMouseMove(gdi::POINT p) {
 void CQRXStockGraphCtrl::OnLButtonUp(gdi::POINT p) {
   const ChartControlShared& shared = Graph_ControlShared();
   if (shared.deleteToolItem || shared.deleteLineOrder || m_bSwallowRelease) {
+    m_bSwallowRelease = false;
+    return;
+  }
+  // A two-point tool drawn by a drag: the release away from the press is its second point.
+  if (TwoPointKindOfTool(m_nToolType) >= 0 && m_nToolClick == 1 &&
+      std::abs(p.x - m_ptToolPress.x) + std::abs(p.y - m_ptToolPress.y) >= kToolDragPixels) {
+    PressWithTool(p);
     m_bSwallowRelease = false;
     return;
   }

@@ -278,6 +278,65 @@ TEST(ChartControl, TwoPointToolAndItsCancel) {
   EXPECT_EQ(p.owner.Count("TOOL_DOWN"), 3);
 }
 
+// The owner ends the tool mode at "TOOL_DOWN", as the page window does.
+struct EndsToolMode {
+  explicit EndsToolMode(Page& p) : page(p) {
+    WindowBus::Instance().Attach(&page.page, [this](const WindowMessage& m) {
+      page.owner.got.push_back(m);
+      if (m.word == "TOOL_DOWN") page.ctrl->m_nToolType = kToolNone;
+      return std::intptr_t{0};
+    });
+  }
+  ~EndsToolMode() { WindowBus::Instance().Detach(&page.page); }
+  Page& page;
+};
+
+// 线段 (tool 5) by two clicks and by one drag: one segment each, and the
+// release that places it neither toggles the cross-hair nor starts a pan;
+// the owner hears that the drawn items changed (it keeps them in its file).
+TEST(ChartControl, ASegmentByTwoClicksOrOneDragAndItsReleaseDoesNothingMore) {
+  for (const bool drag : {false, true}) {
+    Page p;
+    EndsToolMode ends(p);
+    p.ctrl->m_nToolType = 5;
+    p.ctrl->OnLButtonDown({200, 100});
+    if (drag) {
+      p.ctrl->OnMouseMove({300, 150});
+      p.ctrl->OnMouseMove({400, 180});
+      p.ctrl->OnLButtonUp({400, 180});
+    } else {
+      p.ctrl->OnLButtonUp({200, 100});
+      EXPECT_EQ(p.ctrl->m_nToolType, 5) << "one click leaves the segment open";
+      p.ctrl->OnMouseMove({300, 150});
+      p.ctrl->OnLButtonDown({400, 180});
+      p.ctrl->OnLButtonUp({400, 180});
+    }
+    Settle();
+    ASSERT_EQ(p.tools.arryLine.size(), 1u) << drag;
+    const ToolTwoPointItem& item = p.tools.arryLine[0];
+    EXPECT_EQ(item.kind, 3) << drag;
+    EXPECT_DOUBLE_EQ(item.points[0].time, p.g().PointToBarTime({200, 100})) << drag;
+    EXPECT_DOUBLE_EQ(item.points[1].time, p.g().PointToBarTime({400, 180})) << drag;
+    EXPECT_DOUBLE_EQ(item.points[1].price, p.g().PointToValue({400, 180})) << drag;
+    EXPECT_EQ(p.owner.Count("TOOL_DOWN"), 1) << drag;
+    EXPECT_EQ(p.ctrl->m_nToolType, kToolNone) << drag;
+    EXPECT_FALSE(p.g().m_bShowCross) << drag;
+    EXPECT_EQ(p.owner.CountCode(kNoticeToolItems), 1) << drag;
+    // The next plain click is the chart's again: it shows the cross-hair.
+    p.ctrl->OnLButtonDown({500, 150});
+    p.ctrl->OnLButtonUp({500, 150});
+    EXPECT_TRUE(p.g().m_bShowCross) << drag;
+    EXPECT_EQ(p.tools.arryLine.size(), 1u) << drag;
+  }
+  // A press released within a few pixels is a click, not a drag: the segment stays open.
+  Page p;
+  p.ctrl->m_nToolType = 5;
+  p.ctrl->OnLButtonDown({200, 100});
+  p.ctrl->OnLButtonUp({203, 102});
+  EXPECT_EQ(p.ctrl->m_nToolClick, 1);
+  EXPECT_EQ(p.owner.Count("TOOL_DOWN"), 0);
+}
+
 TEST(ChartControl, TextLabelsLongerThanALabelHoldsAreRefused) {
   for (int length : {199, 200}) {
     Page p;

@@ -45,7 +45,8 @@
 //   click NAME [ROW]       clicks the same places with the left button
 //   click-at NAME WHERE    clicks NAME with the left button at the place the program's
 //                          locator gives for WHERE (a chart's "last+3": three price moves
-//                          above its last price); waits while the locator has none
+//                          above its last price, "last+3@30" there 30 % of the way
+//                          across its bars); waits while the locator has none
 //   right-click-at NAME WHERE right-clicks the same place (press, release, context menu)
 //   double-click NAME [ROW] double-clicks the same places with the left button
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows

@@ -2,7 +2,7 @@
 // program reads to see that buttons, columns and tabs fit the window and do
 // not cover each other (the drive file's "layout" step writes it).
 //
-//   {"window": {"name", "width", "height"},
+//   {"window": {"name", "x", "y", "width", "height"},   // x, y: where it lies on the screen
 //    "widgets": [{"class", "name", "text", "x", "y", "width", "height",
 //                 "shown": [x, y, width, height],  // the part its parents do not clip
 //                 "textWidth",                      // of "text" in the widget's font

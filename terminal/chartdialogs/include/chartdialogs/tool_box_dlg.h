@@ -19,7 +19,8 @@
 class CQRXToolBoxDlg : public QDialog {
  public:
   // Creates the tool box at the first call (as a tool window of `mainWindow`,
-  // centred on it) and shows it without activation; the same box afterwards.
+  // beside its focused chart, ToolBox_PlaceBeside) and shows it without
+  // activation; the same box afterwards.
   static CQRXToolBoxDlg* Open(QWidget* mainWindow);
   // The tool box when it was created and still lives, else nullptr.
   static CQRXToolBoxDlg* Instance();
@@ -46,6 +47,8 @@ class CQRXToolBoxDlg : public QDialog {
 
  private:
   explicit CQRXToolBoxDlg(QWidget* mainWindow);
+  // Moves the box beside the main window's focused chart (object name "StockGraph").
+  void PlaceBesideChart(QWidget* mainWindow);
   void OnLineWidthChange();
   void OnLineStyleChange();
   void PaintColorButton();

@@ -28,6 +28,15 @@ extern const std::array<ToolButtonSpec, kToolBoxRows * kToolBoxColumns> kToolBox
 // The tool code a button id posts; nullopt for an id without a code (the
 // spares, ids outside the table). Any thread.
 std::optional<int> ToolBox_CodeOf(int buttonId);
+
+// Where the tool box (its frame `box` wide and high) opens beside a chart
+// (`chart`, screen coordinates), so it does not cover the bars: just right of
+// the chart's right edge when the screen (`screen`) has room there, else just
+// left of its left edge, else inside against the chart's left edge (over the
+// oldest bars, never the newest and the latest price at the right); its top
+// 48 pixels below the chart's top (under the title lines), kept on the
+// screen. Returns the frame's top-left corner. Any thread.
+gdi::POINT ToolBox_PlaceBeside(const gdi::RECT& chart, gdi::SIZE box, const gdi::RECT& screen);
 // "<installation folder>/resource/ToolBmp/tool_<row + 1>_<column + 1>.bmp" of a
 // button (row and column from 0). Any thread.
 std::string ToolBox_BitmapPath(int row, int column);

@@ -1,7 +1,8 @@
 // CMarketPlaybackDlg: the floating market playback panel "行情回放" (one per
 // process, hidden rather than destroyed when closed), a thin window over
 // PlaybackPanel: an orange title strip, the contract box with its picker
-// button, the two date pickers with the trading-period button, the six
+// button (a code may also be typed into the box: Enter, leaving the box or a
+// playback button takes it), the two date pickers with the trading-period button, the six
 // playback buttons, the speed bar with its label and the box 策略自动交易.
 // Words go to the owner over the window bus (2025 and 15001).
 //
@@ -85,6 +86,8 @@ class CMarketPlaybackDlg : public CPublicDlg {
  private:
   void SyncFromPanel();
   void HighlightButton(int id);
+  // The contract box's typed code, when it was edited: to the panel.
+  void CommitTypedCode();
 
   QObject* m_owner = nullptr;
   Services m_services;

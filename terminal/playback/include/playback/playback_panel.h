@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "foundation/window_message.h"
 #include "settings/groups.h"
@@ -39,6 +40,12 @@ class PlaybackPanel {
     std::function<bool(const std::string& code, const std::string& start, const std::string& end)> hasTradeDay;
     // The contract's first and last day texts (contract information; "" unknown).
     std::function<std::pair<std::string, std::string>(const std::string& code)> contractDays;
+    // The trading days the history service holds for the code, eight-digit
+    // texts in any order (empty: unknown).
+    std::function<std::vector<std::string>(const std::string& code)> historyDays;
+    // A typed contract code by the contract picker's rules: {name, code}, or
+    // an empty code when the picker knows no such contract.
+    std::function<std::pair<std::string, std::string>(const std::string& typed)> findContract;
     // The MarketPlayback file ("" : nothing saved nor read).
     std::function<std::string()> settingsFile;
     // Marks the settings group "MarketPlayback" modified (File_SetConfigModify).
@@ -57,9 +64,14 @@ class PlaybackPanel {
 
   explicit PlaybackPanel(Services services);
 
+  static constexpr const char* kUnknownContractText = "没有这个合约，请重新输入合约代码！";
+  // The contract of a request that names none.
+  static constexpr const char* kDefaultCode = "rbZL";
+
   // The panel's set-up: speed 50, the box 策略自动交易 checked (trade mode 2,
-  // "PLAYBACK_SHOWSIGNAL"), the saved contract and dates (else the contract's
-  // first and last days, else today), the automatic-trading parameters.
+  // "PLAYBACK_SHOWSIGNAL"), the saved contract and dates (else the latest two
+  // days the history holds up to today, else the contract's first and last
+  // days, else today), the automatic-trading parameters.
   void Init();
 
   // A playback button pressed (Button).
@@ -68,6 +80,10 @@ class PlaybackPanel {
   void OnSpeedChanged(int position);
   // The contract picker's choice: the next 启动 sets up anew.
   void OnContractPicked(const std::string& name, const std::string& code);
+  // A code typed into the contract box (blanks around it do not count): a
+  // contract the picker knows is taken as picked (true); another text says
+  // kUnknownContractText and keeps the contract; an empty one changes nothing.
+  bool OnContractTyped(const std::string& text);
   // The trading-period dialog's choice (seconds since 1970) into the pickers.
   void OnTimePicked(std::int64_t start, std::int64_t end);
   void OnAutoTradeCheck(bool checked);
@@ -105,6 +121,8 @@ class PlaybackPanel {
 
  private:
   bool CheckPlaybackTime(PlaybackRequest& request);
+  // The second-last and the last of the history's days up to `now`'s day ("" unknown).
+  std::pair<std::string, std::string> LatestHistoryDays(const std::string& code, std::int64_t now) const;
   void SaveSetting();
   void Send(const std::string& word, std::intptr_t code, std::any payload = {});
   void Tell(const std::string& text, const std::string& caption);

@@ -337,6 +337,26 @@ bool ContractPickerModel::AddToSelected() {
   return true;
 }
 
+std::optional<ContractNameCode> ContractPickerModel::FindTyped(const std::string& typed) {
+  if (typed.empty()) return std::nullopt;
+  if (m_tree.empty()) Start();
+  // The variety is the code's leading letters ("rb" of "RB2505", of "rbZL");
+  // a text without them is searched as it is (a variety's Chinese name).
+  std::size_t letters = 0;
+  while (letters < typed.size() && std::isalpha(static_cast<unsigned char>(typed[letters]))) ++letters;
+  if (letters > 2 && letters == typed.size() && EqualNoCase(typed.substr(letters - 2), "ZL")) letters -= 2;
+  Search(letters > 0 ? typed.substr(0, letters) : typed);
+  const auto find = [&]() -> std::optional<ContractNameCode> {
+    for (const std::string& entry : m_list.Texts())
+      if (EqualNoCase(Picker_EntryCode(entry), typed)) return ContractNameCode{Picker_EntryName(entry), Picker_EntryCode(entry)};
+    return std::nullopt;
+  };
+  if (std::optional<ContractNameCode> found = find()) return found;
+  // The continuous contracts ("rbZL") are listed by their own box.
+  if (IsKindShown(PickerKind::Continuous) && !IsChecked(PickerKind::Continuous)) ClickKind(PickerKind::Continuous);
+  return find();
+}
+
 std::vector<std::string> ContractPickerModel::RelatedContracts(const std::string& code) const {
   const auto it = m_snapshot.contracts.find(code);
   if (it == m_snapshot.contracts.end()) return {};

@@ -128,6 +128,24 @@ TEST(ContractPicker, CodeAnyCaseAndChineseNameReachOneNode) {
   EXPECT_EQ(Codes(p.model.List()), (std::vector<std::string>{"iZL", "i2509", "i0000"}));
 }
 
+// A code typed elsewhere is one of the codes the picker lists, in any case:
+// a contract it does not list (rb2512 has no entry) or a name is none.
+TEST(ContractPicker, ATypedCodeIsAListedContractOfItsVariety) {
+  const struct {
+    const char* typed;
+    std::optional<ContractNameCode> found;
+  } cases[] = {
+      {"RB2505", ContractNameCode{"螺纹2505", "rb2505"}}, {"rb2505", ContractNameCode{"螺纹2505", "rb2505"}},
+      {"rbzl", ContractNameCode{"螺纹主连", "rbZL"}},      {"i2509", ContractNameCode{"铁矿2509", "i2509"}},
+      {"rb2512", std::nullopt},                          {"螺纹", std::nullopt},
+      {"zz2505", std::nullopt},                          {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Picker p(0);
+    EXPECT_EQ(p.model.FindTyped(c.typed), c.found) << c.typed;
+  }
+}
+
 TEST(ContractPicker, InitialLetterAndCaptions) {
   Picker quotes(1), trading(2), general(0), library(2, false, true, PickerBuild::DialogLibrary);
   quotes.model.SetInitialKey('R');

@@ -1,8 +1,9 @@
 // CDlgMessageCentre: the terminal's message list "消息中心", a modeless,
 // resizable window over the message log. Every refresh (at its set-up and then
 // every 3 s, also while hidden) puts the log's new messages at the top of its
-// one column "消息"; when "有关键消息时自动弹出" is ticked, a key message shows
-// the hidden window. The column spans the list (client width - 30) at every
+// one column "消息"; when "有关键消息时自动弹出" is ticked (the user's setting,
+// read again at every refresh), a key message shows the hidden window; 全部已读
+// hides it until a new key message. The column spans the list (client width - 30) at every
 // size. The main window makes it once (timer 3, hidden) and shows
 // or hides it from then on. The list's context menu copies one message or all
 // of them to the clipboard as UTF-8. The logic is MessageCentreFeed's; the
@@ -41,7 +42,7 @@ class CDlgMessageCentre : public QDialog {
   bool m_bAutoPopup = true;
   CListCtrl2* m_listMessages = nullptr;
   QCheckBox* m_checkAutoPopup = nullptr;   // 1109 "有关键消息时自动弹出"
-  QPushButton* m_btnReadAll = nullptr;     // 1 "全部已读": does nothing
+  QPushButton* m_btnReadAll = nullptr;     // 1 "全部已读": OnReadAll
   QPushButton* m_btnCancel = nullptr;      // 2 "取消": hides the window
 
   // The context menu of the last right click on a message, while it is open.
@@ -57,6 +58,8 @@ class CDlgMessageCentre : public QDialog {
  private:
   void OnInitDialog(int refreshMs);
   void OnAutoPopup(bool checked);
+  // 全部已读: the messages so far are read (no pop-up for them) and the window hides.
+  void OnReadAll();
   void OnRClickList(const QPoint& pos);
   void LayOut();
 

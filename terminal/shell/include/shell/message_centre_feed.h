@@ -30,6 +30,9 @@ class MessageCentreFeed {
   // With `autoPopup` set, takes the log's key-message flag (cleared) and tells
   // whether it was set; without, the flag is left set and the answer is false.
   bool TakeKeyMessage(bool autoPopup);
+  // 全部已读: every message so far counts as seen, so no key message among them
+  // pops the window again (the log's flag cleared); a new key message does.
+  void MarkAllRead();
 
   // The clipboard text of rows: their texts from the top down, each already
   // ending with its line end, joined without separator.

@@ -101,8 +101,13 @@ class PlaybackEngine {
   // Records delivered so far (the pause point is reached once it stops moving).
   virtual int Progress(PolicyOwnerKey view);
   virtual int StepBack(PolicyOwnerKey view);
+  // The resume after a step back; the chart computed again over the bars the
+  // replay gave it (`barCount` is the commands' and loads nothing here).
   virtual void Back(PolicyOwnerKey view, std::int64_t time, int barCount);
   virtual void ClearData(PolicyOwnerKey view);
+  // The chart's instances computed again over the replayed bars it holds:
+  // the playback page draws only the replayed days, nothing of the history
+  // before or after them is loaded (`startTime` and `barCount` are the commands').
   virtual void Recompute(PolicyOwnerKey view, std::int64_t startTime, int barCount);
   // The playback strategy settings, contract and period handed to the host.
   virtual void SetStrategySettings(const AutoTradeParam& param, const std::string& code, int period);
@@ -113,6 +118,9 @@ class PlaybackEngine {
   // The order-sound player's queue emptied.
   virtual void ClearSounds();
   virtual void Log(const char* text);
+
+ private:
+  bool m_steppedBack = false;  // a step back waits for the resume's recomputation
 };
 
 struct PlaybackServices {

@@ -29,6 +29,8 @@ const std::vector<int>& Toolbar_ButtonIds();
 // "(F5)", "(F12)" or "(Ctrl+S)" after 实盘登录, 分时图, 下单窗口 and 保存; "" for
 // an id without a caption.
 std::string Toolbar_TooltipText(int id);
+// The mark a button's image shows ("画线\n下单" on two lines for 画线下单, 3038; "✎" for 画线工具, 3033).
+std::string Toolbar_ImageGlyph(int id);
 // The toolbar's background (236, 233, 217).
 inline constexpr gdi::COLORREF kToolbarBackground = gdi::RGB(236, 233, 217);
 inline constexpr int kToolbarImageWidth = 28;

@@ -149,6 +149,36 @@ TEST_F(MessageCentre, AKeyMessagePopsTheHiddenWindowOnceOnlyWhileTheBoxIsTicked)
   EXPECT_FALSE(next.m_checkAutoPopup->isChecked());
 }
 
+// 全部已读 hides the window and keeps it hidden until a new key message; the
+// pop-up follows the user's setting also when it changed outside the window.
+TEST_F(MessageCentre, ReadAllKeepsThePopUpClosedUntilANewKeyMessage) {
+  CDlgMessageCentre dlg(nullptr, log, 1000000);
+  Add("下单: rb2505 买开 1手");
+  dlg.Refresh();
+  ASSERT_TRUE(dlg.isVisible());
+  Add("撤单: rb2505 委托号 12");  // arrives before 全部已读 is pressed
+  QTest::mouseClick(dlg.m_btnReadAll, Qt::LeftButton);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(Shown(dlg).front(), Line("撤单: rb2505 委托号 12", 1).substr(0, Line("撤单: rb2505 委托号 12", 1).size() - 1));
+  const struct {
+    const char* message;
+    bool visible;
+  } steps[] = {{nullptr, false}, {"策略MaCross启动", false}, {"下单: rb2510 卖开 2手", true}};
+  for (const auto& s : steps) {
+    if (s.message) Add(s.message);
+    dlg.Refresh();
+    EXPECT_EQ(dlg.isVisible(), s.visible) << (s.message ? s.message : "(no message)");
+  }
+  // Switched off in the user's file (not by this window's box): a fill's message no longer pops it.
+  dlg.hide();
+  ASSERT_TRUE(MsgCentre_SetPopup(false));
+  Add("下单: rb2510 平仓 2手");
+  dlg.Refresh();
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_FALSE(dlg.m_checkAutoPopup->isChecked());
+  EXPECT_FALSE(MsgCentre_IsPopupOn());
+}
+
 TEST_F(MessageCentre, EscapeAndEnterAreSwallowedAndTheSizeStaysInItsLimits) {
   CDlgMessageCentre dlg(nullptr, log, 1000000);
   dlg.show();
@@ -161,8 +191,9 @@ TEST_F(MessageCentre, EscapeAndEnterAreSwallowedAndTheSizeStaysInItsLimits) {
       EXPECT_TRUE(dlg.isVisible()) << target->objectName().toStdString() << " " << key;
     }
   }
-  QTest::mouseClick(dlg.m_btnReadAll, Qt::LeftButton);  // does nothing
-  EXPECT_TRUE(dlg.isVisible());
+  QTest::mouseClick(dlg.m_btnReadAll, Qt::LeftButton);  // read: hidden
+  EXPECT_FALSE(dlg.isVisible());
+  dlg.show();
 
   struct Case { QSize asked, got; };
   for (const Case& c : {Case{{300, 200}, {465, 315}}, Case{{465, 315}, {465, 315}}, Case{{700, 500}, {700, 500}},

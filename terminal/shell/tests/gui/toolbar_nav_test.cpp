@@ -102,6 +102,15 @@ TEST(ToolbarNav, ARowTooLongForTheStripFoldsItsLastButtonsIntoMore) {
   EXPECT_TRUE(bar.FoldedIds().empty());
 }
 
+// The button that opens the draw-line order bar says so on its image; the
+// drawing tool box has the pen.
+TEST(ToolbarNav, TheDrawLineOrderButtonIsLabelledAsSuch) {
+  EXPECT_EQ(Toolbar_ImageGlyph(3038), "画线\n下单");
+  EXPECT_EQ(Toolbar_TooltipText(3038), "画线下单");
+  EXPECT_EQ(Toolbar_ImageGlyph(3033), "✎");
+  EXPECT_EQ(Toolbar_TooltipText(3033), "画线工具");
+}
+
 TEST(ToolbarNav, ToolTipsCarryTheShortcutsOfFourCommands) {
   const struct {
     int id;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMoveEvent>
+#include <QScreen>
 
 #include "dialogkit/dialogkit.h"
 #include "foundation/indicators.h"
@@ -135,6 +136,11 @@ CAutoTradeDlg::CAutoTradeDlg(QWidget* parent, std::shared_ptr<AutoTradeHostPort>
     if (m_build == SetupBuild::Evaluation) return PickContractThroughKit();
     if (m_build == SetupBuild::Replay) return;  // the contract comes from the strategy's preset
     CSelectContractDlg picker(2, true, true);
+    // Beside the parameter panel, never over it.
+    picker.adjustSize();
+    const QRect frame = frameGeometry();
+    const SetupPlacement::Point at = SetupPlacement::Picker(RectOf(frame), picker.width(), picker.height(), Room());
+    picker.move(at.x, at.y);
     if (picker.exec() != QDialog::Accepted) return;
     const ContractNameCode picked = picker.GetSelectedContract();
     ChooseContract(picked.code, picked.name);
@@ -326,11 +332,29 @@ void CAutoTradeDlg::ShowParamPanel() {
   if (!m_panel) {
     m_panel = new CModifyPolicyParam(false, this, [this] { OnParamPanelSaved(); });
     m_panel->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    m_panel->resize(360, height());
+    // Wide enough that the editor's rows need no sideways scrolling.
+    m_panel->resize(kPanelWidth, height());
+    // The set-up and its panel side by side inside the terminal's room.
+    const SetupPlacement::Point at =
+        SetupPlacement::DialogWithPanel(RectOf(frameGeometry()), m_panel->width(), m_panel->height(), Room());
+    move(pos() + QPoint(at.x, at.y) - frameGeometry().topLeft());
   }
   m_panel->SetParamData(list, name, false);
   PlacePanel();
   m_panel->show();
+}
+
+SetupPlacement::Rect CAutoTradeDlg::RectOf(const QRect& r) {
+  return SetupPlacement::Rect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
+SetupPlacement::Rect CAutoTradeDlg::Room() const {
+  // The terminal's window when the set-up has one above it (its work area off
+  // screen), else the screen's free area.
+  QRect room = screen() ? screen()->availableGeometry() : QRect(0, 0, 1920, 1080);
+  if (const QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr; owner && owner->isVisible())
+    room = owner->frameGeometry();
+  return RectOf(room);
 }
 
 void CAutoTradeDlg::PlacePanel() {

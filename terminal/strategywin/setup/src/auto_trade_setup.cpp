@@ -235,3 +235,21 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   out.done = true;
   return out;
 }
+
+namespace {
+// The start of a span of `length` from `start`, moved back just far enough to end inside [low, high], never before low.
+int Fit(int start, int length, int low, int high) { return std::max(low, std::min(start, high - length)); }
+}  // namespace
+
+SetupPlacement::Point SetupPlacement::DialogWithPanel(const Rect& dialog, int panelWidth, int panelHeight,
+                                                      const Rect& room) {
+  const int width = dialog.right - dialog.left - 4 + panelWidth;
+  const int height = std::max(dialog.bottom - dialog.top, panelHeight);
+  return {Fit(dialog.left, width, room.left, room.right), Fit(dialog.top, height, room.top, room.bottom)};
+}
+
+SetupPlacement::Point SetupPlacement::Picker(const Rect& dialog, int pickerWidth, int pickerHeight, const Rect& room) {
+  // The panel starts 4 pixels inside the set-up's right edge: the picker ends 8 inside it.
+  return {Fit(dialog.right - 8 - pickerWidth, pickerWidth, room.left, room.right),
+          Fit(dialog.top, pickerHeight, room.top, room.bottom)};
+}

@@ -291,3 +291,34 @@ TEST(AutoTradeSetup, AStartedModelsParametersAreKeptInItsPropertyFile) {
 }
 
 }  // namespace
+
+// The set-up and its panel stay side by side inside the room, moved only as
+// far as they must; the contract picker ends at the set-up's right edge, off
+// the panel, and inside the room.
+TEST(SetupPlacement, TheSetUpWithItsPanelAndThePickerKeepInsideTheRoomAndOffThePanel) {
+  using R = SetupPlacement::Rect;
+  using P = SetupPlacement::Point;
+  const R laptop{0, 0, 1366, 768}, large{0, 0, 1920, 1080};
+  const struct {
+    R dialog, room;
+    P at;
+  } pairs[] = {
+      {{448, 170, 928, 600}, large, {448, 170}},    // room enough: stays
+      {{448, 170, 928, 600}, laptop, {430, 170}},   // 480 - 4 + 460 = 936 wide: moved left to end at 1366
+      {{100, 500, 580, 930}, laptop, {100, 338}},   // moved up to end at 768
+      {{-50, -20, 430, 410}, laptop, {0, 0}},       // never before the room's corner
+      {{0, 0, 1200, 900}, laptop, {0, 0}},          // too big: at the corner
+  };
+  for (const auto& c : pairs)
+    EXPECT_EQ(SetupPlacement::DialogWithPanel(c.dialog, 460, 430, c.room), c.at) << c.dialog.left << "," << c.dialog.top;
+  const struct {
+    R dialog, room;
+    P at;
+  } pickers[] = {
+      {{430, 170, 910, 600}, laptop, {322, 170}},   // ends at 902, off the panel from 906
+      {{100, 170, 580, 600}, laptop, {0, 170}},     // kept inside the room on the left
+      {{430, 500, 910, 930}, laptop, {322, 318}},   // and at the bottom
+  };
+  for (const auto& c : pickers)
+    EXPECT_EQ(SetupPlacement::Picker(c.dialog, 580, 450, c.room), c.at) << c.dialog.left << "," << c.dialog.top;
+}

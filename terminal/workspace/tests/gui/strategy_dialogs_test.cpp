@@ -1,8 +1,11 @@
-// The strategy picker "指标" and the strategy parameter editor.
+// The strategy picker "选择策略" and the strategy parameter editor.
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,6 +93,21 @@ TEST(StrategyPicker, OkOrADoubleClickOnARootDoesNothingOnAStrategyItReturnsItsNa
   again.OnOK();
   EXPECT_EQ(again.result(), QDialog::Accepted);
   EXPECT_EQ(again.SelectedName(), "海龟交易");
+}
+
+TEST(StrategyPicker, TheSelectedStrategysDescriptionShowsUnderTheTreeARootShowsNone) {
+  const std::map<std::string, std::string> descriptions{{"海龟交易", "突破20日高点买入"}, {"我的突破", ""}};
+  CSelectIndexDlg dlg(Groups({"海龟交易"}, {"我的突破"}), nullptr,
+                      [&](const std::string& name) { return descriptions.at(name); });
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "选择策略");
+  QTreeWidget* tree = dlg.Tree();
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+  EXPECT_EQ(dlg.Description()->toPlainText().toStdString(), "突破20日高点买入");
+  tree->setCurrentItem(tree->topLevelItem(1)->child(0));
+  EXPECT_EQ(dlg.Description()->toPlainText().toStdString(), "");
+  tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+  tree->setCurrentItem(tree->topLevelItem(0));
+  EXPECT_EQ(dlg.Description()->toPlainText().toStdString(), "");
 }
 
 class ParamEditor : public ::testing::Test {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,13 @@ class ContractPickerModel {
   // without a selection.
   const ContractNameCode& GetSelectedContract() const { return m_result; }
   const std::string& GetSelectedText() const { return m_resultText; }
+
+  // A code typed elsewhere (the playback panel's contract box) by the
+  // picker's rules: the entry of the typed code's variety whose code equals
+  // it, in any case ("RB2505" is rb2505), the continuous contracts included;
+  // nothing for a code the picker does not list. Leaves the tree and list on
+  // that variety, as the search does.
+  std::optional<ContractNameCode> FindTyped(const std::string& typed);
 
   // The codes of the valid contracts of the variety whose valid or
   // continuous list holds the code's entry text; empty for an unknown code.

@@ -77,6 +77,10 @@ class CAutoTradeDlg : public QDialog {
  private:
   void Show(const AutoTradeForm& form);
   void PlacePanel();
+  // The room the set-up's windows keep inside (SetupPlacement), screen coordinates.
+  SetupPlacement::Rect Room() const;
+  static SetupPlacement::Rect RectOf(const QRect& r);
+  static constexpr int kPanelWidth = 500;
   void Tell(const std::string& text, bool appBox);
   // The pickers of the evaluation build, through dialogkit.so.
   void PickStrategyThroughKit();

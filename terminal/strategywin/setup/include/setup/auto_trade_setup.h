@@ -68,6 +68,26 @@ struct AutoTradeStart {
   int modelIndex = -1;
 };
 
+// Where the set-up's windows go on the room the terminal has (screen
+// coordinates, frames): the set-up dialog with its parameter panel against
+// its right edge (overlapping it by 4 pixels) moved left, then up, just as
+// far as the pair needs to stay inside the room; the contract picker with its
+// right edge 8 pixels inside the set-up's right edge, so it never covers the panel, kept
+// inside the room. Any thread.
+struct SetupPlacement {
+  struct Rect {
+    int left = 0, top = 0, right = 0, bottom = 0;  // right and bottom outside
+  };
+  struct Point {
+    int x = 0, y = 0;
+    bool operator==(const Point&) const = default;
+  };
+  // `panelWidth` x `panelHeight`; the dialog's new top-left corner.
+  static Point DialogWithPanel(const Rect& dialog, int panelWidth, int panelHeight, const Rect& room);
+  // The picker's top-left corner.
+  static Point Picker(const Rect& dialog, int pickerWidth, int pickerHeight, const Rect& room);
+};
+
 class AutoTradeSetup {
  public:
   AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live(),
