@@ -1,4 +1,4 @@
-// The strategy picker "选择策略": a tree of two roots, "下载的策略" and
+// The strategy picker "指标": a tree of two roots, "下载的策略" and
 // "自编的策略", holding the downloaded and the self-written strategies of the
 // indicator catalogue by their display names, and under it the 说明 of the
 // strategy selected (its catalogue description); OK or a double click on a
@@ -39,7 +39,7 @@ class CSelectIndexDlg : public QDialog {
  public:
   // A strategy's description by its display name ("" when it has none).
   using Describe = std::function<std::string(const std::string& displayName)>;
-  static constexpr const char* kTitle = "选择策略";
+  static constexpr const char* kTitle = "指标";
 
   // The logged-in user's catalogue (File_GetAllIndicators), read when the dialog is made.
   explicit CSelectIndexDlg(QWidget* parent = nullptr);

@@ -1,4 +1,4 @@
-// The strategy picker "选择策略" and the strategy parameter editor.
+// The strategy picker "指标" and the strategy parameter editor.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -99,7 +99,7 @@ TEST(StrategyPicker, TheSelectedStrategysDescriptionShowsUnderTheTreeARootShowsN
   const std::map<std::string, std::string> descriptions{{"海龟交易", "突破20日高点买入"}, {"我的突破", ""}};
   CSelectIndexDlg dlg(Groups({"海龟交易"}, {"我的突破"}), nullptr,
                       [&](const std::string& name) { return descriptions.at(name); });
-  EXPECT_EQ(dlg.windowTitle().toStdString(), "选择策略");
+  EXPECT_EQ(dlg.windowTitle().toStdString(), "指标");
   QTreeWidget* tree = dlg.Tree();
   tree->setCurrentItem(tree->topLevelItem(0)->child(0));
   EXPECT_EQ(dlg.Description()->toPlainText().toStdString(), "突破20日高点买入");
