@@ -42,6 +42,20 @@ std::vector<ScriptParamItem> ScriptDB_ParseParams(std::string_view paraType,
   return params;
 }
 
+void ScriptDB_JoinParams(const std::vector<ScriptParamItem>& params, std::string& paraType,
+                         std::string& paraName) {
+  paraType.clear();
+  paraName.clear();
+  for (size_t i = 0; i < params.size(); ++i) {
+    if (i) {
+      paraType += ',';
+      paraName += ',';
+    }
+    paraType += std::to_string(params[i].type);
+    paraName += params[i].name;
+  }
+}
+
 const char* ScriptDB_CatalogueSchemaSql() {
   // The user catalogue's template script, included at build time.
   return
@@ -163,6 +177,156 @@ int ScriptDB::AddFuncInfo(std::string_view description, int subType,
 
 int ScriptDB::DelFuncInfo(std::string_view displayName) {
   return ExecuteDML("delete from Function where displayname=?", {SqlValue(displayName)});
+}
+
+int ScriptDB::InsertSortIndicator(std::string_view formulaName) {
+  std::map<std::string, int> order;
+  const int last = GetSortIndicator(order);
+  return ExecuteDML("insert into SortIndicator values(?,?)", {SqlValue(formulaName), last + 1});
+}
+
+int ScriptDB::InsertFuncInfo(const ScriptFuncInfo& info) {
+  std::string paraType, paraName;
+  ScriptDB_JoinParams(info.params, paraType, paraName);
+  if (!ExecuteDML("insert into Function values(?,?,?,?,?,?,?,?,'','','',?,?,'')",
+                  {info.funcname, info.type, info.filename, info.compiled, paraType, paraName,
+                   info.returnType, info.displayname, info.sub_type, info.isMain})) {
+    return 0;
+  }
+  return InsertSortIndicator(info.funcname);
+}
+
+int ScriptDB::UpdateFuncInfo(const ScriptFuncInfo& info, std::string_view displayName) {
+  std::string paraType, paraName;
+  ScriptDB_JoinParams(info.params, paraType, paraName);
+  return ExecuteDML(
+      "update Function set funcname=?, type=?, filename=?, compiled=?, para_type=?, para_name=?, "
+      "\"return\"=?, displayname=?, sub_type=? where displayname=?",
+      {info.funcname, info.type, info.filename, info.compiled, paraType, paraName, info.returnType,
+       info.displayname, info.sub_type, SqlValue(displayName)});
+}
+
+int ScriptDB::InsertCallRelation(std::string_view caller, std::string_view called) {
+  return ExecuteDML("insert into CallRelation values(?,?)", {SqlValue(caller), SqlValue(called)});
+}
+
+int ScriptDB::DeleteCallRelation(std::string_view called) {
+  return ExecuteDML("delete from CallRelation where becalled=?", {SqlValue(called)});
+}
+
+std::string ScriptDB::GetPolicyInfoToString(std::string_view displayName) {
+  if (!ExcuteQuery("select * from Function where upper(displayname)=upper(?)", {SqlValue(displayName)}) ||
+      !HasRecord()) {
+    return {};
+  }
+  // The texts as stored, the numbers in decimal; the compiled field is always 1.
+  std::string text;
+  const int columns[] = {kFuncColName, kFuncColType, kFuncColFilename, -1, kFuncColParaType, kFuncColParaName,
+                  kFuncColReturn, kFuncColDisplayName, kFuncColSubType, kFuncColIsMain, kFuncColDetailInfo};
+  for (int col : columns) {
+    std::string field = "1";
+    if (col >= 0) GetFieldString(col, field);
+    if (col != kFuncColName) text += '/';
+    text += field;
+  }
+  Finalize();
+  return text;
+}
+
+bool ScriptDB::GetKeyWordList(std::vector<KeyWordInfo>& list) {
+  list.clear();
+  ExcuteQuery("select name, code, type, en_name, en_code from Keyword");
+  while (HasRecord()) {
+    KeyWordInfo k;
+    GetFieldString(0, k.name);
+    GetFieldString(1, k.code);
+    GetFieldValue(2, k.type);
+    GetFieldString(3, k.en_name);
+    GetFieldString(4, k.en_code);
+    list.push_back(std::move(k));
+    NextRecord();
+  }
+  return !list.empty();
+}
+
+bool ScriptDB::GetAllConstantInfo(std::vector<ConstantInfo>& list, int type) {
+  list.clear();
+  ExcuteQuery("select * from constant where type=?", {type});
+  while (HasRecord()) {
+    ConstantInfo c;
+    GetFieldString(0, c.en_name);
+    GetFieldString(1, c.cn_name);
+    GetFieldValue(2, c.type);
+    list.push_back(std::move(c));
+    NextRecord();
+  }
+  return !list.empty();
+}
+
+void ScriptDB::ReadPolicyRow(PolicyTableRow& r) {
+  int c = 0;
+  GetFieldValue(c++, r.id);
+  GetFieldString(c++, r.name);
+  GetFieldValue(c++, r.compiled);
+  for (std::string* s : {&r.script_path, &r.dll_path, &r.indi_cfg}) GetFieldString(c++, *s);
+  GetFieldValue(c++, r.has_rule);
+  for (std::string* s : {&r.rule_cfg, &r.displayname}) GetFieldString(c++, *s);
+  GetFieldValue(c++, r.type);
+  for (std::string* s : {&r.exchange_code, &r.exchange_name, &r.goods_code, &r.goods_name, &r.contract_code})
+    GetFieldString(c++, *s);
+  GetFieldValue(c++, r.data_source);
+  for (std::string* s : {&r.avail_cycle, &r.product_property, &r.trade_kind, &r.contract_name, &r.number,
+                         &r.provider, &r.comment})
+    GetFieldString(c++, *s);
+}
+
+namespace {
+
+// The 22 columns after id, in table order.
+SqlParams PolicyValuesAfterId(const PolicyTableRow& r) {
+  return {r.name, r.compiled, r.script_path, r.dll_path, r.indi_cfg, r.has_rule, r.rule_cfg,
+          r.displayname, r.type, r.exchange_code, r.exchange_name, r.goods_code, r.goods_name,
+          r.contract_code, r.data_source, r.avail_cycle, r.product_property, r.trade_kind,
+          r.contract_name, r.number, r.provider, r.comment};
+}
+
+}  // namespace
+
+bool ScriptDB::GetAllPolicyInfo(std::vector<PolicyTableRow>& list) {
+  list.clear();
+  ExcuteQuery("select * from Policy where type=4");
+  while (HasRecord()) {
+    ReadPolicyRow(list.emplace_back());
+    NextRecord();
+  }
+  return !list.empty();
+}
+
+bool ScriptDB::GetPolicyInfoByName(std::vector<PolicyTableRow>& list, std::string_view name, int type) {
+  list.clear();
+  ExcuteQuery("select * from Policy where name=? and type=?", {SqlValue(name), type});
+  while (HasRecord()) {
+    ReadPolicyRow(list.emplace_back());
+    NextRecord();
+  }
+  return !list.empty();
+}
+
+int ScriptDB::InsertPolicyInfo(const PolicyTableRow& row) {
+  SqlParams values = PolicyValuesAfterId(row);
+  values.insert(values.begin(), row.id);
+  return ExecuteDML("insert into Policy values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", values);
+}
+
+int ScriptDB::UpdatePolicyInfo(const PolicyTableRow& row) {
+  SqlParams values = PolicyValuesAfterId(row);
+  values.push_back(row.id);
+  return ExecuteDML(
+      "update Policy set name=?, compiled=?, script_path=?, dll_path=?, indi_cfg=?, has_rule=?, "
+      "rule_cfg=?, displayname=?, type=?, exchange_code=?, exchange_name=?, goods_code=?, goods_name=?, "
+      "contract_code=?, data_source=?, avail_cycle=?, product_property=?, trade_kind=?, contract_name=?, "
+      "number=?, provider=?, comment=? where id=?",
+      values);
 }
 
 // ---------------------------------------------------------------------------
