@@ -391,26 +391,131 @@ void FuncInfoCatalog::ParseFuncRows(const std::string& path) {
   m_rows = std::move(rows);
 }
 
+ScriptFuncInfo FuncInfoCatalog_RecordToRow(const FuncInfoRecord& r) {
+  ScriptFuncInfo info;
+  info.displayname = r.displayname;
+  info.filename = r.filename;
+  info.funcname = r.funcname;
+  info.compiled = LeadingInt(r.compiled);
+  info.isMain = LeadingInt(r.isMain);
+  info.returnType = LeadingInt(r.returnType);
+  info.type = LeadingInt(r.type);
+  info.sub_type = LeadingInt(r.sub_type);
+  info.detailInfo = r.detailInfo;
+  const auto names = SplitKeepEmpty(r.para_name, ',');
+  const auto types = SplitKeepEmpty(r.para_type, ',');
+  for (size_t i = 0; i < names.size(); ++i) {
+    info.params.push_back({i < types.size() ? LeadingInt(types[i]) : 0, names[i]});
+  }
+  return info;
+}
+
+FuncInfoRecord FuncInfoCatalog_RowToRecord(const ScriptFuncInfo& row, const FuncInfoRecord* kept) {
+  FuncInfoRecord r;
+  r.funcname = row.funcname;
+  r.type = std::to_string(row.type);
+  r.filename = row.filename;
+  r.compiled = std::to_string(row.compiled);
+  ScriptDB_JoinParams(row.params, r.para_type, r.para_name);
+  r.returnType = std::to_string(row.returnType);
+  r.displayname = row.displayname;
+  if (kept) {
+    r.ret_str = kept->ret_str;
+    r.pre_param = kept->pre_param;
+    r.post_param = kept->post_param;
+  }
+  r.sub_type = std::to_string(row.sub_type);
+  r.isMain = std::to_string(row.isMain);
+  r.detailInfo = row.detailInfo;
+  return r;
+}
+
 int FuncInfoCatalog::GetFuncInfoList(std::vector<ScriptFuncInfo>& list, int filter) const {
   std::lock_guard lock(m_mutex);
   for (const auto& [name, r] : m_rows) {
-    ScriptFuncInfo info;
-    info.displayname = r.displayname;
-    info.filename = r.filename;
-    info.funcname = r.funcname;
-    info.compiled = LeadingInt(r.compiled);
-    info.isMain = LeadingInt(r.isMain);
-    info.returnType = LeadingInt(r.returnType);
-    info.type = LeadingInt(r.type);
-    info.sub_type = LeadingInt(r.sub_type);
-    const auto names = SplitKeepEmpty(r.para_name, ',');
-    const auto types = SplitKeepEmpty(r.para_type, ',');
-    for (size_t i = 0; i < names.size(); ++i) {
-      info.params.push_back({i < types.size() ? LeadingInt(types[i]) : 0, names[i]});
-    }
+    ScriptFuncInfo info = FuncInfoCatalog_RecordToRow(r);
+    info.detailInfo.clear();  // the list carries no detail texts
     if (filter == 0 || filter == info.compiled) list.push_back(std::move(info));
   }
   return 1;
+}
+
+std::string FuncInfoCatalog::FilePath() const {
+  std::lock_guard lock(m_mutex);
+  return m_path;
+}
+
+bool FuncInfoCatalog::Save(const std::string& path) const {
+  std::lock_guard lock(m_mutex);
+  return SaveLocked(path);
+}
+
+bool FuncInfoCatalog::SaveLocked(const std::string& path) const {
+  if (path.empty()) return false;
+  // The styled form (three blanks a level) with the keys in the file's order,
+  // which a JSON document object would sort.
+  std::string text = "{\n   \"GridTrade\" : [";
+  bool first = true;
+  for (const auto& [name, r] : m_rows) {
+    const std::pair<const char*, const std::string*> fields[] = {
+        {"funcname", &r.funcname},       {"type", &r.type},         {"filename", &r.filename},
+        {"compiled", &r.compiled},       {"para_type", &r.para_type}, {"para_name", &r.para_name},
+        {"return", &r.returnType},       {"displayname", &r.displayname}, {"ret_str", &r.ret_str},
+        {"pre_param", &r.pre_param},     {"post_param", &r.post_param}, {"sub_type", &r.sub_type},
+        {"isMain", &r.isMain},           {"detailInfo", &r.detailInfo}};
+    text += first ? "\n      {\n" : ",\n      {\n";
+    first = false;
+    for (size_t i = 0; i < std::size(fields); ++i) {
+      text += "         ";
+      plat::AppendJsonQuoted(text, fields[i].first);
+      text += " : ";
+      plat::AppendJsonQuoted(text, *fields[i].second);
+      text += i + 1 < std::size(fields) ? ",\n" : "\n";
+    }
+    text += "      }";
+  }
+  text += first ? "]\n}\n" : "\n   ]\n}\n";
+  return plat::WriteFileAtomic(path, text);
+}
+
+bool FuncInfoCatalog::Contains(std::string_view name) const {
+  std::lock_guard lock(m_mutex);
+  return m_rows.count(std::string(name)) > 0;
+}
+
+bool FuncInfoCatalog::Find(std::string_view name, FuncInfoRecord& out) const {
+  std::lock_guard lock(m_mutex);
+  const auto it = m_rows.find(std::string(name));
+  if (it == m_rows.end()) return false;
+  out = it->second;
+  return true;
+}
+
+bool FuncInfoCatalog::Put(const FuncInfoRecord& record, const std::string& name) {
+  std::lock_guard lock(m_mutex);
+  m_rows[name] = record;
+  SaveLocked(m_path);
+  return true;
+}
+
+bool FuncInfoCatalog::Remove(std::string_view name) {
+  std::lock_guard lock(m_mutex);
+  if (m_rows.erase(std::string(name)) == 0) return false;
+  SaveLocked(m_path);
+  return true;
+}
+
+bool FuncInfoCatalog::AddFuncInfo(const ScriptFuncInfo& row) {
+  FuncInfoRecord kept;
+  const bool stored = Find(row.funcname, kept);
+  return Put(FuncInfoCatalog_RowToRecord(row, stored ? &kept : nullptr), row.funcname);
+}
+
+bool FuncInfoCatalog::GetFuncInfo(ScriptFuncInfo& out, std::string_view name) const {
+  FuncInfoRecord r;
+  if (!Find(name, r)) return false;
+  out = FuncInfoCatalog_RecordToRow(r);
+  return true;
 }
 
 std::map<std::string, FuncInfoRecord> FuncInfoCatalog::Rows() const {

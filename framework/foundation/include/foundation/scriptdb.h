@@ -158,11 +158,23 @@ struct FuncInfoRecord {
       ret_str, pre_param, post_param, sub_type, isMain, detailInfo;
 };
 
+// The row of a record: numbers from the leading digits of their texts; one
+// parameter for every piece of para_name (an empty text is one empty piece),
+// its type from the piece of para_type at the same place (0 when missing).
+ScriptFuncInfo FuncInfoCatalog_RecordToRow(const FuncInfoRecord& record);
+// The record of a row; ret_str, pre_param and post_param, which a row does not
+// carry, are taken from `kept` (the stored record of that name, or none).
+FuncInfoRecord FuncInfoCatalog_RowToRecord(const ScriptFuncInfo& row, const FuncInfoRecord* kept);
+
 // The rows of the user's "newformula.json", by funcname (the first row of a
-// name wins). One process-wide object; safe to read while another thread reloads.
+// name wins). One process-wide object; safe to read while another thread
+// reloads. The editor writes it: every change is written to the file at once,
+// as UTF-8, the one group "GridTrade" holding every row in name order, each
+// with the fourteen keys in the file's order (funcname ... detailInfo).
 class FuncInfoCatalog {
  public:
   void SetFilePath(std::string path);
+  std::string FilePath() const;
   // Loads the file when a path is set.
   void ParseJson();
   // Replaces the rows with those of the file; a missing or unparsable file
@@ -173,7 +185,21 @@ class FuncInfoCatalog {
   int GetFuncInfoList(std::vector<ScriptFuncInfo>& list, int filter) const;
   std::map<std::string, FuncInfoRecord> Rows() const;
 
+  // The write side. Writes replace the file whole (a temporary file renamed
+  // into place); a write that fails leaves the file, the rows keep the change.
+  bool Save(const std::string& path) const;
+  bool Contains(std::string_view name) const;
+  bool Find(std::string_view name, FuncInfoRecord& out) const;
+  // Inserts or replaces the row of `name`, then saves to the file path.
+  bool Put(const FuncInfoRecord& record, const std::string& name);
+  // Erases the row of `name` and saves; false, and nothing written, when there is none.
+  bool Remove(std::string_view name);
+  // Puts the row under its funcname, keeping the stored ret_str, pre_param, post_param.
+  bool AddFuncInfo(const ScriptFuncInfo& row);
+  bool GetFuncInfo(ScriptFuncInfo& out, std::string_view name) const;
+
  private:
+  bool SaveLocked(const std::string& path) const;
   mutable std::mutex m_mutex;
   std::string m_path;
   std::map<std::string, FuncInfoRecord> m_rows;
