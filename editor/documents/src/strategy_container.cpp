@@ -52,14 +52,17 @@ std::size_t UsedLength(const std::string& inflated, std::uint32_t plain) {
 
 }  // namespace
 
-int Formula_CompressBuffer(std::string_view buffer, std::size_t length, std::string& output,
-                           std::size_t& capacity) {
-  const std::size_t input = length < 1024 ? std::min<std::size_t>(2 * length, 1024) : length;
-  if (input > buffer.size()) return kContainerCompressFailed;
+namespace {
+
+// Runs a zlib call (compress or uncompress) into a work area of room + 2
+// bytes, the limit given to zlib; `capacity` becomes the produced length (room
+// + 2 when zlib fails) and the result is -4 when that exceeds the room.
+template <class ZlibCall>
+int RunZlib(ZlibCall call, std::string_view input, std::string& output, std::size_t& capacity) {
   std::string work(capacity + 2, '\0');
   uLongf produced = work.size();
-  const int rc = compress(reinterpret_cast<Bytef*>(work.data()), &produced,
-                          reinterpret_cast<const Bytef*>(buffer.data()), input);
+  const int rc = call(reinterpret_cast<Bytef*>(work.data()), &produced,
+                      reinterpret_cast<const Bytef*>(input.data()), input.size());
   if (rc == Z_MEM_ERROR) return kContainerCompressFailed;
   const std::size_t got = rc == Z_OK ? produced : capacity + 2;
   const std::size_t room = capacity;
@@ -69,18 +72,19 @@ int Formula_CompressBuffer(std::string_view buffer, std::size_t length, std::str
   return kContainerOk;
 }
 
+}  // namespace
+
+int Formula_CompressBuffer(std::string_view buffer, std::size_t length, std::string& output,
+                           std::size_t& capacity) {
+  const std::size_t input = length < 1024 ? std::min<std::size_t>(2 * length, 1024) : length;
+  if (input > buffer.size()) return kContainerCompressFailed;
+  return RunZlib([](Bytef* d, uLongf* n, const Bytef* s, uLong len) { return compress(d, n, s, len); },
+                 buffer.substr(0, input), output, capacity);
+}
+
 int Formula_UncompressBuffer(std::string_view source, std::string& output, std::size_t& capacity) {
-  std::string work(capacity + 2, '\0');
-  uLongf produced = work.size();
-  const int rc = uncompress(reinterpret_cast<Bytef*>(work.data()), &produced,
-                            reinterpret_cast<const Bytef*>(source.data()), source.size());
-  if (rc == Z_MEM_ERROR) return kContainerCompressFailed;
-  const std::size_t got = rc == Z_OK ? produced : capacity + 2;
-  const std::size_t room = capacity;
-  capacity = got;
-  if (got > room) return kContainerCompressFailed;
-  output.assign(work.data(), got);
-  return kContainerOk;
+  return RunZlib([](Bytef* d, uLongf* n, const Bytef* s, uLong len) { return uncompress(d, n, s, len); },
+                 source, output, capacity);
 }
 
 int Formula_WriteScriptFile(std::string_view text, std::string_view password, const std::string& path) {

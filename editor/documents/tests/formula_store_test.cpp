@@ -10,6 +10,7 @@
 #include "foundation/indicators.h"
 #include "foundation/text.h"
 #include "foundation/zipdir.h"
+#include "editor_install.h"
 #include "recording_prompts.h"
 #include "scriptcc/scriptcc.h"
 #include "testing/suite_test.h"
@@ -26,18 +27,7 @@ class FormulaStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     File_ReleaseIndicators();
-    fs::create_directories(dir / "resource/Template");
-    fs::create_directories(dir / "system/formula/lib");
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("resource/Template/userformula.db"));
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ScriptDB system;
-    ASSERT_EQ(system.Open("system/formula/lib/formula.db"), 1);
-    ScriptFuncInfo ma;
-    ma.funcname = "MA";
-    ma.type = 3;
-    ma.displayname = "MA";
-    ma.sub_type = 1;
-    ASSERT_EQ(system.InsertFuncInfo(ma), 1);
+    MakeEditorInstallation(dir);
   }
   void TearDown() override { File_ReleaseIndicators(); }
   ScriptInfo Info(const std::string& name) {

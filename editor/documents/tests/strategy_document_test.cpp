@@ -13,6 +13,7 @@
 #include "platform/fileio.h"
 #include "scriptcc/scriptcc.h"
 #include "foundation/install.h"
+#include "editor_install.h"
 #include "recording_prompts.h"
 #include "testing/suite_test.h"
 
@@ -93,16 +94,8 @@ class StrategyDocumentTest : public ::testing::Test {
  protected:
   void SetUp() override {
     File_ReleaseIndicators();
-    fs::create_directories(dir / "resource/Template");
-    fs::create_directories(dir / "system/formula/lib");
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("resource/Template/userformula.db"));
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ScriptDB system;
-    ASSERT_EQ(system.Open("system/formula/lib/formula.db"), 1);
-    ScriptFuncInfo ma;
-    ma.funcname = ma.displayname = "MA";
-    ma.type = 3;
-    ASSERT_EQ(system.InsertFuncInfo(ma), 1);
+    MakeEditorInstallation(dir);
+    if (HasFatalFailure()) return;
     dir.write("system/formula/template/formula.tpl", "// 名称: \n// 用户版本\t\nVars\nBegin\nEnd\n");
     ASSERT_TRUE(store.Script_OpenFormulaDbs());
   }
