@@ -43,14 +43,20 @@ SQLite::~SQLite() { Close(); }
 
 int SQLite::Open(std::u16string_view relativePath) { return Open(ToUtf8(relativePath)); }
 
-int SQLite::Open(std::string_view relativePath) {
+int SQLite::Open(std::string_view relativePath) { return OpenWithFlags(relativePath, SQLITE_OPEN_READWRITE); }
+
+int SQLite::OpenReadOnly(std::string_view relativePath) {
+  return OpenWithFlags(relativePath, SQLITE_OPEN_READONLY);
+}
+
+int SQLite::OpenWithFlags(std::string_view relativePath, int flags) {
   Close();
   const std::string full = File_GetFullPath(std::string(relativePath));
   struct stat st {};
   if (relativePath.empty() || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
   m_isOpen = 1;
   // Never create: a missing file stays missing.
-  if (sqlite3_open_v2(full.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(full.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
     m_isOpen = 0;
   } else {
     // Several programs share the user's databases: wait a little for a writer.

@@ -52,6 +52,38 @@ enum FunctionColumn {
 std::vector<ScriptParamItem> ScriptDB_ParseParams(std::string_view paraType,
                                                   std::string_view paraName);
 
+// The "," joined para_type (decimal codes) and para_name texts of a parameter
+// list: both empty for no parameter, no trailing ",".
+void ScriptDB_JoinParams(const std::vector<ScriptParamItem>& params, std::string& paraType,
+                         std::string& paraName);
+
+// One row of table Keyword.
+struct KeyWordInfo {
+  std::string name, code;
+  int type = 0;
+  std::string en_name, en_code;
+};
+
+// One row of table constant: its two texts and its type.
+struct ConstantInfo {
+  std::string en_name, cn_name;
+  int type = 0;
+};
+
+// One row of table Policy, one field a column in table order.
+struct PolicyTableRow {
+  int id = 0;
+  std::string name;
+  int compiled = 0;
+  std::string script_path, dll_path, indi_cfg;
+  int has_rule = 0;
+  std::string rule_cfg, displayname;
+  int type = 0;
+  std::string exchange_code, exchange_name, goods_code, goods_name, contract_code;
+  int data_source = 0;
+  std::string avail_cycle, product_property, trade_kind, contract_name, number, provider, comment;
+};
+
 // The SQL that creates the tables of an empty catalogue (Function,
 // SortIndicator, CallRelation, Keyword, constant, Policy, FunCall). The build
 // generates it from templates/userformula.sql, the user catalogue's template
@@ -85,9 +117,39 @@ class ScriptDB : public SQLite {
   // Deletes the rows of exactly this display name (letter case counts).
   int DelFuncInfo(std::string_view displayName);
 
+  // The editor's writers: 1 on success, 0 on failure (GetErrorMsg tells why).
+  // Appends a SortIndicator row at the next sort position (0 for the first).
+  int InsertSortIndicator(std::string_view formulaName);
+  // Inserts a Function row (ret_str, pre_param, post_param and detailInfo
+  // empty) and, when that succeeded, its SortIndicator row.
+  int InsertFuncInfo(const ScriptFuncInfo& info);
+  // Rewrites funcname, type, filename, compiled, the parameters, return,
+  // displayname and sub_type of the rows of exactly this display name;
+  // isMain, detailInfo, ret_str, pre_param and post_param stay.
+  int UpdateFuncInfo(const ScriptFuncInfo& info, std::string_view displayName);
+  int InsertCallRelation(std::string_view caller, std::string_view called);
+  // Deletes the relations whose called name is exactly `called`.
+  int DeleteCallRelation(std::string_view called);
+  // The catalogue row text of the first row of that display name (any letter
+  // case): funcname/type/filename/1/para_type/para_name/return/displayname/
+  // sub_type/isMain/detailInfo; empty when there is none. AddFuncInfo reads it.
+  std::string GetPolicyInfoToString(std::string_view displayName);
+
+  // Readers: the list is cleared, then one record a row; true when a row was read.
+  bool GetKeyWordList(std::vector<KeyWordInfo>& list);
+  bool GetAllConstantInfo(std::vector<ConstantInfo>& list, int type);
+  // The Policy rows of type 4.
+  bool GetAllPolicyInfo(std::vector<PolicyTableRow>& list);
+  // The Policy rows of exactly this name and this type.
+  bool GetPolicyInfoByName(std::vector<PolicyTableRow>& list, std::string_view name, int type);
+  // Inserts all 23 columns; the update sets the 22 after id in the row of the record's id.
+  int InsertPolicyInfo(const PolicyTableRow& row);
+  int UpdatePolicyInfo(const PolicyTableRow& row);
+
  private:
   int LookupOne(const char* sql, std::string_view name, ScriptFuncInfo& info);
   void ReadRow(ScriptFuncInfo& info, bool withDetail);
+  void ReadPolicyRow(PolicyTableRow& row);
 };
 
 // One row of "newformula.json": every value kept as text.
@@ -96,11 +158,23 @@ struct FuncInfoRecord {
       ret_str, pre_param, post_param, sub_type, isMain, detailInfo;
 };
 
+// The row of a record: numbers from the leading digits of their texts; one
+// parameter for every piece of para_name (an empty text is one empty piece),
+// its type from the piece of para_type at the same place (0 when missing).
+ScriptFuncInfo FuncInfoCatalog_RecordToRow(const FuncInfoRecord& record);
+// The record of a row; ret_str, pre_param and post_param, which a row does not
+// carry, are taken from `kept` (the stored record of that name, or none).
+FuncInfoRecord FuncInfoCatalog_RowToRecord(const ScriptFuncInfo& row, const FuncInfoRecord* kept);
+
 // The rows of the user's "newformula.json", by funcname (the first row of a
-// name wins). One process-wide object; safe to read while another thread reloads.
+// name wins). One process-wide object; safe to read while another thread
+// reloads. The editor writes it: every change is written to the file at once,
+// as UTF-8, the one group "GridTrade" holding every row in name order, each
+// with the fourteen keys in the file's order (funcname ... detailInfo).
 class FuncInfoCatalog {
  public:
   void SetFilePath(std::string path);
+  std::string FilePath() const;
   // Loads the file when a path is set.
   void ParseJson();
   // Replaces the rows with those of the file; a missing or unparsable file
@@ -111,7 +185,21 @@ class FuncInfoCatalog {
   int GetFuncInfoList(std::vector<ScriptFuncInfo>& list, int filter) const;
   std::map<std::string, FuncInfoRecord> Rows() const;
 
+  // The write side. Writes replace the file whole (a temporary file renamed
+  // into place); a write that fails leaves the file, the rows keep the change.
+  bool Save(const std::string& path) const;
+  bool Contains(std::string_view name) const;
+  bool Find(std::string_view name, FuncInfoRecord& out) const;
+  // Inserts or replaces the row of `name`, then saves to the file path.
+  bool Put(const FuncInfoRecord& record, const std::string& name);
+  // Erases the row of `name` and saves; false, and nothing written, when there is none.
+  bool Remove(std::string_view name);
+  // Puts the row under its funcname, keeping the stored ret_str, pre_param, post_param.
+  bool AddFuncInfo(const ScriptFuncInfo& row);
+  bool GetFuncInfo(ScriptFuncInfo& out, std::string_view name) const;
+
  private:
+  bool SaveLocked(const std::string& path) const;
   mutable std::mutex m_mutex;
   std::string m_path;
   std::map<std::string, FuncInfoRecord> m_rows;

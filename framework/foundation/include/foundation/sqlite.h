@@ -100,6 +100,8 @@ class SQLite {
   // Opens an existing database file below the installation folder; 1 opened, 0 not.
   int Open(std::string_view relativePath);
   int Open(std::u16string_view relativePath);
+  // The same for reading only: every write on the connection fails.
+  int OpenReadOnly(std::string_view relativePath);
   int IsOpen() const { return m_isOpen; }
   void Close();
 
@@ -165,6 +167,7 @@ class SQLite {
   std::mutex& GetLock() { return m_lock; }
 
  private:
+  int OpenWithFlags(std::string_view relativePath, int flags);
   sqlite3_stmt* Prepare(std::string_view sql, const SqlParams& params);
   bool ColumnReadable(int nCol) const;
 
