@@ -112,19 +112,22 @@ OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
   HeldRunLock& held = t_heldRunLock;
   // The host lock shared: no forgetting goes on beside this.
   const std::uint64_t generation = locks.generation.load(std::memory_order_relaxed);
-  if (held.generation == generation && held.key == key) {
-    m_lock = held.lock;
-  } else {
+  // A nested run of this thread is of the same owner (another one's is
+  // whole, above) and sees the same generation, so `held` is replaced only
+  // when no run of this thread uses its lock.
+  if (held.generation != generation || held.key != key) {
+    std::shared_ptr<std::recursive_mutex> lock;
     {
       std::lock_guard guard(locks.lock);
       auto& slot = locks.byOwner[key];
       if (!slot) slot = std::make_shared<std::recursive_mutex>();
-      m_lock = slot;
+      lock = slot;
     }
     held.generation = generation;
     held.key = key;
-    held.lock = m_lock;
+    held.lock = std::move(lock);
   }
+  m_lock = held.lock.get();
   m_lock->lock();
   m_outer = t_runOwner;
   t_runOwner = key;

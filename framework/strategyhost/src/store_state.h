@@ -50,7 +50,9 @@ class OwnerRun {
  private:
   bool m_whole;
   PolicyOwnerKey m_outer = 0;
-  std::shared_ptr<std::recursive_mutex> m_lock;
+  // The owner's run lock, kept alive by the thread's held run lock (which
+  // no run of this thread replaces while this one lives).
+  std::recursive_mutex* m_lock = nullptr;
 };
 // Forgets the owners' run locks (the host lock held whole, outside any run).
 void ForgetOwnerLocks();

@@ -25,11 +25,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
 #include <memory>
-#include <memory_resource>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -506,9 +506,8 @@ class CPolicyTradeClass {
   mutable std::mutex m_orderRefLock;
   std::int32_t m_nextOrderRef = 0;
   // An order's strategy id (0: none) and memo ("" none), one entry for
-  // both: hashed, every order adds one, readers only look one reference up.
-  // The entries come from a pool used under the same lock (ClearTradeData
-  // gives its memory back).
+  // both: every order adds one, readers only look one reference up; used
+  // under m_orderRefLock (ClearTradeData gives their memory back).
   struct OrderNote {
     std::int32_t policyId = 0;
     // An order sent to the broker reads its memo with kBrokerMemoMark after
@@ -516,8 +515,23 @@ class CPolicyTradeClass {
     bool brokerMemo = false;
     std::string memo;
   };
-  std::pmr::unsynchronized_pool_resource m_orderRefPool;
-  std::pmr::unordered_map<std::int32_t, OrderNote> m_orderNotes{&m_orderRefPool};
+  // The notes by reference. The references this class hands out follow one
+  // another, so the notes of a run of them lie in a row (no hashing, no
+  // node a note); any other reference has its note in a hashed table.
+  class OrderNotes {
+   public:
+    // The note of `ref`, made empty when there is none.
+    OrderNote& operator[](std::int32_t ref);
+    // The note of `ref`, null when there is none.
+    const OrderNote* Find(std::int32_t ref) const;
+    void Clear();
+
+   private:
+    std::int32_t m_first = 0;  // the reference of m_row's first note
+    std::deque<OrderNote> m_row;
+    std::unordered_map<std::int32_t, OrderNote> m_others;
+  };
+  OrderNotes m_orderNotes;
   std::unordered_map<std::int32_t, ReversalOrder> m_reversalOrders;
 
   // Position book.

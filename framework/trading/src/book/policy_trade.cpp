@@ -74,10 +74,7 @@ void CPolicyTradeClass::ClearTradeData(bool keepOrderRefs) {
   if (!keepOrderRefs) {
     std::lock_guard lock(m_orderRefLock);
     m_reversalOrders.clear();
-    // Fresh tables (the old ones go back to the pool), then the pool's
-    // memory back to the heap.
-    decltype(m_orderNotes)(&m_orderRefPool).swap(m_orderNotes);
-    m_orderRefPool.release();
+    m_orderNotes.Clear();
   }
   if (!keepOrderRefs) {
     std::lock_guard lock(m_controlLock);

@@ -69,8 +69,46 @@ bool CPolicyTradeClass::RaiseNextOrderRef(std::int32_t orderRef) {
 
 std::int32_t CPolicyTradeClass::GetOrderPolicyId(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderNotes.find(orderRef);
-  return it == m_orderNotes.end() ? 0 : it->second.policyId;
+  const OrderNote* note = m_orderNotes.Find(orderRef);
+  return note == nullptr ? 0 : note->policyId;
+}
+
+namespace {
+// The most references a note's row skips to go on in a row.
+constexpr std::int64_t kMaxNoteGap = 4096;
+}  // namespace
+
+CPolicyTradeClass::OrderNote& CPolicyTradeClass::OrderNotes::operator[](std::int32_t ref) {
+  const std::int64_t at = std::int64_t{ref} - m_first;
+  const auto size = static_cast<std::int64_t>(m_row.size());
+  if (at >= 0 && at < size) return m_row[static_cast<size_t>(at)];
+  if (m_row.empty() || at == size) {
+    // The row goes on only with a reference that has no note elsewhere.
+    if (m_others.empty() || m_others.find(ref) == m_others.end()) {
+      if (m_row.empty()) m_first = ref;
+      return m_row.emplace_back();
+    }
+  } else if (at > size && at - size <= kMaxNoteGap && m_others.empty()) {
+    // A short step ahead (the counter raised at a login): the skipped
+    // references get empty notes, which read as none.
+    m_row.resize(static_cast<size_t>(at) + 1);
+    return m_row.back();
+  }
+  return m_others[ref];
+}
+
+const CPolicyTradeClass::OrderNote* CPolicyTradeClass::OrderNotes::Find(std::int32_t ref) const {
+  const std::int64_t at = std::int64_t{ref} - m_first;
+  if (at >= 0 && at < static_cast<std::int64_t>(m_row.size())) return &m_row[static_cast<size_t>(at)];
+  const auto it = m_others.find(ref);
+  return it == m_others.end() ? nullptr : &it->second;
+}
+
+void CPolicyTradeClass::OrderNotes::Clear() {
+  // Fresh tables: their memory goes back to the heap.
+  std::deque<OrderNote>().swap(m_row);
+  std::unordered_map<std::int32_t, OrderNote>().swap(m_others);
+  m_first = 0;
 }
 
 void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t policyId) {
@@ -80,10 +118,9 @@ void CPolicyTradeClass::SetOrderPolicyId(std::int32_t orderRef, std::int32_t pol
 
 std::string CPolicyTradeClass::GetOrderMemo(std::int32_t orderRef) const {
   std::lock_guard lock(m_orderRefLock);
-  const auto it = m_orderNotes.find(orderRef);
-  if (it == m_orderNotes.end()) return std::string();
-  const OrderNote& note = it->second;
-  return note.brokerMemo ? note.memo + kBrokerMemoMark : note.memo;
+  const OrderNote* note = m_orderNotes.Find(orderRef);
+  if (note == nullptr) return std::string();
+  return note->brokerMemo ? note->memo + kBrokerMemoMark : note->memo;
 }
 
 bool CPolicyTradeClass::GetReversalOrder(std::int32_t orderRef, TradeVar& out) const {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -188,6 +189,31 @@ TEST_F(OrderCommands, EachReferenceRecordsStrategyMemoAndReversal) {
   EXPECT_EQ(Manager().GetOrderMemo(orders[0].orderRef), "");
   EXPECT_EQ(Manager().GetOrderPolicyId(orders[1].orderRef), 0);
   EXPECT_FALSE(Manager().GetReversalOrder(orders[1].orderRef, stored));
+}
+
+// Notes by reference, in the orders' row and outside it: each reference reads
+// its own note, one never noted reads none, before and after the others.
+TEST_F(OrderCommands, EveryReferenceKeepsItsOwnNoteWhereverItLies) {
+  CPolicyTradeClass& m = Manager();
+  m.ClearTradeData();
+  // (reference, strategy id): a run, a short step ahead, one below the first,
+  // a far one, the run going on, one inside the run noted again.
+  const std::pair<std::int32_t, std::int32_t> notes[] = {
+      {100, 1}, {101, 2}, {102, 3}, {110, 4}, {99, 5}, {2000000000, 6}, {111, 7}, {112, 8}, {101, 9}, {5000, 10}};
+  std::map<std::int32_t, std::int32_t> expected;
+  for (const auto& [ref, id] : notes) {
+    m.SetOrderPolicyId(ref, id);
+    expected[ref] = id;
+    for (std::int32_t probe : {98, 99, 100, 101, 102, 103, 109, 110, 111, 112, 113, 4999, 5000, 2000000000, -1})
+      EXPECT_EQ(m.GetOrderPolicyId(probe), expected.count(probe) != 0 ? expected[probe] : 0)
+          << "reference " << probe << " after noting " << ref;
+  }
+  EXPECT_EQ(m.GetOrderMemo(103), "") << "a skipped reference has no memo";
+  m.ClearTradeData();
+  for (const auto& [ref, id] : notes) EXPECT_EQ(m.GetOrderPolicyId(ref), 0) << ref;
+  m.SetOrderPolicyId(7, 11);  // a fresh row after the clearing
+  EXPECT_EQ(m.GetOrderPolicyId(7), 11);
+  EXPECT_EQ(m.GetOrderPolicyId(100), 0);
 }
 
 TEST_F(OrderCommands, APresetReferenceStaysOnTheFirstCommandOnly) {
