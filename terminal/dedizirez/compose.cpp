@@ -53,6 +53,7 @@
 #include "workspace/graph_pane_factory.h"
 #include "list_pane_factory.h"
 #include "pane_windows.h"
+#include "ticker/float_sub_contract_dlg.h"
 #include "run_info_feed.h"
 #include "playback_wiring.h"
 #include "notelist/wnd_note_list.h"
@@ -485,12 +486,19 @@ void ComposeTimers(MainServices& services) {
   services.words->Peers().setLoginCaption = services.timers->setLoginCaption;
 }
 
+// The contract windows: the watched contracts of 3005 and the contract
+// information the chart panes open (交易品种计算), both over the contract
+// service, the data service and the trading core; with them the other windows
+// the chart panes' menu commands open.
+void ComposeContractWindows(MainServices& services) {
+  services.floatContracts = CDlgFloatSubContract::Services::Live();
+  PaneWindows_Install(std::make_unique<TerminalPaneWindows>(CCodeInfo::Services::Live()));
+}
+
 // Line orders: the panel's words (2026) and the charts' line words (1136)
 // become condition orders of the trading core; the page window draws and
 // resolves the lines. The floating windows come back with the main window.
-// Also the windows the chart panes' menu commands open.
 void ComposeLineOrders(MainServices& services, const MainWindowParts& parts) {
-  PaneWindows_Install(std::make_unique<TerminalPaneWindows>());
   LineOrderServices lines = LineOrderServices::TradingCore();
   lines.enterDrawOrderMode = [page = parts.page](const DrawOrderLine& line) {
     if (CQRXWnd* w = page->data()) w->enterToolDrawOrderMode(line);
@@ -809,6 +817,7 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   ComposeWindowLife(services);
   ComposeOrderWindows(services);
   ComposeTimers(services);
+  ComposeContractWindows(services);
   ComposeLineOrders(services, parts);
   ComposePageArea(services, parts);
   ComposeAlertSettings(services);

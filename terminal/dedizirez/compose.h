@@ -11,7 +11,9 @@
 //    - the window's life: words, tabRows, startLogic, releaseLogic, uploadConfig;
 //    - the order windows: orderDialogs (factory, subscribe, release);
 //    - the timers: timers;
-//    - line orders: the words' lineOrders, onRestored, the chart panes' windows;
+//    - the contract windows: floatContracts (CDlgFloatSubContract::Services::Live),
+//      the chart panes' windows with CCodeInfo::Services::Live;
+//    - line orders: the words' lineOrders, onRestored;
 //    - the page area: createPages, createPageTabs, dispatchTick,
 //      dispatchListQuote, savePages, pickContract, framePages, cleanToolData;
 //    - the alert settings: loadAlertSettings, saveAlertSettings;

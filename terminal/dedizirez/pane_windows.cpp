@@ -51,7 +51,7 @@ bool TerminalPaneWindows::EditLineOrder(QWidget* pane, DrawOrderLine& line, doub
 }
 
 void TerminalPaneWindows::ShowCodeInfo(QWidget* pane, const std::string& code) {
-  CCodeInfo dialog(code, pane);
+  CCodeInfo dialog(code, pane, m_codeInfo);
   dialog.exec();
 }
 

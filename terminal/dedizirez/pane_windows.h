@@ -7,10 +7,16 @@
 // process's one strategy report. Window thread.
 #pragma once
 
+#include "ticker/code_info_dlg.h"
 #include "workspace/pane_commands.h"
 
 class TerminalPaneWindows : public PaneWindows {
  public:
+  // The contract information window's services (the program gives
+  // CCodeInfo::Services::Live).
+  explicit TerminalPaneWindows(CCodeInfo::Services codeInfo = {}) : m_codeInfo(std::move(codeInfo)) {}
+  const CCodeInfo::Services& CodeInfoServices() const { return m_codeInfo; }
+
   // The picker "合约选择" (caption mode 1, no conversion, ends on a pick), modal.
   bool PickContract(QWidget* pane, std::string& code) override;
   // "添加预警合约" on the pane's contract, modal.
@@ -40,4 +46,7 @@ class TerminalPaneWindows : public PaneWindows {
   // first time as a child of the pane that asked, refilled with the
   // instance's run and shown without activation.
   void ShowStrategyReport(QWidget* pane, std::int64_t ownerKey, int indicatorId) override;
+
+ private:
+  CCodeInfo::Services m_codeInfo;
 };

@@ -181,7 +181,7 @@ void Dedizirez_OpenMarketPlayback(QWidget* main) {
     };
     // The trading-period dialog: the chosen contract period's start and end.
     s.pickTime = [](QWidget* parent, const std::string& code, std::int64_t& start, std::int64_t& end) {
-      CCodeTimeSlotDlg dialog(parent);
+      CCodeTimeSlotDlg dialog(parent, false, TradingPeriods::Services::Live());
       dialog.SetCode(code);
       if (dialog.exec() != QDialog::Accepted) return false;
       const ContractPeriod period = dialog.GetSelectedSlot();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../compose.h"
+#include "../pane_windows.h"
 
 namespace {
 
@@ -142,10 +143,20 @@ TEST_F(Composition, TheMembersOfTheMainWindowsPartsAreInstalledOrTheirOwn) {
   });
   const CDlgFloatSubContract::Services& f = s.floatContracts;
   ExpectWired<CDlgFloatSubContract::Services>({
-      {"rebuildPickerData", bool(f.rebuildPickerData), "the contract service's picker data"},
+      {"rebuildPickerData", bool(f.rebuildPickerData)},
       {"execPicker", bool(f.execPicker), "the picker run modally"},
       {"onChosen", bool(f.onChosen), "the main window's contract choice"},
-      {"model", false, "the watched list's own: the data service and the trading core"},
+      {"model", true},  // below
+  });
+  const WatchedContractsModel::Services& w = f.model;
+  ExpectWired<WatchedContractsModel::Services>({
+      {"nameOf", bool(w.nameOf), "the window's picker data"},
+      {"codeOf", bool(w.codeOf), "the window's picker data"},
+      {"lastQuote", bool(w.lastQuote)},
+      {"knownCode", bool(w.knownCode)},
+      {"priceText", bool(w.priceText)},
+      {"tradeEnv", bool(w.tradeEnv)},
+      {"subscriber", bool(w.subscriber)},
   });
   const MainWindowTimerServices& t = *s.timers;
   ExpectWired<MainWindowTimerServices>({
@@ -213,6 +224,20 @@ TEST_F(Composition, TheCommandsReachWhatTheyOpenOrTheWindowFillsThem) {
       {"runTradeRecords", bool(c.runTradeRecords)},
       {"runSettings", bool(c.runSettings)},
       {"showMessageCentre", bool(c.showMessageCentre), kWindow},
+  });
+}
+
+// The windows the chart panes' menu commands open: the contract information
+// reaches the contract service and the quotes.
+TEST_F(Composition, TheChartPanesWindowsAreTheTerminalsWithTheirServices) {
+  const auto* windows = dynamic_cast<const TerminalPaneWindows*>(&PaneWindows_Get());
+  ASSERT_NE(windows, nullptr);
+  const CCodeInfo::Services& c = windows->CodeInfoServices();
+  ExpectWired<CCodeInfo::Services>({
+      {"detail", bool(c.detail)},
+      {"fee", bool(c.fee)},
+      {"latestPrice", bool(c.latestPrice)},
+      {"pickContract", bool(c.pickContract)},
   });
 }
 

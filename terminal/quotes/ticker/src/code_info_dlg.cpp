@@ -39,34 +39,43 @@ constexpr Line kResultLines[] = {
 
 }  // namespace
 
+CCodeInfo::Services CCodeInfo::Services::Live() {
+  Services s;
+  s.detail = [](const std::string& c) {
+    InstrumentDetailInfo info;
+    CFuturesInstrumentInfo::GetCodeInfo(c, info);
+    return info;
+  };
+  s.fee = [](const std::string& c) {
+    FeeInfo fee;
+    CFuturesInstrumentInfo::GetFeeInfo(c, fee);
+    return fee;
+  };
+  s.latestPrice = [](const std::string& c) {
+    TradeVar tv;
+    tv.strCode = c;
+    const double close = Trade_GetLastQuote(tv).close;
+    return std::fabs(close) > 1e-8 ? close : Data_GetCodeLastTick(c).close;
+  };
+  s.pickContract = [](QWidget* window) {
+    CSelectContractDlg picker(1, false, true, window);
+    if (picker.exec() != QDialog::Accepted) return std::string();
+    const ContractNameCode picked = picker.GetSelectedContract();
+    return picked.name.empty() ? std::string() : picked.code;
+  };
+  return s;
+}
+
 CCodeInfo::CCodeInfo(const std::string& code, QWidget* parent, Services services)
     : QDialog(parent), m_strCode(code), m_services(std::move(services)) {
   setObjectName("CCodeInfo");
   setWindowTitle("合约基本信息");
   setFixedSize(640, 520);
   Services& s = m_services;
-  if (!s.detail) s.detail = [](const std::string& c) {
-    InstrumentDetailInfo info;
-    CFuturesInstrumentInfo::GetCodeInfo(c, info);
-    return info;
-  };
-  if (!s.fee) s.fee = [](const std::string& c) {
-    FeeInfo fee;
-    CFuturesInstrumentInfo::GetFeeInfo(c, fee);
-    return fee;
-  };
-  if (!s.latestPrice) s.latestPrice = [](const std::string& c) {
-    TradeVar tv;
-    tv.strCode = c;
-    const double close = Trade_GetLastQuote(tv).close;
-    return std::fabs(close) > 1e-8 ? close : Data_GetCodeLastTick(c).close;
-  };
-  if (!s.pickContract) s.pickContract = [this] {
-    CSelectContractDlg picker(1, false, true, this);
-    if (picker.exec() != QDialog::Accepted) return std::string();
-    const ContractNameCode picked = picker.GetSelectedContract();
-    return picked.name.empty() ? std::string() : picked.code;
-  };
+  if (!s.detail) s.detail = [](const std::string&) { return InstrumentDetailInfo(); };
+  if (!s.fee) s.fee = [](const std::string&) { return FeeInfo(); };
+  if (!s.latestPrice) s.latestPrice = [](const std::string&) { return 0.0; };
+  if (!s.pickContract) s.pickContract = [](QWidget*) { return std::string(); };
 
   auto* heading = new QLabel("合约信息", this);
   heading->setGeometry(16, 12, 200, 22);
@@ -173,7 +182,7 @@ void CCodeInfo::OnCalculate() {
 }
 
 void CCodeInfo::OnChooseContract() {
-  const std::string code = m_services.pickContract();
+  const std::string code = m_services.pickContract(this);
   if (code.empty()) return;
   m_strCode = code;
   Fill();

@@ -56,6 +56,22 @@ class WatchedTableModel : public QAbstractTableModel {
   std::shared_ptr<WatchedContractsModel> m_model;
 };
 
+CDlgFloatSubContract::Services CDlgFloatSubContract::Services::Live() {
+  Services s;
+  s.rebuildPickerData = [](ContractPickerData& data) { data.Rebuild(); };
+  s.model = WatchedContractsModel::Services::Live();
+  // The trading core's latest quote summary and environment.
+  s.model.lastQuote = [](const std::string& code) -> std::optional<std::pair<double, double>> {
+    TradeVar tv;
+    tv.strCode = code;
+    const TickValue tick = Trade_GetLastQuote(tv);
+    if (tick.close == 0 && tick.open == 0) return std::nullopt;
+    return std::pair{tick.close, tick.open};
+  };
+  s.model.tradeEnv = [] { return Trade_GetTradeEnv(); };
+  return s;
+}
+
 CDlgFloatSubContract::CDlgFloatSubContract(QWidget* parent, Services services)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_services(std::move(services)) {
   setObjectName("CDlgFloatSubContract");
@@ -64,7 +80,7 @@ CDlgFloatSubContract::CDlgFloatSubContract(QWidget* parent, Services services)
   setFixedWidth(kWidth);
   Services& s = m_services;
   m_pickerData = std::make_unique<ContractPickerData>();
-  if (s.rebuildPickerData) s.rebuildPickerData(*m_pickerData); else m_pickerData->Rebuild();
+  if (s.rebuildPickerData) s.rebuildPickerData(*m_pickerData);
   if (!s.execPicker) s.execPicker = [](CSelectHYDlg& picker) { return picker.exec(); };
   ContractPickerData* data = m_pickerData.get();
   // The maps are filled once here and only read afterwards.
@@ -76,15 +92,6 @@ CDlgFloatSubContract::CDlgFloatSubContract(QWidget* parent, Services services)
     const auto it = data->NameToCode().find(name);
     return it == data->NameToCode().end() ? std::string() : it->second;
   };
-  // The trading core's latest quote summary and environment.
-  if (!s.model.lastQuote) s.model.lastQuote = [](const std::string& code) -> std::optional<std::pair<double, double>> {
-    TradeVar tv;
-    tv.strCode = code;
-    const TickValue tick = Trade_GetLastQuote(tv);
-    if (tick.close == 0 && tick.open == 0) return std::nullopt;
-    return std::pair{tick.close, tick.open};
-  };
-  if (!s.model.tradeEnv) s.model.tradeEnv = [] { return Trade_GetTradeEnv(); };
   m_model = std::make_shared<WatchedContractsModel>(s.model);
   m_model->Load();
 

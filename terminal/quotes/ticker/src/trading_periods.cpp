@@ -5,18 +5,25 @@
 #include "formula/public.h"
 #include "foundation/timeutil.h"
 
-TradingPeriods::TradingPeriods(Services services) : m_services(std::move(services)) {
-  Services& s = m_services;
-  if (!s.periods) s.periods = [](const std::string& code) {
+TradingPeriods::Services TradingPeriods::Services::Live() {
+  Services s;
+  s.periods = [](const std::string& code) {
     std::vector<ContractPeriod> periods;
     CFuturesInstrumentInfo::GetInstrumentTradeFile(code, periods);
     return periods;
   };
-  if (!s.nameOf) s.nameOf = [](const std::string& code) {
+  s.nameOf = [](const std::string& code) {
     InstrumentDetailInfo info;
     CFuturesInstrumentInfo::GetCodeInfo(code, info);
     return info.strInstrumentNameCh;
   };
+  return s;
+}
+
+TradingPeriods::TradingPeriods(Services services) : m_services(std::move(services)) {
+  Services& s = m_services;
+  if (!s.periods) s.periods = [](const std::string&) { return std::vector<ContractPeriod>(); };
+  if (!s.nameOf) s.nameOf = [](const std::string&) { return std::string(); };
   if (!s.now) s.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
 }
 

@@ -40,21 +40,30 @@ std::string PlacePath() { return File_GetInstallDir() + "config/CareContractCfg.
 
 }  // namespace
 
-WatchedContractsModel::WatchedContractsModel(Services services) : m_services(std::move(services)) {
-  Services& s = m_services;
-  if (!s.knownCode) s.knownCode = [](const std::string& code) {
+WatchedContractsModel::Services WatchedContractsModel::Services::Live() {
+  Services s;
+  s.knownCode = [](const std::string& code) {
     InstrumentDetailInfo info;
     return CFuturesInstrumentInfo::GetCodeInfo(code, info);
   };
-  if (!s.priceText) s.priceText = [](const std::string& code, double price) {
+  s.priceText = [](const std::string& code, double price) {
     InstrumentDetailInfo info;
     CFuturesInstrumentInfo::GetCodeInfo(code, info);
     return Str_FormatDecimals(info.nReserveNum, price);
   };
+  s.subscriber = TopCode_DataServiceSubscriber();
+  return s;
+}
+
+WatchedContractsModel::WatchedContractsModel(Services services) : m_services(std::move(services)) {
+  Services& s = m_services;
+  if (!s.knownCode) s.knownCode = [](const std::string&) { return true; };
+  if (!s.priceText) s.priceText = [](const std::string&, double price) { return Str_FormatDecimals(0, price); };
   if (!s.tradeEnv) s.tradeEnv = [] { return 1; };
   if (!s.nameOf) s.nameOf = [](const std::string&) { return std::string(); };
   if (!s.codeOf) s.codeOf = [](const std::string&) { return std::string(); };
   if (!s.lastQuote) s.lastQuote = [](const std::string&) { return std::optional<std::pair<double, double>>(); };
+  if (!s.subscriber) s.subscriber = [](const std::string&, bool) {};
 }
 
 void WatchedContractsModel::AppendOrUpdate(const std::string& code, const std::string& name, double last,

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "contract_fixture.h"
 #include "marketdata/contracts.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"
@@ -120,6 +121,36 @@ TEST_F(WatchedContracts, RowsWithoutAQuoteShowNoValue) {
   EXPECT_EQ(model.Cell(1, 1).text, "2901");
   EXPECT_EQ(model.Cell(1, 2).text, "↑11.00");
   EXPECT_EQ(model.Cell(4, 2).text, "--");
+}
+
+// The live services ask the contract service (rb's prices carry one
+// decimal, xx2501 has no record: none); a model given no services asks no
+// one: prices print without decimals.
+TEST_F(WatchedContracts, TheLiveServicesAskTheContractServiceAndNoneAskNoOne) {
+  tickertest::LoadRebar(dir);
+  CFuturesInstrumentInfo::SetUserId("u1", "", "1.0", 0, "");
+  names = {{"螺纹2410", "rb2410"}, {"某2501", "xx2501"}};
+  quotes = {{"rb2410", {3512.2, 3500}}, {"xx2501", {101, 100}}};
+  Store("rb2410|xx2501", "螺纹2410|某2501");
+  const struct {
+    const char* form;
+    bool live;
+    std::vector<std::string> prices;  // the rows' price cells in order
+  } forms[] = {{"live", true, {"3512.2", "101"}}, {"none", false, {"3512", "101"}}};
+  for (const auto& f : forms) {
+    WatchedContractsModel::Services s = f.live ? WatchedContractsModel::Services::Live() : WatchedContractsModel::Services{};
+    const WatchedContractsModel::Services fixed = Services();
+    s.nameOf = fixed.nameOf;
+    s.codeOf = fixed.codeOf;
+    s.lastQuote = fixed.lastQuote;
+    WatchedContractsModel model(s);
+    model.Load();
+    std::vector<std::string> prices;
+    for (std::size_t r = 1; r <= model.Rows().size(); ++r) prices.push_back(model.Cell(static_cast<int>(r), 1).text);
+    EXPECT_EQ(prices, f.prices) << f.form;
+  }
+  EXPECT_TRUE(WatchedContractsModel::Services::Live().subscriber);
+  CFuturesInstrumentInfo::Reset();
 }
 
 TEST(WatchedContractsHeight, VisibleRowsTable) {

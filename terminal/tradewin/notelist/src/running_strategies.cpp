@@ -57,6 +57,18 @@ double RowDouble(const std::vector<std::string>& row, std::size_t column) {
   return column < row.size() ? std::atof(row[column].c_str()) : 0.0;
 }
 
+// The host of running strategies given none: no models, nothing to change.
+class NoStrategyHost : public StrategyHostPort {
+ public:
+  void GetAllData(std::vector<AutoTradeParam>& out) override { out.clear(); }
+  void DelModal(int) override {}
+  int ReCreatModal(int, const std::string&) override { return -1; }
+  void ChangeModal(int, int, bool) override {}
+  void ResetModalVar(int) override {}
+  std::string ModalPolicyName(int) override { return "策略自动开仓"; }
+  std::vector<std::pair<std::string, double>> FormulaParams(const std::string&) override { return {}; }
+};
+
 }  // namespace
 
 std::shared_ptr<StrategyHostPort> StrategyHostPort::Live() { return std::make_shared<LiveStrategyHost>(); }
@@ -76,7 +88,7 @@ RunningStrategyServices RunningStrategyServices::Live(std::shared_ptr<StrategyWi
 
 RunningStrategies::RunningStrategies(RunningStrategyServices services) : m_services(std::move(services)) {
   if (!m_services.windows) m_services.windows = std::make_shared<NoStrategyWindows>();
-  if (!m_services.host) m_services.host = StrategyHostPort::Live();
+  if (!m_services.host) m_services.host = std::make_shared<NoStrategyHost>();
 }
 
 RunningStrategies::~RunningStrategies() { DestroyOpenDialogs(); }

@@ -19,13 +19,20 @@ class QPushButton;
 class CCodeInfo : public QDialog {
  public:
   struct Services {
-    // The contract service's records and the latest price (defaults: GetCodeInfo,
-    // GetFeeInfo, the latest quote summary's close, else the last tick's).
+    // The contract service's records and the latest price (live: GetCodeInfo,
+    // GetFeeInfo, the latest quote summary's close, else the last tick's;
+    // empty: blank records and no price).
     std::function<InstrumentDetailInfo(const std::string& code)> detail;
     std::function<FeeInfo(const std::string& code)> fee;
     std::function<double(const std::string& code)> latestPrice;
-    // "选择合约": the picked code, "" when cancelled (default: the quote-contract picker).
-    std::function<std::string()> pickContract;
+    // "选择合约" over the window: the picked code, "" when cancelled (live: the
+    // quote-contract picker; empty: nothing is picked).
+    std::function<std::string(QWidget* window)> pickContract;
+
+    // Every service over the contract service, the trading core and the data
+    // service, as the program's composition gives them. A window given none
+    // of them reaches nothing outside itself.
+    static Services Live();
   };
 
   CCodeInfo(const std::string& code, QWidget* parent = nullptr, Services services = {});

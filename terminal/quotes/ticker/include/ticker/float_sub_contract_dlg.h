@@ -26,15 +26,22 @@ class CDlgFloatSubContract : public QWidget {
   static constexpr int kWidth = 235;
 
   struct Services {
-    // The picker's data (default: rebuilt from the contract service).
+    // The picker's data (live: rebuilt from the contract service; empty: none).
     std::function<void(ContractPickerData&)> rebuildPickerData;
     // Runs the filled picker and returns its end code (default: exec()).
     std::function<int(CSelectHYDlg&)> execPicker;
     // A double-clicked row's contract for the main window (3026).
     std::function<void(const ContractNameCode&)> onChosen;
-    // The model's services; nameOf and codeOf default to the picker data's maps,
-    // lastQuote and tradeEnv to the trading core's.
+    // The model's services; nameOf and codeOf default to the picker data's maps
+    // (live: WatchedContractsModel::Services::Live with the trading core's
+    // lastQuote and tradeEnv).
     WatchedContractsModel::Services model;
+
+    // The picker data and the model over the contract service, the data
+    // service and the trading core, as the program's composition gives them
+    // (execPicker and onChosen stay empty). A window given none of them
+    // reaches nothing outside itself.
+    static Services Live();
   };
 
   CDlgFloatSubContract(QWidget* parent, Services services);

@@ -15,12 +15,18 @@
 class TradingPeriods {
  public:
   struct Services {
-    // The periods of a code (default: CFuturesInstrumentInfo::GetInstrumentTradeFile).
+    // The periods of a code (live: CFuturesInstrumentInfo::GetInstrumentTradeFile;
+    // empty: none).
     std::function<std::vector<ContractPeriod>(const std::string& code)> periods;
-    // A contract's display name (default: the contract service's).
+    // A contract's display name (live: the contract service's; empty: "").
     std::function<std::string(const std::string& code)> nameOf;
     // Seconds since 1970 (default: the clock).
     std::function<std::int64_t()> now;
+
+    // periods and nameOf over the contract service, as the program's
+    // composition gives them. Periods given none of them reach nothing
+    // outside themselves.
+    static Services Live();
   };
   static constexpr const char* kHeaders[4] = {"合约", "名称", "开始时间", "结束时间"};
 

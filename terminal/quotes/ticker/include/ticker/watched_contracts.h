@@ -48,13 +48,21 @@ class WatchedContractsModel {
     std::function<std::string(const std::string& name)> codeOf;
     // The latest quote summary of a code: {last, the day's open}; nullopt when none.
     std::function<std::optional<std::pair<double, double>>(const std::string& code)> lastQuote;
-    // The contract service knows the code.
+    // The contract service knows the code (live: its record; empty: every code).
     std::function<bool(const std::string& code)> knownCode;
-    // The price text with the contract's decimals (default: Quote_FormatLastPrice's rule).
+    // The price text with the contract's decimals (live: Quote_FormatLastPrice's
+    // rule; empty: no decimals).
     std::function<std::string(const std::string& code, double price)> priceText;
-    // The trading environment (0 is history playback).
+    // The trading environment (0 is history playback; empty: 1).
     std::function<int()> tradeEnv;
+    // The picker's subscriptions (live: the data service's; empty: none).
     TopCodeSubscriber subscriber;
+
+    // knownCode, priceText and subscriber over the contract service and the
+    // data service, as the program's composition gives them (the names, the
+    // quotes and the environment stay empty). A model given none of them
+    // reaches nothing outside itself.
+    static Services Live();
   };
 
   explicit WatchedContractsModel(Services services);

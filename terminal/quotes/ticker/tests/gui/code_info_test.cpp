@@ -32,7 +32,7 @@ CCodeInfo::Services Records(std::string& picked) {
     return fee;
   };
   s.latestPrice = [](const std::string& code) { return code == "rb2505" ? 3512.0 : 70010.0; };
-  s.pickContract = [&picked] { return picked; };
+  s.pickContract = [&picked](QWidget*) { return picked; };
   return s;
 }
 

@@ -36,9 +36,9 @@ struct NoteNotice {
 // Shows a notice; true for OK or Yes.
 using NotePrompt = std::function<bool(const NoteNotice&)>;
 
-// What the running strategies ask of the strategy host (the default: the
-// strategy host's model list, Trade_GetModalPolicyName and the formula
-// probe). Tests give a recording host.
+// What the running strategies ask of the strategy host (Live: the strategy
+// host's model list, Trade_GetModalPolicyName and the formula probe; none
+// given: a host without models). Tests give a recording host.
 class StrategyHostPort {
  public:
   virtual ~StrategyHostPort() = default;
