@@ -134,6 +134,20 @@ std::vector<std::map<std::string, std::string>> NoteRightRows(const std::string&
   return rows;
 }
 
+// The figure after LABEL "：" in the account strip (widget 9081) as a
+// "layout" step wrote it; none: a huge negative.
+double StripFigure(const std::string& layoutFile, const std::string& label) {
+  const QJsonArray widgets =
+      QJsonDocument::fromJson(QByteArray::fromStdString(plat::ReadWholeFile(layoutFile).value_or(""))).object()["widgets"].toArray();
+  const QString prefix = QString::fromStdString(label + "：");
+  for (const QJsonValue& widget : widgets)
+    if (widget.toObject()["name"].toString() == "9081")
+      for (const QJsonValue& part : widget.toObject()["parts"].toArray())
+        if (const QString text = part.toObject()["text"].toString(); text.startsWith(prefix))
+          return text.mid(prefix.size()).remove(',').toDouble();
+  return -1e300;
+}
+
 double Figure(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto it = row.find(column);
   if (it == row.end() || it->second.empty()) return -1e300;
@@ -297,7 +311,9 @@ TEST_F(SuiteLocal, ATradersDay) {
       // the close: sell 1 lot, 平仓, watching the position go
       "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + order("close6037") +
       shot("9_close_order_board", "CPlaceAnOrderDlg") +
-      "press sell6027\nwait-rows noteRightList 0 60000\nclose CPlaceAnOrderDlg\n" + shot("10_position_closed") +
+      "press sell6027\nwait-rows noteRightList 0 60000\nclose CPlaceAnOrderDlg\n"
+      // the account strip takes simfront's account after the close
+      "wait-text 9081 基本保证金：0.00 60000\n" + shot("10_position_closed") +
       layout("closed_position") +
       "tab noteRightTabs 成交记录\nwait-rows noteRightList 2 30000\n" + shot("11_fills_after_close") +
       layout("closed_fills") + "wait-file " + closed + " 120000\n"
@@ -368,6 +384,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_NE(sell.direction, buy.direction);
   EXPECT_NEAR(afterClose.CurrMargin, 0, 0.005);
   EXPECT_NEAR(afterClose.CloseProfit, (sell.tradePrice - buy.tradePrice) * 10, 0.005) << "rb: 10 tonnes a lot";
+  // The strip shows simfront's account: no margin, the close profit booked.
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, 0.005);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, 0.005);
   // The terminal shows no position and both fills at simfront's prices.
   EXPECT_TRUE(NoteRightRows(at + "closed_position.json").empty());
   const auto both = NoteRightRows(at + "closed_fills.json");
