@@ -14,7 +14,7 @@
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "strategy_road.h"
-#include "wait.h"
+#include "localsuite/wait.h"
 
 namespace fs = std::filesystem;
 

@@ -24,7 +24,7 @@
 #include "platform/process.h"
 #include "marketdata/tick_csv.h"
 #include "trading_road.h"
-#include "wait.h"
+#include "localsuite/wait.h"
 #include "marketdata/tickregistry.h"
 
 namespace {

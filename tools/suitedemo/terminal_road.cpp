@@ -25,13 +25,13 @@
 #include "localsuite/local_servers.h"
 #include "localsuite/terminal_setup.h"
 #include "foundation/http.h"
-#include "front_account.h"
+#include "localsuite/front_account.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
 #include "road_log.h"
 #include "strategy_road.h"
 #include "trading/fill_upload.h"
-#include "wait.h"
+#include "localsuite/wait.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // replayed quotes on the broker account of a simfront of its own, and the
 // demo prints what came of it.
 #include "trading_road.h"
-#include "wait.h"
+#include "localsuite/wait.h"
 
 #include <json/json.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@
 #include "foundation/pathutil.h"
 #include "compose.h"
 #include "localsuite/demo_front.h"
-#include "front_account.h"
+#include "localsuite/front_account.h"
 #include "marketdata/contracts.h"
 #include "platform/installdir.h"
 #include "platform/process.h"

@@ -75,6 +75,23 @@ QJsonArray PartsOf(const QWidget& widget, const QWidget& window) {
   return parts;
 }
 
+// A table's rows as shown: each row's texts of its shown columns (the first
+// kRowsAtMost rows).
+QJsonArray RowsOf(const QTableView& table) {
+  constexpr int kRowsAtMost = 200;
+  QJsonArray rows;
+  const QAbstractItemModel* model = table.model();
+  if (!model) return rows;
+  for (int row = 0; row < model->rowCount() && row < kRowsAtMost; ++row) {
+    if (table.isRowHidden(row)) continue;
+    QJsonArray cells;
+    for (int column = 0; column < model->columnCount(); ++column)
+      if (!table.isColumnHidden(column)) cells.append(model->data(model->index(row, column), Qt::DisplayRole).toString());
+    rows.append(cells);
+  }
+  return rows;
+}
+
 void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, QJsonArray& out) {
   for (const QObject* child : widget.children()) {
     const auto* w = qobject_cast<const QWidget*>(child);
@@ -90,6 +107,7 @@ void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, Q
     PutRect(o, r);
     const QJsonArray parts = PartsOf(*w, window);
     if (!parts.isEmpty()) o["parts"] = parts;
+    if (const auto* table = qobject_cast<const QTableView*>(w)) o["rows"] = RowsOf(*table);
     out.append(o);
     Describe(*w, window, shown, out);
   }

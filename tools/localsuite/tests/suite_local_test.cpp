@@ -10,9 +10,15 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -22,6 +28,7 @@
 #include <vector>
 
 #include "foundation/timeutil.h"
+#include "localsuite/front_account.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/gui_test.h"
@@ -100,6 +107,66 @@ std::vector<int> PrintedPorts(const std::string& out) {
   }();
   if (!broker.empty()) ports.push_back(std::stoi(broker[1]));
   return ports;
+}
+
+// The rows of the note list's right table as a "layout" step wrote them, each
+// a map of its column titles (the header's sections) to its texts.
+std::vector<std::map<std::string, std::string>> NoteRightRows(const std::string& layoutFile) {
+  std::vector<std::map<std::string, std::string>> rows;
+  const QJsonArray widgets =
+      QJsonDocument::fromJson(QByteArray::fromStdString(plat::ReadWholeFile(layoutFile).value_or(""))).object()["widgets"].toArray();
+  for (qsizetype i = 0; i < widgets.size(); ++i) {
+    const QJsonObject table = widgets[i].toObject();
+    if (table["name"].toString() != "noteRightList") continue;
+    // Its header is listed among its children, after it.
+    QJsonArray titles;
+    for (qsizetype j = i + 1; j < widgets.size() && titles.isEmpty(); ++j)
+      if (widgets[j].toObject()["class"].toString() == "QHeaderView") titles = widgets[j].toObject()["parts"].toArray();
+    for (const QJsonValue& row : table["rows"].toArray()) {
+      std::map<std::string, std::string> cells;
+      const QJsonArray texts = row.toArray();
+      for (qsizetype c = 0; c < texts.size() && c < titles.size(); ++c)
+        cells[titles[c].toObject()["text"].toString().toStdString()] = texts[c].toString().toStdString();
+      rows.push_back(std::move(cells));
+    }
+    break;
+  }
+  return rows;
+}
+
+// The figure after LABEL "：" in the account strip (widget 9081) as a
+// "layout" step wrote it; none: a huge negative.
+double StripFigure(const std::string& layoutFile, const std::string& label) {
+  const QJsonArray widgets =
+      QJsonDocument::fromJson(QByteArray::fromStdString(plat::ReadWholeFile(layoutFile).value_or(""))).object()["widgets"].toArray();
+  const QString prefix = QString::fromStdString(label + "：");
+  for (const QJsonValue& widget : widgets)
+    if (widget.toObject()["name"].toString() == "9081")
+      for (const QJsonValue& part : widget.toObject()["parts"].toArray())
+        if (const QString text = part.toObject()["text"].toString(); text.startsWith(prefix))
+          return text.mid(prefix.size()).remove(',').toDouble();
+  return -1e300;
+}
+
+double Figure(const std::map<std::string, std::string>& row, const std::string& column) {
+  const auto it = row.find(column);
+  if (it == row.end() || it->second.empty()) return -1e300;
+  std::string digits;
+  for (char c : it->second)
+    if (c != ',') digits += c;
+  return std::strtod(digits.c_str(), nullptr);
+}
+
+std::string Text(const std::map<std::string, std::string>& row, const std::string& column) {
+  const auto it = row.find(column);
+  return it == row.end() ? std::string("(no column " + column + ")") : it->second;
+}
+
+// simfront's port, as the installation's gateway login file names it.
+int FrontPort(const std::string& install) {
+  std::smatch m;
+  const std::string login = plat::ReadWholeFile(install + "/Hq_Config.ini").value_or("");
+  return std::regex_search(login, m, std::regex(R"(IP=tcp://127\.0\.0\.1:(\d+))")) ? std::stoi(m[1]) : 0;
 }
 
 std::string LoginSteps() {
@@ -188,7 +255,9 @@ TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
 // A trader's day on suite-local, a picture of each step in
 // build/screenshots/trader_day/: the login, the quote list moving, the chart
 // at 1 分钟 and 5 分钟, a buy of 1 lot from 下单板 filled at simfront, the
-// position and the fill, the close.
+// position and the fill beside simfront's own, the close (a sell of 1 lot,
+// 平仓, from 下单板) and the position gone at simfront too; the playback is
+// refused while the real account is in.
 TEST_F(SuiteLocal, ATradersDay) {
   // The user's pages: rb2505 at one minute and at five minutes.
   const std::string pages = folder.path() + "/terminal/user/demo/workSpace/";
@@ -211,40 +280,127 @@ TEST_F(SuiteLocal, ATradersDay) {
   std::filesystem::create_directories(folder.path() + "/serverdata/md/override");
   ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/serverdata/md/override/get_server_current_time.json",
                                     std::to_string(Time_MakeLocal(2025, 3, 14, 14, 0, 0))));
-  const std::string shots = folder.path() + "/";
+  const std::string at = folder.path() + "/";
   const auto shot = [&](const std::string& name, const std::string& window = "CDedizirezDlg") {
-    return "screenshot " + shots + name + ".png " + window + "\n";
+    return "screenshot " + at + name + ".png " + window + "\n";
   };
-  const plat::ProgramRun run = plat::RunProgramCaptured(
-      Program(),
-      {"--folder", folder.path(), "--", "--drive",
-       Drive("day", "password " + kPassword +
-                        "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\n" +
-                        shot("1_login", "CQRXLoaderDlg") +
-                        "press login\nwait-window CDlgDisclaimer 60000\npress agree\npress ok\n"
-                        "wait-window CDedizirezDlg 120000\n"
-                        "wait-log 实盘退出处理 60000\n"
-                        "tab m_tabExchanges 上期所\nwait-quotes quoteList 4 60000\n" +
-                        shot("2_quotes") + "pause 1000\n" + shot("3_quotes_a_second_later") +
-                        "tab m_tabPages 螺纹\nwait-quotes StockGraph 5 60000\n" + shot("4_chart_1_minute") +
-                        "tab m_tabPages 螺纹五分钟\nwait-quotes StockGraph 5 60000\n" + shot("5_chart_5_minutes") +
-                        "right-click StockGraph\nmenu 下单板\nwait-window CPlaceAnOrderDlg\n"
-                        "press open6036\ntype volume6019 1\ntype slippage6024 2\n" +
-                        shot("6_order_board", "CPlaceAnOrderDlg") +
-                        "press buy6026\nwait-log 下单交易成功 60000\nclose CPlaceAnOrderDlg\n"
-                        // the position's row and the 统计 row
-                        "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + shot("7_position") +
-                        "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\n" + shot("8_fill") +
-                        "close CDedizirezDlg\n")});
-  ASSERT_EQ(run.status, 0) << run.out << run.err;
+  const auto layout = [&](const std::string& name) { return "layout " + at + name + ".json CDedizirezDlg\n"; };
+  // The drive waits at these files while the test asks simfront.
+  const std::string bought = at + "front.bought", closed = at + "front.closed";
+  const auto order = [&](const char* openOrClose) {
+    return std::string("right-click StockGraph\nmenu 下单板\nwait-window CPlaceAnOrderDlg\npress ") + openOrClose +
+           "\ntype volume6019 1\ntype slippage6024 2\n";
+  };
+  const std::string steps =
+      "password " + kPassword + "\nwait-window CQRXLoaderDlg 60000\ntype account demo\ntype-password password\n" +
+      shot("1_login", "CQRXLoaderDlg") +
+      "press login\nwait-window CDlgDisclaimer 60000\npress agree\npress ok\n"
+      "wait-window CDedizirezDlg 120000\n"
+      "wait-log 实盘退出处理 60000\n"
+      "tab m_tabExchanges 上期所\nwait-quotes quoteList 4 60000\n" +
+      shot("2_quotes") + "pause 1000\n" + shot("3_quotes_a_second_later") +
+      "tab m_tabPages 螺纹\nwait-quotes StockGraph 5 60000\n" + shot("4_chart_1_minute") +
+      "tab m_tabPages 螺纹五分钟\nwait-quotes StockGraph 5 60000\n" + shot("5_chart_5_minutes") +
+      // the buy: open 1 lot
+      order("open6036") + shot("6_order_board", "CPlaceAnOrderDlg") +
+      "press buy6026\nwait-log 下单交易成功 60000\nclose CPlaceAnOrderDlg\n"
+      // the position's row and the 统计 row
+      "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + shot("7_position") + layout("bought_position") +
+      "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\n" + shot("8_fill") + layout("bought_fill") +
+      "wait-file " + bought + " 120000\n"
+      // the close: sell 1 lot, 平仓, watching the position go
+      "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + order("close6037") +
+      shot("9_close_order_board", "CPlaceAnOrderDlg") +
+      "press sell6027\nwait-rows noteRightList 0 60000\nclose CPlaceAnOrderDlg\n"
+      // the account strip takes simfront's account after the close
+      "wait-text 9081 基本保证金：0.00 60000\n" + shot("10_position_closed") +
+      layout("closed_position") +
+      "tab noteRightTabs 成交记录\nwait-rows noteRightList 2 30000\n" + shot("11_fills_after_close") +
+      layout("closed_fills") + "wait-file " + closed + " 120000\n"
+      // the playback: refused while the real account is logged in (the terminal says so)
+      "answer ok 行情回放\npress toolbar_3042\n"
+      "close CDedizirezDlg\n";
+  plat::ProgramRun run;
+  std::atomic<bool> ended{false};
+  std::thread local([&] {
+    run = plat::RunProgramCaptured(Program(), {"--folder", folder.path(), "--", "--drive", Drive("day", steps)});
+    ended = true;
+  });
+  // simfront's account and trades once the drive waits at `file` (the go-ahead given after).
+  const auto askFront = [&](const std::string& file, TradeAccountInfo& account, std::vector<TradeRspMsg>& trades) {
+    const bool waiting = suitetest::WaitUntil(
+        [&] { return ended || TerminalLog().find("wait-file " + file) != std::string::npos; }, std::chrono::minutes(10));
+    const bool asked = waiting && !ended &&
+                       AskFrontAccount(FrontPort(folder.path() + "/terminal"), account, &trades);
+    EXPECT_TRUE(plat::WriteFileAtomic(file, "", 0600));
+    return asked;
+  };
+  TradeAccountInfo afterBuy, afterClose;
+  std::vector<TradeRspMsg> boughtTrades, closedTrades;
+  const bool askedAfterBuy = askFront(bought, afterBuy, boughtTrades);
+  const bool askedAfterClose = askFront(closed, afterClose, closedTrades);
+  local.join();
+  ASSERT_EQ(run.status, 0) << run.out << run.err << TerminalLog();
   for (const char* name : {"1_login", "2_quotes", "3_quotes_a_second_later", "4_chart_1_minute", "5_chart_5_minutes",
-                           "6_order_board", "7_position", "8_fill"}) {
-    const QImage picture(QString::fromStdString(shots + name + ".png"));
+                           "6_order_board", "7_position", "8_fill", "9_close_order_board", "10_position_closed",
+                           "11_fills_after_close"}) {
+    const QImage picture(QString::fromStdString(at + name + ".png"));
     EXPECT_FALSE(picture.isNull()) << name;
     suitetest::SaveScreenshotIn("trader_day", name, picture);
   }
-  // The buy went to simfront and its fill came back.
+  EXPECT_NE(run.out.find("the terminal ended (0)"), std::string::npos) << run.out;
+
+  // After the buy simfront holds one fill: a buy of 1 lot of rb2505, opening.
+  ASSERT_TRUE(askedAfterBuy) << run.out;
+  ASSERT_EQ(boughtTrades.size(), 1u);
+  const TradeRspMsg& buy = boughtTrades[0];
+  EXPECT_EQ(buy.strCode, "rb2505");
+  EXPECT_EQ(buy.tradedVolume, 1);
+  EXPECT_GT(afterBuy.CurrMargin, 0);
+  // The terminal's fill is simfront's: its price and lots.
+  const auto fills = NoteRightRows(at + "bought_fill.json");
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(Text(fills[0], "合约"), "rb2505");
+  EXPECT_DOUBLE_EQ(Figure(fills[0], "价格"), buy.tradePrice) << Text(fills[0], "价格");
+  EXPECT_EQ(Figure(fills[0], "手数"), buy.tradedVolume);
+  // Its position: simfront's one lot long at the fill's price.
+  const auto positions = NoteRightRows(at + "bought_position.json");
+  ASSERT_EQ(positions.size(), 2u);  // the line and 统计
+  EXPECT_EQ(Text(positions[0], "合约"), "rb2505");
+  EXPECT_EQ(Text(positions[0], "多空"), "开多");
+  EXPECT_EQ(Figure(positions[0], "手数"), 1);
+  EXPECT_DOUBLE_EQ(Figure(positions[0], "开仓均价"), buy.tradePrice) << Text(positions[0], "开仓均价");
+  EXPECT_DOUBLE_EQ(Figure(positions[0], "持仓均价"), buy.tradePrice) << Text(positions[0], "持仓均价");
+  EXPECT_EQ(Text(positions[1], "合约"), "统计");
+  EXPECT_EQ(Figure(positions[1], "手数"), 1);
+
+  // After the close simfront holds the buy and a sell of 1 lot closing it:
+  // no margin held, the round trip's profit booked.
+  ASSERT_TRUE(askedAfterClose) << run.out;
+  ASSERT_EQ(closedTrades.size(), 2u);
+  const TradeRspMsg& sell = closedTrades[1];
+  EXPECT_EQ(sell.strCode, "rb2505");
+  EXPECT_EQ(sell.tradedVolume, 1);
+  EXPECT_NE(sell.direction, buy.direction);
+  EXPECT_NEAR(afterClose.CurrMargin, 0, 0.005);
+  EXPECT_NEAR(afterClose.CloseProfit, (sell.tradePrice - buy.tradePrice) * 10, 0.005) << "rb: 10 tonnes a lot";
+  // The strip shows simfront's account: no margin, the close profit booked.
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, 0.005);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, 0.005);
+  // The terminal shows no position and both fills at simfront's prices.
+  EXPECT_TRUE(NoteRightRows(at + "closed_position.json").empty());
+  const auto both = NoteRightRows(at + "closed_fills.json");
+  ASSERT_EQ(both.size(), 2u);
+  std::vector<double> shownPrices{Figure(both[0], "价格"), Figure(both[1], "价格")};
+  std::sort(shownPrices.begin(), shownPrices.end());
+  std::vector<double> frontPrices{buy.tradePrice, sell.tradePrice};
+  std::sort(frontPrices.begin(), frontPrices.end());
+  EXPECT_EQ(shownPrices, frontPrices);
+  EXPECT_NE(Text(both[0], "方向"), Text(both[1], "方向"));
+  for (const auto& fill : both) EXPECT_EQ(Figure(fill, "手数"), 1) << Text(fill, "方向");
+
   const std::string log = TerminalLog();
   EXPECT_NE(log.find("下单交易成功"), std::string::npos);
-  EXPECT_NE(run.out.find("the terminal ended (0)"), std::string::npos) << run.out;
+  EXPECT_NE(log.find("prompt answered ok: "), std::string::npos) << "the playback refused";
+  EXPECT_NE(log.find("您已登录实盘，请先退出实盘，再进行行情回放"), std::string::npos);
 }

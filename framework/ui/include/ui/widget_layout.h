@@ -6,7 +6,8 @@
 //    "widgets": [{"class", "name", "text", "x", "y", "width", "height",
 //                 "shown": [x, y, width, height],  // the part its parents do not clip
 //                 "textWidth",                      // of "text" in the widget's font
-//                 "parts": [{"text", "x", "y", "width", "height", "textWidth"}]}]}
+//                 "parts": [{"text", "x", "y", "width", "height", "textWidth"}],
+//                 "rows": [["text", ...], ...]}]}          // a table's
 //
 // Coordinates are the window's. "parts" are a tab bar's tabs, a shown
 // header's sections, and the cells of the first row of a table without a

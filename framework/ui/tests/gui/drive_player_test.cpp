@@ -567,7 +567,7 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
 
 TEST(DrivePlayer, WaitsUntilATableNoLongerShowsAText) {
   QWidget form;
-  auto* table = new QTableWidget(1, 2, &form);
+  auto* table = new QTableWidget(2, 3, &form);
   table->setObjectName("strip");
   table->setItem(0, 0, new QTableWidgetItem("可用资金：1000000.00"));
   table->setItem(0, 1, new QTableWidgetItem("基本保证金：0.00"));
@@ -654,8 +654,8 @@ TEST(DrivePlayer, EachPasswordLineServesTheTypedPasswordsAfterIt) {
 }
 
 // "layout" writes where the shown widgets lie in window coordinates: a button
-// its panel clips, a tab bar's tabs, the cells of a table without a header;
-// a hidden widget is left out.
+// its panel clips, a tab bar's tabs, the cells of a table without a header,
+// every row of a table (its shown columns); a hidden widget is left out.
 TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   suitetest::TempDir dir;
   QWidget form;
@@ -674,7 +674,7 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   tabs->addTab("持仓");
   tabs->addTab("委托");
   tabs->setGeometry(0, 60, 300, 24);
-  auto* table = new QTableWidget(1, 2, &form);
+  auto* table = new QTableWidget(2, 3, &form);
   table->setObjectName("table");
   table->horizontalHeader()->hide();
   table->verticalHeader()->hide();
@@ -685,6 +685,10 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   table->setColumnWidth(1, 90);
   table->setItem(0, 0, new QTableWidgetItem("可用资金"));
   table->setItem(0, 1, new QTableWidgetItem("手续费"));
+  table->setItem(0, 2, new QTableWidgetItem("隐藏列"));
+  table->setItem(1, 0, new QTableWidgetItem("1000.00"));
+  table->setItem(1, 1, new QTableWidgetItem("2.50"));
+  table->setColumnHidden(2, true);
   form.show();
 
   const std::string file = dir.path() + "/form.json";
@@ -718,6 +722,8 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   EXPECT_EQ(cells[1].toObject()["x"].toInt(), 70);
   EXPECT_EQ(cells[1].toObject()["width"].toInt(), 90);
   EXPECT_EQ(cells[1].toObject()["y"].toInt(), 100);
+  EXPECT_EQ(byName["table"]["rows"].toArray(),
+            (QJsonArray{QJsonArray{"可用资金", "手续费"}, QJsonArray{"1000.00", "2.50"}}));
   DrivePlayer refused;
   EXPECT_FALSE(refused.Parse("layout\n", error));
 }

@@ -1,5 +1,5 @@
 // simfront's own view of the demo broker account (see front_account.h).
-#include "front_account.h"
+#include "localsuite/front_account.h"
 
 #include <chrono>
 #include <cstdio>
@@ -8,7 +8,7 @@
 
 #include "localsuite/demo_front.h"
 #include "gateways/factory.h"
-#include "wait.h"
+#include "localsuite/wait.h"
 
 bool AskFront(const std::function<TradeBaseClass*()>& gateway, int command, const std::function<int()>& answers) {
   const int before = answers();
