@@ -88,7 +88,7 @@
 #include "risk/risk_set_dlg.h"
 #include "setup/strategy_setup_windows.h"
 #include "trading/risk_control.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "store/policy_manager2_dlg.h"
 #include "store/store_windows.h"
 

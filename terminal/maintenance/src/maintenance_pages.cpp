@@ -17,7 +17,7 @@
 #include "maintenance/maintenance_rules.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "trading/trade_env.h"
 #include "ui/common_oper_list.h"
 #include "ui/prompt.h"

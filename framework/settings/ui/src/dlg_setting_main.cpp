@@ -1,4 +1,4 @@
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 
 #include <QDesktopServices>
 #include <QUrl>
@@ -7,7 +7,7 @@
 
 #include "controls/public_dlg.h"
 #include "foundation/install.h"
-#include "settingsui/like_set_dlg.h"
+#include "settings/ui/like_set_dlg.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "settingsui/like_set_dlg.h"
+#include "settings/ui/like_set_dlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "settingsui/order_sound_choices.h"
+#include "settings/ui/order_sound_choices.h"
 
 #include "foundation/log.h"
 #include "foundation/userdata.h"

@@ -1,5 +1,5 @@
 // The checks of the automatic order time settings (see order_time_check.h).
-#include "settingsui/order_time_check.h"
+#include "settings/ui/order_time_check.h"
 
 #include <cstdio>
 #include <cstdlib>

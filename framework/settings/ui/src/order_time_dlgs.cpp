@@ -1,5 +1,5 @@
 // The automatic and semi-automatic order time settings dialogs (see order_time_dlgs.h).
-#include "settingsui/order_time_dlgs.h"
+#include "settings/ui/order_time_dlgs.h"
 
 #include <QButtonGroup>
 #include <QDateEdit>

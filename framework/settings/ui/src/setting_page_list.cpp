@@ -1,4 +1,4 @@
-#include "settingsui/setting_page_list.h"
+#include "settings/ui/setting_page_list.h"
 
 const std::vector<std::string>& SettingPageList::BuiltInNames() {
   static const std::vector<std::string> names = {

@@ -1,4 +1,4 @@
-#include "settingsui/settings_tree.h"
+#include "settings/ui/settings_tree.h"
 
 #include "controls/public_rules.h"
 #include "foundation/log.h"

@@ -11,7 +11,7 @@
 #include "foundation/jsonconfig.h"
 #include "marketdata/contracts.h"
 #include "platform/sound.h"
-#include "settingsui/order_sound_choices.h"
+#include "settings/ui/order_sound_choices.h"
 #include "testing/suite_test.h"
 
 namespace {

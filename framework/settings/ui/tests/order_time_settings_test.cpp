@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <functional>
 
-#include "settingsui/order_time_check.h"
+#include "settings/ui/order_time_check.h"
 
 namespace {
 

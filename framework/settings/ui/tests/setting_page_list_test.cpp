@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settingsui/setting_page_list.h"
+#include "settings/ui/setting_page_list.h"
 
 namespace {
 

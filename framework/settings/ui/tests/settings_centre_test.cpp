@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "settingsui/settings_tree.h"
+#include "settings/ui/settings_tree.h"
 
 namespace {
 

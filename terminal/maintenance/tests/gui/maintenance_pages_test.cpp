@@ -23,7 +23,7 @@
 #include "foundation/jsonconfig.h"
 #include "maintenance/maintenance_pages.h"
 #include "platform/fileio.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"

@@ -8,7 +8,7 @@
 
 #include "canvas/qt_canvas.h"
 #include "foundation/programs.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "ui/prompt.h"
 
 namespace {

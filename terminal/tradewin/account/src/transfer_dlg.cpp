@@ -10,7 +10,7 @@
 #include <QTableWidget>
 
 #include "canvas/qt_canvas.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "ui/prompt.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "canvas/qt_canvas.h"
 #include "logic/order_kinds.h"
 #include "orders/order_window_factory.h"
-#include "settingsui/order_time_dlgs.h"
+#include "settings/ui/order_time_dlgs.h"
 
 namespace {
 

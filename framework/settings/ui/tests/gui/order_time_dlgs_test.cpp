@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
-#include "settingsui/order_time_dlgs.h"
+#include "settings/ui/order_time_dlgs.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 

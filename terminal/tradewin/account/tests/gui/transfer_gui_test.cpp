@@ -9,7 +9,7 @@
 #include <QTreeWidget>
 
 #include "account/transfer_dlg.h"
-#include "settingsui/dlg_setting_main.h"
+#include "settings/ui/dlg_setting_main.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"

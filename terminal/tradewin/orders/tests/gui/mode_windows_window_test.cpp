@@ -17,7 +17,7 @@
 #include "orders/condition_dlgs.h"
 #include "orders/mode_dlgs.h"
 #include "orders/order_window_factory.h"
-#include "settingsui/order_time_dlgs.h"
+#include "settings/ui/order_time_dlgs.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "settingsui/settings_tree.h"
+#include "settings/ui/settings_tree.h"
 
 class QTreeWidget;
 class QTreeWidgetItem;

@@ -7,7 +7,7 @@
 
 #include <array>
 
-#include "settingsui/order_sound_choices.h"
+#include "settings/ui/order_sound_choices.h"
 
 class QCheckBox;
 class QComboBox;

@@ -14,7 +14,7 @@
 #include <ctime>
 #include <functional>
 
-#include "settingsui/order_time_check.h"
+#include "settings/ui/order_time_check.h"
 
 class QDateEdit;
 class QRadioButton;

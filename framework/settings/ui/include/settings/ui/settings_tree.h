@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "settingsui/setting_page_list.h"
+#include "settings/ui/setting_page_list.h"
 
 class SettingsTree {
  public:
