@@ -119,6 +119,15 @@ TEST_F(StrategyBuildTest, CheckListsTheCompilersErrorsInItsOrderAndClearsTheMark
   EXPECT_EQ(seen[0].strFormulaChName, "双均线");
   EXPECT_EQ(seen[0].strEngineVer, "V1.1");
   EXPECT_EQ(seen[0].nReturnType, 4);
+
+  // A kind the compile takes for a user function is checked as an indicator.
+  dir.write("system/formula/template/strategy.tpl", "Vars\nBegin\nEnd\n");
+  prompts.newName = "函数的";
+  prompts.kind = 255;
+  StrategyDocument function{store, view, prompts, host};
+  ASSERT_TRUE(function.OnNewDocument());
+  function.CheckSyntax("Vars\nBegin\nEnd\n", inline_.worker(), [](const BuildReport&) {});
+  EXPECT_EQ(seen.back().nKind, 0);
 }
 
 TEST_F(StrategyBuildTest, ACleanCheckShowsOneRowAndSetsTheMarks) {
