@@ -15,7 +15,15 @@ int Build_CompileKind(int kind) {
 
 std::string Build_PatchHeader(std::string header, bool noLogPath, const std::string& importCode) {
   if (!noLogPath) {
-    Str_ReplaceAllInPlace(header, "void InitVar()", "string m_policyLogPath;\r\nvoid InitVar()");
+    // The declaration goes on a line of its own before the line of InitVar
+    // (the generated class writes attributes in front of it).
+    static const std::string initVar = "void InitVar()", declaration = "std::string m_policyLogPath;\r\n";
+    for (auto at = header.find(initVar); at != std::string::npos; at = header.find(initVar, at)) {
+      const auto newline = at == 0 ? std::string::npos : header.rfind('\n', at - 1);
+      const std::size_t lineStart = newline == std::string::npos ? 0 : newline + 1;
+      header.insert(lineStart, declaration);
+      at += declaration.size() + initVar.size();
+    }
     Str_ReplaceAllInPlace(header, "FORMULA_INIT",
                           "FORMULA_INIT\r\nm_policyLogPath=Formula_GetAppPath1()+\"/system/error/FormulaLog/\"+ "
                           "m_fomulaChName + \".txt\";");

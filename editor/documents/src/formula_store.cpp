@@ -337,26 +337,41 @@ std::string FormulaStore::Script_GetPolicyInfoToString(const std::string& displa
   return m_userDb.IsOpen() ? m_userDb.GetPolicyInfoToString(displayName) : std::string();
 }
 
-bool FormulaStore::Script_MoveModuleToUserDir(const std::string& formulaName) {
+bool FormulaStore::Script_MoveModuleToUserDir(const std::string& formulaName, const std::string& fromDir) {
   if (!Script_IsPlainFormulaName(formulaName) || m_userDir.empty()) return false;
-  const std::string from = File_GetInstallDir() + "system/formula/standard/" + formulaName + kModuleExtension;
+  const std::string from = File_GetInstallDir() + fromDir + formulaName + kModuleExtension;
   const std::string to = File_GetInstallDir() + m_userDir + formulaName + kModuleExtension;
   std::error_code ec;
   fs::rename(from, to, ec);
   return !ec;
 }
 
-void FormulaStore::ClearCompiledMark(const std::string& displayName) {
+void FormulaStore::Script_SetCompiledMark(const std::string& displayName, bool compiled) {
   ScriptFuncInfo row;
-  if (!Script_FindFuncInfo(displayName, row) || row.compiled == 0) return;
+  if (m_systemDb.IsOpen() && m_systemDb.GetFuncInfoByName(displayName, row)) return;  // read only
+  if (!Script_FindFuncInfo(displayName, row) || row.compiled == (compiled ? 1 : 0)) return;
   FuncInfoRecord entry;
-  if (m_descriptors.Find(row.funcname, entry)) {
-    entry.compiled = "0";
+  if (row.userCatalog == 0 && m_descriptors.Find(row.funcname, entry)) {
+    entry.compiled = compiled ? "1" : "0";
     m_descriptors.Put(entry, row.funcname);
   } else if (row.userCatalog == 1) {
-    row.compiled = 0;
+    row.compiled = compiled ? 1 : 0;
     m_userDb.UpdateFuncInfo(row, row.displayname);
   }
+}
+
+bool FormulaStore::Script_RecordCompile(const std::string& displayName, const std::vector<ScriptParamItem>& params,
+                                        const std::vector<std::string>& calledNames) {
+  ScriptFuncInfo row;
+  if (m_systemDb.IsOpen() && m_systemDb.GetFuncInfoByName(displayName, row)) return false;
+  if (!Script_FindFuncInfo(displayName, row)) return false;
+  row.compiled = 1;
+  row.params = params;
+  if (row.userCatalog == 0) return m_descriptors.Contains(row.funcname) && m_descriptors.AddFuncInfo(row);
+  if (m_userDb.UpdateFuncInfo(row, row.displayname) != 1) return false;
+  m_userDb.DeleteCallRelation(displayName);
+  for (const std::string& called : calledNames) m_userDb.InsertCallRelation(called, displayName);
+  return true;
 }
 
 bool FormulaStore::Script_CompileToCpp(const std::string& script, const std::string& className,

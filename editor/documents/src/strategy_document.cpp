@@ -1,6 +1,7 @@
 // The strategy document: new, open, save, password, the two launched programs.
 #include "documents/strategy_document.h"
 
+#include "buildrunner/build_runner.h"
 #include "documents/formula_store.h"
 #include "documents/strategy_container.h"
 #include "foundation/install.h"
@@ -29,7 +30,7 @@ void InsertAfterLabel(std::string& text, const char* label, const char* other, c
 
 StrategyDocument::StrategyDocument(FormulaStore& store, StrategyView& view, StrategyPrompts& prompts,
                                    StrategyDocumentHost& host)
-    : m_store(store), m_view(view), m_prompts(prompts), m_host(host) {}
+    : m_store(store), m_view(view), m_prompts(prompts), m_host(host), m_runner(Formula_VC_Compile) {}
 
 std::string StrategyDocument::FillTemplate(std::string text, const std::string& name, const std::string& time) {
   InsertAfterLabel(text, "名称: ", "Name: ", name);

@@ -20,7 +20,10 @@ TEST(BuildSteps, CompilerKindsOfTheCheckAndTheCompile) {
 TEST(BuildSteps, GeneratedTextPatches) {
   const std::string header = "class A {\nvoid InitVar() {}\nA() { FORMULA_INIT }\n};";
   const std::string logged = Build_PatchHeader(header, false, "IMPORT;");
-  EXPECT_NE(logged.find("string m_policyLogPath;\r\nvoid InitVar()"), std::string::npos);
+  EXPECT_NE(logged.find("\nstd::string m_policyLogPath;\r\nvoid InitVar()"), std::string::npos) << logged;
+  // In front of the attributes of the line.
+  EXPECT_EQ(Build_PatchHeader("x\n  [[a]] void InitVar() {}\nvoid InitVar();", false, ""),
+            "x\nstd::string m_policyLogPath;\r\n  [[a]] void InitVar() {}\nstd::string m_policyLogPath;\r\nvoid InitVar();");
   EXPECT_NE(logged.find("FORMULA_INIT\r\nm_policyLogPath=Formula_GetAppPath1()+\"/system/error/FormulaLog/\"+ "
                         "m_fomulaChName + \".txt\";"),
             std::string::npos);

@@ -15,7 +15,8 @@ int Build_CheckKind(int documentKind);
 int Build_CompileKind(int kind);
 
 // The generated header as it is written: unless `noLogPath`, the strategy's
-// log path is declared before "void InitVar()" and set after "FORMULA_INIT";
+// log path is declared ("std::string m_policyLogPath;") on a line of its own
+// before the line of "void InitVar()" and set after "FORMULA_INIT";
 // a header that names "strImportIndicator9527" then gets `importCode` right
 // after "FORMULA_INIT".
 std::string Build_PatchHeader(std::string header, bool noLogPath, const std::string& importCode);

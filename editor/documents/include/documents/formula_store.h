@@ -45,6 +45,7 @@ struct ImportIndicatorHooks {
   std::function<std::string()> currentScriptName;  // display name of the strategy under edit
   std::function<bool()> hasImports;                // it imports other periods' indicators
   std::function<std::string(const std::string& target, const std::string& text)> mergeIntoScript;
+  std::function<std::string()> importCode;         // the code that loads the imported indicators
 };
 
 // [A-Za-z0-9_]+: a name that may become a file name or a build-script word.
@@ -103,12 +104,23 @@ class FormulaStore {
   void Script_SetUpdatePolicyFlag();
   bool Script_InsertFuncInfoFromString(const std::string& rowText);
   std::string Script_GetPolicyInfoToString(const std::string& displayName);
-  bool Script_MoveModuleToUserDir(const std::string& formulaName);
+  // Moves formulaName.so from `fromDir` (below the installation) into the user's folder.
+  bool Script_MoveModuleToUserDir(const std::string& formulaName,
+                                  const std::string& fromDir = "system/formula/standard/");
 
   bool Script_CompileToCpp(const std::string& script, const std::string& className,
                            const std::string& displayName);
   // Clears the compiled mark where the strategy lives (user catalogue or descriptor list).
-  void ClearCompiledMark(const std::string& displayName);
+  void ClearCompiledMark(const std::string& displayName) { Script_SetCompiledMark(displayName, false); }
+  // Sets or clears it there; a system formula is never written.
+  void Script_SetCompiledMark(const std::string& displayName, bool compiled);
+  // After a clean compile: compiled 1 and the compiler's parameters where the
+  // strategy lives; for one outside the descriptor list its call relations
+  // become one row a called name (caller column the called name, called
+  // column the display name). False for a system formula or an unknown name.
+  bool Script_RecordCompile(const std::string& displayName, const std::vector<ScriptParamItem>& params,
+                            const std::vector<std::string>& calledNames);
+  const ScriptCompiler& Compiler() const { return m_compiler; }
   bool Script_DeleteBuildDir(const std::string& className, bool debugInfo);
   // Removes a folder below "system/formula/" with everything in it, never through a link.
   bool Script_DeleteFolder(const std::string& folder);

@@ -8,7 +8,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "documents/document_prompts.h"
 
@@ -49,6 +52,32 @@ class StrategyDocumentHost {
   virtual int OpenProgram(const std::string& program, const std::string& userId, const std::string& extra) = 0;
 };
 
+// One row of the output pane.
+struct OutputRow {
+  std::string description;
+  int line = 0;
+  std::string name;
+  int kind = 0;  // shown as its text: 3 "策略指标", 4 "策略模型", nothing else
+};
+
+// What a check, a compile or a build leaves for the window: the output pane
+// emptied and then these rows, top first; then `message` in a message box
+// when it is not empty.
+struct BuildReport {
+  bool ok = false;
+  std::vector<OutputRow> rows;
+  std::string message;
+};
+
+// Runs `job` away from the window thread and then `done` on it. The job
+// touches no window and no catalogue; `done` does the rest. The document
+// must outlive both.
+using DocumentWorker = std::function<void(std::function<void()> job, std::function<void()> done)>;
+using BuildReportCallback = std::function<void(const BuildReport&)>;
+// The build runner's entry (Formula_VC_Compile unless a test puts another).
+using ModuleBuildRunner =
+    std::function<int(int kind, const std::string& module, const std::string& buildFolder, std::string& output)>;
+
 class StrategyDocument {
  public:
   StrategyDocument(FormulaStore& store, StrategyView& view, StrategyPrompts& prompts, StrategyDocumentHost& host);
@@ -70,6 +99,26 @@ class StrategyDocument {
   void OnStrategyGenerator();
   void OnOptimizePolicy();
 
+  // The syntax check: saves, then checks the editor text (nothing for an empty one).
+  void OnCheckSyntax(const DocumentWorker& worker, BuildReportCallback done);
+  // Checks `text`: the compiler's errors, or the one row "编译检查成功"; the
+  // compiled mark of the document and of the strategy's row follow the result.
+  void CheckSyntax(const std::string& text, const DocumentWorker& worker, BuildReportCallback done);
+  // Compiles `text` to the class `className` (kind: the strategy's kind) and
+  // writes its sources: "<class>/<class>.h" and ".cpp" under the formula
+  // folder, for a user function its block in include/userformula.h and
+  // functions/userformula.cpp (replacing the block of an earlier compile).
+  // A clean compile records the compiled mark, the parameters and the call
+  // relations. Report ok false: empty text, compiler errors, unwritable sources.
+  void CompileToCPP(const std::string& text, const std::string& className, const std::string& displayName, int kind,
+                    bool noLogPath, const DocumentWorker& worker, BuildReportCallback done);
+  // F5: the build of the strategy into its formula module (Compile2).
+  void OnCompilePolicy(const DocumentWorker& worker, BuildReportCallback done);
+  void Compile2(const DocumentWorker& worker, BuildReportCallback done);
+  // Keeps the build folder and its sources after a successful build.
+  void SetDebugInfo(bool on) { m_debugInfo = on; }
+  void SetBuildRunner(ModuleBuildRunner runner) { m_runner = std::move(runner); }
+
   const std::string& Title() const { return m_title; }
   int Kind() const { return m_kind; }
   bool Compiled() const { return m_compiled; }
@@ -83,6 +132,16 @@ class StrategyDocument {
 
  private:
   bool NewFromDialog(const std::string* text);
+  struct CompileRun;
+  // The compiler and the source files (worker side).
+  static void RunCompile(CompileRun& run);
+  // The rows, marks and catalogue of a finished compile (window side); its result.
+  bool FinishCompile(const CompileRun& run, BuildReport& report);
+  // system/formula/log/<name>.log: the log's first line, then the build's output (GBK).
+  void WriteBuildLog(const std::string& output, const std::string& name, const std::string& className);
+  static std::shared_ptr<CompileRun> NewCompileRun(const FormulaStore& store, const std::string& text,
+                                                   const std::string& className, const std::string& displayName,
+                                                   int kind, bool noLogPath);
 
   FormulaStore& m_store;
   StrategyView& m_view;
@@ -93,4 +152,6 @@ class StrategyDocument {
   int m_kind = 0;
   bool m_compiled = false;
   bool m_modified = false;
+  bool m_debugInfo = false;
+  ModuleBuildRunner m_runner;
 };
