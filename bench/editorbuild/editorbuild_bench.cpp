@@ -69,6 +69,7 @@ class NoHost : public StrategyDocumentHost {
   void AddOpenedFile(const std::string&) override {}
   bool StartProgram(const std::string&, const std::string&) override { return false; }
   int OpenProgram(const std::string&, const std::string&, const std::string&) override { return 0; }
+  void OpenBuildLog(const std::string&) override {}
 };
 
 // A throw-away installation with a copy of the built toolchain, the

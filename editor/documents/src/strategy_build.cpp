@@ -251,7 +251,8 @@ void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallbac
         }
         // The catalogue's mark says "built into a module".
         if (!built) m_store.ClearCompiledMark(run->displayName);
-        WriteBuildLog(text, title, className);
+        const std::string log = WriteBuildLog(text, title, className);
+        if (m_debugInfo && !log.empty()) m_host.OpenBuildLog(log);
         const std::string json = File_GetInstallDir() + m_store.Script_GetUserDir() + className + ".json";
         ::unlink(json.c_str());
         m_store.Script_SetUpdatePolicyFlag();
@@ -261,8 +262,8 @@ void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallbac
       });
 }
 
-void StrategyDocument::WriteBuildLog(const std::string& output, const std::string& name,
-                                     const std::string& className) {
+std::string StrategyDocument::WriteBuildLog(const std::string& output, const std::string& name,
+                                            const std::string& className) {
   // The log is named after the strategy; a name that cannot be one file name
   // gives the class name instead.
   const bool plainFile = !name.empty() && name.find('/') == std::string::npos && name[0] != '.';
@@ -274,5 +275,6 @@ void StrategyDocument::WriteBuildLog(const std::string& output, const std::strin
   localtime_r(&now, &t);
   const std::string header =
       Build_LogHeader(name, t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
-  plat::WriteFileAtomic(folder + (plainFile ? name : className) + ".log", File_Utf8ToGbk(header + output));
+  const std::string path = folder + (plainFile ? name : className) + ".log";
+  return plat::WriteFileAtomic(path, File_Utf8ToGbk(header + output)) ? path : std::string();
 }

@@ -82,8 +82,9 @@ class Host : public StrategyDocumentHost {
     started.push_back(program + " " + user + " " + extra);
     return openResult;
   }
+  void OpenBuildLog(const std::string& path) override { logsShown.push_back(path); }
   std::string openName;
-  std::vector<std::string> activated, opened, started;
+  std::vector<std::string> activated, opened, started, logsShown;
   int openResult = kOpenProgramStarted;
 };
 

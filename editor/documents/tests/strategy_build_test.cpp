@@ -339,8 +339,9 @@ TEST_F(StrategyBuildTest, TheBuildSucceedsOnlyWithACleanRunAndTheModule) {
     EXPECT_EQ(log.rfind("-----type:Dll----name:双均线--time:", 0), 0u) << log;
     EXPECT_NE(log.find("-----\n" + Formula_BuildOutputText(c.output)), std::string::npos) << log;
   }
+  EXPECT_TRUE(host.logsShown.empty()) << "the log is shown only with the debug flag";
 
-  // With the debug flag the build folder stays.
+  // With the debug flag the build folder stays and the log is shown.
   doc.SetDebugInfo(true);
   doc.SetBuildRunner([&](int, const std::string& module, const std::string& folder, std::string& output) {
     File_WriteStringToFile("module", folder + "/" + module + ".so");
@@ -349,6 +350,7 @@ TEST_F(StrategyBuildTest, TheBuildSucceedsOnlyWithACleanRunAndTheModule) {
   });
   EXPECT_TRUE(Build().ok);
   EXPECT_TRUE(dir.exists("system/formula/" + className + "/" + className + ".cpp"));
+  EXPECT_EQ(host.logsShown, std::vector<std::string>{dir / "system/formula/log/双均线.log"});
 }
 
 // A class whose name holds "error" builds like any other.

@@ -50,6 +50,9 @@ class StrategyDocumentHost {
   virtual bool StartProgram(const std::string& program, const std::string& argument) = 0;
   // File_OpenProgram's result for a program with the user's launch argument.
   virtual int OpenProgram(const std::string& program, const std::string& userId, const std::string& extra) = 0;
+  // Shows a build log in the desktop's text viewer, the path one argument
+  // (never through a shell). Asked only with the debug flag on.
+  virtual void OpenBuildLog(const std::string& path) = 0;
 };
 
 // One row of the output pane.
@@ -138,7 +141,8 @@ class StrategyDocument {
   // The rows, marks and catalogue of a finished compile (window side); its result.
   bool FinishCompile(const CompileRun& run, BuildReport& report);
   // system/formula/log/<name>.log: the log's first line, then the build's output (GBK).
-  void WriteBuildLog(const std::string& output, const std::string& name, const std::string& className);
+  // The build log's path, empty when it could not be written.
+  std::string WriteBuildLog(const std::string& output, const std::string& name, const std::string& className);
   static std::shared_ptr<CompileRun> NewCompileRun(const FormulaStore& store, const std::string& text,
                                                    const std::string& className, const std::string& displayName,
                                                    int kind, bool noLogPath);
