@@ -2,13 +2,15 @@
 // in the file forms the services read. Deterministic: the same arguments give
 // the same files (the data is fixed around the sample date 2025-03-03).
 //
-//   mdgen [--install DIR] [--server DIR]   (--help for the options)
+//   mdgen [--install DIR] [--server DIR] [--broker FILE]   (--help for the options)
 //
 // --install  an installation folder: update/Instrument.json, holiday.json,
 //            OneYearGoods.json, FileUpdateTime.json, update/code/*.json,
 //            config/tradingtimerule.json and the local instrument
 //            configuration (InstrumentConfigSim.json, marginConfig.json,
 //            CommissionConfig.json, codeTime.txt, broke.json)
+// --broker   the sample broker's contract table (simfront's instruments.json):
+//            the contracts it trades take its margin ratios
 // --server   suitesrv's data folder: the same files below md/, fee schedules
 //            below md/fee/, the account summary md/UserAmount.json, the
 //            configuration files below www/staticfile/update/ (the contract
@@ -44,6 +46,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -498,28 +501,82 @@ std::string DateText(const Date& d);
 
 std::string DateOfTime(std::time_t t) { return DateText(DateOf(t)); }
 
+// The margin ratios of the contracts the sample broker trades, read from its
+// contract table (simfront's instruments.json: "code", "longMargin",
+// "shortMargin"), so that the terminal's contract table and the broker value
+// a position alike. A contract the broker does not list keeps the sample's
+// ratios.
+struct MarginRatios {
+  double longRatio = 0, shortRatio = 0;
+};
+using BrokerMargins = std::map<std::string, MarginRatios>;
+
+// Reads `path` into `out`; false with `error` when the file is missing or is
+// no contract table.
+bool ReadBrokerMargins(const std::string& path, BrokerMargins& out, std::string& error) {
+  const auto text = plat::ReadWholeFile(path, 1 << 20);
+  if (!text) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  Json::Value root;
+  std::string parseError;
+  const std::unique_ptr<Json::CharReader> reader(Json::CharReaderBuilder().newCharReader());
+  if (!reader->parse(text->data(), text->data() + text->size(), &root, &parseError) || !root.isObject() ||
+      !root["instruments"].isArray()) {
+    error = path + ": no \"instruments\" list";
+    return false;
+  }
+  for (const Json::Value& in : root["instruments"]) {
+    if (!in.isObject() || !in["code"].isString() || !in["longMargin"].isNumeric() || !in["shortMargin"].isNumeric()) {
+      error = path + ": an instrument without \"code\", \"longMargin\" and \"shortMargin\"";
+      return false;
+    }
+    out[in["code"].asString()] = {in["longMargin"].asDouble(), in["shortMargin"].asDouble()};
+  }
+  return true;
+}
+
+std::string Ratio(double value) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", value);
+  return buf;
+}
+
 // The local contract table "InstrumentConfigSim.json" (comma-separated, the
-// broker's fourteen fields per line): every active contract, in order.
-std::string InstrumentConfigSim() {
+// broker's fourteen fields per line): every active contract, in order; the
+// margin ratios the broker's, 0.12 for a contract it does not trade.
+std::string InstrumentConfigSim(const BrokerMargins& broker) {
   std::string out;
   char line[512];
   for (const Product& p : Products())
     for (const auto& c : Active(p)) {
-      std::snprintf(line, sizeof line, "%s,%s,%s%s,%s,%d,%s,%s,%s,%s,%s,%s,0.12,0.12,0\n", c.code.c_str(),
+      const auto own = broker.find(c.code);
+      const MarginRatios ratios = own != broker.end() ? own->second : MarginRatios{0.12, 0.12};
+      std::snprintf(line, sizeof line, "%s,%s,%s%s,%s,%d,%s,%s,%s,%s,%s,%s,%s,%s,0\n", c.code.c_str(),
                     p.exchange.c_str(), p.name.c_str(), c.code.substr(p.code.size()).c_str(), p.code.c_str(),
                     std::atoi(p.multiple.c_str()), p.minchange.c_str(), DateOfTime(c.start - 86400 * 7).c_str(),
                     DateOfTime(c.start).c_str(), DateOfTime(c.end).c_str(),
-                    DateOfTime(c.end + 86400).c_str(), DateOfTime(c.end + 86400 * 5).c_str());
+                    DateOfTime(c.end + 86400).c_str(), DateOfTime(c.end + 86400 * 5).c_str(),
+                    Ratio(ratios.longRatio).c_str(), Ratio(ratios.shortRatio).c_str());
       out += line;
     }
   return out;
 }
 
-// "marginConfig.json": code and four margin ratios per line.
-std::string MarginConfig() {
+// "marginConfig.json": code and four margin ratios per line (long by money,
+// long by volume, short by money, short by volume); the broker's where it
+// trades the contract.
+std::string MarginConfig(const BrokerMargins& broker) {
   std::string out;
   for (const Product& p : Products())
-    for (const auto& c : Active(p)) out += c.code + ",0.12,0,0.13,0\n";
+    for (const auto& c : Active(p)) {
+      const auto own = broker.find(c.code);
+      if (own == broker.end())
+        out += c.code + ",0.12,0,0.13,0\n";
+      else
+        out += c.code + "," + Ratio(own->second.longRatio) + ",0," + Ratio(own->second.shortRatio) + ",0\n";
+    }
   return out;
 }
 
@@ -588,15 +645,15 @@ bool WriteGzip(const fs::path& path, const std::string& data);
 
 // The configuration files: plain in an installation's config/, as the static
 // file server offers them (the two ".zip" files gzip streams) with `gzipped`.
-bool WriteConfigFiles(const fs::path& dir, bool gzipped) {
-  bool ok = WriteText(dir / "marginConfig.json", MarginConfig());
+bool WriteConfigFiles(const fs::path& dir, bool gzipped, const BrokerMargins& broker) {
+  bool ok = WriteText(dir / "marginConfig.json", MarginConfig(broker));
   ok &= WriteText(dir / "CommissionConfig.json", Pretty(CommissionConfig()));
   ok &= WriteText(dir / "codeTime.txt", CodeTime());
   if (gzipped) {
-    ok &= WriteGzip(dir / "InstrumentConfigSim.zip", InstrumentConfigSim());
+    ok &= WriteGzip(dir / "InstrumentConfigSim.zip", InstrumentConfigSim(broker));
     ok &= WriteGzip(dir / "broke.zip", Pretty(BrokerList()));
   } else {
-    ok &= WriteText(dir / "InstrumentConfigSim.json", InstrumentConfigSim());
+    ok &= WriteText(dir / "InstrumentConfigSim.json", InstrumentConfigSim(broker));
     ok &= WriteText(dir / "broke.json", Pretty(BrokerList()));
   }
   return ok;
@@ -1013,21 +1070,30 @@ int main(int argc, char** argv) {
   plat::SetProcessTimeZone(plat::kDefaultTimeZone);
   CLI::App app{"Writes the suite's sample market data (deterministic, around 2025-03-03).", "mdgen"};
   plat::SetUpCommandLine(app);
-  std::string install, server;
+  std::string install, server, brokerTable;
   app.add_option("--install", install, "installation folder: contract, holiday and trading-time files")
       ->type_name("DIR");
+  app.add_option("--broker", brokerTable,
+                 "the sample broker's contract table (simfront's instruments.json): the margin ratios of its "
+                 "contracts")
+      ->type_name("FILE");
   app.add_option("--server", server, "suitesrv's data folder: the same files, tick files and history")
       ->type_name("DIR");
   app.footer("Exit status: 0 written; 1 a file could not be written; 2 misuse.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (install.empty() && server.empty()) return plat::UsageError(app, "give --install DIR, --server DIR or both");
+  BrokerMargins broker;
+  if (std::string error; !brokerTable.empty() && !ReadBrokerMargins(brokerTable, broker, error)) {
+    std::fprintf(stderr, "mdgen: %s\n", error.c_str());
+    return 1;
+  }
   bool ok = true;
   if (!install.empty())
     ok &= WriteSet(fs::path(install) / "update", fs::path(install) / "config") &&
-          WriteConfigFiles(fs::path(install) / "config", false);
+          WriteConfigFiles(fs::path(install) / "config", false, broker);
   if (!server.empty())
     ok &= WriteSet(fs::path(server) / "md", fs::path(server) / "www" / "staticfile" / "update") &&
-          WriteConfigFiles(fs::path(server) / "www" / "staticfile" / "update", true) &&
+          WriteConfigFiles(fs::path(server) / "www" / "staticfile" / "update", true, broker) &&
           WriteBusinessReplies(fs::path(server) / "md") &&
           WriteStaticSettings(fs::path(server) / "www" / "staticfile") &&
           WriteTicks(fs::path(server) / "md" / "ticks") && Write(fs::path(server) / "md" / "ServerData.json", ServerList()) &&

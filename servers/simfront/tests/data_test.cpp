@@ -8,7 +8,9 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "data.h"
 #include "testing/suite_test.h"
@@ -193,6 +195,40 @@ TEST(SimFrontData, ShippedFolderReads) {
   ASSERT_TRUE(LoadDataFolder(suitetest::BuiltSuiteDir() + "/simfrontdata", data, error)) << error;
   EXPECT_FALSE(data.accounts.empty());
   EXPECT_FALSE(data.instruments.empty());
+}
+
+// The terminal values a position with the margin ratios of its contract table
+// (config/InstrumentConfigSim.json, fields 12 and 13) and config/marginConfig.json;
+// the sample installation's must be the broker's, or one position shows two margins.
+TEST(SimFrontData, TheSampleContractTableHoldsTheBrokersMarginRatios) {
+  Data data;
+  std::string error;
+  ASSERT_TRUE(LoadDataFolder(suitetest::BuiltSuiteDir() + "/simfrontdata", data, error)) << error;
+  const auto fieldsOf = [](const std::string& file, const std::string& code) {
+    std::ifstream in(suitetest::BuiltSuiteDir() + "/config/" + file);
+    for (std::string line; std::getline(in, line);) {
+      std::vector<std::string> fields;
+      std::stringstream parts(line);
+      for (std::string field; std::getline(parts, field, ',');) fields.push_back(field);
+      if (!fields.empty() && fields[0] == code) return fields;
+    }
+    return std::vector<std::string>{};
+  };
+  int listed = 0;
+  for (const simfront::Instrument& in : data.instruments) {
+    const auto contract = fieldsOf("InstrumentConfigSim.json", in.code);
+    if (contract.empty()) continue;  // a contract the sample does not list
+    ++listed;
+    ASSERT_GE(contract.size(), 13u) << in.code;
+    EXPECT_DOUBLE_EQ(std::stod(contract[11]), in.longMargin) << in.code;
+    EXPECT_DOUBLE_EQ(std::stod(contract[12]), in.shortMargin) << in.code;
+    const auto margin = fieldsOf("marginConfig.json", in.code);
+    ASSERT_EQ(margin.size(), 5u) << in.code;
+    EXPECT_DOUBLE_EQ(std::stod(margin[1]), in.longMargin) << in.code;
+    EXPECT_DOUBLE_EQ(std::stod(margin[3]), in.shortMargin) << in.code;
+  }
+  EXPECT_GT(listed, 0) << "rb2505, the contract the sample trades, is in both";
+  EXPECT_FALSE(fieldsOf("InstrumentConfigSim.json", "rb2505").empty());
 }
 
 }  // namespace

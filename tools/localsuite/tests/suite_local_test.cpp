@@ -306,7 +306,9 @@ TEST_F(SuiteLocal, ATradersDay) {
       "press buy6026\nwait-log 下单交易成功 60000\nclose CPlaceAnOrderDlg\n"
       // the position's row and the 统计 row
       "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + shot("7_position") + layout("bought_position") +
-      "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\n" + shot("8_fill") + layout("bought_fill") +
+      // the fill's fee once the commission rate asked at the order has come
+      "tab noteRightTabs 成交记录\nwait-rows noteRightList 1 30000\nwait-gone noteRightList 0.00 60000\n" +
+      shot("8_fill") + layout("bought_fill") +
       "wait-file " + bought + " 120000\n"
       // the close: sell 1 lot, 平仓, watching the position go
       "tab noteRightTabs 持仓明细\nwait-rows noteRightList 2 30000\n" + order("close6037") +
@@ -315,7 +317,8 @@ TEST_F(SuiteLocal, ATradersDay) {
       // the account strip takes simfront's account after the close
       "wait-text 9081 基本保证金：0.00 60000\n" + shot("10_position_closed") +
       layout("closed_position") +
-      "tab noteRightTabs 成交记录\nwait-rows noteRightList 2 30000\n" + shot("11_fills_after_close") +
+      "tab noteRightTabs 成交记录\nwait-rows noteRightList 2 30000\nwait-gone noteRightList 0.00 60000\n" +
+      shot("11_fills_after_close") +
       layout("closed_fills") + "wait-file " + closed + " 120000\n"
       // the playback: refused while the real account is logged in (the terminal says so)
       "answer ok 行情回放\npress toolbar_3042\n"
@@ -363,6 +366,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(Text(fills[0], "合约"), "rb2505");
   EXPECT_DOUBLE_EQ(Figure(fills[0], "价格"), buy.tradePrice) << Text(fills[0], "价格");
   EXPECT_EQ(Figure(fills[0], "手数"), buy.tradedVolume);
+  // Its fee is simfront's commission, the account's only one so far.
+  EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, 0.005) << Text(fills[0], "手续费");
+  EXPECT_GT(afterBuy.Commission, 0);
   // Its position: simfront's one lot long at the fill's price.
   const auto positions = NoteRightRows(at + "bought_position.json");
   ASSERT_EQ(positions.size(), 2u);  // the line and 统计
@@ -371,6 +377,8 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(Figure(positions[0], "手数"), 1);
   EXPECT_DOUBLE_EQ(Figure(positions[0], "开仓均价"), buy.tradePrice) << Text(positions[0], "开仓均价");
   EXPECT_DOUBLE_EQ(Figure(positions[0], "持仓均价"), buy.tradePrice) << Text(positions[0], "持仓均价");
+  // One position, one margin: the row's is simfront's.
+  EXPECT_NEAR(Figure(positions[0], "基本保证金"), afterBuy.CurrMargin, 0.005) << Text(positions[0], "基本保证金");
   EXPECT_EQ(Text(positions[1], "合约"), "统计");
   EXPECT_EQ(Figure(positions[1], "手数"), 1);
 
@@ -398,6 +406,14 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(shownPrices, frontPrices);
   EXPECT_NE(Text(both[0], "方向"), Text(both[1], "方向"));
   for (const auto& fill : both) EXPECT_EQ(Figure(fill, "手数"), 1) << Text(fill, "方向");
+  // Each fill's fee is simfront's commission for it: the buy's as before, the
+  // sell's what the close added to the account's.
+  for (const auto& fill : both) {
+    const bool isBuy = Text(fill, "方向") == Text(fills[0], "方向");
+    EXPECT_NEAR(Figure(fill, "手续费"), isBuy ? afterBuy.Commission : afterClose.Commission - afterBuy.Commission,
+                0.005)
+        << Text(fill, "方向") << " " << Text(fill, "手续费");
+  }
 
   const std::string log = TerminalLog();
   EXPECT_NE(log.find("下单交易成功"), std::string::npos);

@@ -465,6 +465,9 @@ class CPolicyTradeClass {
   // The fill record of a fill: contract name, labels, commission, the
   // order's memo.
   TradeFillRecord FillRecordOf(const TradeRspMsg& fill);
+  // The fill record's fee, listed without the contract's commission rate,
+  // waits for the rate (unless it came meanwhile: then it is reckoned now).
+  void AwaitCommisionRate(const TradeRspMsg& fill, TradeFillRecord& record);
   // Copies under the position lock.
   PositionMap CopyFutures() const;
   void SubscribeHeldContracts(const PositionMap& book);
@@ -595,6 +598,16 @@ class CPolicyTradeClass {
   const std::uint64_t m_rateSerial;
   std::map<std::string, InstrumentRateInfo> m_commisionMap;
   std::map<std::string, InstrumentRateInfo> m_marginMap;
+  // Fills listed before their contract's commission rate was known (their fee
+  // 0), with the listed record; the rate's answer gives them their fee. At
+  // most kFeesAwaitingRateLimit, the oldest dropped first.
+  struct FeeAwaitingRate {
+    TradeRspMsg fill;
+    TradeFillRecord record;
+    std::string product;
+  };
+  static constexpr std::size_t kFeesAwaitingRateLimit = 4096;
+  std::deque<FeeAwaitingRate> m_feesAwaitingRate;
 
   // Query queue (its own lock) and the worker's state (message thread only).
   TwoLevelQueue<TradeCommand> m_qryQueue;

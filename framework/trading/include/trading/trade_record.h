@@ -69,6 +69,11 @@ class TradeRecordClass {
   // trade number and time; one without, the session's fill of the same
   // contract, time, price and lots.
   void SetServerFills(std::vector<TradeFillRecord> fills);
+  // The fee of a fill listed before it was known: every session fill and
+  // strategy fill that is `fill` (its contract, trade and report numbers,
+  // direction, price, lots and time, with the fee it was listed with) takes
+  // `commission`. The strategies' record files keep what they were given.
+  void SetFillCommission(const TradeFillRecord& fill, const std::string& commission);
   // A number that changes with every change of the fill list (a fill added,
   // the list emptied or replaced): a window rebuilds its fill table only
   // when it moved. Any thread, no lock.

@@ -1,5 +1,6 @@
 // The trading manager's commission and margin rates, the commission of a
 // fill, and the paced query queue.
+#include <algorithm>
 #include <chrono>
 
 #include "foundation/log.h"
@@ -7,6 +8,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
 #include "trading/policy_trade.h"
+#include "trading/trade_record.h"
 #include "trading/trade_env.h"
 
 namespace {
@@ -27,9 +29,23 @@ bool SameQuery(const TradeCommand& a, const TradeCommand& b) {
 // ---- Rates ---------------------------------------------------------------------------
 
 int CPolicyTradeClass::PushCommision(const InstrumentRateInfo& rate) {
-  std::lock_guard lock(m_rateLock);
-  Log_Default("CPolicyTradeClass::PushCommision", "%s  手续费查询成功", rate.strCode.c_str());
-  m_commisionMap[rate.strCode] = rate;
+  std::vector<FeeAwaitingRate> due;
+  {
+    std::lock_guard lock(m_rateLock);
+    Log_Default("CPolicyTradeClass::PushCommision", "%s  手续费查询成功", rate.strCode.c_str());
+    m_commisionMap[rate.strCode] = rate;
+    // The fills listed without a rate that this one (the contract's or its product's) covers.
+    if (!rate.strCode.empty()) {
+      const auto covered = [&rate](const FeeAwaitingRate& f) {
+        return f.fill.strCode == rate.strCode || f.product == rate.strCode;
+      };
+      for (const FeeAwaitingRate& f : m_feesAwaitingRate)
+        if (covered(f)) due.push_back(f);
+      m_feesAwaitingRate.erase(std::remove_if(m_feesAwaitingRate.begin(), m_feesAwaitingRate.end(), covered),
+                               m_feesAwaitingRate.end());
+    }
+  }
+  for (const FeeAwaitingRate& f : due) Trade_GetTradeRecord().SetFillCommission(f.record, CalCommision(f.fill));
   return 0;
 }
 
@@ -77,6 +93,19 @@ bool CPolicyTradeClass::HasCommisionRate(const std::string& code) {
 bool CPolicyTradeClass::HasMarginRate(const std::string& code) const {
   std::lock_guard lock(m_rateLock);
   return HoldsOwnRate(m_marginMap, code);
+}
+
+void CPolicyTradeClass::AwaitCommisionRate(const TradeRspMsg& fill, TradeFillRecord& record) {
+  const std::string product = CFuturesInstrumentInfo::GetCodePrefix(fill.strCode);
+  {
+    std::lock_guard lock(m_rateLock);
+    if (!HoldsOwnRate(m_commisionMap, fill.strCode) && !HoldsOwnRate(m_commisionMap, product)) {
+      if (m_feesAwaitingRate.size() >= kFeesAwaitingRateLimit) m_feesAwaitingRate.pop_front();
+      m_feesAwaitingRate.push_back({fill, record, product});
+      return;
+    }
+  }
+  record.dCommision = CalCommision(fill);
 }
 
 namespace {

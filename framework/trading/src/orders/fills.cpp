@@ -26,10 +26,14 @@ TradeFillRecord CPolicyTradeClass::FillRecordOf(const TradeRspMsg& fill) {
   r.realTradedVol = std::to_string(fill.realTradeVolume);
   r.dTradeTime = static_cast<double>(fill.tradeTime);
   r.strTime = fill.strTradeTime;
+  const bool withRate = !GetCommisionRate(fill.strCode).strCode.empty();
   r.dCommision = CalCommision(fill);
   r.strOp = GetOrderMemo(fill.orderRef);
   r.strReportNo = fill.strReportNo;
   r.strTradeNo = fill.strTradeNo;
+  // Outside history playback a fill without the broker's rate costs 0 for now;
+  // the rate, asked for at the order, gives it its fee when it comes.
+  if (!withRate && tradeEnv != ENV_HIS_SIM) AwaitCommisionRate(fill, r);
   return r;
 }
 

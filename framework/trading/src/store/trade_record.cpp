@@ -90,6 +90,25 @@ void TradeRecordClass::SetServerFills(std::vector<TradeFillRecord> fills) {
   ++m_fillsVersion;
 }
 
+void TradeRecordClass::SetFillCommission(const TradeFillRecord& fill, const std::string& commission) {
+  const auto same = [&fill](const TradeFillRecord& f) {
+    return f.strCode == fill.strCode && f.strTradeNo == fill.strTradeNo && f.strReportNo == fill.strReportNo &&
+           f.nDirection == fill.nDirection && f.price == fill.price && f.realTradedVol == fill.realTradedVol &&
+           f.dTradeTime == fill.dTradeTime && f.dCommision == fill.dCommision;
+  };
+  std::lock_guard lock(m_lock);
+  bool changed = false;
+  for (TradeFillRecord& f : m_fills)
+    if (same(f)) {
+      f.dCommision = commission;
+      changed = true;
+    }
+  for (auto& [name, fills] : m_policyFills)
+    for (TradeFillRecord& f : fills)
+      if (same(f)) f.dCommision = commission;
+  if (changed) ++m_fillsVersion;
+}
+
 TradeRecordClass& Trade_GetTradeRecord() {
   static TradeRecordClass records;
   return records;

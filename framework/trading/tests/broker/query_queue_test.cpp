@@ -2,7 +2,11 @@
 // paced by an injected clock.
 #include "trading_fixture.h"
 
+#include <ctime>
+#include <map>
 #include <optional>
+
+#include "trading/trade_record.h"
 
 namespace {
 
@@ -206,4 +210,41 @@ TEST_F(QueryQueue, CommissionOfAFillFromTheBrokersRates) {
     EXPECT_EQ(trade.CalCommision(Fill("m2509", "SHFE", 3, 2, 2900, false)), "0.00") << env;
   }
   EXPECT_EQ(Count(Log(), "合约strCode=m2509 CTP手续费不存在,使用本地手续费计算"), 3);
+}
+
+// A fill listed before its contract's commission rate has come shows 0; the
+// rate's answer (here the product's) gives it the broker's fee in the fill
+// list. A fill of a contract the answer does not cover keeps its 0, and a
+// later answer changes no fee already given.
+TEST_F(QueryQueue, AFillListedBeforeItsRateTakesItsFeeWhenTheRateComes) {
+  tradeEnv = ENV_REAL;
+  TradeRecordClass& records = Trade_GetTradeRecord();
+  records.ClearFills();
+  const auto numbered = [](TradeRspMsg f, const char* tradeNo, std::time_t at) {
+    f.strTradeNo = tradeNo;
+    f.tradeTime = at;
+    return f;
+  };
+  trade.ListBrokerTrades({numbered(Fill("rb2505", "SHFE", 3, 2, 3500), "1", 1741000000),
+                          numbered(Fill("rb2505", "SHFE", 4, 1, 3510, true), "2", 1741000060),
+                          numbered(Fill("m2509", "DCE", 3, 1, 2900), "3", 1741000120)});
+  const auto fees = [&records] {
+    std::map<std::string, std::string> byTradeNo;
+    for (const TradeFillRecord& f : records.GetFills()) byTradeNo[f.strTradeNo] = f.dCommision;
+    return byTradeNo;
+  };
+  using Fees = std::map<std::string, std::string>;
+  EXPECT_EQ(fees(), (Fees{{"1", "0.00"}, {"2", "0.00"}, {"3", "0.00"}}));
+  const auto before = records.FillsVersion();
+
+  trade.PushCommision(Commission("rb", 0.0001, 2, 0.0002, 1.5, 0.0003, 0.5));
+  EXPECT_EQ(fees(), (Fees{{"1", "11.00"},     // 2 x 2 + 2 x 3500 x 10 x 0.0001
+                          {"2", "11.03"},     // closing today: 0.5 + 3510 x 10 x 0.0003
+                          {"3", "0.00"}}));  // m2509: no rate yet
+  EXPECT_NE(records.FillsVersion(), before) << "the fill list is drawn again";
+
+  trade.PushCommision(Commission("rb2505", 0.001, 0, 0.001, 0, 0.001, 0));
+  trade.PushCommision(Commission("m2509", 0, 1.5, 0, 1.5, 0, 0));
+  EXPECT_EQ(fees(), (Fees{{"1", "11.00"}, {"2", "11.03"}, {"3", "1.50"}}));
+  records.ClearFills();
 }
