@@ -1,4 +1,4 @@
-#include "shell/code_text_message.h"
+#include "editor/shell/code_text_message.h"
 
 WindowMessage Shell_InsertCodeTextMessage(std::string text) {
   return WindowMessage(WND_INSERT_CODE_TEXT, 0, {}, std::move(text));

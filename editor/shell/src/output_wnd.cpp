@@ -1,4 +1,4 @@
-#include "shell/output_wnd.h"
+#include "editor/shell/output_wnd.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>

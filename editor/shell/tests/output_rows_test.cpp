@@ -1,4 +1,4 @@
-#include "shell/output_rows.h"
+#include "editor/shell/output_rows.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/output_rows.h"
+#include "editor/shell/output_rows.h"
 
 class RecordingTarget : public OutputTarget {
  public:

@@ -18,8 +18,8 @@
 #include <memory>
 
 #include "../recording_target.h"
-#include "shell/code_text_message.h"
-#include "shell/output_wnd.h"
+#include "editor/shell/code_text_message.h"
+#include "editor/shell/output_wnd.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"

@@ -3,13 +3,13 @@
 // (COutputList), newest on top. A double click on a message goes to its line
 // in the strategy's window, opening the strategy when it is not open; the
 // list's context menu offers copy, clear and hide. The rows and what a click
-// does are `OutputRows`' (shell/output_rows.h); the widgets only show them.
+// does are `OutputRows`' (editor/shell/output_rows.h); the widgets only show them.
 #pragma once
 
 #include <QDockWidget>
 #include <QPointer>
 
-#include "shell/output_rows.h"
+#include "editor/shell/output_rows.h"
 #include "ui/report_list.h"
 
 class QMenu;
