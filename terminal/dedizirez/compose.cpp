@@ -926,6 +926,10 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
     const double price = last + moves * g.m_instr.unitChange;
     const int y = g.ValueToY(price, g.m_rcMain, g.m_arryKbar[0]);
     if (y <= g.m_rcMain.top || y >= g.m_rcMain.bottom) return std::nullopt;
-    return QPoint(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
+    const QPoint point(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
+    // Only on a bar: until the chart has laid out its history the place may
+    // hold none (the live quotes' few bars stand at the right edge).
+    if (g.PointToBarTime({point.x(), point.y()}) < 0) return std::nullopt;
+    return point;
   };
 }

@@ -61,6 +61,7 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 
 // Where the drive file's "click-at" clicks: on a chart, "last+N" or "last-N"
 // is the middle of its main window at N minimum price moves above or below
-// the last price it received (nullopt before its first quote or outside the
-// window's price range). Window thread.
+// the last price it received ("last+N@A": A % of the way across); nullopt
+// before its first quote, outside the window's price range or where no bar
+// is (before the chart has laid out its history). Window thread.
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator();
