@@ -866,17 +866,10 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
       for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName().toStdString() != name) continue;
         if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget)) n += graph->QuotesReceived();
-        // A quote list: its rows that show a last price ("最新" neither empty nor 0).
-        if (auto* list = dynamic_cast<CQRXQuotationListCtrl*>(widget); list && list->isVisible() && list->model()) {
-          const QAbstractItemModel& m = *list->model();
-          for (int c = 0; c < m.columnCount(); ++c) {
-            if (m.headerData(c, Qt::Horizontal).toString() != QStringLiteral("最新")) continue;
-            for (int r = 0; r < m.rowCount(); ++r) {
-              const QString shown = m.data(m.index(r, c)).toString().trimmed();
-              n += !shown.isEmpty() && shown != QStringLiteral("0") && shown != QStringLiteral("--") ? 1 : 0;
-            }
-          }
-        }
+        // A quote list on screen: the quotes its rows took since it got them,
+        // as far as its last refresh shows them.
+        if (auto* list = dynamic_cast<CQRXQuotationListCtrl*>(widget); list && list->isVisible())
+          n += list->QuotesShown();
       }
     } else if (kind == "fills") {
       std::vector<AutoTradeParam> models;

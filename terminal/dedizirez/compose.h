@@ -55,8 +55,9 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
 CQRXLoaderDlg::Services Dedizirez_ComposeLogin();
 
 // What the drive file's "wait-quotes" and "wait-fill" count: the quotes the
-// chart of that object name received, the fills booked to the running models
-// of that strategy. Window thread.
+// chart of that object name received (a quote list on screen: the quotes its
+// rows took, as far as its last refresh shows them), the fills booked to the running models of that strategy.
+// Window thread.
 std::function<std::int64_t(const std::string& kind, const std::string& name)> Dedizirez_DriveCounter();
 
 // Where the drive file's "click-at" clicks: on a chart, "last+N" or "last-N"
