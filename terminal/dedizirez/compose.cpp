@@ -866,17 +866,10 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
       for (QWidget* widget : QApplication::allWidgets()) {
         if (widget->objectName().toStdString() != name) continue;
         if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget)) n += graph->QuotesReceived();
-        // A quote list: its rows that show a last price ("最新" neither empty nor 0).
-        if (auto* list = dynamic_cast<CQRXQuotationListCtrl*>(widget); list && list->isVisible() && list->model()) {
-          const QAbstractItemModel& m = *list->model();
-          for (int c = 0; c < m.columnCount(); ++c) {
-            if (m.headerData(c, Qt::Horizontal).toString() != QStringLiteral("最新")) continue;
-            for (int r = 0; r < m.rowCount(); ++r) {
-              const QString shown = m.data(m.index(r, c)).toString().trimmed();
-              n += !shown.isEmpty() && shown != QStringLiteral("0") && shown != QStringLiteral("--") ? 1 : 0;
-            }
-          }
-        }
+        // A quote list on screen: the quotes its rows took since it got them,
+        // as far as its last refresh shows them.
+        if (auto* list = dynamic_cast<CQRXQuotationListCtrl*>(widget); list && list->isVisible())
+          n += list->QuotesShown();
       }
     } else if (kind == "fills") {
       std::vector<AutoTradeParam> models;
@@ -926,6 +919,10 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
     const double price = last + moves * g.m_instr.unitChange;
     const int y = g.ValueToY(price, g.m_rcMain, g.m_arryKbar[0]);
     if (y <= g.m_rcMain.top || y >= g.m_rcMain.bottom) return std::nullopt;
-    return QPoint(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
+    const QPoint point(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
+    // Only on a bar: until the chart has laid out its history the place may
+    // hold none (the live quotes' few bars stand at the right edge).
+    if (g.PointToBarTime({point.x(), point.y()}) < 0) return std::nullopt;
+    return point;
   };
 }

@@ -55,12 +55,14 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow();
 CQRXLoaderDlg::Services Dedizirez_ComposeLogin();
 
 // What the drive file's "wait-quotes" and "wait-fill" count: the quotes the
-// chart of that object name received, the fills booked to the running models
-// of that strategy. Window thread.
+// chart of that object name received (a quote list on screen: the quotes its
+// rows took, as far as its last refresh shows them), the fills booked to the running models of that strategy.
+// Window thread.
 std::function<std::int64_t(const std::string& kind, const std::string& name)> Dedizirez_DriveCounter();
 
 // Where the drive file's "click-at" clicks: on a chart, "last+N" or "last-N"
 // is the middle of its main window at N minimum price moves above or below
-// the last price it received (nullopt before its first quote or outside the
-// window's price range). Window thread.
+// the last price it received ("last+N@A": A % of the way across); nullopt
+// before its first quote, outside the window's price range or where no bar
+// is (before the chart has laid out its history). Window thread.
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator();

@@ -40,7 +40,7 @@ void OnMessage(struct mosquitto*, void* obj, const struct mosquitto_message* msg
   std::lock_guard lock(c->mutex);
   if (quotefeed::ParseQuoteMessage(payload, q).ok() && quotefeed::InstrumentCode(q) == msg->topic) {
     ++c->perTopic[msg->topic];
-    c->times[msg->topic].push_back(q.tradeTime);
+    c->times[msg->topic].push_back(quotefeed::Value(q.tradeTime));  // packed: by value
   } else {
     ++c->bad;
   }
@@ -92,12 +92,6 @@ class Subscriber {
 }  // namespace
 
 TEST(SuiteSrvQuotes, SampleTicksArriveAsQuoteTexts) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer these replays time out (under investigation:
-  // the sanitizer's suitesrv is never seen to take the SIGTERM); the plain
-  // build runs them.
-  GTEST_SKIP() << "the sanitizer's build: the replay road times out";
-#endif
   mqtttest::MosquittoBroker broker;
   Subscriber subscriber(broker, {"rb2505", "cu2505"});
   ASSERT_TRUE(subscriber.ok);
@@ -133,12 +127,6 @@ TEST(SuiteSrvQuotes, SampleTicksArriveAsQuoteTexts) {
 // The stop route ends a looping replay: every quote it published reaches the
 // subscriber before a mark sent after the answer, and none comes after that.
 TEST(SuiteSrvQuotes, TheStopRouteEndsALoopingReplay) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer these replays time out (under investigation:
-  // the sanitizer's suitesrv is never seen to take the SIGTERM); the plain
-  // build runs them.
-  GTEST_SKIP() << "the sanitizer's build: the replay road times out";
-#endif
   mqtttest::MosquittoBroker broker;
   Subscriber subscriber(broker, {"rb2505", "cu2505", "mark"});
   ASSERT_TRUE(subscriber.ok);
@@ -191,12 +179,6 @@ TEST(SuiteSrvQuotes, TheStopRouteEndsALoopingReplay) {
 // the latest-tick service answers the last quote that went out, not the tick
 // file's last line.
 TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer these replays time out (under investigation:
-  // the sanitizer's suitesrv is never seen to take the SIGTERM); the plain
-  // build runs them.
-  GTEST_SKIP() << "the sanitizer's build: the replay road times out";
-#endif
   mqtttest::MosquittoBroker broker;
   Subscriber subscriber(broker, {"rb2505", "mark"});
   ASSERT_TRUE(subscriber.ok);
@@ -234,7 +216,8 @@ TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
   // going back, and the replay went round at least twice.
   constexpr double kWeek = 7 * 86400.0;
   std::set<double> file;
-  for (const QuoteRecord& q : quotepub::ReadTickCsv(options.dataDir + "/md/ticks/rb2505.csv")) file.insert(q.tradeTime);
+  for (const QuoteRecord& q : quotepub::ReadTickCsv(options.dataDir + "/md/ticks/rb2505.csv"))
+    file.insert(quotefeed::Value(q.tradeTime));
   ASSERT_FALSE(file.empty());
   const auto passOf = [&](double t) {
     const int k = static_cast<int>(std::floor((t - *file.begin()) / kWeek));
@@ -256,6 +239,6 @@ TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
   ASSERT_TRUE(Json::Reader().parse(answer->body, root)) << answer->body;
   QuoteRecord latest{};
   ASSERT_TRUE(quotefeed::ParseQuoteMessage(root["data_list"][0]["tick_data"].asString(), latest).ok()) << answer->body;
-  EXPECT_GE(latest.tradeTime, times.back());
+  EXPECT_GE(quotefeed::Value(latest.tradeTime), times.back());
   EXPECT_GE(passOf(latest.tradeTime), pass) << latest.tradeTime;
 }

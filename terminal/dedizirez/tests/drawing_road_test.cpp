@@ -34,12 +34,6 @@ QRect WindowOnScreen(const std::string& path) {
 }  // namespace
 
 TEST(DrawingRoad, TheSegmentToolAndTwoClicksLeaveOneSegmentInTheChartAndItsFile) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer the clicks come before the chart has laid out
-  // its history's bars (the first point lands on no bar); the drawing itself
-  // is covered there by ChartControl's tests.
-  GTEST_SKIP() << "the clicks race the chart's history load in the sanitizer's build";
-#endif
   terminaltest::TerminalInstall road;
   const std::string box = road.root.path() + "/toolbox.png", drawn = road.root.path() + "/drawn.png";
   const plat::ProgramRun run = road.Run("drawing", road.LoginSteps() +

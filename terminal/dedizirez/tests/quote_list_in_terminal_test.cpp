@@ -76,23 +76,23 @@ QRect ColumnOfList(const std::string& layoutFile, const std::string& header) {
 
 }  // namespace
 
-// The list is live: two of its refreshes a second apart show other prices and
-// volumes for the replayed contracts (更新时间 lies beyond the picture's
-// width); the chosen exchange comes back after a restart.
+// The list is live: two of its refreshes a second and some quotes apart show
+// other prices and volumes for the replayed contracts (更新时间 lies beyond the
+// picture's width); the chosen exchange comes back after a restart.
 TEST(QuoteListInTerminal, TheListFollowsTheQuotesAndTheExchangeTabComesBack) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Under the address sanitizer the replay's quotes stop reaching the list
-  // after the first few (under investigation); the plain build runs this road.
-  GTEST_SKIP() << "the sanitizer's build: the list's quotes stall";
-#endif
   terminaltest::TerminalInstall road;
   const std::string first = road.root.path() + "/first", second = road.root.path() + "/second";
   const plat::ProgramRun run = road.Run("live", road.LoginSteps() +
                                         "tab m_tabExchanges 上期所\n"
-                                        "wait-quotes quoteList 4 30000\n"
+                                        // The quotes reach the list in passes (800 ms apart), each
+                                        // of its four replayed rows (two contracts, their 主连) at
+                                        // most once a pass: eight shown are two passes or more.
+                                        "wait-quotes quoteList 8 30000\n"
                                         "screenshot " + first + ".png CDedizirezDlg\n"
                                         "layout " + first + ".json CDedizirezDlg\n"
                                         "pause 1000\n"
+                                        // Passes more than the first picture can hold.
+                                        "wait-quotes quoteList 24 30000\n"
                                         "screenshot " + second + ".png CDedizirezDlg\n"
                                         "layout " + second + ".json CDedizirezDlg\n"
                                         "close CDedizirezDlg\n");

@@ -157,6 +157,11 @@ double Figure(const std::map<std::string, std::string>& row, const std::string& 
   return std::strtod(digits.c_str(), nullptr);
 }
 
+// A figure shown to the cent lies within half a cent of the amount; an amount
+// of a half cent (fees of three decimals) goes either way as the binary
+// number falls.
+constexpr double kShownToTheCent = 0.005 + 1e-6;
+
 std::string Text(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto it = row.find(column);
   return it == row.end() ? std::string("(no column " + column + ")") : it->second;
@@ -367,7 +372,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_DOUBLE_EQ(Figure(fills[0], "价格"), buy.tradePrice) << Text(fills[0], "价格");
   EXPECT_EQ(Figure(fills[0], "手数"), buy.tradedVolume);
   // Its fee is simfront's commission, the account's only one so far.
-  EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, 0.005) << Text(fills[0], "手续费");
+  EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, kShownToTheCent) << Text(fills[0], "手续费");
   EXPECT_GT(afterBuy.Commission, 0);
   // Its position: simfront's one lot long at the fill's price.
   const auto positions = NoteRightRows(at + "bought_position.json");
@@ -378,7 +383,8 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_DOUBLE_EQ(Figure(positions[0], "开仓均价"), buy.tradePrice) << Text(positions[0], "开仓均价");
   EXPECT_DOUBLE_EQ(Figure(positions[0], "持仓均价"), buy.tradePrice) << Text(positions[0], "持仓均价");
   // One position, one margin: the row's is simfront's.
-  EXPECT_NEAR(Figure(positions[0], "基本保证金"), afterBuy.CurrMargin, 0.005) << Text(positions[0], "基本保证金");
+  EXPECT_NEAR(Figure(positions[0], "基本保证金"), afterBuy.CurrMargin, kShownToTheCent)
+      << Text(positions[0], "基本保证金");
   EXPECT_EQ(Text(positions[1], "合约"), "统计");
   EXPECT_EQ(Figure(positions[1], "手数"), 1);
 
@@ -393,8 +399,8 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_NEAR(afterClose.CurrMargin, 0, 0.005);
   EXPECT_NEAR(afterClose.CloseProfit, (sell.tradePrice - buy.tradePrice) * 10, 0.005) << "rb: 10 tonnes a lot";
   // The strip shows simfront's account: no margin, the close profit booked.
-  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, 0.005);
-  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, 0.005);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, kShownToTheCent);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, kShownToTheCent);
   // The terminal shows no position and both fills at simfront's prices.
   EXPECT_TRUE(NoteRightRows(at + "closed_position.json").empty());
   const auto both = NoteRightRows(at + "closed_fills.json");
@@ -411,7 +417,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   for (const auto& fill : both) {
     const bool isBuy = Text(fill, "方向") == Text(fills[0], "方向");
     EXPECT_NEAR(Figure(fill, "手续费"), isBuy ? afterBuy.Commission : afterClose.Commission - afterBuy.Commission,
-                0.005)
+                kShownToTheCent)
         << Text(fill, "方向") << " " << Text(fill, "手续费");
   }
 

@@ -437,6 +437,11 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
   ChartControlShared& shared = Graph_ControlShared();
   ToolDataSet* store = m_graph.m_pToolData;
   const ToolPoint at{m_graph.PointToBarTime(p), m_graph.PointToValue(p)};
+  // A drawn item's points lie on bars: a press where no bar is (right of the
+  // newest, or before the chart has laid out its bars) places no point and
+  // the tool stays as it was. The tool-data file would otherwise keep a time
+  // of -1, which no bar has and where the item can never be drawn again.
+  const bool onBar = at.time >= 0;
   const int tool = m_nToolType;
   if (tool == kToolNone) {
     m_graph.OnKlineLButtonDown(p);
@@ -455,7 +460,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
     return;
   }
   if (tool == kToolHorizontalLine || tool == kToolVerticalLine || tool == kToolLabel) {
-    if (store == nullptr) return;
+    if (store == nullptr || !onBar) return;
     ToolPointItem item;
     item.box = ToolPoint{-1.0, 0};
     item.style = shared.defaultStyle;
@@ -476,7 +481,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
     return;
   }
   if (const int kind = ThreePointKindOfTool(tool); kind >= 0) {
-    if (store == nullptr) return;
+    if (store == nullptr || !onBar) return;
     m_nToolClick %= 3;
     if (m_nToolClick == 0) {
       ToolThreePointItem item;
@@ -493,7 +498,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
     return;
   }
   if (const int kind = TwoPointKindOfTool(tool); kind >= 0) {
-    if (store == nullptr) return;
+    if (store == nullptr || !onBar) return;
     m_nToolClick %= 2;
     if (m_nToolClick == 0) {
       ToolTwoPointItem item;
@@ -512,7 +517,7 @@ void CQRXStockGraphCtrl::PressWithTool(gdi::POINT p) {
   }
   switch (tool) {
     case kToolSignal:
-      AddSignal(p);
+      if (onBar) AddSignal(p);
       break;
     case kToolTextRemark: {
       ToolTextRemark remark;
@@ -600,6 +605,13 @@ void CQRXStockGraphCtrl::OnMouseMove(gdi::POINT p) {
     return;
   }
   ToolDataSet* store = m_graph.m_pToolData;
+  // The open item's point follows the mouse: its value always, its time only
+  // where a bar is (off the bars it keeps the last bar it was on).
+  const auto follow = [&](ToolPoint& point) {
+    const double time = m_graph.PointToBarTime(p);
+    if (time >= 0) point.time = time;
+    point.price = m_graph.PointToValue(p);
+  };
   const auto at = [&] { return ToolPoint{m_graph.PointToBarTime(p), m_graph.PointToValue(p)}; };
   const int tool = m_nToolType;
   if (tool == kToolNone) {
@@ -609,12 +621,12 @@ void CQRXStockGraphCtrl::OnMouseMove(gdi::POINT p) {
     m_bInCrossMove = false;
   } else if (ThreePointKindOfTool(tool) >= 0) {
     if (store != nullptr && !store->arryTra.empty() && (m_nToolClick == 1 || m_nToolClick == 2)) {
-      store->arryTra.back().points[m_nToolClick] = at();
+      follow(store->arryTra.back().points[m_nToolClick]);
       Invalidate();
     }
   } else if (TwoPointKindOfTool(tool) >= 0) {
     if (store != nullptr && !store->arryLine.empty() && m_nToolClick == 1) {
-      store->arryLine.back().points[1] = at();
+      follow(store->arryLine.back().points[1]);
       Invalidate();
     }
   } else if (tool == kToolDrawOrder) {

@@ -278,6 +278,53 @@ TEST(ChartControl, TwoPointToolAndItsCancel) {
   EXPECT_EQ(p.owner.Count("TOOL_DOWN"), 3);
 }
 
+// A press where no bar is (right of the newest) places no point of any tool
+// and leaves the tool as it was: the tool-data file would keep a time no bar
+// has. An open segment's end moved off the bars keeps the last bar it was on.
+TEST(ChartControl, APressWhereNoBarIsPlacesNoPoint) {
+  Page p;
+  p.g().m_nRightBlank = 120;
+  p.Paint();
+  const int y = p.g().m_rcMain.top + p.g().m_rcMain.Height() / 2;
+  const gdi::POINT off{p.g().m_rcMain.right - 20, y};
+  ASSERT_LT(p.g().PointToBarTime(off), 0) << "a bar right of the newest";
+  const auto nothingDrawn = [&] {
+    return p.tools.arryLine.empty() && p.tools.arryTra.empty() && p.tools.arryPoint.empty() && p.tools.arrySignal.empty();
+  };
+  for (const int tool : {5, 1, 6, 10, int{kToolHorizontalLine}, int{kToolVerticalLine}, int{kToolLabel}, int{kToolSignal}}) {
+    p.ctrl->m_nToolType = tool;
+    for (int click = 0; click < 3; ++click) {
+      p.ctrl->OnLButtonDown(off);
+      p.ctrl->OnLButtonUp(off);
+    }
+    Settle();
+    EXPECT_TRUE(nothingDrawn()) << "tool " << tool;
+    EXPECT_EQ(p.ctrl->m_nToolType, tool);
+    EXPECT_EQ(p.ctrl->m_nToolClick, 0) << "tool " << tool;
+  }
+  EXPECT_EQ(p.owner.Count("TOOL_DOWN") + p.owner.Count("TOOL_DOWN_TEXT") + p.owner.Count("SIGNAL_DOWN"), 0);
+  EXPECT_EQ(p.owner.CountCode(kNoticeToolItems), 0);
+
+  p.ctrl->m_nToolType = 5;
+  const gdi::POINT first{200, y}, moved{400, y + 20}, last{450, y - 20};
+  ASSERT_GE(p.g().PointToBarTime(moved), 0);
+  p.ctrl->OnLButtonDown(first);
+  p.ctrl->OnLButtonUp(first);
+  p.ctrl->OnMouseMove(moved);
+  p.ctrl->OnMouseMove(off);
+  ASSERT_EQ(p.tools.arryLine.size(), 1u);
+  EXPECT_DOUBLE_EQ(p.tools.arryLine[0].points[1].time, p.g().PointToBarTime(moved));
+  EXPECT_DOUBLE_EQ(p.tools.arryLine[0].points[1].price, p.g().PointToValue(off));
+  p.ctrl->OnLButtonDown(off);
+  p.ctrl->OnLButtonUp(off);
+  EXPECT_EQ(p.ctrl->m_nToolClick, 1) << "a press off the bars ended the segment";
+  p.ctrl->OnLButtonDown(last);
+  EXPECT_EQ(p.ctrl->m_nToolClick, 0);
+  EXPECT_DOUBLE_EQ(p.tools.arryLine[0].points[0].time, p.g().PointToBarTime(first));
+  EXPECT_DOUBLE_EQ(p.tools.arryLine[0].points[1].time, p.g().PointToBarTime(last));
+  EXPECT_EQ(p.owner.Count("TOOL_DOWN"), 1);
+}
+
 // The owner ends the tool mode at "TOOL_DOWN", as the page window does.
 struct EndsToolMode {
   explicit EndsToolMode(Page& p) : page(p) {

@@ -29,7 +29,8 @@
 //                          any cell, entry or column header of a table, tree or list
 //   wait-gone NAME TEXT [MS] waits until widget NAME is shown and no longer shows TEXT
 //                          (the same texts as wait-text): a figure that was replaced
-//   wait-quotes NAME N [MS] waits until chart NAME has received N quotes
+//   wait-quotes NAME N [MS] waits until chart NAME has received N quotes (a quote
+//                          list NAME: its rows show N quotes they took)
 //   pause MS               lets MS pass (the program works on meanwhile)
 //   wait-fill MODEL [MS]   waits until a running model of strategy MODEL has a fill,
 //                          or until MS has passed (the drive goes on, a step line says so)

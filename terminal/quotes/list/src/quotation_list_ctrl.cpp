@@ -239,7 +239,9 @@ void CQRXQuotationListCtrl::UpdateRow(int i) {
 int CQRXQuotationListCtrl::RefreshAllRows() {
   const int rows = static_cast<int>(m_model.RowCount());
   if (rows == 0) return 0;
+  const std::int64_t taken = m_model.QuotesTaken();  // before the rows are read
   m_table->Refresh(0, rows - 1);
+  m_nQuotesShown = taken;
   if (QuoteSchemeColors::Changed() && isVisible()) ApplySchemeColors();
   QuoteSchemeColors::ClearChanged();
   return rows;
@@ -251,7 +253,9 @@ void CQRXQuotationListCtrl::RefreshVisibleRows() {
   if (top < 0) return;
   int bottom = rowAt(viewport()->height() - 1);
   if (bottom < 0) bottom = m_table->rowCount() - 1;
+  const std::int64_t taken = m_model.QuotesTaken();  // before the rows are read
   if (!m_table->Refresh(top, bottom)) return;
+  m_nQuotesShown = taken;
   if (QuoteSchemeColors::Changed() && isVisible()) ApplySchemeColors();
   QuoteSchemeColors::ClearChanged();
 }

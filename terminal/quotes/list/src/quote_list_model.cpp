@@ -180,13 +180,20 @@ bool QuoteListModel::UpdateQuote(const QuoteRecord& quote) {
   const auto found = m_index.find(code);
   if (found == m_index.end()) return false;
   m_vecRows[found->second].quote = quote;
+  ++m_nQuotesTaken;
   return true;
+}
+
+std::int64_t QuoteListModel::QuotesTaken() const {
+  std::lock_guard guard(m_lock);
+  return m_nQuotesTaken;
 }
 
 void QuoteListModel::Clear() {
   std::lock_guard guard(m_lock);
   m_vecRows.clear();
   m_index.clear();
+  m_nQuotesTaken = 0;
 }
 
 std::size_t QuoteListModel::RowCount() const {

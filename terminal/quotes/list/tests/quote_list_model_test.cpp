@@ -70,6 +70,26 @@ TEST(QuoteListModel, AfterARemovalQuotesStillReachTheirRows) {
   EXPECT_FALSE(list.FormatRow(3, Colours(), cells));
 }
 
+// What a drive's "wait-quotes" on a list waits for: the quotes its rows took,
+// counted again once the rows are replaced.
+TEST(QuoteListModel, TheQuotesItsRowsTookAreCountedUntilItsRowsGo) {
+  const quotetest::FixtureSource source = quotetest::Source();
+  QuoteListModel list(source);
+  EXPECT_EQ(list.QuotesTaken(), 0);
+  for (const char* code : {"rb2505", "cu2502"}) list.AddContract(code);
+  for (int k = 0; k < 3; ++k) list.UpdateQuote(Quote("rb2505", 3500 + k, 3500));
+  list.UpdateQuote(Quote("cu2502", 75010, 75000));
+  EXPECT_FALSE(list.UpdateQuote(Quote("IF2503", 3901.2, 3900)));  // no row: not counted
+  EXPECT_EQ(list.QuotesTaken(), 4);
+  list.RemoveContract("cu2502");
+  EXPECT_EQ(list.QuotesTaken(), 4);
+  list.Clear();
+  EXPECT_EQ(list.QuotesTaken(), 0);
+  list.AddContract("rb2505");
+  list.UpdateQuote(Quote("rb2505", 3510, 3500));
+  EXPECT_EQ(list.QuotesTaken(), 1);
+}
+
 // Four workers send quotes whose every price is one number k; the window
 // thread formats rows, removes and re-adds them meanwhile. A formatted row
 // must show one k throughout (never half of two quotes).

@@ -14,6 +14,7 @@
 // Window thread only, except UpdateQuote (any thread).
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +60,9 @@ class CQRXQuotationListCtrl : public QTableView {
   int RefreshAllRows();
   // The timer's work: formats the rows on screen and repaints the cells that changed.
   void RefreshVisibleRows();
+  // The quotes the rows had taken (QuoteListModel::QuotesTaken) when the
+  // rows were last formatted: what the list shows of its quotes.
+  std::int64_t QuotesShown() const { return m_nQuotesShown; }
 
   // Fills the new list with a group and starts its quotes (MarketGroups).
   void ShowGroup(const std::string& group, const MarketGroups& groups = MarketGroups::Service());
@@ -116,4 +120,5 @@ class CQRXQuotationListCtrl : public QTableView {
   QPoint m_downPoint, m_upPoint;
   bool m_bDragging = false;
   int m_dragRow = -1;
+  std::int64_t m_nQuotesShown = 0;
 };

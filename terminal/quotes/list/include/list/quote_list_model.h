@@ -115,6 +115,9 @@ class QuoteListModel {
   // Copies the whole quote into the row of its instrument code; false when
   // no row has that code. Any thread.
   bool UpdateQuote(const QuoteRecord& quote);
+  // The quotes the rows took (UpdateQuote true) since the list got its rows:
+  // Clear starts the count again. Any thread.
+  std::int64_t QuotesTaken() const;
   // Destroys every row. Window thread.
   void Clear();
 
@@ -157,6 +160,7 @@ class QuoteListModel {
   mutable std::mutex m_lock;
   std::vector<QuoteListRow> m_vecRows;
   std::unordered_map<std::string, std::size_t> m_index;  // code → row
+  std::int64_t m_nQuotesTaken = 0;                        // under m_lock
   bool m_bIsUserSel = false;
 };
 

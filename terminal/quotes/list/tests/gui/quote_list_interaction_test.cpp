@@ -329,6 +329,8 @@ TEST_F(QuoteListInteraction, TheRefreshRepaintsOnlyTheCellsAQuoteChangedOnScreen
   QApplication::processEvents();
   list->UpdateQuote(quotetest::Quote("v0", 3501, 3500));
   list->UpdateQuote(quotetest::Quote("v90", 3502, 3500));
+  // What a drive's "wait-quotes" on the list counts: the quotes taken, once a refresh shows them.
+  EXPECT_EQ(list->QuotesShown(), 0);
   std::vector<std::pair<QModelIndex, QModelIndex>> notices;
   QObject::connect(list->model(), &QAbstractItemModel::dataChanged,
                    [&](const QModelIndex& from, const QModelIndex& to) { notices.emplace_back(from, to); });
@@ -351,6 +353,7 @@ TEST_F(QuoteListInteraction, TheRefreshRepaintsOnlyTheCellsAQuoteChangedOnScreen
   EXPECT_EQ(cells, (std::vector<std::pair<int, int>>{{0, 0}, {0, 4}, {0, 10}, {0, 11}}));
   EXPECT_EQ(list->model()->index(0, 4).data().toString(), "3501");
   EXPECT_EQ(list->model()->index(90, 4).data().toString(), "--");
+  EXPECT_EQ(list->QuotesShown(), 2);
   QApplication::processEvents();
   EXPECT_FALSE(painted.isEmpty());
   EXPECT_EQ(painted.subtracted(expected), QRegion()) << "only the changed cells are repainted";
