@@ -279,6 +279,26 @@ class LibraryRunInfoPanel : public MainRunInfoPanel {
 // first use over the trading core, centred on the main window, shown again
 // later; it follows the terminal's current contract and takes the note
 // list's selected position for 平仓.
+// The open order dialogs as the words reach them: a contract picked in a list
+// (15001/12), the playback's contract at its start (13) and the kept one at
+// its end (14). The dialogs live in the main window's order-dialog host.
+class OrderDialogsPeer : public MainOrderDialogs {
+ public:
+  explicit OrderDialogsPeer(CDedizirezDlg& main) : m_main(&main) {}
+  void OnQuote(const std::pair<std::string, std::string>& contract) override {
+    if (m_main) m_main->OrderDialogs().OnContractChosen(ContractChoice{contract.first, contract.second});
+  }
+  void SaveAndSetContract(const std::pair<std::string, std::string>& contract) override {
+    if (m_main) m_main->OrderDialogs().SaveAndSetContract(ContractChoice{contract.first, contract.second});
+  }
+  void RestoreContract() override {
+    if (m_main) m_main->OrderDialogs().RestoreContract();
+  }
+
+ private:
+  QPointer<CDedizirezDlg> m_main;
+};
+
 class QuickOrderBoxPeer : public MainQuickOrder {
  public:
   QuickOrderBoxPeer(QWidget& main, std::shared_ptr<QPointer<CWndNoteList>> noteList)
@@ -430,12 +450,14 @@ void ComposeWindowLife(MainServices& services) {
 }
 
 // The order windows (message 15003): the order panel over the trading core;
-// they reach the main window through the bus once it is made.
+// they reach the main window through the bus once it is made, and the words
+// reach them (the picked and the playback's contracts).
 void ComposeOrderWindows(MainServices& services) {
   auto mainWindow = std::make_shared<QPointer<QObject>>();
   auto startLogic = services.startLogic;
-  services.startLogic = [mainWindow, startLogic](CDedizirezDlg& window) {
+  services.startLogic = [mainWindow, startLogic, words = services.words](CDedizirezDlg& window) {
     *mainWindow = &window;
+    words->Peers().orders = std::make_shared<OrderDialogsPeer>(window);
     return startLogic(window);
   };
   OrderWindowServices orders;

@@ -11,7 +11,8 @@
 //    terminal's own windows are handed (Dedizirez_ComposeWindowServices), then
 //    one step an area:
 //    - the window's life: words, tabRows, startLogic, releaseLogic, uploadConfig;
-//    - the order windows: orderDialogs (factory, subscribe, release);
+//    - the order windows: orderDialogs (factory, subscribe, release), the
+//      words' orders (through startLogic);
 //    - the timers: timers;
 //    - the contract windows: floatContracts (CDlgFloatSubContract::Services::Live),
 //      the chart panes' windows with CCodeInfo::Services::Live;

@@ -281,7 +281,7 @@ TEST_F(Composition, TheWordsReachEveryWindowTheyName) {
   ExpectWired<MainWindowPeers>({
       {"tabs", p.tabs != nullptr},
       {"pages", p.pages != nullptr, "made with the page window (createPages)"},
-      {"orders", p.orders != nullptr, "no order window takes a contract from the words yet"},
+      {"orders", p.orders != nullptr, kStart},
       {"quickOrder", p.quickOrder != nullptr, kStart},
       {"alerts", p.alerts != nullptr, kStart},
       {"panel", p.panel != nullptr},
