@@ -279,6 +279,26 @@ class LibraryRunInfoPanel : public MainRunInfoPanel {
 // first use over the trading core, centred on the main window, shown again
 // later; it follows the terminal's current contract and takes the note
 // list's selected position for 平仓.
+// The open order dialogs as the words reach them: a contract picked in a list
+// (15001/12), the playback's contract at its start (13) and the kept one at
+// its end (14). The dialogs live in the main window's order-dialog host.
+class OrderDialogsPeer : public MainOrderDialogs {
+ public:
+  explicit OrderDialogsPeer(CDedizirezDlg& main) : m_main(&main) {}
+  void OnQuote(const std::pair<std::string, std::string>& contract) override {
+    if (m_main) m_main->OrderDialogs().OnContractChosen(ContractChoice{contract.first, contract.second});
+  }
+  void SaveAndSetContract(const std::pair<std::string, std::string>& contract) override {
+    if (m_main) m_main->OrderDialogs().SaveAndSetContract(ContractChoice{contract.first, contract.second});
+  }
+  void RestoreContract() override {
+    if (m_main) m_main->OrderDialogs().RestoreContract();
+  }
+
+ private:
+  QPointer<CDedizirezDlg> m_main;
+};
+
 class QuickOrderBoxPeer : public MainQuickOrder {
  public:
   QuickOrderBoxPeer(QWidget& main, std::shared_ptr<QPointer<CWndNoteList>> noteList)
@@ -430,12 +450,14 @@ void ComposeWindowLife(MainServices& services) {
 }
 
 // The order windows (message 15003): the order panel over the trading core;
-// they reach the main window through the bus once it is made.
+// they reach the main window through the bus once it is made, and the words
+// reach them (the picked and the playback's contracts).
 void ComposeOrderWindows(MainServices& services) {
   auto mainWindow = std::make_shared<QPointer<QObject>>();
   auto startLogic = services.startLogic;
-  services.startLogic = [mainWindow, startLogic](CDedizirezDlg& window) {
+  services.startLogic = [mainWindow, startLogic, words = services.words](CDedizirezDlg& window) {
     *mainWindow = &window;
+    words->Peers().orders = std::make_shared<OrderDialogsPeer>(window);
     return startLogic(window);
   };
   OrderWindowServices orders;
@@ -616,15 +638,17 @@ void ComposeAlertSettings(MainServices& services) {
 // The note list under the charts (control 2009): the trading core's and the
 // strategy host's rows, the user's column settings; its timers run while it
 // shows. 15001/6 and a real account's login or log-out refill its active lists.
-void ComposeNoteList(MainServices& services, const MainWindowParts& parts) {
+void ComposeNoteList(MainServices& services, const MainWindowParts& parts, const DedizirezWindowServices& windows) {
   const auto noteList = parts.noteList;
-  services.createNoteList = [noteList, words = services.words](QWidget& parent) -> QWidget* {
+  services.createNoteList = [noteList, words = services.words, windows](QWidget& parent) -> QWidget* {
     // The bar commands: the strategy host and the trading core; 风控设置 and
     // 详细成交记录 open their windows over the note list, modal. The strategy
-    // windows: the set-up dialogs and, for a double click on a 策略运行 row,
-    // the run panel of that strategy (CModelRunDlg).
-    NoteCommandServices commands = NoteCommandServices::Live(
-        std::make_shared<ModelRunWindows>([noteList]() -> QWidget* { return noteList->data(); }));
+    // windows: the set-up dialogs (智能加载 over the strategy host) and, for a
+    // double click on a 策略运行 row, the run panel of that strategy (CModelRunDlg).
+    const auto owner = [noteList]() -> QWidget* { return noteList->data(); };
+    NoteCommandServices commands =
+        NoteCommandServices::Live(std::make_shared<ModelRunWindows>(owner, nullptr, windows.autoTradeHost));
+    commands.bar.trade = windows.noteTrade;
     commands.bar.openRiskSettings = [noteList] {
       CRiskSetDlg dialog(Trade_GetFutureControl(), noteList->data());
       dialog.setObjectName("CRiskSetDlg");
@@ -669,10 +693,10 @@ void ComposeNoteList(MainServices& services, const MainWindowParts& parts) {
 // The account strip (dialog 9080) along the bottom: the trading core's
 // figures every second and a clock; a double click opens the process's one
 // money curve window. 15001/26 (a real-account login) refreshes it at once.
-void ComposeAccountStrip(MainServices& services) {
+void ComposeAccountStrip(MainServices& services, const DedizirezWindowServices& windows) {
   auto accountStrip = std::make_shared<QPointer<CBottomAccInfoDlg>>();
-  services.createAccountStrip = [accountStrip](QWidget& parent) -> QWidget* {
-    auto* strip = new CBottomAccInfoDlg(&parent);
+  services.createAccountStrip = [accountStrip, accounts = windows.accounts](QWidget& parent) -> QWidget* {
+    auto* strip = new CBottomAccInfoDlg(&parent, accounts);
     *accountStrip = strip;
     return strip;
   };
@@ -732,18 +756,19 @@ void RunSettingsCentre() {
 // The modal windows of the commands: the real-account login (3002), the
 // manager windows (3039 the model store, 3040 the strategy store, 3050 the
 // strategy library), the trade records (3048) and the settings centre (3049).
-void ComposeCommandWindows(MainServices& services) {
+// The strategy store downloads and imports the packages of its links.
+void ComposeCommandWindows(MainServices& services, const DedizirezWindowServices& windows) {
   services.commands.runRealLogin = [] {
     CRealLoginDlg dialog;
     dialog.exec();
   };
-  services.commands.runManager = [](int kind) {
+  services.commands.runManager = [packages = windows.storePackages](int kind) {
     if (kind == 3) {
       CPolicyManager2Dlg library;
       library.exec();
       return;
     }
-    ConcreteManagerFactory factory;
+    ConcreteManagerFactory factory(packages);
     if (std::unique_ptr<QWidget> window = factory.CreateManager(kind, "")) {
       if (auto* dialog = qobject_cast<QDialog*>(window.get())) dialog->exec();
     }
@@ -808,9 +833,19 @@ void Dedizirez_ComposeStartupRows(StartupRows& rows) {
   AddAlertEngineRow(rows);
 }
 
+DedizirezWindowServices Dedizirez_ComposeWindowServices() {
+  DedizirezWindowServices windows;
+  windows.noteTrade = NoteTradePort::Live();
+  windows.accounts = AccountWindowSources::TradingCore();
+  windows.autoTradeHost = AutoTradeHostPort::Live();
+  windows.storePackages = Store_PackageServices;
+  return windows;
+}
+
 CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   CDedizirezDlg::Services services;
   const MainWindowParts parts;
+  const DedizirezWindowServices windows = Dedizirez_ComposeWindowServices();
   // The order matters where a step wraps startLogic: the quick order box's
   // peer is made first, then the order windows learn the main window, then
   // the logic module starts.
@@ -821,11 +856,11 @@ CDedizirezDlg::Services Dedizirez_ComposeMainWindow() {
   ComposeLineOrders(services, parts);
   ComposePageArea(services, parts);
   ComposeAlertSettings(services);
-  ComposeNoteList(services, parts);
-  ComposeAccountStrip(services);
+  ComposeNoteList(services, parts, windows);
+  ComposeAccountStrip(services, windows);
   ComposeQuickOrder(services, parts);
   ComposePlayback(services, parts);
-  ComposeCommandWindows(services);
+  ComposeCommandWindows(services, windows);
   ComposeChartCommands(services, parts);
   ComposeMenuBar(services);
   ComposeNavBar(services);

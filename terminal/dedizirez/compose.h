@@ -7,9 +7,12 @@
 //    trading core's defaults (Trade_ComposeDefaults) and then runs
 //    LoginPreInit (the user's databases, Trade_Init, the K-line store);
 //    serverTime.
-// 3. The main window (Dedizirez_ComposeMainWindow), one step an area:
+// 3. The main window (Dedizirez_ComposeMainWindow), first the services the
+//    terminal's own windows are handed (Dedizirez_ComposeWindowServices), then
+//    one step an area:
 //    - the window's life: words, tabRows, startLogic, releaseLogic, uploadConfig;
-//    - the order windows: orderDialogs (factory, subscribe, release);
+//    - the order windows: orderDialogs (factory, subscribe, release), the
+//      words' orders (through startLogic);
 //    - the timers: timers;
 //    - the contract windows: floatContracts (CDlgFloatSubContract::Services::Live),
 //      the chart panes' windows with CCodeInfo::Services::Live;
@@ -17,14 +20,15 @@
 //    - the page area: createPages, createPageTabs, dispatchTick,
 //      dispatchListQuote, savePages, pickContract, framePages, cleanToolData;
 //    - the alert settings: loadAlertSettings, saveAlertSettings;
-//    - the note list: createNoteList, runNoteListTimers, the lists' refills,
+//    - the note list: createNoteList (its bar commands over noteTrade, the
+//      set-up dialogs over autoTradeHost), runNoteListTimers, the lists' refills,
 //      the run panels closed (the words' destroyNoteDialogs, timers->destroyOpenDialogs);
-//    - the account strip: createAccountStrip;
+//    - the account strip: createAccountStrip (over accounts);
 //    - the quick order box: the words' quickOrder (through startLogic),
 //      commands.quickOrderExists, commands.enableQuickOrderPriceInput;
 //    - history playback: the words' playback, playbackEnded;
-//    - the command windows: commands.runRealLogin, runManager,
-//      runTradeRecords, runSettings;
+//    - the command windows: commands.runRealLogin, runManager (the strategy
+//      store over storePackages), runTradeRecords, runSettings;
 //    - the chart commands: commands.refreshCharts, toggleSignals,
 //      showCustomCycle, showToolBox, showDrawOrderPanel;
 //    - the menu bar: menuBar (CDlgMenu::Services::Live and runRiskSettings);
@@ -39,13 +43,30 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "notelist/bar_commands.h"
+#include "panels/account_windows.h"
+#include "setup/auto_trade_setup.h"
 #include "shell/login_window.h"
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rows.h"
+#include "store/store_windows.h"
+
+// What the terminal's own windows are handed instead of reaching the
+// process's services themselves; a window given none of these reaches
+// nothing outside itself (no orders, an empty account, no model started, no
+// download).
+struct DedizirezWindowServices {
+  std::shared_ptr<NoteTradePort> noteTrade;          // the note list's bar commands: the trading core
+  AccountWindowSources accounts;                     // the account strip and the money curve: the trading core
+  std::shared_ptr<AutoTradeHostPort> autoTradeHost;  // 智能加载 and the run panels' set-up: the strategy host
+  StorePackageSource storePackages;                  // the strategy store's downloads and imports
+};
+DedizirezWindowServices Dedizirez_ComposeWindowServices();
 
 // Every subsystem's rows of the start-up list, in one place.
 void Dedizirez_ComposeStartupRows(StartupRows& rows);

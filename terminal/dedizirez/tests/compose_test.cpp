@@ -241,6 +241,37 @@ TEST_F(Composition, TheChartPanesWindowsAreTheTerminalsWithTheirServices) {
   });
 }
 
+// What the terminal's own windows are handed: each installed, since a
+// window given none reaches nothing (no orders, an empty account, no model
+// started, no download).
+std::vector<Member> WindowServiceTable(const DedizirezWindowServices& w) {
+  return {
+      {"noteTrade", w.noteTrade != nullptr},
+      {"accounts", true},  // below
+      {"autoTradeHost", w.autoTradeHost != nullptr},
+      {"storePackages", bool(w.storePackages)},
+  };
+}
+
+DedizirezWindowServices WindowServicesWithoutNoteTrade() {
+  DedizirezWindowServices w = Dedizirez_ComposeWindowServices();
+  w.noteTrade.reset();
+  return w;
+}
+
+TEST(CompositionOfWindows, TheWindowsAreHandedEveryServiceTheyReach) {
+  const DedizirezWindowServices w = Dedizirez_ComposeWindowServices();
+  ExpectWired<DedizirezWindowServices>(WindowServiceTable(w));
+  const AccountWindowSources& a = w.accounts;
+  ExpectWired<AccountWindowSources>({
+      {"account", bool(a.account)},
+      {"realLogin", bool(a.realLogin)},
+      {"money", bool(a.money)},
+      {"userKey", bool(a.userKey)},
+      {"scale", bool(a.scale)},
+  });
+}
+
 // The words' peers before the window is made; the window's own join at its
 // start (startLogic) and with the page window (createPages).
 TEST_F(Composition, TheWordsReachEveryWindowTheyName) {
@@ -250,7 +281,7 @@ TEST_F(Composition, TheWordsReachEveryWindowTheyName) {
   ExpectWired<MainWindowPeers>({
       {"tabs", p.tabs != nullptr},
       {"pages", p.pages != nullptr, "made with the page window (createPages)"},
-      {"orders", p.orders != nullptr, "no order window takes a contract from the words yet"},
+      {"orders", p.orders != nullptr, kStart},
       {"quickOrder", p.quickOrder != nullptr, kStart},
       {"alerts", p.alerts != nullptr, kStart},
       {"panel", p.panel != nullptr},
@@ -285,6 +316,9 @@ TEST(CompositionTable, AnEmptyServiceFailsAndTheMembersAreCounted) {
   };
   static_assert(MemberCount<Three>() == 3);
   static_assert(MemberCount<OrderDialogHost::Services>() == 4);
+  // A composition that leaves a window's service out fails.
+  EXPECT_NONFATAL_FAILURE(ExpectWired<DedizirezWindowServices>(WindowServiceTable(WindowServicesWithoutNoteTrade())),
+                          "noteTrade is left empty");
   EXPECT_NONFATAL_FAILURE(ExpectWired<Three>({{"a", false}, {"b", true}, {"c", false, kValue}}), "a is left empty");
   EXPECT_NONFATAL_FAILURE(ExpectWired<Three>({{"a", true}, {"b", true}}), "names every member");
 }

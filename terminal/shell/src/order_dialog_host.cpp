@@ -81,6 +81,14 @@ void OrderDialogHost::OnContractChosen(const ContractChoice& choice) {
   for (auto& [key, dlg] : m_mapConditionDlgs) dlg->OnQuote(choice);
 }
 
+void OrderDialogHost::SaveAndSetContract(const ContractChoice& choice) {
+  for (auto& [key, dlg] : m_mapConditionDlgs) dlg->SaveAndSetContract(choice);
+}
+
+void OrderDialogHost::RestoreContract() {
+  for (auto& [key, dlg] : m_mapConditionDlgs) dlg->RestoreContract();
+}
+
 void OrderDialogHost::CloseAll() { m_mapConditionDlgs.clear(); }
 
 OrderDialog* OrderDialogHost::Find(int key) const {

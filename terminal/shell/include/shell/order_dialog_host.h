@@ -62,6 +62,10 @@ class OrderDialog {
   virtual QWidget& Window() = 0;
   // A contract chosen in the watched-contract window (the dialog may switch to it).
   virtual void OnQuote(const ContractChoice& choice) = 0;
+  // The history playback's start: the dialog keeps its contract and takes
+  // the playback's; its end gives the kept one back.
+  virtual void SaveAndSetContract(const ContractChoice& choice) = 0;
+  virtual void RestoreContract() = 0;
 };
 
 // Makes the trade windows' order dialogs. Kind 0 order entry (template 6000),
@@ -106,6 +110,10 @@ class OrderDialogHost {
   void OnPaoMarketDataMsg(const OrderQuoteRequest& request);
   // Notification 3026: hands the choice to every open dialog.
   void OnContractChosen(const ContractChoice& choice);
+  // 15001/13 and 14: every open dialog keeps its contract and takes the
+  // playback's, then gets the kept one back.
+  void SaveAndSetContract(const ContractChoice& choice);
+  void RestoreContract();
   // Destroys every dialog (the main window's destroy, a real-account log-out).
   void CloseAll();
 

@@ -96,6 +96,8 @@ struct StubDialog : OrderDialog {
   }
   QWidget& Window() override { return window; }
   void OnQuote(const ContractChoice& c) override { quotes.push_back(c.name + "/" + c.code); }
+  void SaveAndSetContract(const ContractChoice& c) override { quotes.push_back("playback " + c.name + "/" + c.code); }
+  void RestoreContract() override { quotes.push_back("restore"); }
 };
 
 struct StubFactory : OrderDialogFactory {
@@ -506,6 +508,12 @@ TEST_F(OrderDialogHostTest, QuotesAreSubscribedForTheDialogsAndAChosenContractRe
     // Another notification code is not a contract choice.
     bus.Send(&w, WindowMessage(WND_CONTRACT_NOTICE, 3027, {}, ContractChoice{"x", "y"}));
     EXPECT_EQ(synced, 1);
+    // The playback's start and end reach every open dialog.
+    w.OrderDialogs().SaveAndSetContract(ContractChoice{"豆粕2509", "m2509"});
+    w.OrderDialogs().RestoreContract();
+    for (int key : {1, 2})
+      EXPECT_EQ(factory->dialogs[key]->quotes,
+                (std::vector<std::string>{"螺纹2510/rb2510", "playback 豆粕2509/m2509", "restore"}));
   });
   // The window's end destroys every dialog still open.
   EXPECT_TRUE(factory->windows[1].isNull());

@@ -62,6 +62,11 @@ void DrawCurve(CQXCurveCtrlEx& curve, const std::vector<MoneyPoint>& points, gdi
   curve.update();
 }
 
+// The account summary of the sources; an empty one without them.
+AccountShowInfo AccountOf(const AccountWindowSources& sources) {
+  return sources.account ? sources.account() : AccountShowInfo{};
+}
+
 QPointer<CMoneyCurveDlg>& SharedWindow() {
   static QPointer<CMoneyCurveDlg> window;
   return window;
@@ -87,7 +92,6 @@ AccountWindowSources AccountWindowSources::TradingCore() {
 
 CMoneyCurveDlg::CMoneyCurveDlg(AccountWindowSources sources, QWidget* parent)
     : QDialog(parent), m_sources(std::move(sources)) {
-  if (!m_sources.account) m_sources = AccountWindowSources::TradingCore();
   setObjectName("CMoneyCurveDlg");
   setWindowTitle("实时盈亏曲线");
   resize(800, 420);
@@ -176,7 +180,7 @@ CMoneyCurveDlg* CMoneyCurveDlg::Shared() { return SharedWindow().data(); }
 
 void CMoneyCurveDlg::RefreshAccount() {
   const std::vector<AccountCell> values =
-      MoneyCurveModel::Values(m_sources.account(), m_sources.realLogin && m_sources.realLogin());
+      MoneyCurveModel::Values(AccountOf(m_sources), m_sources.realLogin && m_sources.realLogin());
   for (int row = 0; row < static_cast<int>(values.size()); ++row) {
     QTableWidgetItem* value = Cell(m_grid, row, 1);
     value->setText(QString::fromStdString(values[row].text));
@@ -250,7 +254,6 @@ void CMoneyCurveOnlyDlg::resizeEvent(QResizeEvent*) {
 
 CBottomAccInfoDlg::CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sources)
     : QWidget(parent), m_sources(std::move(sources)) {
-  if (!m_sources.account) m_sources = AccountWindowSources::TradingCore();
   setObjectName("CBottomAccInfoDlg");
   InitGrid();
   // The exchange time from the first paint on; the timer keeps it going.
@@ -309,7 +312,7 @@ void CBottomAccInfoDlg::SizeColumns(int gridWidth) {
 }
 
 void CBottomAccInfoDlg::RefreshAccountInfo() {
-  const std::vector<AccountCell> cells = AccountStripTexts::Cells(m_sources.account());
+  const std::vector<AccountCell> cells = AccountStripTexts::Cells(AccountOf(m_sources));
   for (int column = 0; column < static_cast<int>(cells.size()); ++column) {
     QTableWidgetItem* item = Cell(m_grid, 0, column);
     item->setText(QString::fromStdString(cells[column].text));

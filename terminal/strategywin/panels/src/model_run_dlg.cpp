@@ -78,8 +78,9 @@ QWidget* MakeModelChart(QWidget* parent, const AutoTradeParam& param, const Poli
 // modify mode: the model's record shown with its strategy, contract and cycle
 // locked; the terminal's build hides the confirm, so it only shows the
 // settings and ends with Cancel.
-std::optional<AutoTradeParam> ShowSetUpOfModel(QWidget* over, const AutoTradeParam& param, int modelIndex) {
-  CAutoTradeDlg dialog(over);
+std::optional<AutoTradeParam> ShowSetUpOfModel(QWidget* over, const AutoTradeParam& param, int modelIndex,
+                                               std::shared_ptr<AutoTradeHostPort> host) {
+  CAutoTradeDlg dialog(over, std::move(host));
   dialog.setObjectName("CAutoTradeDlg");
   dialog.SetModify(modelIndex, param);
   dialog.exec();
@@ -142,13 +143,15 @@ class RunPanelHandle : public StrategyRunPanel {
 
 }  // namespace
 
-ModelRunSources ModelRunSources::Live(std::function<QWidget*()> owner) {
+ModelRunSources ModelRunSources::Live(std::function<QWidget*()> owner,
+                                      std::shared_ptr<AutoTradeHostPort> autoTradeHost) {
   ModelRunSources s;
   s.actions.showRunInfo = [](int policyId, const std::string& name) {
     WindowBus::Instance().Post("main", WindowMessage(WND_NOTIFY, 30, {}, RunInfoSource{policyId, name}));
   };
-  s.actions.modifySetUp = [owner](const AutoTradeParam& param, int modelIndex, const std::vector<RunPanelParam>&) {
-    return ShowSetUpOfModel(owner ? owner() : nullptr, param, modelIndex);
+  s.actions.modifySetUp = [owner, autoTradeHost](const AutoTradeParam& param, int modelIndex,
+                                                 const std::vector<RunPanelParam>&) {
+    return ShowSetUpOfModel(owner ? owner() : nullptr, param, modelIndex, autoTradeHost);
   };
   s.indicatorInfo = [](int modelIndex) { return Modal_GetPolicyIndicatorInfo(modelIndex); };
   s.fills = [](std::vector<TradeFillRecord>& out, const std::string& name) { Trade_GetPolicyTradeRecords(out, name); };
@@ -373,9 +376,10 @@ bool CModelRunDlg::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- the note list's factory entry --------------------------------------------------------
 
-ModelRunWindows::ModelRunWindows(std::function<QWidget*()> owner, std::function<ModelRunSources()> sources)
-    : StrategySetupWindows(owner), m_panelOwner(owner), m_sources(std::move(sources)) {
-  if (!m_sources) m_sources = [owner] { return ModelRunSources::Live(owner); };
+ModelRunWindows::ModelRunWindows(std::function<QWidget*()> owner, std::function<ModelRunSources()> sources,
+                                 std::shared_ptr<AutoTradeHostPort> autoTradeHost)
+    : StrategySetupWindows(owner, autoTradeHost), m_panelOwner(owner), m_sources(std::move(sources)) {
+  if (!m_sources) m_sources = [owner, autoTradeHost] { return ModelRunSources::Live(owner, autoTradeHost); };
 }
 
 std::unique_ptr<StrategyRunPanel> ModelRunWindows::CreateRunPanel(int modelIndex, const AutoTradeParam& param,

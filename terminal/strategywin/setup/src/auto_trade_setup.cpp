@@ -33,7 +33,7 @@ class LiveAutoTradeHost : public AutoTradeHostPort {
 std::shared_ptr<AutoTradeHostPort> AutoTradeHostPort::Live() { return std::make_shared<LiveAutoTradeHost>(); }
 
 AutoTradeSetup::AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host, SetupBuild build)
-    : m_host(host ? std::move(host) : AutoTradeHostPort::Live()), m_build(build) {}
+    : m_host(std::move(host)), m_build(build) {}
 
 AutoTradeSetup::CycleRange AutoTradeSetup::RangeOf(SetupBuild build, int unit, bool playbackRunSetUp) {
   const bool replay = build == SetupBuild::Replay;
@@ -194,7 +194,13 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
   AutoTrade_TimesOfDay(p);
   p.strPolicyVar = paramText;
   out.param = p;
+  const auto refuseWithoutHost = [&out] {
+    out.message = kNoHostRefusal;
+    out.appBox = true;
+    return out;
+  };
   if (m_modifyIndex >= 0) {
+    if (!m_host) return refuseWithoutHost();
     m_host->ModifyAutoTradeParam(m_modifyIndex, p);
     out.modelIndex = m_modifyIndex;
     out.message = "固定手数已修改,请同步修改该策略的理论持仓手数";
@@ -216,6 +222,7 @@ AutoTradeStart AutoTradeSetup::Start(const AutoTradeForm& form, const std::strin
               p.nCancelOrder, p.emRepeat, p.nRepeatNum, p.nMaxPosition, static_cast<long long>(p.startTime),
               p.nDevPriceRatio, Time_TimeToString(p.startTime, 0).c_str());
   p.hrType = REAL_DATA;
+  if (!m_host) return refuseWithoutHost();
   const int index = m_host->CreatModal(p);
   out.param = p;
   out.modelIndex = index;

@@ -5,7 +5,9 @@
 #include "setup/policy_public_set_dlg.h"
 #include "setup/position_param_dlgs.h"
 
-StrategySetupWindows::StrategySetupWindows(std::function<QWidget*()> owner) : m_owner(std::move(owner)) {}
+StrategySetupWindows::StrategySetupWindows(std::function<QWidget*()> owner,
+                                           std::shared_ptr<AutoTradeHostPort> autoTradeHost)
+    : m_owner(std::move(owner)), m_autoTradeHost(std::move(autoTradeHost)) {}
 
 void StrategySetupWindows::PolicyPublicSet() {
   CPolicyPublicSetDlg dialog(m_owner ? m_owner() : nullptr);
@@ -26,7 +28,7 @@ std::optional<std::vector<std::string>> StrategySetupWindows::ModifyPolicyParam(
 }
 
 std::optional<AutoTradeResult> StrategySetupWindows::RunAutoTrade() {
-  CAutoTradeDlg dialog(m_owner ? m_owner() : nullptr);
+  CAutoTradeDlg dialog(m_owner ? m_owner() : nullptr, m_autoTradeHost);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return AutoTradeResult{dialog.GetRunParam().param, dialog.GetRunParam().modelIndex};
 }

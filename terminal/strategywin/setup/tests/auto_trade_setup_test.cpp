@@ -113,6 +113,22 @@ TEST_F(AutoTradeSetupTest, LotsAndSlippageRules) {
   EXPECT_EQ(setup.Start(f, "").message, "请选择交易合约！");
 }
 
+// A set-up given no strategy host starts nothing and says so; the replay and
+// evaluation builds, which run the record themselves, need none.
+TEST_F(AutoTradeSetupTest, WithoutAHostTheTerminalsStartIsRefused) {
+  AutoTradeSetup bare;
+  bare.SetGlobalConfigFile("system/user/u9/AutoTradeGlobalConfig.json");
+  const AutoTradeStart start = bare.Start(Ready(), "");
+  EXPECT_FALSE(start.done);
+  EXPECT_TRUE(start.appBox);
+  EXPECT_EQ(start.message, "没有策略运行服务,策略未启动");
+  bare.SetModify(2);
+  EXPECT_EQ(bare.Start(Ready(), "").message, "没有策略运行服务,策略未启动");
+  AutoTradeSetup replay(nullptr, SetupBuild::Replay);
+  replay.SetGlobalConfigFile("system/user/u9/AutoTradeGlobalConfig.json");
+  EXPECT_TRUE(replay.Start(Ready(), "").done);
+}
+
 TEST_F(AutoTradeSetupTest, AStartCreatesStartsAndStoresTheModelInThatOrder) {
   host->answer = 3;
   const AutoTradeStart s = setup.Start(Ready(), "5/2.50");

@@ -126,11 +126,10 @@ void StoreWindowBase::ShowPage(int page) {
       for (QWidget* w : windows) w->show();
 }
 
-CDlgPolicyManager::CDlgPolicyManager(QWidget* parent, StoreImportServices services)
-    : StoreWindowBase(parent), m_services(std::move(services)) {
+CDlgPolicyManager::CDlgPolicyManager(QWidget* parent, const StorePackageSource& packages) : StoreWindowBase(parent) {
   setObjectName("CDlgPolicyManager");
   const std::string userId = CFuturesInstrumentInfo::GetUserId();
-  if (!m_services.download) m_services = Store_PackageServices(this, userId);
+  if (packages) m_services = packages(this, userId);
   AddHiddenControls(this,
                     {{1, "确定"}, {2, "取消"}, {1038, ""}, {1039, "我的策略库"}, {1040, "编辑策略"},
                      {1009, "策略商城"}, {1010, "我的购物车"}},
@@ -176,7 +175,7 @@ void CDlgModelManager::OnCommand(int id) {
 
 std::unique_ptr<QWidget> ConcreteManagerFactory::CreateManager(int kind, const char* arg) {
   switch (kind) {
-    case 0: return std::make_unique<CDlgPolicyManager>();
+    case 0: return std::make_unique<CDlgPolicyManager>(nullptr, m_packages);
     case 1: return std::make_unique<CDlgModelManager>();
     case 2: {
       // The trading-variety page of the contract.

@@ -42,11 +42,29 @@ class LiveNoteTrade : public NoteTradePort {
   void RefreshTrades() override { Trade_SetLastTradeData(""); }
 };
 
+class NoNoteTrade : public NoteTradePort {
+ public:
+  int Order(TradeVar& tv) override {
+    tv.strMemo = kNoCoreRefusal;
+    return -1;
+  }
+  TickValue LastQuote(const TradeVar&) override { return {}; }
+  int CancelOrder(const std::string&) override { return -1; }
+  int DelOneCondition(int) override { return -1; }
+  bool SetConditionValid(int, bool) override { return false; }
+  void DelAllConditions() override {}
+  bool IsRealLogin() override { return false; }
+  bool TradingForbidden() override { return false; }
+  void QueryPositions() override {}
+  void RefreshTrades() override {}
+};
+
 bool Inside(int position, std::size_t size) { return position >= 0 && static_cast<std::size_t>(position) < size; }
 
 }  // namespace
 
 std::shared_ptr<NoteTradePort> NoteTradePort::Live() { return std::make_shared<LiveNoteTrade>(); }
+std::shared_ptr<NoteTradePort> NoteTradePort::None() { return std::make_shared<NoNoteTrade>(); }
 
 // ---- BarLayout ----------------------------------------------------------------------
 
@@ -196,7 +214,7 @@ std::string CloseOrderBuilder::CloseAll(const NoteRowTable& rows, const std::str
 NoteBarCommands::NoteBarCommands(NoteBarServices services, RunningStrategies& strategies,
                                  StrategyWindowFactory& windows)
     : m_services(std::move(services)), m_strategies(strategies), m_windows(windows) {
-  if (!m_services.trade) m_services.trade = NoteTradePort::Live();
+  if (!m_services.trade) m_services.trade = NoteTradePort::None();
 }
 
 void NoteBarCommands::Show(const std::string& text, NoteNotice::Kind kind) const {

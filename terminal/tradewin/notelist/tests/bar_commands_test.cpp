@@ -315,6 +315,42 @@ TEST_F(BarCommandsTest, EachRefusalTellsTheUserWhy) {
   EXPECT_EQ(journal->back(), "trade records");
 }
 
+// Given no trading core, the bar reaches none: orders are refused with their
+// text, cancels fail, a close finds no price, no real login is seen.
+TEST_F(BarCommandsTest, WithoutATradingCoreEveryCommandIsRefused) {
+  TradeVar order;
+  order.strCode = "rb2505";
+  order.price = 3500;
+  EXPECT_NE(NoteTradePort::None()->Order(order), Normal_Order);
+  EXPECT_EQ(order.strMemo, "没有交易服务,不能下单");
+  struct Case {
+    const char* what;
+    bool left;
+    int id;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a cancel", true, 1, "撤单失败！"},
+      {"智能加载", true, 9, "请先登录实盘！"},
+      {"a close", false, 23, "平仓价格为0不能交易！"},
+  };
+  for (const Case& c : cases) {
+    FakeView v;
+    v.left = kNoteTabEntrust;
+    std::vector<std::string> row(11, "x");
+    row[9] = "  101";
+    v.leftRows = {std::vector<std::string>(11, "h"), row};
+    v.orderRows[row[9]] = row;
+    v.rightRows = {{"h"}, Position("rb2505", "开多", 3), Totals()};
+    notetest::RecordingPrompt p;
+    NoteBarServices bar;
+    bar.prompt = p.Prompt();
+    NoteBarCommands cmd(std::move(bar), *strategies, *windows);
+    c.left ? cmd.OnLeftBarCommand(c.id, v) : cmd.OnRightBarCommand(c.id, v);
+    EXPECT_EQ(p.Texts(), std::vector<std::string>{c.text}) << c.what;
+  }
+}
+
 TEST_F(BarCommandsTest, CancelAllCancelsEveryWorkingOrderByItsNumber) {
   view.left = kNoteTabEntrust;
   view.leftRows = {std::vector<std::string>(11, "h")};

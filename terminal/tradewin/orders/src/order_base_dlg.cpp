@@ -67,6 +67,21 @@ void COrderBaseDlg::FollowContract(const ContractPair& picked) {
   SetContract(m_contract, 0);
 }
 
+void COrderBaseDlg::SaveAndSetContract(const ContractPair& contract) {
+  m_contractBeforePlayback = m_contract;
+  m_contract = contract;
+  SetContract(m_contract, 1);
+  update();
+}
+
+void COrderBaseDlg::RestoreContract() {
+  if (!m_contractBeforePlayback) return;
+  m_contract = *m_contractBeforePlayback;
+  m_contractBeforePlayback.reset();
+  SetContract(m_contract, 1);
+  update();
+}
+
 void COrderBaseDlg::ShowContract(const std::string& code) {
   InstrumentDetailInfo info;
   if (code.empty() || !m_services.trade->CodeInfo(code, info)) return;

@@ -11,6 +11,14 @@ void OrderWindowHandle::OnQuote(const ContractChoice& choice) {
   if (m_window) m_window->FollowContract(ContractPair{choice.code, choice.name});
 }
 
+void OrderWindowHandle::SaveAndSetContract(const ContractChoice& choice) {
+  if (m_window) m_window->SaveAndSetContract(ContractPair{choice.code, choice.name});
+}
+
+void OrderWindowHandle::RestoreContract() {
+  if (m_window) m_window->RestoreContract();
+}
+
 OrderWindowFactory::OrderWindowFactory(OrderWindowServices services, std::function<void(const OrderDlgRequest&)> post)
     : m_services(std::move(services)), m_post(std::move(post)) {
   // A window that asks for another keeps its state here for the next window of its key.

@@ -22,8 +22,9 @@ class QLabel;
 class QPushButton;
 
 // What the two windows read: the account summary, the real-account login
-// state, the money service and the user key of its server refresh. Empty
-// functions read the trading core.
+// state, the money service and the user key of its server refresh. The
+// program's composition hands in the trading core's (TradingCore); a window
+// given none shows an empty account, no login and no curve.
 struct AccountWindowSources {
   std::function<AccountShowInfo()> account;
   std::function<bool()> realLogin;
@@ -93,7 +94,7 @@ class CMoneyCurveOnlyDlg : public QDialog {
 // click on the figures opens the money curve window.
 class CBottomAccInfoDlg : public QWidget {
  public:
-  explicit CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sources = AccountWindowSources::TradingCore());
+  CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sources);
   ~CBottomAccInfoDlg() override;
 
   // Rebuilds the eight cells (timer 6004; the main window's 15001/26).

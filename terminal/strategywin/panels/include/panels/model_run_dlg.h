@@ -46,8 +46,9 @@ struct ModelRunSources {
   // of `parent`; null: an empty upper pane. The default is a CQRXCustomGraph.
   std::function<QWidget*(QWidget* parent, const AutoTradeParam& param, const PolicyIndicatorInfo& info)> makeChart;
   // The strategy host, the trading core, the main window (15001/30) and the
-  // automatic-trading set-up over `owner`'s window.
-  static ModelRunSources Live(std::function<QWidget*()> owner = {});
+  // automatic-trading set-up over `owner`'s window with `autoTradeHost`.
+  static ModelRunSources Live(std::function<QWidget*()> owner = {},
+                              std::shared_ptr<AutoTradeHostPort> autoTradeHost = nullptr);
 };
 
 class CModelRunDlg : public QDialog, public CAdjustEdgeOwner {
@@ -120,8 +121,10 @@ class CModelRunDlg : public QDialog, public CAdjustEdgeOwner {
 class ModelRunWindows : public StrategySetupWindows {
  public:
   // `owner` gives the window the panels and dialogs open over (may give
-  // null); `sources` what the panels read (default: Live over `owner`).
-  explicit ModelRunWindows(std::function<QWidget*()> owner, std::function<ModelRunSources()> sources = {});
+  // null); `sources` what the panels read (default: Live over `owner` with
+  // `autoTradeHost`); `autoTradeHost` the set-up dialogs' strategy host.
+  explicit ModelRunWindows(std::function<QWidget*()> owner, std::function<ModelRunSources()> sources = {},
+                           std::shared_ptr<AutoTradeHostPort> autoTradeHost = nullptr);
   // A new run panel for the model, titled `caption`, shown.
   std::unique_ptr<StrategyRunPanel> CreateRunPanel(int modelIndex, const AutoTradeParam& param,
                                                    const std::string& policyName, const std::string& caption) override;

@@ -81,6 +81,27 @@ struct ReportFixture {
 
 }  // namespace
 
+// Windows given no sources reach nothing: the strip shows its labels with no
+// figures, the money curve window no curve.
+TEST(CurveWindowsGui, WindowsGivenNoSourcesShowAnEmptyAccount) {
+  tradeEnv = ENV_HIS_SIM;
+  QWidget main;
+  main.resize(1200, 60);
+  auto* strip = new CBottomAccInfoDlg(&main, {});
+  strip->setGeometry(0, 20, 1200, 26);
+  main.show();
+  strip->RefreshAccountInfo();
+  const std::vector<std::string> texts = strip->CellTexts();
+  ASSERT_EQ(texts.size(), 8u);
+  EXPECT_EQ(texts[0], "可用资金：");
+  EXPECT_EQ(texts[3], "总盈亏：");
+  CMoneyCurveDlg window({}, &main);
+  window.RefreshAccount();
+  window.SelectChoice(MoneyCurveModel::kPerTrade);
+  window.RefreshCurve();
+  EXPECT_TRUE(window.Model().Curve().empty());
+}
+
 TEST(CurveWindowsGui, TheStripShowsTheAccountAndItsDoubleClickOpensOneMoneyCurveWindow) {
   tradeEnv = ENV_HIS_SIM;
   Fixture fixture;

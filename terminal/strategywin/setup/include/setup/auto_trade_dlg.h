@@ -42,7 +42,8 @@ class SetupWindowRows;
 
 class CAutoTradeDlg : public QDialog {
  public:
-  explicit CAutoTradeDlg(QWidget* parent = nullptr, std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live(),
+  // `host`: the strategy host the start goes to (AutoTradeSetup's rule without one).
+  explicit CAutoTradeDlg(QWidget* parent = nullptr, std::shared_ptr<AutoTradeHostPort> host = nullptr,
                          SetupBuild build = SetupBuild::Terminal);
   ~CAutoTradeDlg() override;
 

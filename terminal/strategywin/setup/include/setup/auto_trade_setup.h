@@ -17,9 +17,9 @@
 
 #include "settings/strategysettings.h"
 
-// What the strategy host and the trade database do for the start (the
-// default: Modal_CreatModal, Modal_StartModal, TradeDbClass's model row,
-// Modal_ModifyAutoTradeParam).
+// What the strategy host and the trade database do for the start (Live, which
+// the program's composition hands in: Modal_CreatModal, Modal_StartModal,
+// TradeDbClass's model row, Modal_ModifyAutoTradeParam).
 class AutoTradeHostPort {
  public:
   virtual ~AutoTradeHostPort() = default;
@@ -90,8 +90,10 @@ struct SetupPlacement {
 
 class AutoTradeSetup {
  public:
-  AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host = AutoTradeHostPort::Live(),
-                 SetupBuild build = SetupBuild::Terminal);
+  // Without a host the terminal's start and a modification are refused with
+  // kNoHostRefusal; the replay and evaluation builds start without one.
+  explicit AutoTradeSetup(std::shared_ptr<AutoTradeHostPort> host = nullptr, SetupBuild build = SetupBuild::Terminal);
+  static constexpr const char* kNoHostRefusal = "没有策略运行服务,策略未启动";
 
   // The cycle's range of a unit: seconds 5..1000 by 5, minutes 1..120,
   // hours 1..3, the day 1. The replay program's builds take seconds 5..60;

@@ -9,17 +9,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "notelist/strategy_windows.h"
+#include "setup/auto_trade_setup.h"
 
 class StrategySetupWindows : public NoStrategyWindows {
  public:
-  // `owner` gives the window the dialogs open over (may give null).
-  explicit StrategySetupWindows(std::function<QWidget*()> owner);
+  // `owner` gives the window the dialogs open over (may give null);
+  // `autoTradeHost` is the strategy host the automatic-trading set-up starts
+  // models on (none: it refuses to start).
+  explicit StrategySetupWindows(std::function<QWidget*()> owner,
+                                std::shared_ptr<AutoTradeHostPort> autoTradeHost = nullptr);
   // CPolicyPublicSetDlg, modal.
   void PolicyPublicSet() override;
   // CAutoTradeDlg, modal: on OK the model it created and started.
@@ -32,4 +37,5 @@ class StrategySetupWindows : public NoStrategyWindows {
 
  private:
   std::function<QWidget*()> m_owner;
+  std::shared_ptr<AutoTradeHostPort> m_autoTradeHost;
 };

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QRect>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <memory>
@@ -32,6 +33,9 @@ std::string Store_ModelAddress(const std::string& userId);
 // Policy_DownloadPackage, then Policy_ImportPackage in mode 1, their messages
 // in message boxes over `parent` (caption "提示"). Window thread.
 StoreImportServices Store_PackageServices(QWidget* parent, const std::string& userId);
+// What gives a strategy store window its download and import: the window
+// (the messages' parent) and the user (Store_PackageServices in the program).
+using StorePackageSource = std::function<StoreImportServices(QWidget* window, const std::string& userId)>;
 
 // Where a person clicks the link showing `text` on a store page: a point of
 // `viewport` (the page view's viewport, object name "storePage"), nullopt
@@ -67,9 +71,10 @@ class StoreWindowBase : public QDialog {
 
 class CDlgPolicyManager : public StoreWindowBase {
  public:
-  // The logged-in user's store; `services` download and import a link
-  // (Store_PackageServices for the user when not given).
-  explicit CDlgPolicyManager(QWidget* parent = nullptr, StoreImportServices services = {});
+  // The logged-in user's store; `packages` gives the download and import of
+  // a link over this window (none: a strategy link is neither fetched nor
+  // opened).
+  explicit CDlgPolicyManager(QWidget* parent = nullptr, const StorePackageSource& packages = {});
   // The hidden buttons' commands: 1039 page 0, 1009 page 2, 1010 page 3; 1040 nothing.
   void OnCommand(int id);
   // Asked for each navigation of the view; true lets it proceed.
@@ -97,5 +102,10 @@ class ManagerFactory {
 };
 class ConcreteManagerFactory : public ManagerFactory {
  public:
+  // `packages`: the strategy store's download and import.
+  explicit ConcreteManagerFactory(StorePackageSource packages = {}) : m_packages(std::move(packages)) {}
   std::unique_ptr<QWidget> CreateManager(int kind, const char* arg) override;
+
+ private:
+  StorePackageSource m_packages;
 };

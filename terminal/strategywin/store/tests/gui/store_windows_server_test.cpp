@@ -58,7 +58,7 @@ class StoreWindowsServer : public ::testing::Test {
 };
 
 TEST_F(StoreWindowsServer, APackageLinkIsDownloadedImportedAndRecorded) {
-  CDlgPolicyManager window;
+  CDlgPolicyManager window(nullptr, Store_PackageServices);
   window.show();
   QTextBrowser* view = window.View();
   ASSERT_TRUE(view);

@@ -35,6 +35,13 @@ class StoreWindows : public ::testing::Test {
     };
     return s;
   }
+  // The spy as a store window's source, recording the user it was asked for.
+  StorePackageSource SpySource() {
+    return [this](QWidget*, const std::string& userId) {
+      users.push_back(userId);
+      return Spy();
+    };
+  }
   // Windows of `window` that a person would see.
   static int VisibleChildren(QWidget& window) {
     int n = 0;
@@ -45,14 +52,19 @@ class StoreWindows : public ::testing::Test {
 
   suitetest::RefusingLoopbackPort refusing;
   storetest::StoreInstall store{"127.0.0.1", refusing.port()};
-  std::vector<std::string> downloads, imports;
+  std::vector<std::string> downloads, imports, users;
   bool downloadWorks = true, importWorks = true;
 };
 
 TEST_F(StoreWindows, TheFactoryMakesTheThreeKinds) {
-  ConcreteManagerFactory factory;
+  ConcreteManagerFactory factory(SpySource());
   auto policy = factory.CreateManager(0, nullptr);
   ASSERT_TRUE(dynamic_cast<CDlgPolicyManager*>(policy.get()));
+  // The store takes its download from the factory's source, for the logged-in user.
+  EXPECT_EQ(users, std::vector<std::string>{"u1"});
+  const std::string link = "http://127.0.0.1:" + std::to_string(refusing.port()) + "/CL/CLFile.aspx?name=a";
+  EXPECT_FALSE(dynamic_cast<CDlgPolicyManager*>(policy.get())->OnNavigation(link));
+  EXPECT_EQ(downloads, std::vector<std::string>{link});
   EXPECT_EQ(policy->windowTitle(), "量化策略平台");
   EXPECT_EQ(policy->size(), QSize(1446, 810));
   auto model = factory.CreateManager(1, nullptr);
@@ -65,6 +77,13 @@ TEST_F(StoreWindows, TheFactoryMakesTheThreeKinds) {
   EXPECT_EQ(dynamic_cast<CDlgQueryTradeInfo*>(query.get())->Code(), "rb2505");
   EXPECT_FALSE(factory.CreateManager(3, nullptr));
   EXPECT_FALSE(factory.CreateManager(-1, nullptr));
+  // Given no source, the store fetches nothing: a strategy link is neither downloaded nor opened.
+  const std::vector<std::string> links = store.LinkNames();
+  auto bare = ConcreteManagerFactory().CreateManager(0, nullptr);
+  EXPECT_FALSE(dynamic_cast<CDlgPolicyManager*>(bare.get())->OnNavigation(link));
+  EXPECT_EQ(downloads.size(), 1u);
+  EXPECT_EQ(imports.size(), 1u);
+  EXPECT_EQ(store.LinkNames(), links);
 }
 
 TEST_F(StoreWindows, EachOpeningSendsItsOwnTrailingNumber) {
@@ -81,14 +100,14 @@ TEST_F(StoreWindows, EachOpeningSendsItsOwnTrailingNumber) {
   ASSERT_TRUE(std::regex_match(d, second, model)) << d;
   EXPECT_NE(first[1].str(), second[1].str());
   // The window opens the address of the logged-in user with the second credential.
-  CDlgPolicyManager window(nullptr, Spy());
+  CDlgPolicyManager window(nullptr, SpySource());
   EXPECT_TRUE(std::regex_match(window.Address(),
                                std::regex(server + R"(/CL/CLlist\.aspx\?appKey=u1\|second-credential&type=Quarrix\|\d+)")))
       << window.Address();
 }
 
 TEST_F(StoreWindows, OnlyPageTwoShowsAnything) {
-  CDlgPolicyManager policy(nullptr, Spy());
+  CDlgPolicyManager policy(nullptr, SpySource());
   CDlgModelManager model;
   struct Case {
     StoreWindowBase* window;
@@ -114,7 +133,7 @@ TEST_F(StoreWindows, OnlyPageTwoShowsAnything) {
 
 TEST_F(StoreWindows, ADownloadLinkIsImportedNotOpenedAndRecordedAfterASuccess) {
   const std::string host = "http://127.0.0.1:" + std::to_string(refusing.port());
-  CDlgPolicyManager window(nullptr, Spy());
+  CDlgPolicyManager window(nullptr, SpySource());
   ASSERT_TRUE(window.View());
   window.View()->setHtml("<p>策略列表</p>");
   const QString page = window.View()->toPlainText();

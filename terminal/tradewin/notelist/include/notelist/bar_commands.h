@@ -81,8 +81,8 @@ class PositionPickRule {
   static std::optional<PositionLine> Read(const NoteRowTable& rows, int row, const std::string& tab);
 };
 
-// What the bar commands ask of the trading core (the default: the process's
-// trading core). Tests record.
+// What the bar commands ask of the trading core: the program's composition
+// hands in the process's trading core (Live); tests record.
 class NoteTradePort {
  public:
   virtual ~NoteTradePort() = default;
@@ -99,6 +99,10 @@ class NoteTradePort {
   virtual void RefreshTrades() = 0;                           // Trade_SetLastTradeData("")
 
   static std::shared_ptr<NoteTradePort> Live();
+  // No trading core: orders are refused with kNoCoreRefusal, cancels and
+  // deletions fail, nothing is asked or queried (the bar commands given none).
+  static std::shared_ptr<NoteTradePort> None();
+  static constexpr const char* kNoCoreRefusal = "没有交易服务,不能下单";
 };
 
 class CloseOrderBuilder {
@@ -144,7 +148,7 @@ class NoteListView {
 };
 
 struct NoteBarServices {
-  std::shared_ptr<NoteTradePort> trade;
+  std::shared_ptr<NoteTradePort> trade;  // empty: NoteTradePort::None()
   NotePrompt prompt;
   std::function<void()> openRiskSettings;  // 风控设置, modal
   std::function<void()> openTradeRecords;  // 详细成交记录, modal

@@ -85,6 +85,11 @@ class COrderBaseDlg : public CPublicDlg {
   // A contract chosen in another window: ignored when locked or when it is
   // the window's code; outside playback an alias becomes the real code.
   void FollowContract(const ContractPair& picked);
+  // The history playback's start: the window keeps its contract and shows
+  // the playback's (SetContract with flag 1); its end shows the kept one
+  // again. An end without a start changes nothing.
+  void SaveAndSetContract(const ContractPair& contract);
+  void RestoreContract();
   // Puts a contract into the controls (the caller stored it in m_contract);
   // `tradeEnvFlag` 1 at the start and end of a history playback.
   virtual void SetContract(const ContractPair& contract, int tradeEnvFlag) = 0;
@@ -176,6 +181,7 @@ class COrderBaseDlg : public CPublicDlg {
   double m_dPriceTick = 0;
   int m_nPriceDigits = 0;
   ContractPair m_contract;
+  std::optional<ContractPair> m_contractBeforePlayback;
   OrderDlgState m_state;
   std::optional<QuoteRecord> m_quote;
   std::string m_quoteCode;    // the contract m_quote is of

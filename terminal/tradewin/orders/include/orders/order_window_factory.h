@@ -21,6 +21,8 @@ class OrderWindowHandle : public OrderDialog {
   ~OrderWindowHandle() override;
   QWidget& Window() override { return *m_window; }
   void OnQuote(const ContractChoice& choice) override;
+  void SaveAndSetContract(const ContractChoice& choice) override;
+  void RestoreContract() override;
   COrderBaseDlg* Dialog() const { return m_window.data(); }
 
  private:

@@ -249,6 +249,28 @@ TEST(OrderPanelWindow, AContractWithoutItsOwnPriceNeverTakesThePreviousContracts
   EXPECT_EQ(f.answers->messageBoxes[0].text, "交易价格为0，不能交易！");
 }
 
+// 15001/13 and 14 through the host: each open window keeps its contract and
+// shows the playback's, then gets its own back; an end without a start keeps
+// the window as it is.
+TEST(OrderPanelWindow, APlaybackLendsItsContractAndTheWindowGetsItsOwnBack) {
+  Fixture f;
+  ScopedPromptAnswerer scoped(f.answers);
+  f.host->OnOpenConditionDlgMsg(OrderDlgRequest{0, 0, {}, "", ""}, "");
+  CPlaceAnOrderDlg* panel = f.Panel();
+  ASSERT_NE(panel, nullptr);
+  f.host->OnContractChosen(ContractChoice{"螺纹2505", "rb2505"});
+  ASSERT_EQ(panel->ContractEdit()->text(), "rb2505");
+  f.host->SaveAndSetContract(ContractChoice{"豆粕2509", "m2509"});
+  EXPECT_EQ(panel->ContractEdit()->text(), "m2509");
+  EXPECT_EQ(panel->Contract().code, "m2509");
+  f.host->RestoreContract();
+  EXPECT_EQ(panel->ContractEdit()->text(), "rb2505");
+  EXPECT_EQ(panel->Contract().name, "螺纹2505");
+  f.host->OnContractChosen(ContractChoice{"原油2506", "sc2506"});
+  f.host->RestoreContract();
+  EXPECT_EQ(panel->ContractEdit()->text(), "sc2506");
+}
+
 TEST(OrderPanelWindow, InPlaybackThePlaybackContractIsShownLocked) {
   Fixture f;
   ScopedPromptAnswerer scoped(f.answers);
