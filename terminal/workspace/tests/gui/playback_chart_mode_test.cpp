@@ -15,8 +15,10 @@
 
 #include "foundation/jsonconfig.h"
 #include "marketdata/contracts.h"
+#include "marketdata/kline.h"
 #include "platform/fileio.h"
 #include "strategyhost/host.h"
+#include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
@@ -188,6 +190,13 @@ TEST(PlaybackChartPane, ALineDrawnDuringAPlaybackIsThePlaybacksAndNeverReachesTh
     ASSERT_NE(playback->m_graph.m_pToolData, nullptr);
     EXPECT_NE(playback->m_graph.m_pToolData, liveEntry);
     EXPECT_TRUE(playback->m_graph.m_pToolData->arryLine.empty()) << "the playback loads no drawings";
+
+    // The replayed bars, so the clicks land on bars (a press where no bar is places nothing).
+    const std::vector<TickValue> bars = charttest::SampleBars("rb2505", "rb2505", 5);
+    ASSERT_TRUE(Kline_AddHisKbar(playback->SeriesKey(), false, bars.data(), static_cast<int>(bars.size())));
+    Pm_ReCalAllHisFormula(playback->OwnerKey(), CQRXCustomGraph::kHisData);
+    playback->update();
+    ASSERT_TRUE(suitetest::WaitForGui([&] { return playback->FramesPainted() > 0 && playback->m_graph.m_nBarCount >= 30; }));
 
     // The user draws a line on the playback chart: the line tool, two clicks.
     pane.bFocus = true;
