@@ -31,8 +31,8 @@
 //    - the navigation bar: navBar.onAccount.
 //    The services left empty are the main window's own (it fills them
 //    itself); the composition test names each.
-// 4. The drive file's counter and locator (Dedizirez_DriveCounter,
-//    Dedizirez_DriveLocator).
+// 4. The drive file's counter, locator and describer (Dedizirez_DriveCounter,
+//    Dedizirez_DriveLocator, Dedizirez_DriveDescriber).
 #pragma once
 
 #include <cstdint>
@@ -46,6 +46,7 @@
 #include "shell/main_window.h"
 #include "shell/startup.h"
 #include "shell/startup_rows.h"
+#include "ui/widget_layout.h"
 
 // Every subsystem's rows of the start-up list, in one place.
 void Dedizirez_ComposeStartupRows(StartupRows& rows);
@@ -64,3 +65,10 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 // the last price it received (nullopt before its first quote or outside the
 // window's price range). Window thread.
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator();
+
+// What the drive file's "layout" step adds to a chart's entry: its chief
+// bars as the chart holds them now, {"bars": N, "firstBar", "lastBar"
+// ("YYYY-MM-DD HH:MM:SS", local time), "barDays": [{"day": "YYYYMMDD",
+// "bars": N}, ...] in time order (calendar days of the bars' times)};
+// nothing for other widgets or a chart without bars. Window thread.
+WidgetLayoutMore Dedizirez_DriveDescriber();
