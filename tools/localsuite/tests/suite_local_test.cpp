@@ -360,7 +360,9 @@ TEST_F(SuiteLocal, ATradersDay) {
       "clear contractBox\ntype contractBox rb2505\nkey Return\nwait-text contractBox rb2505\n"
       "press speedBar\npause 500\nkey End\nwait-text speedText 100%\n" +
       shot("12_playback_panel", "CMarketPlaybackDlg") +
-      "press button4321\nwait-disabled contractBox\nwait-enabled contractBox 180000\nclick contractBox\n" +
+      "press button4321\nwait-disabled contractBox\nwait-enabled contractBox 180000\nclick contractBox\n"
+      // the strip shows the playback's own account (its default capital)
+      "wait-text 9081 静态权益：100000.00 10000\n" +
       shot("13_playback_two_days") + layout("played_back") +
       "close CMarketPlaybackDlg\n"
       "close CDedizirezDlg\n";
@@ -483,4 +485,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_GT(days["20250307"], 0) << ::testing::PrintToString(days);
   for (const auto& [day, bars] : days)
     EXPECT_TRUE(day == "20250305" || day == "20250306" || day == "20250307") << day << ": " << bars << " bars";
+  // The playback trades an account of its own (the default capital): nothing
+  // of the broker account's day stays on the strip.
+  EXPECT_NE(log.find("回放初始资金=100000.00"), std::string::npos);
+  EXPECT_NEAR(StripFigure(at + "played_back.json", "平仓盈亏"), 0, 0.005);
+  EXPECT_NEAR(StripFigure(at + "played_back.json", "手续费"), 0, 0.005);
 }
