@@ -37,6 +37,9 @@
 namespace {
 
 const std::string kPassword = "Local-pw9";
+// A figure the terminal shows to the cent beside simfront's own, which may
+// hold half a cent (a fee of 0.01 % of 38,450): half a cent apart at most.
+constexpr double kShownCent = 0.005 + 1e-9;
 
 // Listeners on the terminal's default ports of its servers, where nothing
 // should connect: a connection made while the terminal ran waits in the
@@ -414,7 +417,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(Text(fills[0], "成交时间"), LocalTimeText(buy.tradeTime));
   EXPECT_EQ(Text(fills[0], "成交时间").substr(0, 10), "2025-03-14");
   // Its fee is simfront's commission, the account's only one so far.
-  EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, 0.005) << Text(fills[0], "手续费");
+  EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, kShownCent) << Text(fills[0], "手续费");
   EXPECT_GT(afterBuy.Commission, 0);
   // Its position: simfront's one lot long at the fill's price.
   const auto positions = NoteRightRows(at + "bought_position.json");
@@ -425,7 +428,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_DOUBLE_EQ(Figure(positions[0], "开仓均价"), buy.tradePrice) << Text(positions[0], "开仓均价");
   EXPECT_DOUBLE_EQ(Figure(positions[0], "持仓均价"), buy.tradePrice) << Text(positions[0], "持仓均价");
   // One position, one margin: the row's is simfront's.
-  EXPECT_NEAR(Figure(positions[0], "基本保证金"), afterBuy.CurrMargin, 0.005) << Text(positions[0], "基本保证金");
+  EXPECT_NEAR(Figure(positions[0], "基本保证金"), afterBuy.CurrMargin, kShownCent) << Text(positions[0], "基本保证金");
   EXPECT_EQ(Text(positions[1], "合约"), "统计");
   EXPECT_EQ(Figure(positions[1], "手数"), 1);
 
@@ -440,8 +443,8 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_NEAR(afterClose.CurrMargin, 0, 0.005);
   EXPECT_NEAR(afterClose.CloseProfit, (sell.tradePrice - buy.tradePrice) * 10, 0.005) << "rb: 10 tonnes a lot";
   // The strip shows simfront's account: no margin, the close profit booked.
-  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, 0.005);
-  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, 0.005);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "平仓盈亏"), afterClose.CloseProfit, kShownCent);
+  EXPECT_NEAR(StripFigure(at + "closed_position.json", "可用资金"), afterClose.Available, kShownCent);
   // The terminal shows no position and both fills at simfront's prices.
   EXPECT_TRUE(NoteRightRows(at + "closed_position.json").empty());
   const auto both = NoteRightRows(at + "closed_fills.json");
@@ -461,7 +464,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   for (const auto& fill : both) {
     const bool isBuy = Text(fill, "方向") == Text(fills[0], "方向");
     EXPECT_NEAR(Figure(fill, "手续费"), isBuy ? afterBuy.Commission : afterClose.Commission - afterBuy.Commission,
-                0.005)
+                kShownCent)
         << Text(fill, "方向") << " " << Text(fill, "手续费");
   }
 
