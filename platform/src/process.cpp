@@ -82,7 +82,12 @@ SpawnResult SpawnChild(const std::string& program, const std::vector<std::string
   sigset_t none;
   sigemptyset(&none);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  if (options.ownProcessGroup) {
+    posix_spawnattr_setpgroup(&attr, 0);
+    flags |= POSIX_SPAWN_SETPGROUP;
+  }
+  posix_spawnattr_setflags(&attr, flags);
 
   SpawnArgs a(program, args);
   pid_t pid = -1;
@@ -188,7 +193,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& args,
 }
 
 ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args,
-                              const std::atomic<int>* stop) {
+                              const std::atomic<int>* stop, bool stopGroup) {
   ProgramRun run;
   int out[2], err[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return run;
@@ -200,6 +205,7 @@ ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std:
   ProcessOptions options;
   options.stdoutFd = out[1];
   options.stderrFd = err[1];
+  options.ownProcessGroup = stopGroup;
   const auto child = StartProcess(program, args, options);
   ::close(out[1]);
   ::close(err[1]);
@@ -212,7 +218,7 @@ ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std:
   while (open > 0) {
     if (stop != nullptr && !passedOn && child.ok() && stop->load() != 0) {
       passedOn = true;
-      ::kill(child.pid, stop->load());
+      ::kill(stopGroup ? -child.pid : child.pid, stop->load());
     }
     // Woken now and then while a stop may come.
     const int polled = ::poll(fds, 2, stop != nullptr && !passedOn ? 50 : -1);

@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+
+#include <unistd.h>
 
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -62,6 +65,36 @@ TEST(Process, CapturedRunKeepsTheStreamsApart) {
   EXPECT_EQ(r.out, "out");
   EXPECT_EQ(r.err, std::string(200000, 'e'));
   EXPECT_EQ(plat::RunProgramCaptured("/no/such/program", {}).status, -1);
+}
+
+// A child in a group of its own leads it; a stop to a captured run's group
+// reaches the program's own children too, as a Ctrl-C at a terminal does.
+TEST(Process, AChildOfItsOwnGroupLeadsItAndAGroupStopReachesItsChildren) {
+  for (const bool own : {false, true}) {
+    plat::ProcessOptions options;
+    options.ownProcessGroup = own;
+    const auto r = plat::StartProcess("/bin/sleep", {"30"}, options);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(::getpgid(r.pid), own ? r.pid : ::getpgrp()) << own;
+    plat::StopProcess(r.pid);
+  }
+  suitetest::TempDir dir;
+  const std::string pidFile = dir.path() + "/sleeper";
+  std::atomic<int> stop{0};
+  plat::ProgramRun run;
+  std::thread runner([&] {
+    run = plat::RunProgramCaptured("/bin/sh", {"-c", "sleep 60 & echo $! > " + pidFile + "; wait"}, &stop, true);
+  });
+  std::string pid;
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    std::ifstream(pidFile) >> pid;
+    return !pid.empty();
+  }));
+  stop = SIGTERM;
+  runner.join();
+  EXPECT_EQ(run.status, 128 + SIGTERM);
+  // The shell's own child got the signal as well (it is no longer there, or a zombie of init's on the way out).
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return !plat::ProcessRunning(std::stoi(pid)); })) << pid;
 }
 
 TEST(Process, DetachedStartRunsAndReportsItsPid) {

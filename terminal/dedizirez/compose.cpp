@@ -5,10 +5,12 @@
 #include "compose.h"
 
 #include <charconv>
+#include <ctime>
 #include <mutex>
 
 #include <QApplication>
 #include <QDialog>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -29,6 +31,7 @@
 #include "foundation/configcloud.h"
 #include "foundation/log.h"
 #include "foundation/servertime.h"
+#include "foundation/timeutil.h"
 #include "maintenance/error_upload.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataclass.h"
@@ -959,5 +962,40 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
     // hold none (the live quotes' few bars stand at the right edge).
     if (g.PointToBarTime({point.x(), point.y()}) < 0) return std::nullopt;
     return point;
+  };
+}
+
+WidgetLayoutMore Dedizirez_DriveDescriber() {
+  return [](const QWidget& widget) -> QJsonObject {
+    const auto* chart = dynamic_cast<const CQRXStockGraphCtrl*>(&widget);
+    if (!chart) return {};
+    const CStockGraph& g = chart->m_graph;
+    ChartResultsGuard held(g.resultsLock(), "Dedizirez_DriveDescriber");
+    const std::vector<TickValue>* bars = g.ChiefKlineSeries();
+    if (!bars || bars->empty()) return {};
+    QJsonArray days;
+    std::string day;
+    int onDay = 0;
+    const auto closeDay = [&] {
+      if (onDay > 0) days.append(QJsonObject{{"day", QString::fromStdString(day)}, {"bars", onDay}});
+    };
+    for (const TickValue& bar : *bars) {
+      const std::time_t t = static_cast<std::time_t>(bar.tradeTime);
+      std::tm tm{};
+      localtime_r(&t, &tm);
+      char text[16];
+      std::strftime(text, sizeof text, "%Y%m%d", &tm);
+      if (day != text) {
+        closeDay();
+        day = text;
+        onDay = 0;
+      }
+      ++onDay;
+    }
+    closeDay();
+    return {{"bars", static_cast<int>(bars->size())},
+            {"firstBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->front().tradeTime), 0))},
+            {"lastBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->back().tradeTime), 0))},
+            {"barDays", days}};
   };
 }

@@ -35,8 +35,8 @@
 //    - the navigation bar: navBar.onAccount.
 //    The services left empty are the main window's own (it fills them
 //    itself); the composition test names each.
-// 4. The drive file's counter and locator (Dedizirez_DriveCounter,
-//    Dedizirez_DriveLocator).
+// 4. The drive file's counter, locator and describer (Dedizirez_DriveCounter,
+//    Dedizirez_DriveLocator, Dedizirez_DriveDescriber).
 #pragma once
 
 #include <cstdint>
@@ -55,6 +55,7 @@
 #include "shell/startup.h"
 #include "shell/startup_rows.h"
 #include "store/store_windows.h"
+#include "ui/widget_layout.h"
 
 // What the terminal's own windows are handed instead of reaching the
 // process's services themselves; a window given none of these reaches
@@ -87,3 +88,10 @@ std::function<std::int64_t(const std::string& kind, const std::string& name)> De
 // before its first quote, outside the window's price range or where no bar
 // is (before the chart has laid out its history). Window thread.
 std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Dedizirez_DriveLocator();
+
+// What the drive file's "layout" step adds to a chart's entry: its chief
+// bars as the chart holds them now, {"bars": N, "firstBar", "lastBar"
+// ("YYYY-MM-DD HH:MM:SS", local time), "barDays": [{"day": "YYYYMMDD",
+// "bars": N}, ...] in time order (calendar days of the bars' times)};
+// nothing for other widgets or a chart without bars. Window thread.
+WidgetLayoutMore Dedizirez_DriveDescriber();

@@ -115,6 +115,7 @@ int main(int argc, char** argv) {
     player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
     player.SetCounter(Dedizirez_DriveCounter());
     player.SetLocator(Dedizirez_DriveLocator());
+    player.SetDescriber(Dedizirez_DriveDescriber());
     player.Start();
   }
 

@@ -749,7 +749,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     }
     if (step.command == "layout") {
       std::ofstream out(step.name, std::ios::trunc);
-      out << Ui_WidgetLayoutJson(*window);
+      out << Ui_WidgetLayoutJson(*window, m_describer);
       if (!out.flush()) Fail(step, "could not write the layout");
       return true;
     }

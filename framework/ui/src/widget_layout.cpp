@@ -92,7 +92,8 @@ QJsonArray RowsOf(const QTableView& table) {
   return rows;
 }
 
-void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, QJsonArray& out) {
+void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, const WidgetLayoutMore& more,
+              QJsonArray& out) {
   for (const QObject* child : widget.children()) {
     const auto* w = qobject_cast<const QWidget*>(child);
     if (!w || w->isWindow() || !w->isVisible()) continue;
@@ -108,16 +109,20 @@ void Describe(const QWidget& widget, const QWidget& window, const QRect& clip, Q
     const QJsonArray parts = PartsOf(*w, window);
     if (!parts.isEmpty()) o["parts"] = parts;
     if (const auto* table = qobject_cast<const QTableView*>(w)) o["rows"] = RowsOf(*table);
+    if (more) {
+      const QJsonObject own = more(*w);
+      for (auto it = own.begin(); it != own.end(); ++it) o[it.key()] = it.value();
+    }
     out.append(o);
-    Describe(*w, window, shown, out);
+    Describe(*w, window, shown, more, out);
   }
 }
 
 }  // namespace
 
-std::string Ui_WidgetLayoutJson(const QWidget& window) {
+std::string Ui_WidgetLayoutJson(const QWidget& window, const WidgetLayoutMore& more) {
   QJsonArray widgets;
-  Describe(window, window, window.rect(), widgets);
+  Describe(window, window, window.rect(), more, widgets);
   const QPoint at = window.mapToGlobal(QPoint(0, 0));
   const QJsonObject top{{"window", QJsonObject{{"name", window.objectName()},
                                                {"x", at.x()},

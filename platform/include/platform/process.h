@@ -23,6 +23,10 @@ struct ProcessOptions {
   // Descriptors the child gets at a chosen number (from, to), e.g. a pipe end
   // whose number is passed on its command line; they stay open across exec.
   std::vector<std::pair<int, int>> passFds;
+  // The child leads a process group of its own: a Ctrl-C at the terminal,
+  // which reaches every program of the foreground group, does not reach it,
+  // so the caller stops it when it chooses.
+  bool ownProcessGroup = false;
 };
 
 struct SpawnResult {
@@ -66,9 +70,12 @@ struct ProgramRun {
 // Run a program to its end with its standard output and standard error
 // captured apart (standard input is the caller's). With `stop` (a stop flag
 // that a signal handler sets to the signal caught), the program gets that
-// signal once the flag is set, and is still waited for to its end.
+// signal once the flag is set, and is still waited for to its end. With
+// `stopGroup` the program leads a process group of its own and the signal
+// goes to that whole group, as a Ctrl-C at a terminal reaches every program
+// of its foreground group.
 ProgramRun RunProgramCaptured(const std::string& program, const std::vector<std::string>& args,
-                              const std::atomic<int>* stop = nullptr);
+                              const std::atomic<int>* stop = nullptr, bool stopGroup = false);
 
 // A TCP port of 127.0.0.1 that is free at the time of the call and was not
 // given by an earlier call of this process lately (its last 1024 ports), so

@@ -83,9 +83,13 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   size_t total = 0;
   uint64_t lostSoFar = 0;
-  // Each pass of a loop moves the ticks on by whole weeks: the times never go back.
+  // Each pass of a loop moves the ticks on by whole weeks: the times never go
+  // back; every other pass mirrors the prices: each starts where the one before ended.
   const double shift = quotepub::QuotePublisher::LoopShiftSeconds(ticks);
+  const auto mirrors = quotepub::QuotePublisher::LoopPriceMirrors(ticks);
+  int pass = 0;
   do {
+    options.priceMirror = pass++ % 2 != 0 ? mirrors : decltype(mirrors){};
     total += publisher.Replay(ticks, options, &g_stop, [&](size_t done, size_t all) {
       std::printf("quotepub: %zu/%zu\n", done, all);
       std::fflush(stdout);

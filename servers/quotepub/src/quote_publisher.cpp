@@ -129,6 +129,9 @@ size_t QuotePublisher::Replay(const std::vector<QuoteRecord>& ticks, const Repla
     }
     if (stop && stop->load()) return sent;
     QuoteRecord out = tick;
+    if (!options.priceMirror.empty())
+      if (const auto mirror = options.priceMirror.find(quotefeed::InstrumentCode(tick)); mirror != options.priceMirror.end())
+        out = MirroredQuote(tick, mirror->second);
     out.tradeTime += options.timeShift;
     if (Publish(out)) {
       ++sent;
@@ -147,6 +150,54 @@ double QuotePublisher::LoopShiftSeconds(const std::vector<QuoteRecord>& ticks) {
   // A span of exactly a week needs two: the first tick of the next pass would
   // otherwise fall on the last one of this.
   return (std::floor((last->tradeTime - first->tradeTime) / kWeek) + 1) * kWeek;
+}
+
+QuoteRecord QuotePublisher::MirroredQuote(const QuoteRecord& quote, double centre) {
+  // Kept to a millionth, so a decimal price mirrors to the decimal it is (no binary remainder).
+  const auto mirrored = [centre](double price) {
+    return quotefeed::IsNoPrice(price) ? 0.0 : std::round((centre - price) * 1e6) / 1e6;
+  };
+  QuoteRecord out = quote;
+  out.open = mirrored(quote.open);
+  out.close = mirrored(quote.close);
+  out.high = mirrored(quote.low);
+  out.low = mirrored(quote.high);
+  for (int i = 0; i < 10; ++i) {
+    out.bidPrice[i] = mirrored(quote.askPrice[i]);
+    out.bidVolume[i] = quote.askVolume[i];
+    out.askPrice[i] = mirrored(quote.bidPrice[i]);
+    out.askVolume[i] = quote.bidVolume[i];
+  }
+  out.preClose = mirrored(quote.preClose);
+  out.dayOpen = mirrored(quote.dayOpen);
+  out.preSettlement = mirrored(quote.preSettlement);
+  out.lowerLimit = mirrored(quote.upperLimit);
+  out.upperLimit = mirrored(quote.lowerLimit);
+  return out;
+}
+
+std::map<std::string, double, std::less<>> QuotePublisher::LoopPriceMirrors(const std::vector<QuoteRecord>& ticks) {
+  struct Span {
+    double firstTime = 0, first = 0, lastTime = 0, last = 0, highest = 0;
+    bool priced = false;
+  };
+  std::map<std::string, Span, std::less<>> spans;
+  for (const QuoteRecord& q : ticks) {
+    Span& s = spans[std::string(quotefeed::InstrumentCode(q))];
+    const double prices[] = {q.open, q.close, q.high, q.low, q.preClose, q.dayOpen, q.preSettlement,
+                             q.lowerLimit, q.upperLimit, q.bidPrice[0], q.askPrice[0]};
+    for (double p : prices) s.highest = std::max(s.highest, p);
+    for (int i = 1; i < 10; ++i) s.highest = std::max({s.highest, quotefeed::Value(q.bidPrice[i]), quotefeed::Value(q.askPrice[i])});
+    if (quotefeed::IsNoPrice(q.close)) continue;
+    // The first and the last in time order (the earlier of equal times first, as the replay sends them).
+    if (!s.priced || q.tradeTime < s.firstTime) s.firstTime = q.tradeTime, s.first = q.close;
+    if (!s.priced || q.tradeTime >= s.lastTime) s.lastTime = q.tradeTime, s.last = q.close;
+    s.priced = true;
+  }
+  std::map<std::string, double, std::less<>> mirrors;
+  for (const auto& [code, s] : spans)
+    if (s.priced && s.first + s.last - s.highest > 0) mirrors.emplace(code, s.first + s.last);
+  return mirrors;
 }
 
 }  // namespace quotepub

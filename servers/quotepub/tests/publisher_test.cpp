@@ -133,6 +133,60 @@ TEST(QuotePublisher, ALoopsPassMovesTheTimesOnByWholeWeeks) {
     EXPECT_EQ(quotepub::QuotePublisher::LoopShiftSeconds(c.ticks), c.shift) << c.ticks.size();
 }
 
+// Where a loop's odd passes mirror each contract's prices, and what a
+// mirrored quote carries (every figure worked out by hand).
+TEST(QuotePublisher, ALoopsOddPassesMirrorThePricesAboutTheFirstAndTheLast) {
+  const auto tick = [](const char* code, double time, double last, double high = 0) {
+    QuoteRecord q = quotefeed::WithInstrumentCode(quotefeed::EmptyQuote(), code);
+    q.tradeTime = time;
+    q.close = last;
+    q.high = high;
+    return q;
+  };
+  const std::vector<QuoteRecord> ticks = {
+      tick("rb2505", 100, 3500), tick("rb2505", 50, 3490), tick("rb2505", 300, 3520, 3530),
+      tick("rb2505", 200, 0),                                   // no price yet: not the last
+      tick("ag2506", 10, 5), tick("ag2506", 10, 6),             // equal times: the file's order
+      tick("tiny", 1, 10), tick("tiny", 2, 10, 25),             // 20 - 25 would go below zero
+      tick("none", 1, 0)};                                      // never priced
+  const auto mirrors = quotepub::QuotePublisher::LoopPriceMirrors(ticks);
+  EXPECT_EQ(mirrors, (std::map<std::string, double, std::less<>>{{"ag2506", 11}, {"rb2505", 7010}}));
+
+  QuoteRecord q = quotefeed::WithInstrumentCode(quotefeed::EmptyQuote(), "rb2505");
+  q.tradeTime = 123;
+  q.open = 3495, q.close = 3500, q.high = 3510, q.low = 3480;
+  q.bidPrice[0] = 3499, q.bidVolume[0] = 4, q.askPrice[0] = 3501, q.askVolume[0] = 7;
+  q.bidPrice[1] = 3498, q.bidVolume[1] = 2;  // no second ask
+  q.preClose = 3490, q.dayOpen = 3495, q.preSettlement = 3488, q.lowerLimit = 3200, q.upperLimit = 3800;
+  q.volume = 1234, q.interest = 999;
+  const QuoteRecord m = quotepub::QuotePublisher::MirroredQuote(q, 7000);
+  using quotefeed::Value;
+  EXPECT_EQ(quotefeed::InstrumentCode(m), "rb2505");
+  EXPECT_EQ(Value(m.tradeTime), 123);
+  EXPECT_EQ(Value(m.volume), 1234);
+  EXPECT_EQ(Value(m.interest), 999);
+  EXPECT_EQ(Value(m.open), 3505);
+  EXPECT_EQ(Value(m.close), 3500);
+  EXPECT_EQ(Value(m.high), 3520);
+  EXPECT_EQ(Value(m.low), 3490);
+  EXPECT_EQ(Value(m.bidPrice[0]), 3499);
+  EXPECT_EQ(Value(m.bidVolume[0]), 7);
+  EXPECT_EQ(Value(m.askPrice[0]), 3501);
+  EXPECT_EQ(Value(m.askVolume[0]), 4);
+  EXPECT_EQ(Value(m.bidPrice[1]), 0);  // the ask that was not there
+  EXPECT_EQ(Value(m.bidVolume[1]), 0);
+  EXPECT_EQ(Value(m.askPrice[1]), 3502);
+  EXPECT_EQ(Value(m.askVolume[1]), 2);
+  EXPECT_EQ(Value(m.preClose), 3510);
+  EXPECT_EQ(Value(m.dayOpen), 3505);
+  EXPECT_EQ(Value(m.preSettlement), 3512);
+  EXPECT_EQ(Value(m.lowerLimit), 3200);
+  EXPECT_EQ(Value(m.upperLimit), 3800);
+  // A decimal price mirrors to the decimal it is.
+  q.close = 3.2;
+  EXPECT_EQ(Value(quotepub::QuotePublisher::MirroredQuote(q, 3.1 + 3.3).close), 3.2);
+}
+
 TEST(QuotePublisher, ConnectFailureIsReported) {
   quotepub::QuotePublisher pub;
   std::string error;
@@ -169,21 +223,28 @@ TEST(QuotePublisher, ProgramPublishesATickFile) {
   EXPECT_EQ(listener.Got().size(), 4u);
 
   // --loop: every later pass has the times of the first moved on by whole
-  // weeks, so each contract's times only go forward.
+  // weeks, so each contract's times only go forward; every other pass has
+  // the prices mirrored about the first and last (3500 + 3501), so each pass
+  // starts at the price where the one before ended: 3500 3499 3501 | 3501
+  // 3502 3500 | 3500 3499 3501.
   listener.Clear();
   std::ofstream(file) << kTicks;
   auto looped = plat::StartProcess(QUOTEPUB_PATH, {"--port", std::to_string(broker.port()), "--loop", file});
   ASSERT_TRUE(looped.ok());
   ASSERT_TRUE(suitetest::WaitUntil([&] { return listener.Got().size() >= 12; }, 20s));
   plat::StopProcess(looped.pid);
-  std::vector<double> rb;
-  for (const auto& [topic, text] : listener.Got())
-    if (topic == "rb2505") rb.push_back(std::stod(text.substr(text.find("SHFE|") + 5)));
+  std::vector<QuoteRecord> rb;
+  for (const auto& [topic, text] : listener.Got()) {
+    QuoteRecord q{};
+    ASSERT_TRUE(quotefeed::ParseQuoteMessage(text, q).ok()) << text;
+    if (topic == "rb2505") rb.push_back(q);
+  }
   ASSERT_GE(rb.size(), 9u);
-  const double firstPass[] = {100, 100.1, 100.4};
+  const double times[] = {100, 100.1, 100.4};
+  const double prices[3][3] = {{3500, 3499, 3501}, {3501, 3502, 3500}, {3500, 3499, 3501}};
   for (size_t i = 0; i < 9; ++i) {
-    const double expected = firstPass[i % 3] + static_cast<double>(i / 3) * 7 * 86400;
-    EXPECT_DOUBLE_EQ(rb[i], expected) << i;
+    EXPECT_DOUBLE_EQ(rb[i].tradeTime, times[i % 3] + static_cast<double>(i / 3) * 7 * 86400) << i;
+    EXPECT_EQ(quotefeed::Value(rb[i].close), prices[i / 3][i % 3]) << i;
   }
 
 }

@@ -1,7 +1,7 @@
 // simfront: the simulated broker front behind our CTP-shaped trading library.
 //
 //   simfront [--host H] [--port N] [--control N] [--sp-port N] [--data DIR] [--log FILE]
-//            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD]
+//            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD] [--clock-start SECONDS]
 //            [--login-lock SECONDS] [--mqtt-host H] [--mqtt-port N]
 //
 // data.h describes the data folder and the scenarios, engine.h the broker's
@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
       ->check([](const std::string& v) {
         return simfront::IsDateText(v) ? std::string() : "not a date YYYYMMDD: \"" + v + "\"";
       });
+  app.add_option("--clock-start", options.clockStart,
+                 "the broker's clock at start, seconds since 1970, running on from there: its trading day, trade "
+                 "and order times (default: the machine's)")
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{4102444800}))
+      ->type_name("SECONDS");
   app.add_option("--login-lock", loginLockSeconds, "seconds five failed logins in a row lock an account")
       ->check(CLI::Range(1, 86400))
       ->capture_default_str();

@@ -87,6 +87,17 @@ std::string LogTime() {
   return buf;
 }
 
+// The broker's clock: the machine's, or one set at `start` (seconds since
+// 1970) that runs on with the steady clock.
+Engine::Clock ClockFrom(std::int64_t start) {
+  if (start == 0) return {};
+  const auto set = std::chrono::system_clock::time_point(std::chrono::seconds(start));
+  const auto from = std::chrono::steady_clock::now();
+  return [set, from] {
+    return set + std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::steady_clock::now() - from);
+  };
+}
+
 }  // namespace
 
 bool AcceptPause::Failed(int error, Clock::time_point now) {
@@ -108,7 +119,7 @@ int AcceptPause::PollTimeout(Clock::time_point now) const {
 }
 
 Server::Server(ServerOptions options, Data data)
-    : m_options(std::move(options)), m_engine(std::move(data), *this) {}
+    : m_options(std::move(options)), m_engine(std::move(data), *this, ClockFrom(m_options.clockStart)) {}
 
 Server::~Server() {
   for (auto& [id, c] : m_connections) ::close(c.fd);

@@ -56,6 +56,9 @@ struct ServerOptions {
   // Connections open at once, of all ports: one more is taken and closed at
   // once ("refused" in the log).
   int maxConnections = 256;
+  // The broker's clock at start, seconds since 1970 (it runs on from there):
+  // its trading day, trade and order times. 0: this machine's.
+  std::int64_t clockStart = 0;
   // The request log: one JSON line per request and per connection event
   // ("event": start, connect, request, close, disconnect, malformed,
   // control, locked, refused, paused, stop), "time" in exchange time with the

@@ -13,7 +13,8 @@
 // on the port of its server. The data folder defaults to
 // "serverdata" in the installation folder; the request log to standard output.
 // The servers' "today" (whose bars the history-data server sends in its
-// replies) is the date of the exchange-time clock unless --today fixes it.
+// replies) is the date of the exchange-time clock unless --today fixes it;
+// --clock-start sets that clock at start (it runs on from there).
 #include <pthread.h>
 #include <unistd.h>
 
@@ -76,6 +77,10 @@ int main(int argc, char** argv) {
                                                                                           : "not YYYYMMDD: \"" + v + "\"";
       })
       ->type_name("YYYYMMDD");
+  app.add_option("--clock-start", options.clockStart,
+                 "the servers' clock at start, seconds since 1970, running on from there (default: the machine's)")
+      ->check(plat::WholeNumber(1, 4102444800))
+      ->type_name("SECONDS");
   app.add_option("--mqtt-host", quotes.brokerHost, "MQTT broker of the quote service")->type_name("HOST");
   app.add_option("--mqtt-port", quotes.brokerPort, "MQTT broker port; the quote service runs when it is given")
       ->check(plat::WholeNumber(0, 65535))
@@ -86,10 +91,12 @@ int main(int argc, char** argv) {
   app.add_option("--quote-rate", quotes.rate, "quotes per second at most (0: no limit)")
       ->check(plat::Number(0))
       ->type_name("N");
-  app.add_flag("--quote-loop", quotes.loop, "start the ticks again at the end, their times a whole number of weeks on");
+  app.add_flag("--quote-loop", quotes.loop,
+               "start the ticks again at the end, their times a whole number of weeks on, every other pass's "
+               "prices mirrored so each pass starts where the one before ended");
   app.add_option("--quote-pass", quotes.firstPass,
                  "the replay starts as the loop's pass N would: the ticks' times that many loop shifts on "
-                 "(1: the live quotes follow the history the sample week's files hold)")
+                 "(1: the live quotes follow the history the sample week's files hold, from its last price)")
       ->check(plat::WholeNumber(0, 1000))
       ->type_name("N");
   suitesrv::CloudTradeOptions cloud;

@@ -88,11 +88,15 @@ void QuoteFeed::Run() {
   };
   // Each pass of a loop takes the ticks a whole number of weeks on, so a
   // client that builds bars from them sees the time go forward.
+  // Its odd passes mirror the prices, so each pass starts where the one before ended.
   const double shift = quotepub::QuotePublisher::LoopShiftSeconds(ticks);
-  replay.timeShift = m_options.firstPass * shift;
+  const auto mirrors = quotepub::QuotePublisher::LoopPriceMirrors(ticks);
+  int pass = m_options.firstPass;
   do {
+    replay.timeShift = pass * shift;
+    replay.priceMirror = pass % 2 != 0 ? mirrors : decltype(mirrors){};
     publisher.Replay(ticks, replay, &m_stop);
-    replay.timeShift += shift;
+    ++pass;
   } while (m_options.loop && !m_stop);
   publisher.Disconnect();
 }

@@ -5,7 +5,8 @@
 // A login report "appKey=<user>|<kind>|<adapter>|<type>|1|<version>|<random>"
 // is answered with <data>/md/user/<user>/logininfo.json as it is stored (tests put
 // refusals, run statuses or broken replies there), else {"login":1,"runstatus":1}.
-// The time is the server's clock in seconds since 1970, or the text of
+// The time is the server's clock in seconds since 1970 (--clock-start's, run
+// on since the start, else the machine's), or the text of
 // <data>/md/override/get_server_current_time.json.
 //
 // The pages the terminal's login shows: the disclaimer
@@ -34,7 +35,7 @@ void LoginInformation(Server& server, const Request& req, httplib::Response& res
 
 void ServerTime(Server& server, const Request&, httplib::Response& res) {
   if (server.SendOverride("get_server_current_time", res, "text/plain")) return;
-  res.set_content(std::to_string(static_cast<long long>(std::time(nullptr))), "text/plain");
+  res.set_content(std::to_string(static_cast<long long>(server.Now())), "text/plain");
 }
 
 // A page of the business web server: the stored file, else the built-in one.

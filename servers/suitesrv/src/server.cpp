@@ -226,9 +226,15 @@ void Server::GetPrefix(const std::string& server, const std::string& prefix, Han
   Add(m_getPrefix, server, prefix, std::move(handler));
 }
 
+std::int64_t Server::Now() const {
+  if (m_options.clockStart == 0) return static_cast<std::int64_t>(std::time(nullptr));
+  return m_options.clockStart +
+         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - m_clockStarted).count();
+}
+
 std::string Server::Today() const {
   if (!m_options.today.empty()) return m_options.today;
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = static_cast<std::time_t>(Now());
   std::tm tm{};
   localtime_r(&now, &tm);
   char buf[16];

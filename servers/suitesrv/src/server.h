@@ -42,6 +42,7 @@
 #include <json/json.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -98,6 +99,9 @@ struct Options {
   std::string captureDir;  // raw request bodies of POSTs, one file each
   bool deflate = false;    // send static and data replies zlib-compressed
   std::string today;       // the servers' date "YYYYMMDD"; empty: the clock's
+  // The servers' clock at start, seconds since 1970 (it runs on from there);
+  // 0: this machine's.
+  std::int64_t clockStart = 0;
   int workers = 128;       // requests served at once per port
   int readTimeoutSeconds = 5;  // longest wait for the next bytes of a client
 };
@@ -143,6 +147,9 @@ class Server {
   // Today's date "YYYYMMDD": the one given at start, else the clock's
   // (exchange time).
   std::string Today() const;
+  // The servers' clock now, seconds since 1970: the machine's, or the one
+  // set at start run on since.
+  std::int64_t Now() const;
   // Absolute path below the data folder for a relative path, or "" when the
   // relative path would leave the folder (".." parts, absolute paths).
   std::string DataPath(const std::string& relative) const;
@@ -196,6 +203,7 @@ class Server {
   void WriteLogLine(const Json::Value& line);
 
   Options m_options;
+  std::chrono::steady_clock::time_point m_clockStarted = std::chrono::steady_clock::now();
   RouteTable m_get;
   RouteTable m_post;
   RouteTable m_getPrefix;

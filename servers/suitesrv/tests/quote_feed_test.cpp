@@ -7,6 +7,7 @@
 #include <mosquitto.h>
 
 #include <atomic>
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <fstream>
@@ -30,6 +31,7 @@ struct Counter {
   std::mutex mutex;
   std::map<std::string, int> perTopic;
   std::map<std::string, std::vector<double>> times;  // each quote's time, by topic
+  std::map<std::string, std::vector<double>> prices;  // each quote's last price, by topic
   int bad = 0;
 };
 
@@ -41,6 +43,7 @@ void OnMessage(struct mosquitto*, void* obj, const struct mosquitto_message* msg
   if (quotefeed::ParseQuoteMessage(payload, q).ok() && quotefeed::InstrumentCode(q) == msg->topic) {
     ++c->perTopic[msg->topic];
     c->times[msg->topic].push_back(quotefeed::Value(q.tradeTime));  // packed: by value
+    c->prices[msg->topic].push_back(quotefeed::Value(q.close));
   } else {
     ++c->bad;
   }
@@ -241,4 +244,32 @@ TEST(SuiteSrvQuotes, ALoopGoesOnInTimeAndTheLatestTickIsTheLastSent) {
   ASSERT_TRUE(quotefeed::ParseQuoteMessage(root["data_list"][0]["tick_data"].asString(), latest).ok()) << answer->body;
   EXPECT_GE(quotefeed::Value(latest.tradeTime), times.back());
   EXPECT_GE(passOf(latest.tradeTime), pass) << latest.tradeTime;
+}
+
+// The replay as the loop's pass 1 (the live quotes after the history of the
+// sample week) starts at the week's last price and goes on mirrored about the
+// first and the last: each price p of the file goes out as first + last - p.
+TEST(SuiteSrvQuotes, TheFirstPassAfterTheHistoryStartsAtItsLastPrice) {
+  mqtttest::MosquittoBroker broker;
+  Subscriber subscriber(broker, {"rb2505"});
+  ASSERT_TRUE(subscriber.ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  suitetest::SuiteServer::Options options;
+  options.dataDir = suitetest::BuiltSuiteDir() + "/serverdata";
+  std::vector<QuoteRecord> file = quotepub::ReadTickCsv(options.dataDir + "/md/ticks/rb2505.csv");
+  ASSERT_GT(file.size(), 10u);
+  std::stable_sort(file.begin(), file.end(),
+                   [](const QuoteRecord& a, const QuoteRecord& b) { return a.tradeTime < b.tradeTime; });
+  const double centre = file.front().close + file.back().close;
+  options.extraArgs = {"--mqtt-host", broker.host(), "--mqtt-port", std::to_string(broker.port()), "--quote-speed", "0",
+                       "--quote-rate", "2000", "--quote-pass", "1"};
+  suitetest::SuiteServer server(options);
+  Counter& counter = subscriber.counter;
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    std::lock_guard lock(counter.mutex);
+    return counter.prices["rb2505"].size() >= 10;
+  }));
+  std::lock_guard lock(counter.mutex);
+  EXPECT_EQ(counter.prices["rb2505"][0], quotefeed::Value(file.back().close)) << "the history's last price";
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ(counter.prices["rb2505"][i], centre - file[i].close) << i;
 }

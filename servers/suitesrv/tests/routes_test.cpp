@@ -247,6 +247,25 @@ TEST(SuitesrvDataTest, TodayIsTheClocksDateUnlessGiven) {
   }
 }
 
+// --clock-start sets the servers' clock: the server time runs on from it, and
+// "today" is its date.
+TEST(SuitesrvDataTest, TheClockSetAtStartRunsOnAndGivesToday) {
+  const std::int64_t start = 1741932000;  // 2025-03-14 14:00:00 in Shanghai
+  suitetest::SuiteServer::Options options;
+  options.extraArgs = {"--clock-start", std::to_string(start)};
+  suitetest::SuiteServer server(options);
+  WriteDayFile(server.dataDir(), "20250314", 3);
+  httplib::Client http("127.0.0.1", server.port("history"));
+  const auto time = http.Get("/market/get_server_current_time");
+  ASSERT_TRUE(time);
+  const long long now = std::stoll(time->body);
+  EXPECT_GE(now, start);
+  EXPECT_LT(now, start + 120);
+  const Json::Value reply = GetJson(server.port("history"), "/market/get_history_data?code=rb2505&dlt=f");
+  ASSERT_EQ(reply["ret"].asInt(), 0);
+  EXPECT_EQ(reply["data_list"].size(), 3u);
+}
+
 TEST(SuitesrvDataTest, TradeDateIndexFollowsTheMainContractDayByDay) {
   suitetest::SuiteServer server;
   const std::string data = server.dataDir();

@@ -269,13 +269,14 @@ void CMarketPlaybackDlg::keyPressEvent(QKeyEvent* event) {
 
 bool CMarketPlaybackDlg::eventFilter(QObject* watched, QEvent* event) {
   // Shown without taking the focus, the panel becomes the active window when
-  // it is clicked, so the keys go to the control clicked (the speed bar's
-  // arrows, Home and End), wherever the click came from.
-  if (event->type() == QEvent::MouseButtonPress && isVisible() && !isActiveWindow()) {
+  // it is clicked, and the control clicked takes the focus, so the keys go to
+  // it (the speed bar's arrows, Home and End), wherever the click came from
+  // (also one the window system did not send, which Qt gives no focus).
+  if (event->type() == QEvent::MouseButtonPress && isVisible()) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && (widget == this || isAncestorOf(widget))) {
-      activateWindow();
-      if (widget->focusPolicy() & Qt::ClickFocus) widget->setFocus(Qt::MouseFocusReason);
+      if (!isActiveWindow()) activateWindow();
+      if ((widget->focusPolicy() & Qt::ClickFocus) && !widget->hasFocus()) widget->setFocus(Qt::MouseFocusReason);
     }
   }
   if (event->type() == QEvent::KeyPress) {

@@ -74,6 +74,9 @@ MainWindowTimerServices Shell_DefaultTimerServices() {
   };
   s.runModal = [](int index, AutoTradeParam& option) {
     Trade_LoadPolicyTradeRecord(option.nPolicyId);
+    // Without orders (HIS_DATA) from its start: started in its saved mode, its
+    // worker would trade the first live quotes before the switch below.
+    Modal_ChangeModal(index, 7, false);
     Modal_StartModal(index);
     Modal_ModifyModalVar(index, option.nModalLongPosition, option.nModalShortPosition,
                          option.dModalLongPositionAvgPrice, option.dModalShortPositionAvgPrice,

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -34,10 +35,13 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
         R"("expireDate":"20250515","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,)"
         R"("closeTodayByMoney":0.0001}}]})");
   const std::string ready = m_dir + "/ready.json";
-  const plat::SpawnResult started = plat::StartProcess(
-      (m_programs.empty() ? plat::ProgramDir() : m_programs) + "/simfront", {"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(),
-                                         "--ready", ready, "--mqtt-host", mqttHost, "--mqtt-port",
-                                         std::to_string(mqttPort)});
+  plat::ProcessOptions how;
+  how.ownProcessGroup = m_ownGroup;
+  std::vector<std::string> args{"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(), "--ready",
+                                ready, "--mqtt-host", mqttHost, "--mqtt-port", std::to_string(mqttPort)};
+  if (m_clockStart != 0) args.insert(args.end(), {"--clock-start", std::to_string(m_clockStart)});
+  const plat::SpawnResult started =
+      plat::StartProcess((m_programs.empty() ? plat::ProgramDir() : m_programs) + "/simfront", args, how);
   if (!started.ok()) return Fail("simfront did not start");
   m_pid = started.pid;
   Json::Value info;

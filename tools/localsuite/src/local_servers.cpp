@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "foundation/http.h"
 #include "mqtttest/mosquitto_broker.h"
@@ -52,7 +53,8 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
   if (!plat::WriteFileAtomic((m_options.dataDir / "cloud/accounts.json").string(), accounts.toStyledString(), 0600))
     throw std::runtime_error("cannot write the suite user's account");
 
-  m_broker = std::make_unique<mqtttest::MosquittoBroker>();
+  m_broker = std::make_unique<mqtttest::MosquittoBroker>(
+      mqtttest::MosquittoBroker::Options{.ownProcessGroup = m_options.ownProcessGroups});
   TerminalServers& s = m_servers;
   s.mqttHost = m_broker->host();
   s.mqttPort = m_broker->port();
@@ -62,15 +64,18 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
   fs::remove(ready, ec);
   char rate[32];
   std::snprintf(rate, sizeof rate, "%g", m_options.quoteRate);
-  const plat::SpawnResult started = plat::StartProcess(
-      (m_options.built / "suitesrv").string(),
-      {"--web-port", std::to_string(s.web), "--history-port", std::to_string(s.history), "--tick-port",
-       std::to_string(s.tick), "--static-port", std::to_string(s.staticFiles), "--userdata-port",
-       std::to_string(s.userData), "--clientip-port", std::to_string(s.clientIp), "--productconfig-port",
-       std::to_string(s.productConfig), "--radar-port", std::to_string(s.radar), "--data", m_options.dataDir.string(),
-       "--log", m_options.requestLog.string(), "--ready", ready.string(), "--mqtt-host", s.mqttHost, "--mqtt-port",
-       std::to_string(s.mqttPort), "--quote-speed", "0", "--quote-rate", rate, "--quote-loop", "--quote-pass", "1",
-       "--today", LastSampleDay(m_options.dataDir)});
+  plat::ProcessOptions how;
+  how.ownProcessGroup = m_options.ownProcessGroups;
+  std::vector<std::string> args{
+      "--web-port", std::to_string(s.web), "--history-port", std::to_string(s.history), "--tick-port",
+      std::to_string(s.tick), "--static-port", std::to_string(s.staticFiles), "--userdata-port",
+      std::to_string(s.userData), "--clientip-port", std::to_string(s.clientIp), "--productconfig-port",
+      std::to_string(s.productConfig), "--radar-port", std::to_string(s.radar), "--data", m_options.dataDir.string(),
+      "--log", m_options.requestLog.string(), "--ready", ready.string(), "--mqtt-host", s.mqttHost, "--mqtt-port",
+      std::to_string(s.mqttPort), "--quote-speed", "0", "--quote-rate", rate, "--quote-loop", "--quote-pass", "1",
+      "--today", LastSampleDay(m_options.dataDir)};
+  if (m_options.clockStart != 0) args.insert(args.end(), {"--clock-start", std::to_string(m_options.clockStart)});
+  const plat::SpawnResult started = plat::StartProcess((m_options.built / "suitesrv").string(), args, how);
   if (!started.ok()) throw std::runtime_error("suitesrv did not start");
   m_suitesrv = started.pid;
   bool up = false;
@@ -84,6 +89,8 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
     m_suitesrv = -1;
     throw std::runtime_error("suitesrv did not get ready (see its messages above)");
   }
+  m_front.SetOwnProcessGroup(m_options.ownProcessGroups);
+  m_front.SetClockStart(m_options.clockStart);
   if (!m_front.Start(s.mqttHost, s.mqttPort)) {
     plat::StopProcess(m_suitesrv);
     m_suitesrv = -1;

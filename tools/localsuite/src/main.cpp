@@ -4,7 +4,7 @@
 // demo broker account; lays out a terminal installation that names them all;
 // starts dedizirez and, once it closes (or on Ctrl-C), stops the servers.
 //
-//   suite-local [--folder DIR] [--quote-rate N] [-- TERMINAL-ARGS...]
+//   suite-local [--folder DIR] [--quote-rate N] [--clock "YYYY-MM-DD HH:MM[:SS]"] [-- TERMINAL-ARGS...]
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,9 +12,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,26 @@ std::string DemoPassword(const fs::path& file) {
   return password;
 }
 
+// A clock text "YYYY-MM-DD HH:MM[:SS]" of the process's (exchange) time zone
+// as seconds since 1970; none when it is no such time.
+std::optional<std::int64_t> ClockStart(const std::string& text) {
+  static const std::regex kForm(R"((\d{4})-(\d{2})-(\d{2}) (\d{2}):(\d{2})(?::(\d{2}))?)");
+  std::smatch m;
+  if (!std::regex_match(text, m, kForm)) return std::nullopt;
+  const auto part = [&m](int i) { return m[i].matched ? std::stoi(m[i].str()) : 0; };
+  std::tm tm{};
+  tm.tm_year = part(1) - 1900, tm.tm_mon = part(2) - 1, tm.tm_mday = part(3);
+  tm.tm_hour = part(4), tm.tm_min = part(5), tm.tm_sec = part(6);
+  tm.tm_isdst = -1;
+  const std::tm asked = tm;
+  const std::time_t t = std::mktime(&tm);
+  // mktime moves an impossible time on (the 31st of April, 25:00): such a text is refused.
+  if (t <= 0 || tm.tm_year != asked.tm_year || tm.tm_mon != asked.tm_mon || tm.tm_mday != asked.tm_mday ||
+      tm.tm_hour != asked.tm_hour || tm.tm_min != asked.tm_min || tm.tm_sec != asked.tm_sec)
+    return std::nullopt;
+  return static_cast<std::int64_t>(t);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +97,13 @@ int main(int argc, char** argv) {
       ->check(plat::Number(1))
       ->capture_default_str()
       ->type_name("N");
+  std::string clock;
+  app.add_option("--clock", clock,
+                 "the servers' clock at start (exchange time), running on from there: suitesrv's server time, by "
+                 "which the terminal keeps its trading sessions, and simfront's trade times (default: this "
+                 "machine's), e.g. to work a session outside trading hours")
+      ->check([](const std::string& text) { return ClockStart(text) ? "" : "not YYYY-MM-DD HH:MM[:SS]: \"" + text + "\""; })
+      ->type_name("\"YYYY-MM-DD HH:MM[:SS]\"");
   app.add_option("terminal-args", terminalArgs, "given to dedizirez after -dontupdate (after --)")
       ->type_name("-- ARGS");
   app.footer("Exit status: the terminal's own; 1 a server or the installation could not be set up; 2 misuse.");
@@ -101,7 +130,9 @@ int main(int argc, char** argv) {
                                       .user = "demo",
                                       .password = password,
                                       .quoteRate = rate,
-                                      .requestLog = root / "suitesrv.jsonl"});
+                                      .requestLog = root / "suitesrv.jsonl",
+                                      .ownProcessGroups = true,
+                                      .clockStart = clock.empty() ? 0 : ClockStart(clock).value_or(0)});
     const localsuite::TerminalServers& s = servers.Servers();
     if (!localsuite::WriteTerminalSettings(install, s, &error)) {
       std::fprintf(stderr, "suite-local: %s\n", error.c_str());
@@ -119,8 +150,13 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::vector<std::string> args{"-dontupdate"};
     args.insert(args.end(), terminalArgs.begin(), terminalArgs.end());
+    // The terminal too leads a group of its own: a Ctrl-C at the console
+    // reaches this program alone, which closes the terminal (as its close
+    // button does: the pages saved, the log-out sent) and then stops the
+    // servers, none of which the Ctrl-C reached.
     plat::ProcessOptions where;
     where.workingDir = install.string();
+    where.ownProcessGroup = true;
     const plat::SpawnResult terminal = plat::StartProcess((install / "dedizirez").string(), args, where);
     if (!terminal.ok()) {
       std::fprintf(stderr, "suite-local: dedizirez did not start\n");

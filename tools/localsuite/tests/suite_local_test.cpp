@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -27,7 +28,6 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/timeutil.h"
 #include "localsuite/front_account.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
@@ -37,7 +37,6 @@
 namespace {
 
 const std::string kPassword = "Local-pw9";
-
 // Listeners on the terminal's default ports of its servers, where nothing
 // should connect: a connection made while the terminal ran waits in the
 // backlog until it is counted. A port someone else holds is not watched.
@@ -148,6 +147,16 @@ double StripFigure(const std::string& layoutFile, const std::string& label) {
   return -1e300;
 }
 
+// The entry of the shown chart that holds bars, as a "layout" step wrote it
+// (the terminal adds "bars", "firstBar", "lastBar" and "barDays"); empty: none.
+QJsonObject ChartWithBars(const std::string& layoutFile) {
+  const QJsonArray widgets =
+      QJsonDocument::fromJson(QByteArray::fromStdString(plat::ReadWholeFile(layoutFile).value_or(""))).object()["widgets"].toArray();
+  for (const QJsonValue& widget : widgets)
+    if (widget.toObject()["bars"].toInt() > 0) return widget.toObject();
+  return {};
+}
+
 double Figure(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto it = row.find(column);
   if (it == row.end() || it->second.empty()) return -1e300;
@@ -165,6 +174,16 @@ constexpr double kShownToTheCent = 0.005 + 1e-6;
 std::string Text(const std::map<std::string, std::string>& row, const std::string& column) {
   const auto it = row.find(column);
   return it == row.end() ? std::string("(no column " + column + ")") : it->second;
+}
+
+// A time as the fill list shows it ("YYYY-MM-DD hh:mm:ss", the process's zone).
+std::string LocalTimeText(std::int64_t seconds) {
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+  return text;
 }
 
 // simfront's port, as the installation's gateway login file names it.
@@ -233,14 +252,18 @@ TEST_F(SuiteLocal, TheTerminalWorksOnTheLocalServersAloneWhichStopWhenItCloses) 
   for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
 }
 
-TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
+// Ctrl-C at the console reaches every program of suite-local's group: the
+// terminal closes as on its close button (its pages saved, its log-out sent
+// to suitesrv), and only then do the servers stop, which the Ctrl-C did not
+// reach.
+TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServersAfterItsLogOut) {
   std::atomic<int> stop{0};
   plat::ProgramRun run;
   std::thread local([&] {
     run = plat::RunProgramCaptured(
         Program(), {"--folder", folder.path(), "--", "--drive",
                     Drive("stay", LoginSteps() + "wait-window NoSuchWindow 600000\n")},
-        &stop);
+        &stop, true);
   });
   const bool shown = suitetest::WaitUntil(
       [&] { return TerminalLog().find("drive: ") != std::string::npos && TerminalLog().find("NoSuchWindow") != std::string::npos; },
@@ -252,6 +275,12 @@ TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
   // The terminal closed as on its close button (the pages saved).
   EXPECT_NE(run.out.find("the terminal ended (143)"), std::string::npos) << run.out;
   EXPECT_TRUE(std::filesystem::exists(folder.path() + "/terminal/user/demo/workSpace/workSpaceList.jn"));
+  // suitesrv was still there for the terminal's log-out report.
+  std::size_t logouts = 0;
+  std::istringstream served(plat::ReadWholeFile(folder.path() + "/suitesrv.jsonl").value_or(""));
+  for (std::string line; std::getline(served, line);)
+    logouts += line.find("/Login/reclogininfoB.ashx") != std::string::npos && line.find("demo|-1|") != std::string::npos;
+  EXPECT_EQ(logouts, 1u) << TerminalLog();
   const std::vector<int> ports = PrintedPorts(run.out);
   ASSERT_EQ(ports.size(), 9u) << run.out;
   for (int port : ports) EXPECT_FALSE(Listening(port)) << port;
@@ -262,7 +291,8 @@ TEST_F(SuiteLocal, CtrlCClosesTheTerminalAndStopsTheServers) {
 // at 1 分钟 and 5 分钟, a buy of 1 lot from 下单板 filled at simfront, the
 // position and the fill beside simfront's own, the close (a sell of 1 lot,
 // 平仓, from 下单板) and the position gone at simfront too; the playback is
-// refused while the real account is in.
+// refused while the real account is in, so the account link logs it out and
+// the playback replays the history's last two days.
 TEST_F(SuiteLocal, ATradersDay) {
   // The user's pages: rb2505 at one minute and at five minutes.
   const std::string pages = folder.path() + "/terminal/user/demo/workSpace/";
@@ -280,11 +310,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   ASSERT_TRUE(plat::WriteFileAtomic(pages + "workSpaceList.jn",
                                     R"({"all_workSpace": ["螺纹", "螺纹五分钟"], "show_workSpace": ["螺纹", "螺纹五分钟"], "showingSpace": "螺纹"})"));
   // The market is open (the account and positions are asked in trading hours only): the servers'
-  // clock at the last session the replay's first pass holds (2025-03-14 14:00, its ticks a week
-  // after the sample's), whatever the machine's says.
-  std::filesystem::create_directories(folder.path() + "/serverdata/md/override");
-  ASSERT_TRUE(plat::WriteFileAtomic(folder.path() + "/serverdata/md/override/get_server_current_time.json",
-                                    std::to_string(Time_MakeLocal(2025, 3, 14, 14, 0, 0))));
+  // clock (suitesrv's and simfront's) starts at the last session the replay's first pass holds
+  // (2025-03-14 14:00, its ticks a week after the sample's), whatever the machine's says.
+  const std::string clock = "2025-03-14 14:00:00";
   const std::string at = folder.path() + "/";
   const auto shot = [&](const std::string& name, const std::string& window = "CDedizirezDlg") {
     return "screenshot " + at + name + ".png " + window + "\n";
@@ -327,11 +355,26 @@ TEST_F(SuiteLocal, ATradersDay) {
       layout("closed_fills") + "wait-file " + closed + " 120000\n"
       // the playback: refused while the real account is logged in (the terminal says so)
       "answer ok 行情回放\npress toolbar_3042\n"
+      // the way out: the menu bar's account link logs the real account out
+      "answer ok 是否要退出登陆\nanswer ok 账户成功退出\npress menu_1238\n"
+      "wait-log TradeSetEnv tradeEnv=1 当前环境=2 30000\n"
+      // then the playback of the history's last two days, at full speed
+      "press toolbar_3042\nwait-window CMarketPlaybackDlg 30000\n"
+      "wait-text startDate 2025-03-06\nwait-text endDate 2025-03-07\n"
+      "clear contractBox\ntype contractBox rb2505\nkey Return\nwait-text contractBox rb2505\n"
+      "press speedBar\npause 500\nkey End\nwait-text speedText 100%\n" +
+      shot("12_playback_panel", "CMarketPlaybackDlg") +
+      "press button4321\nwait-disabled contractBox\nwait-enabled contractBox 180000\nclick contractBox\n"
+      // the strip shows the playback's own account (its default capital)
+      "wait-text 9081 静态权益：100000.00 10000\n" +
+      shot("13_playback_two_days") + layout("played_back") +
+      "close CMarketPlaybackDlg\n"
       "close CDedizirezDlg\n";
   plat::ProgramRun run;
   std::atomic<bool> ended{false};
   std::thread local([&] {
-    run = plat::RunProgramCaptured(Program(), {"--folder", folder.path(), "--", "--drive", Drive("day", steps)});
+    run = plat::RunProgramCaptured(Program(),
+                                   {"--folder", folder.path(), "--clock", clock, "--", "--drive", Drive("day", steps)});
     ended = true;
   });
   // simfront's account and trades once the drive waits at `file` (the go-ahead given after).
@@ -351,7 +394,7 @@ TEST_F(SuiteLocal, ATradersDay) {
   ASSERT_EQ(run.status, 0) << run.out << run.err << TerminalLog();
   for (const char* name : {"1_login", "2_quotes", "3_quotes_a_second_later", "4_chart_1_minute", "5_chart_5_minutes",
                            "6_order_board", "7_position", "8_fill", "9_close_order_board", "10_position_closed",
-                           "11_fills_after_close"}) {
+                           "11_fills_after_close", "12_playback_panel", "13_playback_two_days"}) {
     const QImage picture(QString::fromStdString(at + name + ".png"));
     EXPECT_FALSE(picture.isNull()) << name;
     suitetest::SaveScreenshotIn("trader_day", name, picture);
@@ -371,6 +414,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(Text(fills[0], "合约"), "rb2505");
   EXPECT_DOUBLE_EQ(Figure(fills[0], "价格"), buy.tradePrice) << Text(fills[0], "价格");
   EXPECT_EQ(Figure(fills[0], "手数"), buy.tradedVolume);
+  // Its time is simfront's trade date and time, on the servers' clock.
+  EXPECT_EQ(Text(fills[0], "成交时间"), LocalTimeText(buy.tradeTime));
+  EXPECT_EQ(Text(fills[0], "成交时间").substr(0, 10), "2025-03-14");
   // Its fee is simfront's commission, the account's only one so far.
   EXPECT_NEAR(Figure(fills[0], "手续费"), afterBuy.Commission, kShownToTheCent) << Text(fills[0], "手续费");
   EXPECT_GT(afterBuy.Commission, 0);
@@ -412,6 +458,9 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_EQ(shownPrices, frontPrices);
   EXPECT_NE(Text(both[0], "方向"), Text(both[1], "方向"));
   for (const auto& fill : both) EXPECT_EQ(Figure(fill, "手数"), 1) << Text(fill, "方向");
+  std::vector<std::string> shownTimes{Text(both[0], "成交时间"), Text(both[1], "成交时间")};
+  std::sort(shownTimes.begin(), shownTimes.end());
+  EXPECT_EQ(shownTimes, (std::vector<std::string>{LocalTimeText(buy.tradeTime), LocalTimeText(sell.tradeTime)}));
   // Each fill's fee is simfront's commission for it: the buy's as before, the
   // sell's what the close added to the account's.
   for (const auto& fill : both) {
@@ -425,4 +474,25 @@ TEST_F(SuiteLocal, ATradersDay) {
   EXPECT_NE(log.find("下单交易成功"), std::string::npos);
   EXPECT_NE(log.find("prompt answered ok: "), std::string::npos) << "the playback refused";
   EXPECT_NE(log.find("您已登录实盘，请先退出实盘，再进行行情回放"), std::string::npos);
+  // Out of the real account, the playback ran the two days asked.
+  EXPECT_NE(log.find("prompt answered ok: 提示: 账户成功退出!"), std::string::npos);
+  EXPECT_NE(log.find("startTime=20250306000000 endTime=20250307000000"), std::string::npos);
+  // Its page draws those two trading days only: from the 6th's night session
+  // (the evening of the 5th) to the 7th's close, never the live days after them.
+  const QJsonObject chart = ChartWithBars(at + "played_back.json");
+  ASSERT_FALSE(chart.isEmpty()) << "no chart with bars on the playback page";
+  EXPECT_GE(chart["firstBar"].toString().toStdString(), "2025-03-05 21:00:00");
+  EXPECT_LE(chart["lastBar"].toString().toStdString(), "2025-03-07 15:00:00");
+  std::map<std::string, int> days;
+  for (const QJsonValue& day : chart["barDays"].toArray())
+    days[day.toObject()["day"].toString().toStdString()] = day.toObject()["bars"].toInt();
+  EXPECT_GT(days["20250306"], 0) << ::testing::PrintToString(days);
+  EXPECT_GT(days["20250307"], 0) << ::testing::PrintToString(days);
+  for (const auto& [day, bars] : days)
+    EXPECT_TRUE(day == "20250305" || day == "20250306" || day == "20250307") << day << ": " << bars << " bars";
+  // The playback trades an account of its own (the default capital): nothing
+  // of the broker account's day stays on the strip.
+  EXPECT_NE(log.find("回放初始资金=100000.00"), std::string::npos);
+  EXPECT_NEAR(StripFigure(at + "played_back.json", "平仓盈亏"), 0, 0.005);
+  EXPECT_NEAR(StripFigure(at + "played_back.json", "手续费"), 0, 0.005);
 }

@@ -72,7 +72,8 @@ class TradeRecordClass {
   // The fee of a fill listed before it was known: every session fill and
   // strategy fill that is `fill` (its contract, trade and report numbers,
   // direction, price, lots and time, with the fee it was listed with) takes
-  // `commission`. The strategies' record files keep what they were given.
+  // `commission`; so does its line in each such strategy's record file
+  // (rewritten whole through a temporary file, the other lines unchanged).
   void SetFillCommission(const TradeFillRecord& fill, const std::string& commission);
   // A number that changes with every change of the fill list (a fill added,
   // the list emptied or replaced): a window rebuilds its fill table only
@@ -120,10 +121,13 @@ class TradeRecordClass {
   // The record file of a strategy ("" when it has none); the caller holds m_lock.
   std::string RecordFile(const std::string& policyName) const;
   void AppendRecordFile(const std::string& policyName, const TradeFillRecord& record);
+  // The record file's lines that are `was` become `now`'s (the broker account's files only).
+  void RewriteRecordLine(const std::string& policyName, const TradeFillRecord& was, const TradeFillRecord& now);
   std::string ClientAddress();
   std::string Probe(const std::string& user, const char* form);
 
   mutable std::mutex m_lock;
+  std::mutex m_recordFileLock;  // one writer of the record files at a time (an append, a rewrite)
   std::deque<TradeFillRecord> m_fills;          // the session's, newest first
   std::unordered_set<std::string> m_fillKeys;   // the session's fills with a trade number
   std::vector<TradeFillRecord> m_serverFills;   // the user-data server's, newest first

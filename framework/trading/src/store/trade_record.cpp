@@ -96,17 +96,27 @@ void TradeRecordClass::SetFillCommission(const TradeFillRecord& fill, const std:
            f.nDirection == fill.nDirection && f.price == fill.price && f.realTradedVol == fill.realTradedVol &&
            f.dTradeTime == fill.dTradeTime && f.dCommision == fill.dCommision;
   };
-  std::lock_guard lock(m_lock);
-  bool changed = false;
-  for (TradeFillRecord& f : m_fills)
-    if (same(f)) {
-      f.dCommision = commission;
-      changed = true;
-    }
-  for (auto& [name, fills] : m_policyFills)
-    for (TradeFillRecord& f : fills)
-      if (same(f)) f.dCommision = commission;
-  if (changed) ++m_fillsVersion;
+  std::vector<std::string> policies;  // whose records changed, for their files
+  TradeFillRecord now = fill;
+  now.dCommision = commission;
+  {
+    std::lock_guard lock(m_lock);
+    bool changed = false;
+    for (TradeFillRecord& f : m_fills)
+      if (same(f)) {
+        f.dCommision = commission;
+        changed = true;
+      }
+    for (auto& [name, fills] : m_policyFills)
+      for (TradeFillRecord& f : fills)
+        if (same(f)) {
+          f.dCommision = commission;
+          if (policies.empty() || policies.back() != name) policies.push_back(name);
+        }
+    if (changed) ++m_fillsVersion;
+  }
+  if (commission == fill.dCommision) return;
+  for (const std::string& name : policies) RewriteRecordLine(name, fill, now);
 }
 
 TradeRecordClass& Trade_GetTradeRecord() {

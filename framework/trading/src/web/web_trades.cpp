@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string_view>
 #include <thread>
 
 #include "foundation/http.h"
@@ -16,6 +18,7 @@
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
+#include "platform/fileio.h"
 #include "trading/fill_upload.h"
 #include "trading/trade_record.h"
 #include "trading/trade_env.h"
@@ -121,9 +124,35 @@ void TradeRecordClass::AppendRecordFile(const std::string& policyName, const Tra
                 policyName.c_str());
     return;
   }
+  std::lock_guard fileLock(m_recordFileLock);
   std::ofstream out(file, std::ios::binary | std::ios::app);
   if (!(out << RecordLine(record)))
     Log_Default("TradeRecordClass::AddRecord", "写入成交记录文件失败 %s", file.c_str());
+}
+
+void TradeRecordClass::RewriteRecordLine(const std::string& policyName, const TradeFillRecord& was,
+                                         const TradeFillRecord& now) {
+  if (tradeEnv != ENV_REAL) return;
+  const std::string file = RecordFile(policyName);
+  if (file.empty()) return;
+  std::lock_guard fileLock(m_recordFileLock);
+  const std::optional<std::string> text = plat::ReadWholeFile(file);
+  if (!text) return;
+  const std::string old = RecordLine(was), line = RecordLine(now);
+  std::string rewritten;
+  rewritten.reserve(text->size() + 16);
+  bool found = false;
+  for (std::size_t at = 0; at < text->size();) {
+    const std::size_t end = std::min(text->find('\n', at), text->size() - 1) + 1;
+    const std::string_view current(text->data() + at, end - at);
+    const bool same = current == old;
+    rewritten += same ? std::string_view(line) : current;
+    found = found || same;
+    at = end;
+  }
+  // The file is replaced whole or not at all: a crash leaves the old one.
+  if (found && !plat::WriteFileAtomic(file, rewritten, 0644))
+    Log_Default("TradeRecordClass::SetFillCommission", "成交记录文件手续费更新失败 %s", file.c_str());
 }
 
 void TradeRecordClass::ReadRecord(const std::string& policyName) {

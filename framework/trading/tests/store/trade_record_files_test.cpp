@@ -13,6 +13,7 @@
 #include "foundation/indicators.h"
 #include "foundation/scriptdb.h"
 #include "foundation/sqlite.h"
+#include "platform/fileio.h"
 #include "strategyhost/policyids.h"
 #include "testing/suitesrv.h"
 #include "trading/fill_upload.h"
@@ -97,6 +98,41 @@ TEST_F(TradeRecordFiles, ReadingPutsTheLastLineFirst) {
   // A strategy without a file has no fills.
   fresh.ReadRecord("none");
   EXPECT_TRUE(fresh.GetRecords("none").empty());
+}
+
+// A fill written to its strategies' record files before its commission rate
+// came takes its fee there too when the rate comes: its line in each file is
+// rewritten, the other lines (one the reader skips among them) stay as they
+// were, and the file is replaced whole (no temporary file left).
+TEST_F(TradeRecordFiles, AFeeThatCameLaterIsWrittenIntoTheRecordFiles) {
+  tradeEnv = ENV_REAL;
+  TradeFillRecord early = Record("rb2505", 3, 3500, 2, "2025-03-03 09:01:00");
+  early.dCommision = "0.00";
+  const std::string file = install.path() + "/" + RecordPath("s");
+  records.AddRecord("s", early);
+  std::ofstream(file, std::ios::app) << "rb2505,x,3\n";
+  records.AddRecord("s", Record("rb2505", 4, 3510, 1, "2025-03-03 09:02:00"));
+  records.AddRecord("t", early);
+  const std::string before = install.read(RecordPath("s"));
+  const std::string wasLine = "rb2505,螺纹钢2505,3,,开多,3500.00,3500.00,2,2,2025-03-03 09:01:00,0.00,T09,R01\n";
+  ASSERT_EQ(before.rfind(wasLine, 0), 0u) << before;
+
+  records.SetFillCommission(early, "7.00");
+  const std::string nowLine = "rb2505,螺纹钢2505,3,,开多,3500.00,3500.00,2,2,2025-03-03 09:01:00,7.00,T09,R01\n";
+  EXPECT_EQ(install.read(RecordPath("s")), nowLine + before.substr(wasLine.size()));
+  EXPECT_EQ(install.read(RecordPath("t")), nowLine);
+  EXPECT_FALSE(fs::exists(plat::TemporaryPathOf(file)));
+  // What a later start reads back.
+  TradeRecordClass fresh;
+  fresh.InitRecord();
+  fresh.ReadRecord("s");
+  ASSERT_EQ(fresh.GetRecords("s").size(), 2u);
+  EXPECT_EQ(fresh.GetRecords("s")[1].dCommision, "7.00");
+  // A fill no file holds changes no file.
+  TradeFillRecord other = early;
+  other.strTradeNo = "T99";
+  records.SetFillCommission(other, "9.00");
+  EXPECT_EQ(install.read(RecordPath("t")), nowLine);
 }
 
 TEST_F(TradeRecordFiles, TheWindowsReloadAStrategysFileByItsId) {

@@ -64,7 +64,8 @@
 //                          showing it; logged as "file chooser answered: TITLE: PATH"
 //   screenshot FILE [NAME] writes a PNG of window NAME (default: the active one)
 //   layout FILE [NAME]     writes where the shown widgets of window NAME (default: the
-//                          active one) lie, as JSON (ui/widget_layout.h)
+//                          active one) lie, as JSON (ui/widget_layout.h), with what the
+//                          program's describer adds
 //   close [NAME]           closes window NAME (default: the active one)
 // The file must be the user's own, readable by nobody else (mode 0600): it
 // may hold a password.
@@ -84,6 +85,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/widget_layout.h"
 
 class QWidget;
 
@@ -127,6 +130,9 @@ class DrivePlayer : public QObject {
   void SetLocator(std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> locator) {
     m_locator = std::move(locator);
   }
+  // What the "layout" step adds to a widget's entry (ui/widget_layout.h's
+  // `more`; window thread). The program installs it; without one nothing.
+  void SetDescriber(WidgetLayoutMore describer) { m_describer = std::move(describer); }
   // Each step as it starts ("drive: 3 type account u1"; a password as "***").
   void SetOnStep(std::function<void(const std::string&)> onStep) { m_onStep = std::move(onStep); }
   // Called once after the last step.
@@ -160,4 +166,5 @@ class DrivePlayer : public QObject {
   std::function<void()> m_onFinished;
   std::function<std::int64_t(const std::string&, const std::string&)> m_counter;
   std::function<std::optional<QPoint>(QWidget*, const std::string&)> m_locator;
+  WidgetLayoutMore m_describer;
 };

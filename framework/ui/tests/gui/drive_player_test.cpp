@@ -655,7 +655,8 @@ TEST(DrivePlayer, EachPasswordLineServesTheTypedPasswordsAfterIt) {
 
 // "layout" writes where the shown widgets lie in window coordinates: a button
 // its panel clips, a tab bar's tabs, the cells of a table without a header,
-// every row of a table (its shown columns); a hidden widget is left out.
+// every row of a table (its shown columns), what the program's describer
+// adds; a hidden widget is left out.
 TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   suitetest::TempDir dir;
   QWidget form;
@@ -695,6 +696,10 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
   DrivePlayer player;
   std::string error;
   ASSERT_TRUE(player.Parse("layout " + file + " form\n", error)) << error;
+  // The program's describer adds its own keys to the widgets it knows.
+  player.SetDescriber([](const QWidget& w) {
+    return w.objectName() == "tabs" ? QJsonObject{{"bars", 3}} : QJsonObject{};
+  });
   player.Start();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished(); }));
   std::ifstream in(file);
@@ -711,6 +716,8 @@ TEST(DrivePlayer, LayoutWritesWhereTheShownWidgetsLie) {
             QRect(70, 15, 80, 30));
   EXPECT_EQ(button["shown"].toArray(), (QJsonArray{70, 15, 40, 30}));  // the panel ends at x 110
   EXPECT_EQ(button["textWidth"].toInt(), wide->fontMetrics().horizontalAdvance("买入"));
+  EXPECT_EQ(byName["tabs"]["bars"].toInt(), 3);
+  EXPECT_FALSE(byName["wide"].contains("bars"));
   const QJsonArray tabParts = byName["tabs"]["parts"].toArray();
   ASSERT_EQ(tabParts.size(), 2);
   EXPECT_EQ(tabParts[1].toObject()["text"].toString(), "委托");

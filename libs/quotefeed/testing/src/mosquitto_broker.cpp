@@ -36,8 +36,9 @@ bool CanConnect(const std::string& host, int port) {
 
 // Start mosquitto with its output into `logFd`. The broker is bound to our
 // life: it gets SIGTERM when the thread that started it ends, so a test that
-// crashes leaves no broker behind.
-pid_t SpawnBroker(const std::string& program, const std::string& conf, int logFd) {
+// crashes leaves no broker behind. With `ownGroup` it leads a process group
+// of its own.
+pid_t SpawnBroker(const std::string& program, const std::string& conf, int logFd, bool ownGroup) {
   const pid_t parent = ::getpid();
   std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("-c"),
                              const_cast<char*>(conf.c_str()), nullptr};
@@ -46,6 +47,7 @@ pid_t SpawnBroker(const std::string& program, const std::string& conf, int logFd
   // Child: only async-signal-safe calls from here on.
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != parent) ::_exit(127);
+  if (ownGroup) ::setpgid(0, 0);
   if (logFd >= 0) {
     ::dup2(logFd, STDOUT_FILENO);
     ::dup2(logFd, STDERR_FILENO);
@@ -114,7 +116,7 @@ bool MosquittoBroker::TryStart(std::chrono::milliseconds limit) {
   ReleasePort();
   const int logFd = ::open((m_folder + "/mosquitto.log").c_str(),
                            O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-  const pid_t pid = SpawnBroker(Program(), conf, logFd);
+  const pid_t pid = SpawnBroker(Program(), conf, logFd, m_options.ownProcessGroup);
   if (logFd >= 0) ::close(logFd);
   if (pid <= 0) return false;
   m_pid = pid;

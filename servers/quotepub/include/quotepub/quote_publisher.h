@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ class QuotePublisher {
     double maxPauseSeconds = 5.0;  // longest wait between two ticks (session breaks)
     double maxRate = 0;            // ticks per second at most (a receiver's pace); <= 0: no limit
     double timeShift = 0;          // seconds added to each tick's time as it goes out (a loop's pass)
+    // The contracts whose prices go out mirrored (a loop's odd passes), each
+    // with the centre its prices are mirrored about (MirroredQuote).
+    std::map<std::string, double, std::less<>> priceMirror;
     // Called with each quote as it went out (its time shifted).
     std::function<void(const QuoteRecord&)> published;
   };
@@ -67,6 +71,19 @@ class QuotePublisher {
   // after every tick of the pass before; 0 for no ticks. Pass k of a loop
   // (from 0) replays with timeShift k times this.
   static double LoopShiftSeconds(const std::vector<QuoteRecord>& ticks);
+  // Where a loop's odd passes mirror each contract's prices: the sum of its
+  // first and last price (in time order). A mirrored pass then starts at the
+  // last price of the plain pass before it and ends at the first, where the
+  // next plain pass starts: from pass to pass the price goes on where it
+  // stood, on the same tick grid and within the ticks' own range, however
+  // long the loop runs. A contract whose mirrored prices would not all stay
+  // above zero is left out (its passes all go out plain).
+  static std::map<std::string, double, std::less<>> LoopPriceMirrors(const std::vector<QuoteRecord>& ticks);
+  // `quote` with each price p as centre − p: the last, open, day open,
+  // previous close and settlement; the high and the low, the limits, and
+  // each depth level's bid and ask trade places (with their volumes). A
+  // field without a price (0) stays without; times and volumes stay.
+  static QuoteRecord MirroredQuote(const QuoteRecord& quote, double centre);
 
   uint64_t published() const { return m_published.load(); }
   // Publications the client refused (no connection to the broker, among

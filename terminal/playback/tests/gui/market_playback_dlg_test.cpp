@@ -214,6 +214,20 @@ TEST_F(PlaybackPanel, AClickMakesThePanelActiveForTheKeys) {
   ASSERT_EQ(QApplication::focusWidget(), bar);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
   EXPECT_EQ(dlg.SpeedBar()->value(), 100);
+  // In the active panel too: a code typed into the contract box, then the bar
+  // clicked the same way takes the keys from the box.
+  auto* box = dlg.findChild<QWidget*>("contractBox");
+  ASSERT_NE(box, nullptr);
+  box->setFocus(Qt::OtherFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), box);
+  for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent click(type, middle, bar->mapToGlobal(middle), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &click);
+  }
+  ASSERT_EQ(QApplication::focusWidget(), bar);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  EXPECT_EQ(dlg.SpeedBar()->value(), 1);
 }
 
 // A whole date typed over the selected field, as a trader (or a drive) types

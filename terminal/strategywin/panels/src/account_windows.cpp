@@ -20,6 +20,7 @@
 #include "curve_look.h"
 #include "panel_look.h"
 #include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
 #include "trading/policy_trade.h"
 #include "trading/trade_init.h"
 #include "ui/public_define.h"
@@ -257,7 +258,7 @@ CBottomAccInfoDlg::CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sourc
   setObjectName("CBottomAccInfoDlg");
   InitGrid();
   // The exchange time from the first paint on; the timer keeps it going.
-  m_clock = new QLabel(QString::fromStdString(AccountStripTexts::ClockText(Time_GetNow())), this);
+  m_clock = new QLabel(QString::fromStdString(AccountStripTexts::ClockText(Md_Now())), this);
   m_clock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_clock->setFont(UiFont("微软雅黑", 9.5));
   m_clock->setStyleSheet("QLabel { color: black; background: rgb(230, 230, 230); }");
@@ -269,7 +270,7 @@ CBottomAccInfoDlg::CBottomAccInfoDlg(QWidget* parent, AccountWindowSources sourc
   connect(&m_accountTimer, &QTimer::timeout, this, [this] { RefreshAccountInfo(); });
   m_clockTimer.setInterval(1000);
   connect(&m_clockTimer, &QTimer::timeout, this, [this] {
-    const QString text = QString::fromStdString(AccountStripTexts::ClockText(Time_GetNow()));
+    const QString text = QString::fromStdString(AccountStripTexts::ClockText(Md_Now()));
     if (m_clock->text() != text) m_clock->setText(text);
   });
   m_accountTimer.start();

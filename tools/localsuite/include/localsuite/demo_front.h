@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,10 @@ class DemoFront {
   // Starts simfront and waits until it listens (60 s at most); false, said
   // why on standard output, when it did not.
   bool Start(const std::string& mqttHost, int mqttPort);
+  // simfront leads a process group of its own (set before Start).
+  void SetOwnProcessGroup(bool own) { m_ownGroup = own; }
+  // simfront's clock at start, seconds since 1970 (0: the machine's; set before Start).
+  void SetClockStart(std::int64_t start) { m_clockStart = start; }
   // The front port (0 before Start).
   int Port() const { return m_port; }
   // The file of every request simfront received.
@@ -37,4 +42,6 @@ class DemoFront {
   std::string m_dir;
   pid_t m_pid = -1;
   int m_port = 0;
+  bool m_ownGroup = false;
+  std::int64_t m_clockStart = 0;
 };

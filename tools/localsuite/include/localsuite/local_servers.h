@@ -9,6 +9,7 @@
 //   localsuite::WriteTerminalSettings(install, servers.Servers(), &error);
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
@@ -34,6 +35,14 @@ class LocalServers {
     std::string password;
     double quoteRate = 300;         // quotes a second at most of the replay
     std::filesystem::path requestLog;  // suitesrv's request log; empty: <dataDir>/../suitesrv.jsonl
+    // Each server leads a process group of its own, so a Ctrl-C at the terminal
+    // reaches none of them: the owner, which takes the stop signals, stops them
+    // once it is done (suite-local: after the terminal's log-out went out).
+    bool ownProcessGroups = false;
+    // The servers' clock at start, seconds since 1970, running on from there:
+    // suitesrv's server time (the terminal's trading sessions follow it) and
+    // simfront's trading day and trade times. 0: this machine's.
+    std::int64_t clockStart = 0;
   };
 
   // Starts the three; throws std::runtime_error saying which did not start.

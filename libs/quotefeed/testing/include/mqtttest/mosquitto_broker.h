@@ -30,6 +30,7 @@ class MosquittoBroker {
   struct Options {
     int port = 0;                   // 0: pick a free port
     std::string extraConfig;        // lines appended to the generated configuration
+    bool ownProcessGroup = false;   // the broker leads a process group of its own (no Ctrl-C of ours reaches it)
   };
 
   // Starts the broker; throws BrokerError when it does not come up.

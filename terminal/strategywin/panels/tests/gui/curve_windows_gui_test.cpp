@@ -16,6 +16,7 @@
 #include "controls/curve_ctrl.h"
 #include "foundation/timeutil.h"
 #include "controls/grid_bases.h"
+#include "marketdata/contracts.h"
 #include "panels/account_windows.h"
 #include "panels/report_window.h"
 #include "testing/gui_test.h"
@@ -113,6 +114,17 @@ TEST(CurveWindowsGui, TheStripShowsTheAccountAndItsDoubleClickOpensOneMoneyCurve
   EXPECT_TRUE(strip->ClockText().toStdString() == AccountStripTexts::ClockText(made) ||
               strip->ClockText().toStdString() == AccountStripTexts::ClockText(made + 1))
       << strip->ClockText().toStdString();
+  {
+    // The exchange time is the server's where the terminal follows it (the
+    // servers' clock set into a session): a strip made then shows it.
+    constexpr std::int64_t kBehind = -600 * 86400;
+    Md_FollowServerTime(kBehind);
+    const std::int64_t at = Time_GetNow() + kBehind;
+    CBottomAccInfoDlg following(&main, fixture.Sources());
+    const std::string shown = following.ClockText().toStdString();
+    Md_SetClock({});
+    EXPECT_TRUE(shown == AccountStripTexts::ClockText(at) || shown == AccountStripTexts::ClockText(at + 1)) << shown;
+  }
   strip->setGeometry(0, 20, 1200, 26);
   main.show();
   strip->RefreshAccountInfo();
