@@ -1,6 +1,6 @@
 // catgen: writes the compiler's catalogue files from the one checked-in table.
 //
-//   scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL
+//   scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL [SYSFUNC_JSON]
 //
 // SCHEMA_SQL is the catalogue schema script (the foundation's template of
 // the user catalogue), so every catalogue file has one schema.
@@ -10,13 +10,19 @@
 //   C  function class    -> a formula.db Function row (type 2)
 //   M  shipped module    -> a formula.db Function row (type 3)
 //   K  constant          -> a formula.db constant row
+//   W  language word     -> a formula.db Keyword row
 // Columns of F, C, M: kind funcname para_type para_name return manage check
 //                     ret_str pre_param EqualFun displayname sub_type isMain
-//                     [description]
+//                     [description [category comment]]
 // A module's description becomes its detailInfo's third part (author and
 // phone, the first two, stay empty): the text its set-up windows show.
 // Columns of K:       kind en_name cn_name type
-// Both outputs are written to temporary files and renamed into place.
+// Columns of W:       kind name code type en_name en_code
+// A function row with a category and a comment (the built-in functions the
+// editor describes) becomes an element of SYSFUNC_JSON: the editor's list of
+// system functions, {func_type, return_type, func_name, params, comment}
+// with params the call's parameter text "(Type name, ...)".
+// All outputs are written to temporary files and renamed into place.
 #include <json/json.h>
 #include <sqlite3.h>
 
@@ -80,11 +86,33 @@ bool Exec(sqlite3* db, const char* sql) {
   return true;
 }
 
+// The editor's description of a built-in function row.
+Json::Value SystemFunction(const std::vector<std::string>& f) {
+  std::vector<std::string> types, names;
+  std::string cur;
+  for (std::stringstream ss(Field(f, 2)); std::getline(ss, cur, ',');) types.push_back(cur);
+  for (std::stringstream ss(Field(f, 3)); std::getline(ss, cur, ',');) names.push_back(cur);
+  std::string params = "(";
+  for (size_t i = 0; i < types.size(); ++i) {
+    if (i) params += ", ";
+    params += types[i];
+    if (i < names.size()) params += " " + names[i];
+  }
+  params += ")";
+  Json::Value r(Json::objectValue);
+  r["func_type"] = Field(f, 14);
+  r["return_type"] = Field(f, 4).empty() ? "Numeric" : Field(f, 4);
+  r["func_name"] = Field(f, 1);
+  r["params"] = params;
+  r["comment"] = Field(f, 15);
+  return r;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr, "usage: scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL\n");
+  if (argc != 5 && argc != 6) {
+    std::fprintf(stderr, "usage: scriptcc_catgen TABLE NEWFUN_JSON FORMULA_DB SCHEMA_SQL [SYSFUNC_JSON]\n");
     return 2;
   }
   const auto schema = plat::ReadWholeFile(argv[4]);
@@ -108,11 +136,14 @@ int main(int argc, char** argv) {
   sqlite3_stmt* fun = nullptr;
   sqlite3_stmt* con = nullptr;
   sqlite3_stmt* sort = nullptr;
+  sqlite3_stmt* word = nullptr;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Function VALUES(?,?,?,1,?,?,?,?,?,?,?,?,?,?)", -1, &fun, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO constant VALUES(?,?,?)", -1, &con, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO SortIndicator VALUES(?,?)", -1, &sort, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Keyword VALUES(?,?,?,?,?)", -1, &word, nullptr) == SQLITE_OK;
 
   Json::Value rows(Json::arrayValue);
+  Json::Value sysfuncs(Json::arrayValue);
   std::string line;
   int lineNo = 0, sortIndex = 0;
   auto text = [](sqlite3_stmt* s, int i, const std::string& v) { sqlite3_bind_text(s, i, v.c_str(), -1, SQLITE_TRANSIENT); };
@@ -127,6 +158,16 @@ int main(int argc, char** argv) {
       sqlite3_bind_int(con, 3, std::atoi(Field(f, 3).c_str()));
       ok = sqlite3_step(con) == SQLITE_DONE;
       sqlite3_reset(con);
+      continue;
+    }
+    if (kind == "W") {
+      text(word, 1, Field(f, 1));
+      text(word, 2, Field(f, 2));
+      sqlite3_bind_int(word, 3, std::atoi(Field(f, 3).c_str()));
+      text(word, 4, Field(f, 4));
+      text(word, 5, Field(f, 5));
+      ok = sqlite3_step(word) == SQLITE_DONE;
+      sqlite3_reset(word);
       continue;
     }
     if (kind != "F" && kind != "C" && kind != "M") {
@@ -149,6 +190,7 @@ int main(int argc, char** argv) {
       r["EqualFun"] = Field(f, 9);
       rows.append(r);
     }
+    if (!Field(f, 14).empty()) sysfuncs.append(SystemFunction(f));
     const int type = kind == "F" ? 1 : kind == "C" ? 2 : 3;
     text(fun, 1, name);
     sqlite3_bind_int(fun, 2, type);
@@ -177,6 +219,7 @@ int main(int argc, char** argv) {
   sqlite3_finalize(fun);
   sqlite3_finalize(con);
   sqlite3_finalize(sort);
+  sqlite3_finalize(word);
   ok = ok && Exec(db, "COMMIT;");
   sqlite3_close(db);
   if (!ok) {
@@ -194,6 +237,10 @@ int main(int argc, char** argv) {
   w["emitUTF8"] = true;
   if (!plat::WriteFileAtomic(argv[2], Json::writeString(w, root) + "\n")) {
     std::fprintf(stderr, "catgen: cannot write %s\n", argv[2]);
+    return 1;
+  }
+  if (argc == 6 && !plat::WriteFileAtomic(argv[5], Json::writeString(w, sysfuncs) + "\n")) {
+    std::fprintf(stderr, "catgen: cannot write %s\n", argv[5]);
     return 1;
   }
   return 0;

@@ -56,6 +56,11 @@ void UiEventRegistry::Register(const std::string& name, std::function<void(bool&
   using F = std::function<void(bool&)>;
   Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
 }
+void UiEventRegistry::Register(const std::string& name, std::function<void(std::vector<std::string>&)> handler,
+                               Owner owner) {
+  using F = std::function<void(std::vector<std::string>&)>;
+  Add(KeyOf<F>(name), Any(F(std::move(handler))), owner);
+}
 
 std::vector<UiEventRegistry::Slot> UiEventRegistry::Snapshot(const std::string& key) const {
   std::vector<Slot> slots;
@@ -90,6 +95,10 @@ void UiEventRegistry::Emit(const std::string& name, std::string& value) {
 }
 void UiEventRegistry::Emit(const std::string& name, bool& value) {
   Run<std::function<void(bool&)>>(KeyOf<std::function<void(bool&)>>(name), value);
+}
+void UiEventRegistry::Emit(const std::string& name, std::vector<std::string>& value) {
+  using F = std::function<void(std::vector<std::string>&)>;
+  Run<F>(KeyOf<F>(name), value);
 }
 
 void UiEventRegistry::Unregister(Owner owner) {

@@ -44,6 +44,17 @@ TEST_F(UiEvents, HandlersRunInRegistrationOrderAndChangeTheCallersValue) {
   UiEvent_Register(std::function<void(std::string&)>([](std::string& t) { t += "y"; }), "grid_line_dbclick");
   UiEvent_Emit(text, "grid_line_dbclick");
   EXPECT_EQ(text, "xy");
+
+  // A list of texts: the handlers fill the caller's list; a text handler of the name is not reached.
+  UiEvent_Register(std::function<void(std::vector<std::string>&)>(
+                       [](std::vector<std::string>& list) { list.push_back("Close"); }),
+                   "get_system_func");
+  UiEvent_Register(std::function<void(std::string&)>([this](std::string&) { calls.push_back("text"); }),
+                   "get_system_func");
+  std::vector<std::string> names = {"first"};
+  UiEvent_Emit(names, "get_system_func");
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "Close"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"a1", "b7"}));
 }
 
 TEST_F(UiEvents, AfterEmptyingARaiseDoesNothing) {

@@ -3,8 +3,8 @@
 // tabs and dialogs, the navigation bar; the editor's panes in its own
 // process). One registry per program (`UiEventRegistry::Instance`).
 //
-// - A handler has one of four signatures: void(), void(int&),
-//   void(std::string&), void(bool&). The key is the event name followed by a
+// - A handler has one of five signatures: void(), void(int&),
+//   void(std::string&), void(bool&), void(std::vector<std::string>&). The key is the event name followed by a
 //   text that names the signature, so an event raised with an `int&` never
 //   reaches a `void()` handler of the same name.
 // - Handlers of one key run in registration order; the argument is passed by
@@ -85,6 +85,8 @@ class UiEventRegistry {
   void Register(const std::string& name, std::function<void(int&)> handler, Owner owner = nullptr);
   void Register(const std::string& name, std::function<void(std::string&)> handler, Owner owner = nullptr);
   void Register(const std::string& name, std::function<void(bool&)> handler, Owner owner = nullptr);
+  void Register(const std::string& name, std::function<void(std::vector<std::string>&)> handler,
+                Owner owner = nullptr);
 
   // Calls every handler of the name and the argument's signature, in
   // registration order; no handler: nothing. An empty handler function
@@ -93,6 +95,7 @@ class UiEventRegistry {
   void Emit(const std::string& name, int& value);
   void Emit(const std::string& name, std::string& value);
   void Emit(const std::string& name, bool& value);
+  void Emit(const std::string& name, std::vector<std::string>& value);
 
   // The handlers stored under `key` (UiEvent_Key), in registration order, as
   // copies of their holders (empty when none). Window thread.
@@ -138,6 +141,9 @@ inline void UiEvent_Emit(std::string& value, const std::string& name) {
   UiEventRegistry::Instance().Emit(name, value);
 }
 inline void UiEvent_Emit(bool& value, const std::string& name) { UiEventRegistry::Instance().Emit(name, value); }
+inline void UiEvent_Emit(std::vector<std::string>& value, const std::string& name) {
+  UiEventRegistry::Instance().Emit(name, value);
+}
 inline std::vector<Any> UiEvent_FindHandlers(const std::string& key) {
   return UiEventRegistry::Instance().FindHandlers(key);
 }
