@@ -170,6 +170,7 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
     WindowBus::Instance().Detach(&frame);
   }
   store.Script_CloseFormulaDbs();
+  Log_Default("CScriptEditorDemoApp::ExitInstance", "scriptstudio 退出\n");
   return 0;
 }
 
