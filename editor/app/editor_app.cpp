@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "documents/formula_store.h"
+#include "editor/shell/code_text_message.h"
 #include "editor_start.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
@@ -151,10 +152,7 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
         if (m.code == kNoticeRaiseWindow) frame.Raise();
         return 0;
       }
-      if (m.message == kMsgInsertCodeText) {
-        const std::string* text = m.Payload<std::string>();
-        return text ? frame.OnInsertCodeText(*text) : -1;
-      }
+      if (m.message == WND_INSERT_CODE_TEXT) return frame.OnInsertCodeText(m);
       return 0;
     });
     WindowBus::Instance().SetNamed("main", &frame);

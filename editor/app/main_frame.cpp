@@ -22,6 +22,7 @@
 #include <algorithm>
 
 #include "documents/formula_store.h"
+#include "editor/shell/code_text_message.h"
 #include "editor_start.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
@@ -232,7 +233,6 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   CreateToolbar();
   CreateStatusBar();
   m_output = new COutputWnd(*this, this);
-  m_output->setObjectName("COutputWnd");
   addDockWidget(Qt::BottomDockWidgetArea, m_output);
   resizeDocks({m_output}, {180}, Qt::Vertical);
   RestoreLayout();
@@ -580,11 +580,13 @@ void CMainFrame::OnShowMDITabContextMenu(const QPoint& global, bool tabDrop) {
   menu.exec(global);
 }
 
-int CMainFrame::OnInsertCodeText(const std::string& text) {
-  CStrategyWindow* w = ActiveStrategy();
-  if (!w) return -1;
-  w->CodeView().insert(Q(text));
-  return 0;
+std::intptr_t CMainFrame::OnInsertCodeText(const WindowMessage& message) {
+  return Shell_OnInsertCodeText(message, [this](const std::string& text) {
+    CStrategyWindow* w = ActiveStrategy();
+    if (!w) return false;
+    w->CodeView().insert(Q(text));
+    return true;
+  });
 }
 
 void CMainFrame::Raise() {

@@ -12,15 +12,18 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMenu>  // editor/shell/output_wnd.h keeps a QPointer<QMenu>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "documents/strategy_document.h"
-#include "output_standin.h"
+#include "editor/shell/output_wnd.h"
+#include "foundation/window_message.h"
 
 class CStrategyWindow;
 class EditorWorker;
@@ -31,10 +34,6 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTabBar;
 class QToolBar;
-
-// The message of another window that inserts a text (the payload, a
-// std::string carried by value) into the active code view at its caret.
-inline constexpr int kMsgInsertCodeText = 1144;
 
 // The frame title before the user id: "Lumora-" + user.
 inline constexpr const char* kFrameTitlePrefix = "Lumora-";
@@ -97,8 +96,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnDeletePolicy();
   // The tab menu at a point of the screen; nothing while a tab is dragged.
   void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
-  // 1144: `text` into the active view at the caret; 0 taken, -1 no view.
-  int OnInsertCodeText(const std::string& text);
+  // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.
+  std::intptr_t OnInsertCodeText(const WindowMessage& message);
   void Raise();
 
   // OutputTarget
