@@ -119,4 +119,70 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
   EXPECT_NE(log.find("prompt answered yes: MaCross: 是否保存更改?"), std::string::npos) << log;
 }
 
+// The installation as a new user may find it: no C++ compiler, no spawn
+// tool, a strategy file that cannot be replaced. Each F5 or save says why in
+// the rows or a message, and nothing is lost: the tab stays changed.
+TEST(EditorRoad, ABuildWithoutCompilerOrSpawnToolAndASaveThatFailsSayWhy) {
+  EditorInstall e;
+  const std::string script = SampleScript();
+  e.AddStrategy("demo", "MaCross", "MaCross", script);
+  // The toolchain's headers as the installation links them, with a build
+  // script whose compiler is not there.
+  const fs::path include = e.install / "system/formula/include";
+  const fs::path built = fs::read_symlink(include);
+  fs::remove(include);
+  fs::create_directories(include / "cvt");
+  for (const auto& entry : fs::directory_iterator(built))
+    if (entry.path().filename() != "cvt") fs::create_symlink(entry.path(), include / entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(built / "cvt"))
+    if (entry.path().filename() != "s_dll") fs::create_symlink(entry.path(), include / "cvt" / entry.path().filename());
+  std::string buildScript = plat::ReadWholeFile((built / "cvt/s_dll").string()).value_or("");
+  const auto cxx = buildScript.find("cxx=\"/usr/bin/c++\"");
+  ASSERT_NE(cxx, std::string::npos);
+  buildScript.replace(cxx, std::string("cxx=\"/usr/bin/c++\"").size(), "cxx=\"/no/such/c++\"");
+  ASSERT_TRUE(plat::WriteFileAtomic((include / "cvt/s_dll").string(), buildScript));
+
+  const std::string go1 = e.root.path() + "/go1", go2 = e.root.path() + "/go2";
+  const std::string steps =
+      "wait-window CMainFrame\n"
+      "answer ok 编译失败,请检查相应的语法错误!\n"
+      "key F5\n"
+      "wait-log prompt answered ok: MaCross: 编译失败 60000\n"
+      "wait-file " + go1 + " 60000\n"
+      "answer ok 编译失败,请检查相应的语法错误!\n"
+      "key F5\n"
+      "wait-text outputList buildpipe.exe buildpipe不存在,编译错误 COMPILE_THREAD_ERR 60000\n"
+      "screenshot " + std::string(SCREENSHOT_DIR) + "/editor_no_buildpipe.png CMainFrame\n"
+      "wait-file " + go2 + " 60000\n"
+      "type codeView // 改\n"
+      "answer ok 保存失败\n"
+      "press toolbar_57603\n"
+      "wait-log prompt answered ok: MaCross: 保存失败\n"
+      "answer no 是否保存更改?\n"
+      "close CMainFrame\n";
+  const EditorInstall::Child editor =
+      e.Start({"--drive", e.Drive("faults", steps), LaunchArgument("demo", "MaCross")}, "faults");
+  // No spawn tool once the first build said its word.
+  ASSERT_TRUE(e.WaitForLog("drive: 5 wait-file", 60000)) << e.Log() << EditorInstall::Read(editor.err);
+  fs::remove(e.install / "buildpipe");
+  ASSERT_TRUE(plat::WriteFileAtomic(go1, "go"));
+  // A strategy file that cannot be replaced: a folder in its place.
+  ASSERT_TRUE(e.WaitForLog("drive: 10 wait-file", 60000)) << e.Log() << EditorInstall::Read(editor.err);
+  const fs::path container = e.Container("demo", "MaCross");
+  const std::string saved = plat::ReadWholeFile(container.string()).value_or("");
+  fs::remove(container);
+  fs::create_directories(container / "in-the-way");
+  ASSERT_TRUE(plat::WriteFileAtomic(go2, "go"));
+  ASSERT_EQ(EditorInstall::Wait(editor), 0) << EditorInstall::Read(editor.err) << e.Log();
+  const std::string log = e.Log();
+  EXPECT_EQ(EditorInstall::Read(editor.err), "") << "every question was the drive's";
+  // No compiler: the build's own line is the row, then the failure.
+  EXPECT_NE(log.find("/no/such/c++: not found 0 MaCross"), std::string::npos) << log;
+  EXPECT_EQ(Count(log, "prompt answered ok: MaCross: 编译失败,请检查相应的语法错误!"), 2) << log;
+  EXPECT_FALSE(fs::exists(e.UserDir("demo") / "MaCross.so"));
+  // The failed save: said, and the tab still changed at the close.
+  EXPECT_NE(log.find("prompt answered no: MaCross: 是否保存更改?"), std::string::npos) << log;
+  EXPECT_TRUE(fs::is_directory(container / "in-the-way")) << "nothing half-written in its place";
+}
+
 }  // namespace
