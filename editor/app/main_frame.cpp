@@ -236,6 +236,12 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   addDockWidget(Qt::BottomDockWidgetArea, m_output);
   resizeDocks({m_output}, {180}, Qt::Vertical);
   RestoreLayout();
+  m_pulse.setInterval(20);
+  connect(&m_pulse, &QTimer::timeout, this, [this] {
+    const auto now = std::chrono::steady_clock::now();
+    m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+    m_lastBeat = now;
+  });
   UpdateCommands();
   qApp->installEventFilter(this);
   Log_Default("CMainFrame::OnCreate", "%s\n", windowTitle().toStdString().c_str());
@@ -528,16 +534,35 @@ void CMainFrame::OnCompilePolicy() {
   m_building = w;
   UpdateCommands();
   Log_Default("CMainFrame::OnCompilePolicy", "编译策略 %s\n", w->Title().c_str());
+  StartPulse();
   w->Document().SetDebugInfo(m_debugInfo);
   QPointer<CStrategyWindow> guard(w);
-  w->Document().OnCompilePolicy(WorkerFor(w), [this, guard](const BuildReport& report) {
+  w->Document().OnCompilePolicy(WorkerFor(w), [this, guard, name = w->Title()](const BuildReport& report) {
     m_building = nullptr;
+    EndPulse(name);
     BuildReport shown = report;
     // A build the compiler stopped ends as the toolchain's failures do.
     if (!shown.ok && shown.message.empty() && !shown.rows.empty()) shown.message = "编译失败,请检查相应的语法错误!";
     ShowReport(guard.data(), shown);
   });
   if (guard) guard->SyncModified();
+}
+
+void CMainFrame::StartPulse() {
+  m_buildStart = m_lastBeat = std::chrono::steady_clock::now();
+  m_longestGap = {};
+  m_pulse.start();
+}
+
+void CMainFrame::EndPulse(const std::string& name) {
+  m_pulse.stop();
+  const auto now = std::chrono::steady_clock::now();
+  m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  Log_Default("CMainFrame::OnCompilePolicy", "第%d次编译 %s 用时 %lld ms 窗口最长间隔 %lld ms\n", ++m_builds,
+              name.c_str(), static_cast<long long>(duration_cast<milliseconds>(now - m_buildStart).count()),
+              static_cast<long long>(duration_cast<milliseconds>(m_longestGap).count()));
 }
 
 void CMainFrame::ShowReport(CStrategyWindow* window, const BuildReport& report) {

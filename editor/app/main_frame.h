@@ -14,7 +14,9 @@
 #include <QMainWindow>
 #include <QMenu>  // editor/shell/output_wnd.h keeps a QPointer<QMenu>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -131,6 +133,10 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void Activate(CStrategyWindow* window);
   void SaveLayout();
   void RestoreLayout();
+  // The window thread's pulse while a build runs: the longest gap between
+  // two beats of a 20 ms timer, logged with the build's time.
+  void StartPulse();
+  void EndPulse(const std::string& name);
 
   FormulaStore& m_store;
   std::string m_userId;
@@ -148,4 +154,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   bool m_tabPressed = false;
   bool m_tabDragged = false;
   QPoint m_tabPressAt;
+  QTimer m_pulse;
+  int m_builds = 0;
+  std::chrono::steady_clock::time_point m_buildStart, m_lastBeat;
+  std::chrono::steady_clock::duration m_longestGap{};
 };

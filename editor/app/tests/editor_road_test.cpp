@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <regex>
 #include <string>
 
 #include "editor_install.h"
@@ -93,7 +94,9 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
   EXPECT_NE(log.find("prompt answered ok: MaCross: 编译失败,请检查相应的语法错误!"), std::string::npos) << log;
   // Built after the fix, once: the second F5 came while the build ran.
   EXPECT_NE(log.find("prompt answered ok: MaCross: 编译成功!"), std::string::npos) << log;
-  EXPECT_EQ(Count(log, "<CMainFrame::OnCompilePolicy>"), 2) << log;
+  EXPECT_EQ(Count(log, "<CMainFrame::OnCompilePolicy>:编译策略 MaCross"), 2) << log;
+  // Each build's time and the window thread's longest gap (bench/editorbuild reads them).
+  EXPECT_TRUE(std::regex_search(log, std::regex("第2次编译 MaCross 用时 [0-9]+ ms 窗口最长间隔 [0-9]+ ms"))) << log;
   const fs::path module = e.UserDir("demo") / "MaCross.so";
   ASSERT_TRUE(fs::is_regular_file(module));
   suitetest::TempDir reference;
