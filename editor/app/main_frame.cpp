@@ -247,7 +247,13 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   Log_Default("CMainFrame::OnCreate", "%s\n", windowTitle().toStdString().c_str());
 }
 
-CMainFrame::~CMainFrame() { qApp->removeEventFilter(this); }
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  // The tabs that go with the frame activate each other on their way out:
+  // the commands are gone by then.
+  disconnect(m_mdi, nullptr, this, nullptr);
+  m_pulse.stop();
+}
 
 QAction* CMainFrame::AddCommand(int id, const QString& text, std::function<void()> handler, bool enabled) {
   auto* action = new QAction(text, this);

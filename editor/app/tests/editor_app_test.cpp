@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <string>
 
-#include "editor_install.h"
+#include "program_install.h"
 #include "platform/ipc.h"
 #include "platform/json.h"
 

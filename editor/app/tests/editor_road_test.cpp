@@ -13,7 +13,7 @@
 #include <regex>
 #include <string>
 
-#include "editor_install.h"
+#include "program_install.h"
 
 namespace {
 
