@@ -30,25 +30,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-// Off screen nobody answers a message box: its text goes to standard error
-// and the box takes its first button; choosers are cancelled.
-class StderrAnswerer : public PromptAnswerer {
- public:
-  int MessageBox(const MessageBoxRequest& request) override {
-    std::fprintf(stderr, "scriptstudio: %s%s%s\n", request.caption.c_str(), request.caption.empty() ? "" : ": ",
-                 request.text.c_str());
-    Log_DefaultText("prompt", request.caption + ": " + request.text + "\n");
-    const unsigned buttons = request.type & 0xf;
-    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
-  }
-  std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
-  std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(const FileRequest& request) override {
-    Log_DefaultText("prompt", "file chooser: " + request.title + "\n");
-    return std::nullopt;
-  }
-};
-
 void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
   Log_DefaultText("Qt", message.toStdString());
   if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "scriptstudio: %s\n", qPrintable(message));
@@ -98,8 +79,9 @@ int main(int argc, char** argv) {
   QApplication qt(qtArgc, qtArgv);
   plat::PinNumericLocale();
   const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
-  ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
-                                                                                : nullptr);
+  // Off screen nobody answers a message box: its text goes to standard error.
+  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrAnswerer>("scriptstudio", true) : nullptr);
 
   DrivePlayer player;
   if (!drive.empty()) {
