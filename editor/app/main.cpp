@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
   const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
   // Off screen nobody answers a message box: its text goes to standard error.
   const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
-  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrAnswerer>("scriptstudio", true) : nullptr);
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("scriptstudio", true) : nullptr);
 
   DrivePlayer player;
   if (!drive.empty()) {

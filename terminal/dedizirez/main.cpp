@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
   StopSignalClose stopClose;
   // Off screen nobody answers a message box: its text goes to standard error.
   const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
-  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrAnswerer>("dedizirez") : nullptr);
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("dedizirez") : nullptr);
 
   DrivePlayer player;
   if (!drive.empty()) {

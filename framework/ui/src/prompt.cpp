@@ -79,7 +79,7 @@ std::optional<QueuedAnswer> TakeQueuedAnswer(const MessageBoxRequest& request) {
 
 }  // namespace
 
-int StderrAnswerer::MessageBox(const MessageBoxRequest& request) {
+int StderrPromptAnswerer::MessageBox(const MessageBoxRequest& request) {
   const std::string shown =
       m_withCaption && !request.caption.empty() ? request.caption + ": " + request.text : request.text;
   std::fprintf(stderr, "%s: %s\n", m_program.c_str(), shown.c_str());
@@ -88,7 +88,7 @@ int StderrAnswerer::MessageBox(const MessageBoxRequest& request) {
   return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
 }
 
-std::optional<std::string> StderrAnswerer::ChooseFile(const FileRequest& request) {
+std::optional<std::string> StderrPromptAnswerer::ChooseFile(const FileRequest& request) {
   Log_DefaultText("prompt", "file chooser: " + request.title + "\n");
   return std::nullopt;
 }

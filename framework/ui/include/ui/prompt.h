@@ -88,9 +88,9 @@ class RecordingAnswerer : public PromptAnswerer {
 // box's text goes to standard error ("PROGRAM: TEXT", with the caption before
 // the text when `withCaption` and it has one) and to the log, and the box
 // takes its first button (Yes or OK); every chooser is cancelled (logged).
-class StderrAnswerer : public PromptAnswerer {
+class StderrPromptAnswerer : public PromptAnswerer {
  public:
-  explicit StderrAnswerer(std::string program, bool withCaption = false)
+  explicit StderrPromptAnswerer(std::string program, bool withCaption = false)
       : m_program(std::move(program)), m_withCaption(withCaption) {}
   int MessageBox(const MessageBoxRequest& request) override;
   std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
