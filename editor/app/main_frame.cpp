@@ -526,9 +526,11 @@ void CMainFrame::OnCheckSyntax() {
   if (!w || Busy() || w->CodeView().length() == 0) return;
   m_building = w;
   UpdateCommands();
+  statusBar()->showMessage("正在检查...");
   QPointer<CStrategyWindow> guard(w);
   w->Document().OnCheckSyntax(WorkerFor(w), [this, guard](const BuildReport& report) {
     m_building = nullptr;
+    statusBar()->clearMessage();
     ShowReport(guard.data(), report);
   });
   w->SyncModified();
@@ -555,6 +557,7 @@ void CMainFrame::OnCompilePolicy() {
 }
 
 void CMainFrame::StartPulse() {
+  statusBar()->showMessage("正在编译...");
   m_buildStart = m_lastBeat = std::chrono::steady_clock::now();
   m_longestGap = {};
   m_pulse.start();
@@ -562,6 +565,7 @@ void CMainFrame::StartPulse() {
 
 void CMainFrame::EndPulse(const std::string& name) {
   m_pulse.stop();
+  statusBar()->clearMessage();
   const auto now = std::chrono::steady_clock::now();
   m_longestGap = std::max(m_longestGap, now - m_lastBeat);
   using std::chrono::duration_cast;

@@ -24,6 +24,7 @@
 #include "main_frame.h"
 #include "strategy_window.h"
 #include "recording_prompts.h"
+#include "scriptcc/scriptcc.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -212,6 +213,29 @@ TEST_F(MainFrameTest, Message1144InsertsItsTextAtTheCaretOfTheViewInFront) {
   EXPECT_EQ(WindowBus::Instance().Send(frame.get(), m), 0);
   EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Average(Close, 5)Begin\nEnd\n");
   WindowBus::Instance().Detach(frame.get());
+}
+
+TEST_F(MainFrameTest, TheSyntaxCheckListsTheCompilersRowsInThePane) {
+  scriptcc::SetLibraryDir(FORMULA_LIB_DIR);
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CStrategyWindow* w = frame->ActiveStrategy();
+  // Without a worker the check runs at once; the rows are the compiler's.
+  w->CodeView().setText("Vars\n  Numeric a;\nBegin\n  a = Zork1(1);\nEnd\n");
+  frame->Command(32777)->trigger();
+  auto* pane = frame->findChild<COutputWnd*>();
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(pane->Rows().Count(), 1);
+  EXPECT_NE(pane->Rows().At(0).description.find("找不到函数\"Zork1\""), std::string::npos) << pane->Rows().At(0).description;
+  EXPECT_EQ(pane->Rows().At(0).line, 4);
+  EXPECT_EQ(pane->Rows().At(0).name, "均线");
+  EXPECT_FALSE(frame->Busy());
+  EXPECT_TRUE(frame->Command(32778)->isEnabled());
+  w->CodeView().setText("Vars\n  Numeric a;\nBegin\n  a = 1;\nEnd\n");
+  frame->Command(32777)->trigger();
+  ASSERT_EQ(pane->Rows().Count(), 1);
+  EXPECT_EQ(pane->Rows().At(0).description, "编译检查成功");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusCompiled")->text().toStdString(), "已编译");
+  scriptcc::SetLibraryDir("");
 }
 
 TEST_F(MainFrameTest, AStrategyNoCatalogueHoldsOpensNothing) {
