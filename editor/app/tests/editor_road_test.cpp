@@ -57,6 +57,7 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
       "answer ok 编译失败,请检查相应的语法错误!\n"
       "key F5\n"
       "wait-text outputList 29 60000\n"
+      "screenshot " + std::string(SCREENSHOT_DIR) + "/editor_road_error.png CMainFrame\n"
       // The caret elsewhere, then the row's line by a double-click.
       + Repeat("key Up\n", 10) +
       "double-click outputList 0\n"
