@@ -5,22 +5,31 @@
 // and an unchanged one; `own_median_ms` is what the document adds to the
 // compiler and the build runner (the script-to-module stage that bench/compile
 // times alone). And the syntax check of a generated 10,000-line script.
+// BM_F5InTheEditorProgram drives the real scriptstudio with --drive: five F5
+// of a changed MaCross (a digit typed into a constant each run), then five
+// unchanged, each from the key to "编译成功!" as the editor logs it, with the
+// longest gap of the window thread's 20 ms pulse during the build.
 #include <benchmark/benchmark.h>
-
+#include <sqlite3.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
+#include <regex>
 
 #include "buildrunner/build_runner.h"
 #include "documents/formula_store.h"
+#include "documents/strategy_container.h"
 #include "documents/strategy_document.h"
 #include "foundation/pathutil.h"
 #include "foundation/scriptdb.h"
 #include "platform/fileio.h"
+#include "localsuite/terminal_setup.h"
 #include "platform/installdir.h"
+#include "platform/process.h"
 #include "scriptcc/scriptcc.h"
 
 namespace fs = std::filesystem;
@@ -220,5 +229,94 @@ void BM_CheckTenThousandLines(benchmark::State& state) {
   state.counters["check_median_ms"] = Median(times);
 }
 BENCHMARK(BM_CheckTenThousandLines)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// What the editor logged of its builds: the time of each, the window
+// thread's longest gap during each, in build order.
+struct EditorBuilds {
+  std::vector<double> ms, gapMs;
+  std::string error;
+};
+
+EditorBuilds DriveTheEditor(int changed, int unchanged) {
+  EditorBuilds builds;
+  std::string pattern = Path_GetUserTempDir() + "/bench-editorprogram-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return {{}, {}, "no temporary folder"};
+  const std::string root = pattern;
+  const std::string install = root + "/suite";
+  struct Cleanup {
+    std::string root;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(root, ec);
+    }
+  } cleanup{root};
+  std::string error;
+  if (!localsuite::LayOutTerminal(SUITE_BUILT_DIR, install, &error)) return {{}, {}, error};
+  // MaCross of user "bench": its catalogue row and its container.
+  const std::string user = install + "/system/user/bench";
+  std::error_code ec;
+  fs::create_directories(user, ec);
+  fs::copy_file(install + "/resource/Template/userformula.db", user + "/userformula.db", ec);
+  sqlite3* db = nullptr;
+  bool registered = sqlite3_open((user + "/userformula.db").c_str(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, "insert into Function values('MaCross',4,'MaCross.qrx',0,'','',4,'MaCross','','',"
+                                     "'',5,0,'')",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+  sqlite3_close(db);
+  if (!registered || StrategyContainer::Write(user + "/MaCross.qrx", SampleScript(), "") != kContainerOk)
+    return {{}, {}, "MaCross cannot be registered"};
+  // The caret before the ")" of "  Numeric Lots(1);" (line 22): each changed
+  // build types a digit there first.
+  std::string steps = "wait-window CMainFrame 60000\n";
+  for (int i = 0; i < 21; ++i) steps += "key Down\n";
+  steps += "key End\nkey Left\nkey Left\n";
+  for (int i = 1; i <= changed + unchanged; ++i) {
+    if (i <= changed) steps += "type codeView " + std::to_string(i % 10) + "\n";
+    steps += "answer ok 编译成功!\nkey F5\nwait-log 第" + std::to_string(i) + "次编译 120000\n";
+  }
+  steps += "close CMainFrame\n";
+  const std::string drive = root + "/f5.drive";
+  if (!plat::WriteFileAtomic(drive, steps) || ::chmod(drive.c_str(), 0600) != 0) return {{}, {}, "no drive file"};
+  // A runtime folder of its own: no other editor of the user is in the way.
+  const std::string runtime = root + "/runtime";
+  fs::create_directories(runtime, ec);
+  ::chmod(runtime.c_str(), 0700);
+  const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = oldRuntime ? oldRuntime : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  const plat::ProgramRun run = plat::RunProgramCaptured(
+      install + "/scriptstudio", {"--drive", drive, "bench|127.0.0.1|1883|127.0.0.1|9010|MaCross"});
+  if (oldRuntime) ::setenv("XDG_RUNTIME_DIR", kept.c_str(), 1); else ::unsetenv("XDG_RUNTIME_DIR");
+  if (run.status != 0) return {{}, {}, "scriptstudio ended with " + std::to_string(run.status) + ": " + run.err};
+  const std::string log = plat::ReadWholeFile(install + "/system/error/script.txt").value_or("");
+  const std::regex line("第([0-9]+)次编译 MaCross 用时 ([0-9]+) ms 窗口最长间隔 ([0-9]+) ms");
+  for (std::sregex_iterator it(log.begin(), log.end(), line), end; it != end; ++it) {
+    builds.ms.push_back(std::stod((*it)[2]));
+    builds.gapMs.push_back(std::stod((*it)[3]));
+  }
+  if (static_cast<int>(builds.ms.size()) != changed + unchanged) builds.error = "the editor logged too few builds";
+  if (run.err.find("编译成功!") != std::string::npos || log.find("prompt answered ok: MaCross: 编译成功!") == std::string::npos)
+    builds.error = "a build did not succeed: " + run.err;
+  return builds;
+}
+
+void BM_F5InTheEditorProgram(benchmark::State& state) {
+  constexpr int kRuns = 5;
+  for (auto _ : state) {
+    const EditorBuilds builds = DriveTheEditor(kRuns, kRuns);
+    if (!builds.error.empty()) {
+      state.SkipWithError(builds.error.c_str());
+      break;
+    }
+    const std::vector<double> changed(builds.ms.begin(), builds.ms.begin() + kRuns);
+    const std::vector<double> unchanged(builds.ms.begin() + kRuns, builds.ms.end());
+    state.SetIterationTime(Median(changed) / 1000);
+    state.counters["changed_median_ms"] = Median(changed);
+    state.counters["unchanged_median_ms"] = Median(unchanged);
+    state.counters["changed_longest_gap_ms"] = *std::max_element(builds.gapMs.begin(), builds.gapMs.begin() + kRuns);
+    state.counters["unchanged_longest_gap_ms"] = *std::max_element(builds.gapMs.begin() + kRuns, builds.gapMs.end());
+  }
+}
+BENCHMARK(BM_F5InTheEditorProgram)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
 
 }  // namespace

@@ -35,20 +35,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-// Off screen nobody answers a message box: its text goes to standard error
-// and the box takes its first button.
-class StderrAnswerer : public PromptAnswerer {
- public:
-  int MessageBox(const MessageBoxRequest& request) override {
-    std::fprintf(stderr, "dedizirez: %s\n", request.text.c_str());
-    const unsigned buttons = request.type & 0xf;
-    return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
-  }
-  std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
-  std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF) override { return std::nullopt; }
-  std::optional<std::string> ChooseFile(const FileRequest&) override { return std::nullopt; }
-};
-
 // Qt's own remarks go to the program log; only its errors reach the user.
 void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
   Log_DefaultText("Qt", message.toStdString());
@@ -101,8 +87,9 @@ int main(int argc, char** argv) {
   if (!qtTexts) Log_DefaultText("Qt", "no Chinese translation of Qt's own texts (qt6-translations-l10n): its words stay English");
   // Ctrl-C or SIGTERM closes the terminal as its close button does.
   StopSignalClose stopClose;
-  ScopedPromptAnswerer answerer(QGuiApplication::platformName() == "offscreen" ? std::make_shared<StderrAnswerer>()
-                                                                                : nullptr);
+  // Off screen nobody answers a message box: its text goes to standard error.
+  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("dedizirez") : nullptr);
 
   DrivePlayer player;
   if (!drive.empty()) {

@@ -51,8 +51,8 @@ void ErrorRows(const _QXsyntax_OutParam& out, const std::string& name, int kind,
   for (const SyntaxErrorInfo& e : out.vecError) report.rows.push_back({e.strMsg, e.nLine, name, kind});
 }
 
-// The toolchain said its last word: every step ended with status 0.
-bool ToolchainSucceeded(const std::string& text, const std::string& className) {
+// The last line of the build's output that holds something.
+std::string LastLine(const std::string& text) {
   std::string last;
   std::size_t end = text.size();
   while (end > 0) {
@@ -63,6 +63,12 @@ bool ToolchainSucceeded(const std::string& text, const std::string& className) {
     if (!last.empty() || start == std::string::npos) break;
     end = start;
   }
+  return last;
+}
+
+// The toolchain said its last word: every step ended with status 0.
+bool ToolchainSucceeded(const std::string& text, const std::string& className) {
+  const std::string last = LastLine(text);
   return last == "build ok: " + className + ".so" ||
          last == "build ok: " + className + ".so (unchanged, from the module cache)";
 }
@@ -247,6 +253,12 @@ void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallbac
             Log_Default("CScriptEditorDemoDoc::Compile2", "读取记录 strVec=%d  \r\n",
                         static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1);
             for (const std::string& message : errors.rows) report.rows.push_back({message, 0, title, run->kind});
+            // A build that stopped without a compiler's message (no compiler,
+            // no build folder) says why in its own last line.
+            if (errors.rows.empty()) {
+              const std::string last = LastLine(text);
+              if (!last.empty()) report.rows.push_back({last, 0, title, run->kind});
+            }
           }
         }
         // The catalogue's mark says "built into a module".

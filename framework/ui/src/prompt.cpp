@@ -15,6 +15,7 @@
 #include <QTranslator>
 
 #include "canvas/qt_canvas.h"
+#include "foundation/log.h"
 #include "foundation/text.h"
 
 namespace {
@@ -77,6 +78,20 @@ std::optional<QueuedAnswer> TakeQueuedAnswer(const MessageBoxRequest& request) {
 }
 
 }  // namespace
+
+int StderrPromptAnswerer::MessageBox(const MessageBoxRequest& request) {
+  const std::string shown =
+      m_withCaption && !request.caption.empty() ? request.caption + ": " + request.text : request.text;
+  std::fprintf(stderr, "%s: %s\n", m_program.c_str(), shown.c_str());
+  Log_DefaultText("prompt", shown + "\n");
+  const unsigned buttons = request.type & 0xf;
+  return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
+}
+
+std::optional<std::string> StderrPromptAnswerer::ChooseFile(const FileRequest& request) {
+  Log_DefaultText("prompt", "file chooser: " + request.title + "\n");
+  return std::nullopt;
+}
 
 int RecordingAnswerer::MessageBox(const MessageBoxRequest& request) {
   messageBoxes.push_back(request);

@@ -67,10 +67,17 @@ bool LayOutTerminal(const fs::path& built, const fs::path& install, std::string*
   fs::create_directories(install, ec);
   if (ec) return Fail(error, "cannot make " + install.string() + ": " + ec.message());
   if (!fs::exists(built / "dedizirez")) return Fail(error, "no dedizirez in " + built.string() + ": build it first");
-  for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so", "dialogkit.so"})
-    if (fs::exists(built / file) && !PlaceFile(built / file, install / file))
+  // The terminal, its libraries, the strategy editor it starts (3046) with
+  // the compiler's library and the spawn tool of its builds.
+  for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so", "dialogkit.so",
+                           "scriptstudio", "libscriptcc.so.0", "buildpipe"}) {
+    if (!fs::exists(built / file)) continue;
+    // A versioned library's link is placed as the file it names.
+    const fs::path from = fs::canonical(built / file, ec);
+    if (ec || !PlaceFile(from, install / file))
       return Fail(error, std::string("cannot place ") + file + " in " + install.string());
-  for (const char* folder : {"config", "res", "resource", "system/formula/sample"}) {
+  }
+  for (const char* folder : {"config", "res", "resource", "system/formula/sample", "system/formula/template"}) {
     if (!fs::exists(built / folder)) continue;
     fs::create_directories(install / folder, ec);
     fs::copy(built / folder, install / folder, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -81,6 +82,24 @@ class RecordingAnswerer : public PromptAnswerer {
   std::vector<FontChoice> fontRequests;
   std::vector<gdi::COLORREF> colorRequests;
   std::vector<FileRequest> fileRequests;
+};
+
+// The answerer of a program off screen, where nobody could answer: a message
+// box's text goes to standard error ("PROGRAM: TEXT", with the caption before
+// the text when `withCaption` and it has one) and to the log, and the box
+// takes its first button (Yes or OK); every chooser is cancelled (logged).
+class StderrPromptAnswerer : public PromptAnswerer {
+ public:
+  explicit StderrPromptAnswerer(std::string program, bool withCaption = false)
+      : m_program(std::move(program)), m_withCaption(withCaption) {}
+  int MessageBox(const MessageBoxRequest& request) override;
+  std::optional<FontChoice> ChooseFont(const FontChoice&) override { return std::nullopt; }
+  std::optional<gdi::COLORREF> ChooseColor(gdi::COLORREF) override { return std::nullopt; }
+  std::optional<std::string> ChooseFile(const FileRequest& request) override;
+
+ private:
+  std::string m_program;
+  bool m_withCaption;
 };
 
 // Installs the answerer of every later prompt; returns the previous one.

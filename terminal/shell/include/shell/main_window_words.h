@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "foundation/window_message.h"
+#include "ui/notice_listener.h"
 
 class QObject;
 class CommentaryClass;
@@ -199,26 +200,6 @@ struct MainWindowPeers {
 // the account, or "登陆交易" without one. Any thread.
 std::string MainWindow_LoginCaption(const std::string& account);
 
-// Listens on the terminal's own per-user socket (plat::IpcListener: the
-// user's 0700 runtime folder, peers of another user dropped unread) and
-// posts each notice to `window` as WND_PROCESS_NOTICE with its code. One
-// worker thread, ended by the destructor (within its 200 ms wait).
-class MainWindowNoticeListener {
- public:
-  // Nothing listens (`error` says why) when the socket cannot be opened.
-  MainWindowNoticeListener(const std::string& name, QObject* window, std::string& error,
-                           const std::string& folder = {});
-  ~MainWindowNoticeListener();
-  MainWindowNoticeListener(const MainWindowNoticeListener&) = delete;
-  MainWindowNoticeListener& operator=(const MainWindowNoticeListener&) = delete;
-  bool Listening() const { return m_listening; }
-
- private:
-  struct State;
-  std::shared_ptr<State> m_state;
-  bool m_listening = false;
-};
-
 class MainWindowWords {
  public:
   static constexpr const char* kLimitedText = "此合约不允许交易，请联系管理员！";
@@ -226,7 +207,7 @@ class MainWindowWords {
   static constexpr const char* kPlaybackPage = "历史回放";
   static constexpr const char* kMarketPlayback = "普通回放";
   // The close request's code on the terminal's per-user socket.
-  static constexpr int kCloseRequest = 1;
+  static constexpr int kCloseRequest = kNoticeCloseRequest;
 
   explicit MainWindowWords(MainWindowPeers peers);
 

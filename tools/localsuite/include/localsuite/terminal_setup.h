@@ -28,10 +28,11 @@ struct TerminalServers {
 };
 
 // Lays out `install` as a terminal installation of the built suite `built`:
-// the program and the libraries it loads (hard links where they can be,
-// replaced each time), the files of config/, res/ and resource/ it lacks
+// the program and the libraries it loads, the strategy editor it starts
+// with the compiler's library and the spawn tool (hard links where they can
+// be, replaced each time), the files of config/, res/ and resource/ it lacks
 // copied (a file it has, the terminal may have changed), the sample scripts
-// copied, the formula catalogue and toolchain headers linked (read only),
+// and the new-strategy templates copied, the formula catalogue and toolchain headers linked (read only),
 // the standard modules linked one by one in a folder of the installation's
 // own (the terminal writes their property files beside them). The users'
 // folders are kept. False, with `error` set, when a part cannot be laid out.

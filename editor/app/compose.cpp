@@ -1,0 +1,117 @@
+// What scriptstudio plugs together (see compose.h).
+#include "compose.h"
+
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "documents/formula_store.h"
+#include "editor_worker.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "platform/process.h"
+#include "scriptcc/scriptcc.h"
+#include "ui/prompt.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---- the build ----
+void ComposeBuild(CMainFrame::Services& s, EditorWorker& worker) {
+  s.worker = &worker;
+  // The output pane's line numbers are the view's: the whole script's lines,
+  // also after function blocks.
+  scriptcc::SetWholeScriptLines(true);
+}
+
+// ---- the programs ----
+void ComposePrograms(CMainFrame::Services& s) {
+  s.startProgram = [](const std::string& program, const std::string& argument) {
+    const plat::SpawnResult started = plat::StartDetached(File_GetInstallDir() + program, {argument});
+    Log_Default("CMainFrame::StartProgram", "%s %s\n", program.c_str(), started.ok() ? "已启动" : "启动失败");
+    return started.ok();
+  };
+  s.openProgram = [](const std::string& program, const std::string& userId, const std::string& extra) {
+    return File_OpenProgram(program, userId, extra);
+  };
+}
+
+// ---- the build log ----
+void ComposeBuildLog(CMainFrame::Services& s) {
+  s.openBuildLog = [](const std::string& path) {
+    // The path is the viewer's one argument; the log is never run, whatever its mode.
+    for (const char* viewer : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
+      if (::access(viewer, X_OK) != 0) continue;
+      const bool started = plat::StartDetached(viewer, {path}).ok();
+      Log_Default("CMainFrame::OpenBuildLog", "%s %s %s\n", viewer, path.c_str(), started ? "已打开" : "无法打开");
+      return;
+    }
+    Log_Default("CMainFrame::OpenBuildLog", "没有查看程序: %s\n", path.c_str());
+  };
+}
+
+// ---- the open dialog ----
+void ComposeOpenDialog(CMainFrame::Services& s, FormulaStore& store) {
+  s.openDialog = [&store](QWidget* parent) -> std::string {
+    FileRequest request;
+    request.title = "打开策略";
+    request.folder = File_GetInstallDir() + store.Script_GetUserDir();
+    request.filter = "策略文件 (*.qrx)";
+    const std::optional<std::string> path = Prompt_ChooseFile(parent, request);
+    if (!path) return {};
+    const std::string name = ScriptStudio_StrategyOfContainer(store, *path);
+    if (name.empty()) Prompt_MessageBox(parent, "不是用户的策略文件: " + *path, request.title, MB_OK | MB_ICONEXCLAMATION);
+    return name;
+  };
+}
+
+// ---- the opened-file list ----
+void ComposeOpenedFiles(CMainFrame::Services& s) {
+  s.addOpenedFile = [](const std::string& name) { Log_Default("COpenedFileJson::AddOpenedFile", "%s\n", name.c_str()); };
+}
+
+}  // namespace
+
+std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path) {
+  const fs::path file(path);
+  if (file.extension() != ".qrx") return {};
+  const std::string formula = file.stem().string();
+  ScriptFuncInfo row;
+  if (store.UserFormulaDb().IsOpen() && store.UserFormulaDb().GetFuncInfoByFormulaName(formula, row))
+    return row.displayname;
+  std::vector<ScriptFuncInfo> all;
+  store.NewFormulaCatalog().GetFuncInfoList(all, 0);
+  for (const ScriptFuncInfo& f : all)
+    if (f.funcname == formula) return f.displayname;
+  return {};
+}
+
+CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker) {
+  CMainFrame::Services s;
+  ComposeBuild(s, worker);
+  ComposePrograms(s);
+  ComposeBuildLog(s);
+  ComposeOpenDialog(s, store);
+  ComposeOpenedFiles(s);
+  return s;
+}
+
+CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed) {
+  CScriptEditorDemoApp::Hooks hooks;
+  hooks.frameServices = ScriptStudio_ComposeFrame;
+  hooks.refuse = [](const std::string& text) { std::fprintf(stderr, "scriptstudio: %s\n", text.c_str()); };
+  hooks.onShown = [screenshot, &screenshotFailed](CMainFrame& frame) {
+    if (screenshot.empty()) return;
+    // After the first paint: one pass of the event loop.
+    QTimer::singleShot(200, &frame, [&frame, screenshot, &screenshotFailed] {
+      if (!frame.grab().save(QString::fromStdString(screenshot), "PNG")) screenshotFailed = true;
+      frame.close();
+    });
+  };
+  return hooks;
+}

@@ -1,0 +1,32 @@
+// What scriptstudio plugs together (compose.cpp), one step a concern:
+//
+// 1. The main frame's services (ScriptStudio_ComposeFrame):
+//    - the build: worker, the check and the build off the window thread;
+//      the compiler's line numbers those of the whole script (the view's);
+//    - the programs: startProgram (a program of the installation with one
+//      argument), openProgram (File_OpenProgram with the launch argument);
+//    - the build log: openBuildLog, the desktop's viewer with the path as
+//      its one argument (never a shell);
+//    - the open dialog: openDialog, a strategy chosen among the user's
+//      containers (a file chooser until the open dialog's window comes);
+//    - the opened-file list: addOpenedFile (a log line until the list comes).
+// 2. The application's hooks (ScriptStudio_ComposeApp): the frame services
+//    above, the refusal on standard error, the --screenshot picture.
+#pragma once
+
+#include <string>
+
+#include "editor_app.h"
+
+class EditorWorker;
+class FormulaStore;
+
+CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker);
+
+// `screenshot`: the picture written once the frame is shown ("" none);
+// `screenshotFailed` is set when it could not be written.
+CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed);
+
+// The display name of a strategy container the user chose: its file name
+// (the formula name) looked up in the user's catalogues; "" when none holds it.
+std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path);

@@ -1,0 +1,106 @@
+// scriptstudio: the strategy editor. `scriptstudio [ARG]` with the launch
+// argument the terminal passes ("|"-joined, the user id first; a sixth field
+// names the strategy to open). On the desktop, or off screen when there is
+// no display; --screenshot writes a picture of the main window once it is
+// shown and closes; --drive replays a drive file's steps into its windows.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTranslator>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <unistd.h>
+
+#include "compose.h"
+#include "editor_app.h"
+#include "editor_start.h"
+#include "foundation/foundation.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "platform/cli.h"
+#include "platform/timezone.h"
+#include "ui/drive_player.h"
+#include "ui/prompt.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace {
+
+void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  Log_DefaultText("Qt", message.toStdString());
+  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "scriptstudio: %s\n", qPrintable(message));
+}
+
+bool FolderWritable(const std::string& file) {
+  const std::string folder = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The strategy editor: edits formula scripts, checks them and builds them into formula modules.\n"
+               "ARG is the launch argument the terminal passes: fields joined by \"|\", the user id first\n"
+               "(letters, digits, \"_\" and \"-\"); a sixth field names the strategy to open (\"&&&\" for a blank).\n"
+               "Without ARG the user is \"A1\". Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs off\n"
+               "screen.",
+               "scriptstudio"};
+  plat::SetUpCommandLine(app);
+  std::string argument;
+  app.add_option("ARG", argument, "the launch argument")->type_name("ARG");
+  std::string screenshot;
+  app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
+      ->type_name("FILE");
+  std::string drive;
+  app.add_option("--drive", drive,
+                 "replay the steps of FILE into the editor's windows (the user's own file, mode 0600); "
+                 "a step that times out ends the program with status 3")
+      ->type_name("FILE");
+  app.footer("Exit status: 0 after the editor closed, or when the user's editor runs already (it comes to the\n"
+             "front); 1 when it could not start (the catalogues, another user's editor running) or the picture\n"
+             "cannot be written; 2 misuse, a drive file that cannot be used or a launch argument whose user id\n"
+             "cannot be one (nothing made); 3 a drive step that did not finish in time.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  if (!screenshot.empty() && !FolderWritable(screenshot)) {
+    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
+    return 1;
+  }
+
+  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Sys_InitProcess();
+  qInstallMessageHandler(QtMessagesToLog);
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication qt(qtArgc, qtArgv);
+  plat::PinNumericLocale();
+  const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
+  // Off screen nobody answers a message box: its text goes to standard error.
+  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("scriptstudio", true) : nullptr);
+
+  DrivePlayer player;
+  if (!drive.empty()) {
+    std::string error;
+    if (!player.Load(drive, error)) {
+      plat::PrintError(app, error);
+      return 2;
+    }
+    player.SetLogFile(File_GetInstallDir() + kEditorLogFile);
+    player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step + "\n"); });
+    player.Start();
+  }
+
+  bool screenshotFailed = false;
+  CScriptEditorDemoApp editor(ScriptStudio_ComposeApp(screenshot, screenshotFailed));
+  const int status = editor.Run(argument);
+  if (screenshotFailed) {
+    plat::PrintError(app, "could not write the picture " + screenshot);
+    return 1;
+  }
+  return status;
+}

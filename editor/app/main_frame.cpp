@@ -1,0 +1,750 @@
+// The editor's main window (see main_frame.h).
+#include "main_frame.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "documents/formula_store.h"
+#include "editor/shell/code_text_message.h"
+#include "editor_start.h"
+#include "editor_worker.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/text.h"
+#include "platform/cli.h"
+#include "strategy_window.h"
+#include "ui/prompt.h"
+
+namespace {
+
+// Command ids of the menus, the toolbar and the tab menu.
+enum Command : int {
+  kClosePolicy = 1,
+  kExportPolicy = 3,
+  kDeletePolicy = 4,
+  kCopyPolicy = 5,
+  kUploadPolicy = 6,
+  kPolicyHistory = 7,
+  kGoToLine = 32773,
+  kCheckSyntax = 32777,
+  kCompilePolicy = 32778,
+  kSetPassword = 32780,
+  kDebugInfo = 32782,
+  kPreview = 32784,
+  kLineComment = 32803,
+  kBlockComment = 32804,
+  kDeleteBlockComment = 32806,
+  kImportPolicy = 32821,
+  kExportAll = 32830,
+  kExportCompiled = 32831,
+  kUploadCloud = 32833,
+  kAddCodeSegment = 32836,
+  kOptimizePolicy = 32847,
+  kStrategyGenerator = 32858,
+  kSaveToCloud = 32859,
+  kShowTutorial = 32875,
+  kShowFunWnd = 32876,
+  kIndent = 32881,
+  kUnindent = 32882,
+  kWordWrap = 32889,
+  kMultiPeriod = 32898,
+  kPolicyInfo = 32899,
+  kSyncCodeSegments = 32901,
+  kCodeTemplate = 32904,
+  kNew = 57600,
+  kOpen = 57601,
+  kSave = 57603,
+  kClear = 57632,
+  kCopy = 57634,
+  kCut = 57635,
+  kFind = 57636,
+  kPaste = 57637,
+  kSelectAll = 57642,
+  kReplace = 57641,
+  kUndo = 57643,
+  kRedo = 57644,
+  kNewWindow = 57648,
+  kAbout = 57664,
+  kExit = 57665,
+};
+
+// The commands the tabs, the code view and the frame act on without a
+// strategy open are few; these need one.
+bool NeedsStrategy(int id) {
+  switch (id) {
+    case kNew:
+    case kOpen:
+    case kDebugInfo:
+    case kStrategyGenerator:
+    case kAbout:
+    case kExit:
+      return false;
+    default: return true;
+  }
+}
+
+// The commands whose windows come with later work: shown, never enabled.
+bool WaitsForItsWindow(int id) {
+  switch (id) {
+    case kNew:
+    case kGoToLine:
+    case kSetPassword:
+    case kPreview:
+    case kLineComment:
+    case kBlockComment:
+    case kDeleteBlockComment:
+    case kImportPolicy:
+    case kExportAll:
+    case kExportCompiled:
+    case kUploadCloud:
+    case kAddCodeSegment:
+    case kSaveToCloud:
+    case kShowTutorial:
+    case kShowFunWnd:
+    case kMultiPeriod:
+    case kPolicyInfo:
+    case kSyncCodeSegments:
+    case kCodeTemplate:
+    case kFind:
+    case kReplace:
+    case kNewWindow:
+    case kExportPolicy:
+    case kCopyPolicy:
+    case kUploadPolicy:
+    case kPolicyHistory:
+      return true;
+    default: return false;
+  }
+}
+
+// The editing keys the code view answers itself (the same commands).
+bool ViewHandlesKey(int id) {
+  return id == kCopy || id == kCut || id == kPaste || id == kUndo;
+}
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+const std::vector<AcceleratorRow>& MainFrame_Accelerators() {
+  static const std::vector<AcceleratorRow> rows{
+      {Qt::Key_F5, 0, kCompilePolicy},
+      {Qt::Key_C, Qt::ControlModifier, kCopy},
+      {Qt::Key_Insert, Qt::ControlModifier, kCopy},
+      {Qt::Key_Delete, Qt::ShiftModifier, kCut},
+      {Qt::Key_X, Qt::ControlModifier, kCut},
+      {Qt::Key_F, Qt::ControlModifier, kFind},
+      {Qt::Key_V, Qt::ControlModifier, kPaste},
+      {Qt::Key_Insert, Qt::ShiftModifier, kPaste},
+      {Qt::Key_R, Qt::ControlModifier, kReplace},
+      {Qt::Key_Backspace, Qt::AltModifier, kUndo},
+      {Qt::Key_Z, Qt::ControlModifier, kUndo},
+      {Qt::Key_N, Qt::ControlModifier, kNew},
+      {Qt::Key_O, Qt::ControlModifier, kOpen},
+      {Qt::Key_S, Qt::ControlModifier, kSave},
+      {Qt::Key_G, Qt::ControlModifier, kGoToLine},
+      {Qt::Key_Down, Qt::AltModifier, 32863},
+      {Qt::Key_Up, Qt::AltModifier, 32862},
+      {Qt::Key_F6, 0, 57680},                 // next pane
+      {Qt::Key_F6, Qt::ShiftModifier, 57681},  // previous pane
+      {Qt::Key_F3, Qt::ControlModifier, 32860},
+      {Qt::Key_F3, 0, 1},
+      {Qt::Key_E, Qt::ControlModifier, kLineComment},
+  };
+  return rows;
+}
+
+int MainFrame_AcceleratorCommand(int key, int modifiers) {
+  const int mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+  for (const AcceleratorRow& row : MainFrame_Accelerators())
+    if (row.key == key && row.modifiers == mods) return row.command;
+  return 0;
+}
+
+std::string MainFrame_StatusKindText(int kind) {
+  static const char* const texts[] = {"用户函数", "系统函数", "用户公式", "系统公式",
+                                      "用户策略", "产品策略", "内建函数", "已封装策略"};
+  return kind >= 0 && kind < 8 ? texts[kind] : "";
+}
+
+const std::vector<int>& MainFrame_ToolbarCommands() {
+  static const std::vector<int> commands{
+      kNew,          kOpen,      kSave,        kSaveToCloud,   kCut,         kCopy,
+      kPaste,        0,          kSetPassword, kPolicyInfo,    kMultiPeriod, kShowFunWnd,
+      kCodeTemplate, kShowTutorial, kCompilePolicy, 0,         kPreview,     kStrategyGenerator,
+      kOptimizePolicy, kAddCodeSegment, kImportPolicy, kExportAll, 0,       kLineComment,
+      kBlockComment, kDeleteBlockComment, kIndent, kUnindent,  kWordWrap};
+  return commands;
+}
+
+std::string MainFrame_ToolTip(int id) {
+  static const std::map<int, const char*> tips{
+      {kNew, "新建"},           {kOpen, "打开"},         {kSave, "保存"},          {kSaveToCloud, "保存到云端"},
+      {kCut, "剪切"},           {kCopy, "复制"},         {kPaste, "粘贴"},         {kSetPassword, "密码"},
+      {kPolicyInfo, "策略信息"}, {kMultiPeriod, "多周期指标"}, {kShowFunWnd, "函数查找"}, {kCodeTemplate, "策略模板"},
+      {kShowTutorial, "入门教程"}, {kCompilePolicy, "编译策略"}, {kPreview, "预览评估"}, {kStrategyGenerator, "策略生成器"},
+      {kOptimizePolicy, "策略优化器"}, {kAddCodeSegment, "代码片段"}, {kImportPolicy, "导入策略"}, {kExportAll, "导出策略"},
+      {kLineComment, "行注释"}, {kBlockComment, "块注释"}, {kDeleteBlockComment, "删除块注释"}, {kIndent, "增加缩进"},
+      {kUnindent, "减少缩进"}, {kWordWrap, "自动换行"}, {kCheckSyntax, "语法检查"}};
+  const auto it = tips.find(id);
+  return it == tips.end() ? std::string() : it->second;
+}
+
+CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services services)
+    : m_store(store), m_userId(std::move(userId)), m_services(std::move(services)) {
+  setObjectName("CMainFrame");
+  setWindowTitle(Q(kFrameTitlePrefix + m_userId));
+  resize(1280, 800);
+  m_mdi = new QMdiArea(this);
+  m_mdi->setObjectName("documentArea");
+  m_mdi->setViewMode(QMdiArea::TabbedView);
+  m_mdi->setTabsClosable(true);
+  m_mdi->setTabsMovable(true);
+  m_mdi->setDocumentMode(true);
+  setCentralWidget(m_mdi);
+  m_tabs = m_mdi->findChild<QTabBar*>();
+  if (m_tabs) {
+    m_tabs->setObjectName("strategyTabs");
+    m_tabs->setExpanding(false);
+    m_tabs->setContextMenuPolicy(Qt::PreventContextMenu);
+    m_tabs->installEventFilter(this);
+  }
+  connect(m_mdi, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) { OnActivated(w); });
+
+  CreateCommands();
+  CreateMenus();
+  CreateToolbar();
+  CreateStatusBar();
+  m_output = new COutputWnd(*this, this);
+  addDockWidget(Qt::BottomDockWidgetArea, m_output);
+  resizeDocks({m_output}, {180}, Qt::Vertical);
+  RestoreLayout();
+  m_pulse.setInterval(20);
+  connect(&m_pulse, &QTimer::timeout, this, [this] {
+    const auto now = std::chrono::steady_clock::now();
+    m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+    m_lastBeat = now;
+  });
+  UpdateCommands();
+  qApp->installEventFilter(this);
+  Log_Default("CMainFrame::OnCreate", "%s\n", windowTitle().toStdString().c_str());
+}
+
+CMainFrame::~CMainFrame() {
+  qApp->removeEventFilter(this);
+  // The tabs that go with the frame activate each other on their way out:
+  // the commands are gone by then.
+  disconnect(m_mdi, nullptr, this, nullptr);
+  m_pulse.stop();
+}
+
+QAction* CMainFrame::AddCommand(int id, const QString& text, std::function<void()> handler, bool enabled) {
+  auto* action = new QAction(text, this);
+  action->setObjectName(QString("command_%1").arg(id));
+  action->setEnabled(enabled);
+  connect(action, &QAction::triggered, this, [handler = std::move(handler)] {
+    if (handler) handler();
+  });
+  m_commands[id] = action;
+  return action;
+}
+
+void CMainFrame::CreateCommands() {
+  const auto view = [this](auto f) {
+    return [this, f] {
+      if (CStrategyWindow* w = ActiveStrategy()) f(w->CodeView());
+    };
+  };
+  const auto doc = [this](auto f) {
+    return [this, f] {
+      if (CStrategyWindow* w = ActiveStrategy()) f(*w);
+    };
+  };
+  AddCommand(kNew, "新建(&N)\tCtrl+N", {});
+  AddCommand(kOpen, "打开(&O)...\tCtrl+O", [this] { OnFileOpen(""); });
+  AddCommand(kSave, "保存(&S)\tCtrl+S", [this] { OnFileSave(); });
+  AddCommand(kExportAll, "全部导出(包括策略源码)", {});
+  AddCommand(kExportCompiled, "只导出编译的策略(不包括策略源码)", {});
+  AddCommand(kUploadCloud, "上传策略到云端", {});
+  AddCommand(kSaveToCloud, "仅上传策略代码到云端", {});
+  AddCommand(kExit, "退出(&X)", [this] { close(); });
+  AddCommand(kUndo, "撤消(&U)\tCtrl+Z", view([](QsciScintilla& v) { v.undo(); }));
+  AddCommand(kRedo, "重做(&R)", view([](QsciScintilla& v) { v.redo(); }));
+  AddCommand(kCut, "剪切(&T)\tCtrl+X", view([](QsciScintilla& v) { v.cut(); }));
+  AddCommand(kCopy, "复制(&C)\tCtrl+C", view([](QsciScintilla& v) { v.copy(); }));
+  AddCommand(kPaste, "粘贴(&P)\tCtrl+V", view([](QsciScintilla& v) { v.paste(); }));
+  AddCommand(kSelectAll, "全选(&A)", view([](QsciScintilla& v) { v.selectAll(); }));
+  AddCommand(kFind, "查找(&F)...\tCtrl+F", {});
+  AddCommand(kReplace, "替换(&E)...\tCtrl+R", {});
+  AddCommand(kGoToLine, "跳转到指定行\tCtrl+G", {});
+  AddCommand(kLineComment, "行注释/删除行注释\tCtrl+E", {});
+  AddCommand(kBlockComment, "块注释", {});
+  AddCommand(kDeleteBlockComment, "删除块注释", {});
+  AddCommand(kIndent, "增加缩进",
+             view([](QsciScintilla& v) { v.SendScintilla(QsciScintillaBase::SCI_TAB); }));
+  AddCommand(kUnindent, "减少缩进",
+             view([](QsciScintilla& v) { v.SendScintilla(QsciScintillaBase::SCI_BACKTAB); }));
+  QAction* wrap = AddCommand(kWordWrap, "自动换行", {});
+  wrap->setCheckable(true);
+  connect(wrap, &QAction::toggled, this, [this](bool on) {
+    for (CStrategyWindow* w : Strategies())
+      w->CodeView().setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
+  });
+  QAction* check = AddCommand(kCheckSyntax, "编译前代码语法检查", [this] { OnCheckSyntax(); });
+  check->setToolTip("语法检查");
+  check->setStatusTip("编译前代码语法检查");
+  AddCommand(kCompilePolicy, "编译策略\tF5", [this] { OnCompilePolicy(); })->setToolTip("编译策略");
+  AddCommand(kSetPassword, "添加密码", {})->setToolTip("密码");
+  QAction* debug = AddCommand(kDebugInfo, "显示调试信息", {});
+  debug->setCheckable(true);
+  connect(debug, &QAction::toggled, this, [this](bool on) { m_debugInfo = on; });
+  AddCommand(kPreview, "预览评估", {});
+  AddCommand(kStrategyGenerator, "策略生成", doc([](CStrategyWindow& w) { w.Document().OnStrategyGenerator(); }))
+      ->setToolTip("策略生成器");
+  AddCommand(kOptimizePolicy, "策略优化", doc([](CStrategyWindow& w) { w.Document().OnOptimizePolicy(); }))
+      ->setToolTip("策略优化器");
+  AddCommand(kPolicyInfo, "策略信息", {});
+  AddCommand(kMultiPeriod, "多周期指标", {});
+  AddCommand(kShowFunWnd, "函数查找", {});
+  AddCommand(kCodeTemplate, "策略模板", {});
+  AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
+  AddCommand(kAddCodeSegment, "添加代码片段", {})->setToolTip("代码片段");
+  AddCommand(kImportPolicy, "策略导入", {})->setToolTip("导入策略");
+  m_commands[kExportAll]->setToolTip("导出策略");
+  m_commands[kSaveToCloud]->setToolTip("保存策略代码到云端");
+  m_commands[kLineComment]->setToolTip("行注释");
+  AddCommand(kSyncCodeSegments, "同步代码片段", {});
+  AddCommand(kNewWindow, "新建窗口", {});
+  AddCommand(kAbout, "关于Lumora(&A)...", [this] {
+    Prompt_MessageBox(this, std::string("scriptstudio ") + plat::SuiteVersion() + "\n策略编辑器", "关于Lumora");
+  });
+  // The tab menu's commands.
+  AddCommand(kClosePolicy, "关闭策略", [this] { OnClosePolicy(); });
+  AddCommand(kExportPolicy, "导出策略", {});
+  AddCommand(kDeletePolicy, "删除策略", [this] { OnDeletePolicy(); });
+  AddCommand(kCopyPolicy, "复制策略", {});
+  AddCommand(kPolicyHistory, "策略历史版本（云端）", {});
+  AddCommand(kUploadPolicy, "上传（更新）至云端", {});
+}
+
+void CMainFrame::CreateMenus() {
+  const auto menu = [this](const QString& title, std::initializer_list<int> ids) {
+    QMenu* m = menuBar()->addMenu(title);
+    for (const int id : ids) {
+      if (id == 0)
+        m->addSeparator();
+      else
+        m->addAction(m_commands.at(id));
+    }
+  };
+  menu("文件(&F)", {kNew, kOpen, kSave, 0, kExportAll, kExportCompiled, kUploadCloud, kSaveToCloud, 0, kExit});
+  menu("编辑(&E)", {kUndo, kRedo, 0, kCut, kCopy, kPaste, kSelectAll, 0, kFind, kReplace, kGoToLine, 0,
+                    kLineComment, kBlockComment, kDeleteBlockComment, kIndent, kUnindent, kWordWrap});
+  menu("策略(&P)", {kCheckSyntax, kCompilePolicy, 0, kSetPassword, kDebugInfo, 0, kPreview, kStrategyGenerator,
+                    kOptimizePolicy, 0, kPolicyInfo, kMultiPeriod, kShowFunWnd, kCodeTemplate, kAddCodeSegment,
+                    kSyncCodeSegments, kImportPolicy});
+  menu("窗口(&W)", {kNewWindow});
+  menu("帮助(&H)", {kShowTutorial, kAbout});
+}
+
+void CMainFrame::CreateToolbar() {
+  m_toolbar = addToolBar("标准");
+  m_toolbar->setObjectName("toolbar");
+  m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  m_toolbar->setMovable(false);
+  for (const int id : MainFrame_ToolbarCommands()) {
+    if (id == 0) {
+      m_toolbar->addSeparator();
+      continue;
+    }
+    // The button's text is the command's tool tip.
+    QAction* command = m_commands.at(id);
+    const QString text = Q(MainFrame_ToolTip(id));
+    command->setToolTip(text);
+    command->setIconText(text);
+    auto* button = new QToolButton(m_toolbar);
+    button->setDefaultAction(command);
+    button->setText(text);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setObjectName(QString("toolbar_%1").arg(id));
+    m_toolbar->addWidget(button);
+  }
+}
+
+void CMainFrame::CreateStatusBar() {
+  m_statusKind = new QLabel("系统函数");
+  m_statusCompiled = new QLabel("已编译");
+  for (QLabel* pane : {m_statusKind, m_statusCompiled}) {
+    pane->setAlignment(Qt::AlignCenter);
+    // Fifty pixels at 96 dpi, the font's width of four characters at least.
+    pane->setMinimumWidth(std::max(50, pane->fontMetrics().horizontalAdvance("系统函数") + 8));
+    statusBar()->addPermanentWidget(pane);
+  }
+  m_statusKind->setObjectName("statusKind");
+  m_statusCompiled->setObjectName("statusCompiled");
+}
+
+void CMainFrame::SetStatusKind(int kind) { m_statusKind->setText(Q(MainFrame_StatusKindText(kind))); }
+
+void CMainFrame::SetStatusCompiled(bool compiled) { m_statusCompiled->setText(compiled ? "已编译" : "未编译"); }
+
+QAction* CMainFrame::Command(int id) const {
+  const auto it = m_commands.find(id);
+  return it == m_commands.end() ? nullptr : it->second;
+}
+
+void CMainFrame::SetDebugInfo(bool on) {
+  m_debugInfo = on;
+  Log_Default("CMainFrame::SetDebugInfo", "显示调试信息 %d\n", on ? 1 : 0);
+  m_commands.at(kDebugInfo)->setChecked(on);
+}
+
+void CMainFrame::UpdateCommands() {
+  const bool open = ActiveStrategy() != nullptr;
+  for (auto& [id, action] : m_commands) {
+    bool enabled = !WaitsForItsWindow(id) && (open || !NeedsStrategy(id));
+    if ((id == kCheckSyntax || id == kCompilePolicy) && Busy()) enabled = false;
+    action->setEnabled(enabled);
+  }
+}
+
+std::vector<CStrategyWindow*> CMainFrame::Strategies() const {
+  std::vector<CStrategyWindow*> out;
+  for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder))
+    if (auto* s = dynamic_cast<CStrategyWindow*>(w); s && !s->IsClosed()) out.push_back(s);
+  return out;
+}
+
+CStrategyWindow* CMainFrame::ActiveStrategy() const {
+  // The strategy in front also while the frame is not the active window
+  // (the document area then activates none).
+  if (m_current && !m_current->IsClosed()) return m_current.data();
+  auto* current = dynamic_cast<CStrategyWindow*>(m_mdi->currentSubWindow());
+  return current && !current->IsClosed() ? current : nullptr;
+}
+
+CStrategyWindow* CMainFrame::FindStrategy(const std::string& name) const {
+  const QString wanted = Q(name);
+  for (CStrategyWindow* w : Strategies())
+    if (Q(w->Title()).compare(wanted, Qt::CaseInsensitive) == 0) return w;
+  return nullptr;
+}
+
+bool CMainFrame::OnFileOpen(const std::string& given) {
+  std::string name = given;
+  if (name.empty()) {
+    Log_Default("CScriptEditorDemoApp::OnFileOpen", "打开对话框\n");
+    if (m_services.openDialog) name = m_services.openDialog(this);
+    if (name.empty()) return false;
+  }
+  ScriptFuncInfo row;
+  if (!m_store.Script_FindFuncInfo(name, row)) {
+    Prompt_MessageBox(this, "策略\"" + name + "\"不存在", "", MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  auto* window = new CStrategyWindow(m_store, *this);
+  if (!window->Open(name)) {
+    delete window;
+    return false;
+  }
+  window->Document().SetCompiled(row.compiled != 0);
+  connect(window, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { UpdateCommands(); }, Qt::QueuedConnection); });
+  m_mdi->addSubWindow(window);
+  window->CodeView().setWrapMode(m_commands.at(kWordWrap)->isChecked() ? QsciScintilla::WrapWord
+                                                                         : QsciScintilla::WrapNone);
+  window->showMaximized();
+  Activate(window);
+  OnActivated(window);
+  Log_Default("CScriptEditorDemoApp::OnFileOpen", "打开策略 %s\n", name.c_str());
+  return true;
+}
+
+void CMainFrame::Activate(CStrategyWindow* window) {
+  m_current = window;
+  m_mdi->setActiveSubWindow(window);
+  window->raise();
+  window->CodeView().setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnActivated(QMdiSubWindow* sub) {
+  auto* window = dynamic_cast<CStrategyWindow*>(sub);
+  // A frame that lost the focus activates no window: the one in front stays.
+  if (!window && m_current && !m_current->IsClosed()) window = m_current.data();
+  if (window) m_current = window;
+  // "codeView" is the view in front (a drive's steps name it so); the others
+  // go by their strategy's name.
+  for (CStrategyWindow* w : Strategies())
+    w->CodeView().setObjectName(w == window ? QString("codeView") : "codeView:" + Q(w->Title()));
+  if (window) {
+    setWindowTitle(Q(window->Title() + " - " + kFrameTitlePrefix + m_userId));
+    Log_Default("CMainFrame::OnActivated", "%s\n", windowTitle().toStdString().c_str());
+    ScriptFuncInfo row;
+    SetStatusCompiled(window->Document().Compiled());
+    SetStatusKind(m_store.Script_FindFuncInfo(window->Title(), row) ? row.type : window->Document().Kind());
+  } else if (Strategies().empty()) {
+    setWindowTitle(Q(kFrameTitlePrefix + m_userId));
+  }
+  UpdateCommands();
+}
+
+void CMainFrame::OnFileSave() {
+  if (CStrategyWindow* w = ActiveStrategy()) w->Save();
+}
+
+DocumentWorker CMainFrame::WorkerFor(CStrategyWindow* window) {
+  EditorWorker* worker = m_services.worker;
+  QPointer<CStrategyWindow> guard(window);
+  return [worker, guard](std::function<void()> job, std::function<void()> done) {
+    if (!worker) {
+      job();
+      done();
+      return;
+    }
+    worker->Run(guard.data(), std::move(job), std::move(done));
+  };
+}
+
+void CMainFrame::OnCheckSyntax() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w || Busy() || w->CodeView().length() == 0) return;
+  m_building = w;
+  UpdateCommands();
+  statusBar()->showMessage("正在检查...");
+  QPointer<CStrategyWindow> guard(w);
+  w->Document().OnCheckSyntax(WorkerFor(w), [this, guard](const BuildReport& report) {
+    m_building = nullptr;
+    statusBar()->clearMessage();
+    ShowReport(guard.data(), report);
+  });
+  w->SyncModified();
+}
+
+void CMainFrame::OnCompilePolicy() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w || Busy()) return;
+  m_building = w;
+  UpdateCommands();
+  Log_Default("CMainFrame::OnCompilePolicy", "编译策略 %s\n", w->Title().c_str());
+  StartPulse();
+  w->Document().SetDebugInfo(m_debugInfo);
+  QPointer<CStrategyWindow> guard(w);
+  w->Document().OnCompilePolicy(WorkerFor(w), [this, guard, name = w->Title()](const BuildReport& report) {
+    m_building = nullptr;
+    EndPulse(name);
+    BuildReport shown = report;
+    // A build the compiler stopped ends as the toolchain's failures do.
+    if (!shown.ok && shown.message.empty() && !shown.rows.empty()) shown.message = "编译失败,请检查相应的语法错误!";
+    ShowReport(guard.data(), shown);
+  });
+  if (guard) guard->SyncModified();
+}
+
+void CMainFrame::StartPulse() {
+  statusBar()->showMessage("正在编译...");
+  m_buildStart = m_lastBeat = std::chrono::steady_clock::now();
+  m_longestGap = {};
+  m_pulse.start();
+}
+
+void CMainFrame::EndPulse(const std::string& name) {
+  m_pulse.stop();
+  statusBar()->clearMessage();
+  const auto now = std::chrono::steady_clock::now();
+  m_longestGap = std::max(m_longestGap, now - m_lastBeat);
+  using std::chrono::duration_cast;
+  using std::chrono::milliseconds;
+  Log_Default("CMainFrame::OnCompilePolicy", "第%d次编译 %s 用时 %lld ms 窗口最长间隔 %lld ms\n", ++m_builds,
+              name.c_str(), static_cast<long long>(duration_cast<milliseconds>(now - m_buildStart).count()),
+              static_cast<long long>(duration_cast<milliseconds>(m_longestGap).count()));
+}
+
+void CMainFrame::ShowReport(CStrategyWindow* window, const BuildReport& report) {
+  UpdateCommands();
+  if (window) {
+    window->SyncModified();
+    if (window == ActiveStrategy()) SetStatusCompiled(window->Document().Compiled());
+  }
+  m_output->ShowReport(report);
+  for (const OutputRow& row : report.rows)
+    Log_Default("CMainFrame::ShowReport", "%s %d %s\n", row.description.c_str(), row.line, row.name.c_str());
+  if (!report.message.empty()) {
+    Log_Default("CMainFrame::ShowReport", "%s\n", report.message.c_str());
+    Prompt_MessageBox(this, report.message, window ? window->Title() : std::string(),
+                      report.ok ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONEXCLAMATION);
+  }
+}
+
+void CMainFrame::OnClosePolicy() {
+  if (CStrategyWindow* w = ActiveStrategy()) w->close();
+}
+
+void CMainFrame::OnDeletePolicy() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w) return;
+  const std::string name = w->Title();
+  if (Prompt_MessageBox(this, "确定删除？", name, MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  // A strategy whose window stayed (its save question cancelled) is not deleted.
+  if (!w->close()) return;
+  if (m_store.CurrentScriptInfo().name == name) m_store.Script_ClearCurrentScriptInfo();
+  if (m_store.Script_DeleteFormula(name)) Log_Default("CMainFrame::OnDeletePolicy", "删除策略 %s\n", name.c_str());
+}
+
+void CMainFrame::OnShowMDITabContextMenu(const QPoint& global, bool tabDrop) {
+  if (tabDrop || !ActiveStrategy()) return;
+  QMenu menu(this);
+  menu.setObjectName("tabMenu");
+  for (const int id : {kClosePolicy, kExportPolicy, kDeletePolicy, kCopyPolicy, kPolicyHistory, kUploadPolicy})
+    menu.addAction(m_commands.at(id));
+  menu.exec(global);
+}
+
+std::intptr_t CMainFrame::OnInsertCodeText(const WindowMessage& message) {
+  return Shell_OnInsertCodeText(message, [this](const std::string& text) {
+    CStrategyWindow* w = ActiveStrategy();
+    if (!w) return false;
+    w->CodeView().insert(Q(text));
+    return true;
+  });
+}
+
+void CMainFrame::Raise() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+  Log_Default("CMainFrame::Raise", "置顶\n");
+}
+
+bool CMainFrame::IsOpen(const std::string& name) { return FindStrategy(name) != nullptr; }
+
+int CMainFrame::LineCount(const std::string& name) {
+  CStrategyWindow* w = FindStrategy(name);
+  return w ? w->LineCount() : 0;
+}
+
+void CMainFrame::GoToLine(const std::string& name, int line) {
+  if (CStrategyWindow* w = FindStrategy(name)) {
+    w->GoToLine(line);
+    Log_Default("CMainFrame::GoToLine", "%s 第%d行\n", name.c_str(), line);
+  }
+}
+
+void CMainFrame::Activate(const std::string& name) {
+  if (CStrategyWindow* w = FindStrategy(name)) Activate(w);
+}
+
+void CMainFrame::Open(const std::string& name) { OnFileOpen(name); }
+
+bool CMainFrame::ActivateOpenView(const std::string& name) {
+  CStrategyWindow* w = FindStrategy(name);
+  if (!w) return false;
+  Activate(w);
+  return true;
+}
+
+void CMainFrame::AddOpenedFile(const std::string& name) {
+  if (m_services.addOpenedFile) m_services.addOpenedFile(name);
+}
+
+bool CMainFrame::StartProgram(const std::string& program, const std::string& argument) {
+  return m_services.startProgram && m_services.startProgram(program, argument);
+}
+
+int CMainFrame::OpenProgram(const std::string& program, const std::string& userId, const std::string& extra) {
+  return m_services.openProgram ? m_services.openProgram(program, userId, extra) : 0;
+}
+
+void CMainFrame::OpenBuildLog(const std::string& path) {
+  if (m_services.openBuildLog) m_services.openBuildLog(path);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+  // Every changed strategy is asked, captioned with its name; Cancel keeps
+  // the editor open, and so does a save that failed (its tab stays marked).
+  const std::vector<CStrategyWindow*> windows = Strategies();
+  for (CStrategyWindow* w : windows) {
+    if (!w->Document().IsModified()) continue;
+    Activate(w);
+    const int answer = Prompt_MessageBox(this, "是否保存更改?", w->Title(), MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDCANCEL || (answer == IDYES && !w->Save())) {
+      event->ignore();
+      return;
+    }
+  }
+  SaveLayout();
+  for (CStrategyWindow* w : windows) w->CloseAsked();
+  event->accept();
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_tabs) {
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          m_tabPressed = true;
+          m_tabDragged = false;
+          m_tabPressAt = static_cast<QMouseEvent*>(event)->position().toPoint();
+        }
+        break;
+      case QEvent::MouseMove:
+        if (m_tabPressed &&
+            (static_cast<QMouseEvent*>(event)->position().toPoint() - m_tabPressAt).manhattanLength() >=
+                QApplication::startDragDistance())
+          m_tabDragged = true;
+        break;
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_tabPressed = m_tabDragged = false;
+        break;
+      case QEvent::ContextMenu: {
+        // The menu acts on the active strategy, as every tab command does.
+        auto* menu = static_cast<QContextMenuEvent*>(event);
+        OnShowMDITabContextMenu(menu->globalPos(), m_tabDragged);
+        return true;
+      }
+      default: break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget->window() == this && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const int id = MainFrame_AcceleratorCommand(key->key(), static_cast<int>(key->modifiers()));
+      if (id != 0 && !ViewHandlesKey(id)) {
+        if (QAction* action = Command(id); action && action->isEnabled()) action->trigger();
+        // A key of the table never reaches the view, also while its command is off.
+        return Command(id) != nullptr;
+      }
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::SaveLayout() {
+  QSettings layout(Q(File_GetInstallDir() + kLayoutFile), QSettings::IniFormat);
+  layout.setValue("MainFrame/geometry", saveGeometry());
+  layout.setValue("MainFrame/state", saveState());
+}
+
+void CMainFrame::RestoreLayout() {
+  QSettings layout(Q(File_GetInstallDir() + kLayoutFile), QSettings::IniFormat);
+  restoreGeometry(layout.value("MainFrame/geometry").toByteArray());
+  restoreState(layout.value("MainFrame/state").toByteArray());
+}

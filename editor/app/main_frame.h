@@ -1,0 +1,161 @@
+// CMainFrame: the editor's main window. A tabbed document area (QMdiArea)
+// of strategy windows, the menu bar with the document menu, the toolbar,
+// the status bar (kind and compile state), the accelerators, the build
+// output pane docked at the bottom and the tab menu of the strategy
+// commands. It runs F5 and the syntax check on the build worker (both
+// disabled while one runs), answers the notices of other programs (close,
+// raise) and the inserted code text (1144), and closes with a save question
+// for every changed strategy (Cancel keeps the editor open).
+//
+// The strategy windows' services (programs, the open dialog, the build log
+// viewer) come from the program's composition. Window thread only.
+#pragma once
+
+#include <QMainWindow>
+#include <QMenu>  // editor/shell/output_wnd.h keeps a QPointer<QMenu>
+#include <QPointer>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "documents/strategy_document.h"
+#include "editor/shell/output_wnd.h"
+#include "foundation/window_message.h"
+
+class CStrategyWindow;
+class EditorWorker;
+class FormulaStore;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QTabBar;
+class QToolBar;
+
+// The frame title before the user id: "Lumora-" + user.
+inline constexpr const char* kFrameTitlePrefix = "Lumora-";
+
+// One key of the accelerator table: Qt key, modifiers, command.
+struct AcceleratorRow {
+  int key;
+  int modifiers;
+  int command;
+};
+// The accelerator table 128 (F5 build, Ctrl+S save, ...).
+const std::vector<AcceleratorRow>& MainFrame_Accelerators();
+// The command of a key, 0 when the table has none.
+int MainFrame_AcceleratorCommand(int key, int modifiers);
+// Status pane 1's text of a document kind (0 用户函数 ... 7 已封装策略, else "").
+std::string MainFrame_StatusKindText(int kind);
+// A command's tool tip, which its toolbar button shows ("" for none).
+std::string MainFrame_ToolTip(int id);
+// The toolbar's commands in their order (0: a separator).
+const std::vector<int>& MainFrame_ToolbarCommands();
+
+class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocumentHost {
+ public:
+  struct Services {
+    EditorWorker* worker = nullptr;  // the check and the build
+    std::function<bool(const std::string& program, const std::string& argument)> startProgram;
+    std::function<int(const std::string& program, const std::string& userId, const std::string& extra)> openProgram;
+    std::function<void(const std::string& path)> openBuildLog;
+    // The open dialog: the display name chosen, empty when cancelled.
+    std::function<std::string(QWidget* parent)> openDialog;
+    // The opened-file list: a strategy opened.
+    std::function<void(const std::string& name)> addOpenedFile;
+  };
+
+  CMainFrame(FormulaStore& store, std::string userId, Services services);
+  ~CMainFrame() override;
+
+  // Opens a strategy in a new tab (`name` empty: the open dialog picks it).
+  // A name no catalogue holds: "策略\"NAME\"不存在", nothing opens.
+  bool OnFileOpen(const std::string& name);
+
+  CStrategyWindow* ActiveStrategy() const;
+  CStrategyWindow* FindStrategy(const std::string& name) const;  // letter case ignored
+  std::vector<CStrategyWindow*> Strategies() const;
+
+  void SetStatusKind(int kind);
+  void SetStatusCompiled(bool compiled);
+  QAction* Command(int id) const;
+  void SetDebugInfo(bool on);
+  bool DebugInfo() const { return m_debugInfo; }
+  // A check or build runs.
+  bool Busy() const { return !m_building.isNull(); }
+  const std::string& UserId() const { return m_userId; }
+
+  // The commands.
+  void OnFileSave();
+  void OnCheckSyntax();
+  void OnCompilePolicy();
+  void OnClosePolicy();
+  void OnDeletePolicy();
+  // The tab menu at a point of the screen; nothing while a tab is dragged.
+  void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
+  // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.
+  std::intptr_t OnInsertCodeText(const WindowMessage& message);
+  void Raise();
+
+  // OutputTarget
+  bool IsOpen(const std::string& name) override;
+  int LineCount(const std::string& name) override;
+  void GoToLine(const std::string& name, int line) override;
+  void Activate(const std::string& name) override;
+  void Open(const std::string& name) override;
+
+  // StrategyDocumentHost
+  bool ActivateOpenView(const std::string& name) override;
+  void AddOpenedFile(const std::string& name) override;
+  bool StartProgram(const std::string& program, const std::string& argument) override;
+  int OpenProgram(const std::string& program, const std::string& userId, const std::string& extra) override;
+  void OpenBuildLog(const std::string& path) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateCommands();
+  void CreateMenus();
+  void CreateToolbar();
+  void CreateStatusBar();
+  QAction* AddCommand(int id, const QString& text, std::function<void()> handler, bool enabled = true);
+  void UpdateCommands();
+  void OnActivated(QMdiSubWindow* window);
+  void ShowReport(CStrategyWindow* window, const BuildReport& report);
+  DocumentWorker WorkerFor(CStrategyWindow* window);
+  void Activate(CStrategyWindow* window);
+  void SaveLayout();
+  void RestoreLayout();
+  // The window thread's pulse while a build runs: the longest gap between
+  // two beats of a 20 ms timer, logged with the build's time.
+  void StartPulse();
+  void EndPulse(const std::string& name);
+
+  FormulaStore& m_store;
+  std::string m_userId;
+  Services m_services;
+  QMdiArea* m_mdi = nullptr;
+  QTabBar* m_tabs = nullptr;
+  QToolBar* m_toolbar = nullptr;
+  QLabel* m_statusKind = nullptr;
+  QLabel* m_statusCompiled = nullptr;
+  COutputWnd* m_output = nullptr;
+  std::map<int, QAction*> m_commands;
+  QPointer<CStrategyWindow> m_building;
+  QPointer<CStrategyWindow> m_current;  // the strategy in front
+  bool m_debugInfo = false;
+  bool m_tabPressed = false;
+  bool m_tabDragged = false;
+  QPoint m_tabPressAt;
+  QTimer m_pulse;
+  int m_builds = 0;
+  std::chrono::steady_clock::time_point m_buildStart, m_lastBeat;
+  std::chrono::steady_clock::duration m_longestGap{};
+};

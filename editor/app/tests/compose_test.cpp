@@ -1,0 +1,81 @@
+// What the program plugs together, and the start-up steps without a window.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "compose.h"
+#include "documents/formula_store.h"
+#include "editor_start.h"
+#include "editor_worker.h"
+#include "foundation/scriptdb.h"
+#include "platform/fileio.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+class QuietPrompts : public DocumentPrompts {
+ public:
+  void ShowMessage(const std::string&) override {}
+  Answer AskYesNoCancel(const std::string&) override { return Answer::Cancel; }
+  std::string AskSavePath(const std::string&, const std::string&) override { return {}; }
+};
+
+TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
+  QuietPrompts prompts;
+  FuncInfoCatalog descriptors;
+  FormulaStore store(prompts, descriptors, "demo");
+  EditorWorker worker;
+  const CMainFrame::Services s = ScriptStudio_ComposeFrame(store, worker);
+  EXPECT_EQ(s.worker, &worker);
+  EXPECT_TRUE(s.startProgram);
+  EXPECT_TRUE(s.openProgram);
+  EXPECT_TRUE(s.openBuildLog);
+  EXPECT_TRUE(s.openDialog);
+  EXPECT_TRUE(s.addOpenedFile);
+  bool failed = false;
+  const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed);
+  EXPECT_TRUE(hooks.frameServices);
+  EXPECT_TRUE(hooks.onShown);
+  EXPECT_TRUE(hooks.refuse);
+}
+
+TEST(EditorStart, TheLaunchArgumentsFields) {
+  const struct {
+    std::string argument;
+    std::string user;
+    std::string open;
+    std::size_t fields;
+  } cases[] = {
+      {"", "A1", "", 5},
+      {"u9|h|1|h|2", "u9", "", 5},
+      {"u9|h|1|h|2|双均线&&&交叉&&&策略", "u9", "双均线 交叉 策略", 6},
+      {"u9|h|1|h|2|a|b", "u9", "", 7},  // seven fields name nothing
+      {"u9", "u9", "", 1},
+  };
+  for (const auto& c : cases) {
+    const EditorLaunch launch = Editor_ReadLaunchArgument(c.argument);
+    EXPECT_EQ(launch.userId, c.user) << c.argument;
+    EXPECT_EQ(launch.openName, c.open) << c.argument;
+    EXPECT_EQ(launch.fields.size(), c.fields) << c.argument;
+  }
+}
+
+TEST(EditorStart, AUserIdIsLettersDigitsUnderscoresAndHyphens) {
+  for (const char* good : {"A1", "demo", "user_7", "a-b", "Z", "0123456789012345678901234567890123456789012345678901234567890123"})
+    EXPECT_TRUE(Editor_IsValidUserId(good)) << good;
+  for (const char* bad : {"", "a/b", "..", ".", "a b", "a\tb", "a\x01", "用户", "a.b", "a\\b",
+                          "01234567890123456789012345678901234567890123456789012345678901234"})
+    EXPECT_FALSE(Editor_IsValidUserId(bad)) << bad;
+}
+
+TEST(EditorStart, ThePolicyToOpenNoteIsTheNameAndALineEnd) {
+  suitetest::TempInstallDir dir;
+  ASSERT_TRUE(Editor_WritePolicyToOpen("demo", "双均线 交叉"));
+  EXPECT_EQ(dir.read("system/user/demo/policy_to_be_open.log"), "双均线 交叉\n");
+  ASSERT_TRUE(Editor_WritePolicyToOpen("demo", "乙"));
+  EXPECT_EQ(dir.read("system/user/demo/policy_to_be_open.log"), "乙\n");
+  EXPECT_FALSE(Editor_WritePolicyToOpen("../x", "乙"));
+  EXPECT_FALSE(dir.exists("system/x"));
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The main frame in this process, off screen, over a throw-away installation
+// with one user strategy: its title, status panes, toolbar, document menu,
+// accelerators, tab menu (none while a tab is dragged), message 1144 and the
+// commands that wait for their windows.
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <memory>
+
+#include "documents/formula_store.h"
+#include "documents/strategy_container.h"
+#include "editor/shell/code_text_message.h"
+#include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
+#include "main_frame.h"
+#include "strategy_window.h"
+#include "recording_prompts.h"
+#include "scriptcc/scriptcc.h"
+#include "testing/gui_test.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
+
+namespace {
+
+class MainFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MakeEditorInstallation(dir);
+    ASSERT_TRUE(store.Script_OpenFormulaDbs());
+    ScriptFuncInfo row;
+    row.funcname = "JunXian";
+    row.displayname = "均线";
+    row.filename = "JunXian.qrx";
+    row.type = 4;
+    row.sub_type = 5;
+    ASSERT_EQ(store.UserFormulaDb().InsertFuncInfo(row), 1);
+    ASSERT_EQ(StrategyContainer::Write(dir / "system/user/u1/JunXian.qrx", "Begin\nEnd\n", ""), kContainerOk);
+    frame = std::make_unique<CMainFrame>(store, "u1", CMainFrame::Services{});
+    frame->show();
+  }
+  void TearDown() override {
+    frame.reset();
+    store.Script_CloseFormulaDbs();
+  }
+  // The texts of the actions of the popup menu the frame shows at `show`.
+  std::vector<std::string> PopupTexts(const std::function<void()>& show) {
+    std::vector<std::string> texts;
+    // A menu runs its own loop, where the timer reads and closes it; without
+    // a menu the timer goes with this call.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(50);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+      if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+        for (QAction* a : menu->actions()) texts.push_back(a->text().toStdString());
+        menu->close();
+      }
+    });
+    show();
+    return texts;
+  }
+
+  suitetest::TempInstallDir dir;
+  RecordingPrompts prompts;
+  FuncInfoCatalog descriptors;
+  FormulaStore store{prompts, descriptors, "u1"};
+  std::shared_ptr<RecordingAnswerer> answerer = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped{answerer};
+  std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, TitleStatusPanesAndTheToolbarInTheirOrder) {
+  EXPECT_EQ(frame->windowTitle().toStdString(), "Lumora-u1");
+  auto* kind = frame->findChild<QLabel*>("statusKind");
+  auto* compiled = frame->findChild<QLabel*>("statusCompiled");
+  ASSERT_TRUE(kind && compiled);
+  EXPECT_EQ(kind->text().toStdString(), "系统函数");
+  EXPECT_EQ(compiled->text().toStdString(), "已编译");
+  EXPECT_GE(kind->minimumWidth(), 50);
+  EXPECT_GE(compiled->minimumWidth(), 50);
+  const std::vector<std::string> kinds{"用户函数", "系统函数", "用户公式", "系统公式", "用户策略",
+                                       "产品策略", "内建函数", "已封装策略", ""};
+  for (int k = 0; k <= 8; ++k) {
+    frame->SetStatusKind(k);
+    EXPECT_EQ(kind->text().toStdString(), kinds[static_cast<std::size_t>(k)]) << k;
+  }
+  frame->SetStatusKind(-1);
+  EXPECT_EQ(kind->text().toStdString(), "");
+
+  const std::vector<int> order{57600, 57601, 57603, 32859, 57635, 57634, 57637, 0,     32780, 32899,
+                               32898, 32876, 32904, 32875, 32778, 0,     32784, 32858, 32847, 32836,
+                               32821, 32830, 0,     32803, 32804, 32806, 32881, 32882, 32889};
+  std::vector<int> shown;
+  auto* bar = frame->findChild<QToolBar*>("toolbar");
+  ASSERT_TRUE(bar);
+  for (QAction* a : bar->actions()) {
+    if (a->isSeparator()) {
+      shown.push_back(0);
+    } else if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+      shown.push_back(b->objectName().mid(8).toInt());
+    }
+  }
+  EXPECT_EQ(shown, order);
+  EXPECT_EQ(frame->findChild<QToolButton*>("toolbar_32778")->text().toStdString(), "编译策略");
+  EXPECT_EQ(frame->findChild<QToolButton*>("toolbar_32898")->text().toStdString(), "多周期指标");
+}
+
+TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) {
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  EXPECT_EQ(frame->windowTitle().toStdString(), "均线 - Lumora-u1");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusKind")->text().toStdString(), "用户策略");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusCompiled")->text().toStdString(), "未编译");
+  EXPECT_EQ(frame->Command(57603)->text().toStdString(), "保存(&S)\tCtrl+S");
+  EXPECT_EQ(frame->Command(32777)->statusTip().toStdString() + "\n" + frame->Command(32777)->toolTip().toStdString(),
+            "编译前代码语法检查\n语法检查");
+  EXPECT_EQ(frame->Command(32778)->text().toStdString(), "编译策略\tF5");
+  QAction* debug = frame->Command(32782);
+  EXPECT_EQ(debug->text().toStdString(), "显示调试信息");
+  EXPECT_TRUE(debug->isCheckable());
+  frame->SetDebugInfo(true);
+  EXPECT_TRUE(debug->isChecked());
+  EXPECT_TRUE(frame->DebugInfo());
+  debug->trigger();
+  EXPECT_FALSE(frame->DebugInfo()) << "the menu item switches the flag off again";
+  for (const int on : {57601, 57603, 32777, 32778, 32858, 32847, 57634, 1, 4})
+    EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
+  // 新建窗口 never; the commands whose windows come later are shown but off.
+  for (const int off : {57648, 57600, 32780, 32899, 32876, 32784, 3, 5, 6, 7})
+    EXPECT_FALSE(frame->Command(off)->isEnabled()) << off;
+  EXPECT_EQ(frame->Command(57648)->text().toStdString(), "新建窗口");
+}
+
+TEST_F(MainFrameTest, TheAcceleratorTable) {
+  const struct {
+    int key, modifiers, command;
+  } rows[] = {{Qt::Key_F5, 0, 32778},
+              {Qt::Key_S, Qt::ControlModifier, 57603},
+              {Qt::Key_O, Qt::ControlModifier, 57601},
+              {Qt::Key_N, Qt::ControlModifier, 57600},
+              {Qt::Key_G, Qt::ControlModifier, 32773},
+              {Qt::Key_E, Qt::ControlModifier, 32803},
+              {Qt::Key_F3, 0, 1},
+              {Qt::Key_F3, Qt::ControlModifier, 32860},
+              {Qt::Key_Down, Qt::AltModifier, 32863},
+              {Qt::Key_Up, Qt::AltModifier, 32862},
+              {Qt::Key_Insert, Qt::ShiftModifier, 57637},
+              {Qt::Key_Delete, Qt::ShiftModifier, 57635},
+              {Qt::Key_Backspace, Qt::AltModifier, 57643},
+              {Qt::Key_S, 0, 0},
+              {Qt::Key_F5, Qt::ShiftModifier, 0}};
+  for (const auto& r : rows)
+    EXPECT_EQ(MainFrame_AcceleratorCommand(r.key, r.modifiers), r.command) << r.key << " " << r.modifiers;
+  // Ctrl+S in the view saves: the key never reaches the text.
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CStrategyWindow* w = frame->ActiveStrategy();
+  ASSERT_TRUE(w);
+  w->CodeView().insert("// x\n");
+  ASSERT_TRUE(w->Document().IsModified());
+  QKeyEvent save(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier, "\x13");
+  QApplication::sendEvent(&w->CodeView(), &save);
+  EXPECT_FALSE(w->Document().IsModified());
+  std::string text, password;
+  ASSERT_TRUE(StrategyContainer::Read(dir / "system/user/u1/JunXian.qrx", text, password));
+  EXPECT_EQ(text, "// x\nBegin\nEnd\n");
+}
+
+TEST_F(MainFrameTest, TheTabMenuInItsOrderAndNoneWhileATabIsDragged) {
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  const std::vector<std::string> expected{"关闭策略", "导出策略", "删除策略", "复制策略", "策略历史版本（云端）",
+                                          "上传（更新）至云端"};
+  EXPECT_EQ(PopupTexts([&] { frame->OnShowMDITabContextMenu(QPoint(10, 10), false); }), expected);
+  EXPECT_TRUE(PopupTexts([&] { frame->OnShowMDITabContextMenu(QPoint(10, 10), true); }).empty());
+  // On the tab bar: a right click shows it, one while the left button drags a tab does not.
+  auto* tabs = frame->findChild<QTabBar*>("strategyTabs");
+  ASSERT_TRUE(tabs);
+  const QPoint at = tabs->tabRect(0).center();
+  const auto rightClick = [&] {
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tabs->mapToGlobal(at));
+    QApplication::sendEvent(tabs, &menu);
+  };
+  EXPECT_EQ(PopupTexts(rightClick), expected);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), tabs->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &press);
+  const QPointF away(at.x() + 40, at.y());
+  QMouseEvent move(QEvent::MouseMove, away, tabs->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(tabs, &move);
+  EXPECT_TRUE(PopupTexts(rightClick).empty());
+  QMouseEvent release(QEvent::MouseButtonRelease, away, tabs->mapToGlobal(away), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(tabs, &release);
+  EXPECT_EQ(PopupTexts(rightClick), expected);
+}
+
+TEST_F(MainFrameTest, Message1144InsertsItsTextAtTheCaretOfTheViewInFront) {
+  WindowBus::Instance().Attach(frame.get(), [this](const WindowMessage& m) -> std::intptr_t {
+    return m.message == WND_INSERT_CODE_TEXT ? frame->OnInsertCodeText(m) : 0;
+  });
+  EXPECT_EQ(WindowBus::Instance().Send(frame.get(), Shell_InsertCodeTextMessage("x")), -1) << "no view";
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  std::string text = "Average(Close, 5)";
+  const WindowMessage m = Shell_InsertCodeTextMessage(text);
+  text.assign("changed by the sender");
+  EXPECT_EQ(WindowBus::Instance().Send(frame.get(), m), 0);
+  EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Average(Close, 5)Begin\nEnd\n");
+  WindowBus::Instance().Detach(frame.get());
+}
+
+TEST_F(MainFrameTest, TheSyntaxCheckListsTheCompilersRowsInThePane) {
+  scriptcc::SetLibraryDir(FORMULA_LIB_DIR);
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CStrategyWindow* w = frame->ActiveStrategy();
+  // Without a worker the check runs at once; the rows are the compiler's.
+  w->CodeView().setText("Vars\n  Numeric a;\nBegin\n  a = Zork1(1);\nEnd\n");
+  frame->Command(32777)->trigger();
+  auto* pane = frame->findChild<COutputWnd*>();
+  ASSERT_TRUE(pane);
+  ASSERT_EQ(pane->Rows().Count(), 1);
+  EXPECT_NE(pane->Rows().At(0).description.find("找不到函数\"Zork1\""), std::string::npos) << pane->Rows().At(0).description;
+  EXPECT_EQ(pane->Rows().At(0).line, 4);
+  EXPECT_EQ(pane->Rows().At(0).name, "均线");
+  EXPECT_FALSE(frame->Busy());
+  EXPECT_TRUE(frame->Command(32778)->isEnabled());
+  w->CodeView().setText("Vars\n  Numeric a;\nBegin\n  a = 1;\nEnd\n");
+  frame->Command(32777)->trigger();
+  ASSERT_EQ(pane->Rows().Count(), 1);
+  EXPECT_EQ(pane->Rows().At(0).description, "编译检查成功");
+  EXPECT_EQ(frame->findChild<QLabel*>("statusCompiled")->text().toStdString(), "已编译");
+  scriptcc::SetLibraryDir("");
+}
+
+TEST_F(MainFrameTest, AStrategyNoCatalogueHoldsOpensNothing) {
+  EXPECT_FALSE(frame->OnFileOpen("没有"));
+  ASSERT_EQ(answerer->messageBoxes.size(), 1u);
+  EXPECT_EQ(answerer->messageBoxes[0].text, "策略\"没有\"不存在");
+  EXPECT_TRUE(frame->Strategies().empty());
+  // The second open of an open strategy brings its tab up, no second tab.
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  EXPECT_FALSE(frame->OnFileOpen("均线"));
+  EXPECT_EQ(frame->Strategies().size(), 1u);
+}
+
+}  // namespace
