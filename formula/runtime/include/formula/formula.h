@@ -41,6 +41,9 @@
 
 // The engine version every formula class is generated for; the host refuses others.
 inline constexpr const char* kFormulaEngineVersion = "V1.1";
+// Works out the layout mark of the objects a host and a module share
+// (formula/module.h: kFormulaLayoutMark); it may see their private parts.
+struct FormulaLayout;
 
 #ifdef FORMULA_PHONE_BUILD
 // The application folder of the phone build; the phone application that
@@ -865,6 +868,8 @@ struct FormulaLineMap : TimeValueTypeMap {
 };
 
 class FormulaBase {
+  friend struct FormulaLayout;
+
  public:
   enum PositionStatus {
     Status_No = 0,
