@@ -48,22 +48,22 @@ void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
     return;
   }
   while (m_count > m_head) {
-    const double last = s[m_positions[m_count - 1]];
+    const double last = m_run[m_count - 1].value;
     if (max ? last > v : last < v) break;
     --m_count;  // an older value this one beats or equals
   }
   if (m_head > 1024 && m_head * 2 > m_count) Compact();
-  Push(position);
+  Push(position, v);
 }
 
 void ExtremeWindow::Compact() {
-  std::copy(m_positions.begin() + static_cast<std::ptrdiff_t>(m_head),
-            m_positions.begin() + static_cast<std::ptrdiff_t>(m_count), m_positions.begin());
+  std::copy(m_run.begin() + static_cast<std::ptrdiff_t>(m_head), m_run.begin() + static_cast<std::ptrdiff_t>(m_count),
+            m_run.begin());
   m_count -= m_head;
   m_head = 0;
 }
 
-void ExtremeWindow::Grow() { m_positions.resize(std::max<size_t>(16, m_positions.size() * 2)); }
+void ExtremeWindow::Grow() { m_run.resize(std::max<size_t>(16, m_run.size() * 2)); }
 
 template <typename Series>
 void ExtremeWindow::Rebuild(const Series& s, bool max) {
@@ -95,7 +95,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_seen = size;
   m_valid = true;
   const size_t newest = size - 1;
-  while (m_head < m_count && newest - m_positions[m_head] > m_span) ++m_head;
+  while (m_head < m_count && newest - m_run[m_head].position > m_span) ++m_head;
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));
@@ -107,10 +107,10 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   result = current;
   if (offset != nullptr) *offset = 0;
   if (m_head < m_count) {
-    const double v = s[m_positions[m_head]];
+    const double v = m_run[m_head].value;
     if (max ? v > current : v < current) {
       result = v;
-      if (offset != nullptr) *offset = newest - m_positions[m_head];
+      if (offset != nullptr) *offset = newest - m_run[m_head].position;
     }
   }
   return true;
