@@ -91,13 +91,19 @@ class ExtremeWindow {
                                           double& counter) {
     if (!input.StepsFrom(pass) || Bits(length) != m_lengthBits) return false;
     const double current = input.NextOnBars();
-    if (!FormulaBase::ComparableOperand(current) || !WholeSixtyFourths(current)) [[unlikely]] return false;
+    if (!ComparableWhole(current)) [[unlikely]] return false;
     // The latest call's value read as it stands (an armed input reads a
     // price of the bars: no NaN as 0).
     const double previous = input.SharedLatest();
     input.StepArmed(current, pass);
     StepArmed<kMax>(input.SharedSize(), previous, current, result, counter);
     return true;
+  }
+  // FormulaBase::ComparableOperand(v) && WholeSixtyFourths(v): a whole number
+  // of sixty-fourths is finite and far below the largest double, so of the
+  // comparable range only the desktop build's lower bound is left to test.
+  [[gnu::always_inline]] static bool ComparableWhole(double v) {
+    return (kFormulaPhoneBuild || v >= -100000) && WholeSixtyFourths(v);
   }
   // Whether a call after the latest one, which took a series of `size`
   // values whose newest is `current`, may step armed: the run is the
