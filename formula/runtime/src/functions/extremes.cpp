@@ -63,6 +63,11 @@ void ExtremeWindow::Compact() {
   m_head = 0;
 }
 
+void ExtremeWindow::KeepRoom() {
+  if (m_head > 1024 && m_head * 2 > m_count) Compact();
+  if (m_count == m_run.size()) Grow();
+}
+
 void ExtremeWindow::Grow() { m_run.resize(std::max<size_t>(16, m_run.size() * 2)); }
 
 template <typename Series>
@@ -96,6 +101,8 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_valid = true;
   const size_t newest = size - 1;
   while (m_head < m_count && newest - m_run[m_head].position > m_span) ++m_head;
+  // Room for the push of an armed step that follows.
+  if (m_count == m_run.size() || (m_head > 1024 && m_head * 2 > m_count)) [[unlikely]] KeepRoom();
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));

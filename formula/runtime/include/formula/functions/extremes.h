@@ -68,18 +68,21 @@ class ExtremeWindow {
       if (kMax ? last > v : last < v) break;
       --count;
     }
-    m_count = count;
-    if (m_head > 1024 && m_head * 2 > m_count) [[unlikely]] Compact();
-    Push(position, v);
+    // The room for it is there (KeepRoom after every change of the run).
+    m_run[count] = {position, v};
+    m_count = ++count;
     m_seen = size;
     // The window moved on one value: at most its oldest position leaves.
-    if (size - 1 - m_run[m_head].position > m_span) ++m_head;
+    size_t head = m_head;
+    if (size - 1 - m_run[head].position > m_span) m_head = ++head;
     counter = size > m_span ? m_fullCounter : static_cast<double>(size);
     result = current;
-    if (m_head < m_count) {
-      const double w = m_run[m_head].value;
+    if (head < count) {
+      const double w = m_run[head].value;
       if (kMax ? w > current : w < current) result = w;
     }
+    // Last, where nothing of the step is still to be worked out.
+    if (count == m_run.size() || (head > 1024 && head * 2 > count)) [[unlikely]] KeepRoom();
   }
   // StepArmed for the input `input` of an in-place call in the pass `pass`
   // with Length `length`: when the pass steps from the input's latest call,
@@ -128,6 +131,9 @@ class ExtremeWindow {
   void Add(const Series& s, size_t position, bool max);
   // The run's positions before m_head dropped.
   [[gnu::noinline]] void Compact();
+  // The run compacted when most of its room lies before m_head, and room
+  // for one more position made: an armed step pushes without a test.
+  [[gnu::noinline, gnu::cold]] void KeepRoom();
   // One more position at the run's end, with its value (the room grows out of line).
   [[gnu::always_inline]] void Push(size_t position, double value) {
     if (m_count == m_run.size()) [[unlikely]] Grow();
