@@ -47,13 +47,16 @@ void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
     m_notWholeAt = position + 1;  // scanned while in the window, then gone
     return;
   }
-  while (m_count > m_head) {
-    const double last = m_run[m_count - 1].value;
+  size_t count = m_count;  // kept in a register while values leave the run's end
+  while (count > m_head) {
+    const double last = m_run[count - 1].value;
     if (max ? last > v : last < v) break;
-    --m_count;  // an older value this one beats or equals
+    --count;  // an older value this one beats or equals
   }
+  m_count = count;
   if (m_head > 1024 && m_head * 2 > m_count) Compact();
   Push(position, v);
+  if (m_count == m_run.size()) Grow();  // room for the push of an armed step that may follow
 }
 
 void ExtremeWindow::Compact() {
@@ -78,6 +81,7 @@ void ExtremeWindow::Rebuild(const Series& s, bool max) {
   const size_t newest = s.size() - 1;
   const size_t first = newest > m_span ? newest - m_span : 0;
   for (size_t p = first; p < newest; ++p) Add(s, p, max);
+  if (m_count == m_run.size()) Grow();  // none added: room all the same
 }
 
 template <typename Series>
@@ -101,8 +105,6 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_valid = true;
   const size_t newest = size - 1;
   while (m_head < m_count && newest - m_run[m_head].position > m_span) ++m_head;
-  // Room for the push of an armed step that follows.
-  if (m_count == m_run.size() || (m_head > 1024 && m_head * 2 > m_count)) [[unlikely]] KeepRoom();
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));
