@@ -338,7 +338,7 @@ const char* const kRuntimeNames[] = {
     "DarkYellow", "Data", "DataSize", "DataVec", "DateAdd", "DateDiff", "DateTimeToString", "DateToString",
     "DayFromDateTime", "DefaultColor", "Double_Compare", "DrawIcon", "DrawKLine", "DrawMarkText",
     "DrawPicture", "DrawStickLine", "Even", "Exact", "Execute", "Exp", "Fact", "FileAppend", "FileDelete",
-    "FirstDataBarCount", "Floor", "FracPart", "Friday", "GetDataStatus", "GetIndicatorValue",
+    "FirstDataBarCount", "Floor", "FormulaLayout", "FracPart", "Friday", "GetDataStatus", "GetIndicatorValue",
     "GetUpdateStatus", "Green", "HourFromDateTime", "IconIdFromName", "Init", "InsertDataAuto",
     "InsertDataCarry", "InClosingWindow", "IntPart", "KDataBind", "KDataUBind", "Left", "Len", "LightGray", "Ln", "Log",
     "LogicBuy", "LogicBuyAvgPrice", "LogicBuyPosition", "LogicBuyToCover", "LogicSell", "LogicSellAvgPrice",

@@ -78,4 +78,10 @@ Numeric probe::Calculate() {
   }
 }
 
+#ifdef PROBE_LAYOUT_EXPORT
+// A probe of another layout: its class's exports and the mark it is given.
+FORMULA_MODULE_CLASS_EXPORTS(probe)
+PROBE_LAYOUT_EXPORT
+#else
 FORMULA_MODULE_EXPORTS(probe)
+#endif

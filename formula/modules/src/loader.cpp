@@ -1,4 +1,4 @@
-// Loading formula modules: private copies, export resolution, version check.
+// Loading formula modules: private copies, export resolution, layout and version checks.
 #include "formula/loader.h"
 
 #include <dlfcn.h>
@@ -116,6 +116,12 @@ bool Resolve(void* handle, const char* name, Fn& out, bool required, std::string
   return true;
 }
 
+std::string MarkText(uint64_t mark) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mark));
+  return text;
+}
+
 }  // namespace
 
 std::string PrivateCopyFolder(std::string& error) {
@@ -139,6 +145,13 @@ std::string PrivateCopyFolder(std::string& error) {
 
 std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, const Options& options,
                                                    std::string& error) {
+  LoadFailure failure = LoadFailure::kNone;
+  return Load(path, options, error, failure);
+}
+
+std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, const Options& options,
+                                                   std::string& error, LoadFailure& failure) {
+  failure = LoadFailure::kNotLoaded;
   // A module is a regular file: anything else is refused before it is opened.
   if (auto refused = plat::RefusedDataFile(path)) {
     error = std::move(*refused);
@@ -187,6 +200,22 @@ std::unique_ptr<FormulaModule> FormulaModule::Load(const std::string& path, cons
     error = path + ": " + error;
     return nullptr;
   }
+  // The objects the host and the module share must be laid out alike: a
+  // module of another layout is refused before anything of it runs.
+  FormulaLayoutMarkFn mark = nullptr;
+  Resolve(h, "FormulaLayoutMark", mark, false, error);
+  if (mark == nullptr) {
+    failure = LoadFailure::kOtherLayout;
+    error = path + ": the module was built before formula modules carried a layout mark, so it cannot be run; rebuild it";
+    return nullptr;
+  }
+  if (const uint64_t its = mark(); its != kFormulaLayoutMark) {
+    failure = LoadFailure::kOtherLayout;
+    error = path + ": the module was built for another layout of the formula run-time (mark " + MarkText(its) +
+            ", this program's " + MarkText(kFormulaLayoutMark) + "), so it cannot be run; rebuild it";
+    return nullptr;
+  }
+  failure = LoadFailure::kNone;
   return module;
 }
 

@@ -73,8 +73,8 @@ TEST(FormulaModule, ExportsOnlyTheModuleFunctions) {
     if (kind == 'T' || kind == 'W' || kind == 'D' || kind == 'B' || kind == 'V' || kind == 'R')
       symbols.insert(line.substr(space + 1));
   }
-  const std::set<std::string> expected = {"CreateFormula", "SetFormlaVar", "BindData",    "Execute",
-                                          "FormulaClear",  "UnBindData",   "DeleteFormula"};
+  const std::set<std::string> expected = {"CreateFormula", "SetFormlaVar", "BindData",      "Execute",
+                                          "FormulaClear",  "UnBindData",   "DeleteFormula", "FormulaLayoutMark"};
   // The version script's node name may appear as an absolute symbol; nothing else may.
   std::set<std::string> functions;
   for (const auto& s : symbols)
@@ -194,7 +194,7 @@ TEST(FormulaModule, ALoadRunsTheProgramsLoadHooks) {
     auto module = FormulaModule::Load(PROBE_QUERY_MODULE, error);
     ASSERT_TRUE(module) << error;
     EXPECT_EQ(opened, 1);
-    EXPECT_EQ(found, 8) << "seven exports and HasFutureData";
+    EXPECT_EQ(found, 9) << "seven exports, HasFutureData and the layout mark";
     EXPECT_FALSE(FormulaModule::Load("/nonexistent/x.so", error));
     EXPECT_EQ(opened, 1);
   }
@@ -210,6 +210,67 @@ TEST(FormulaModule, RefusesAnotherEngineVersion) {
   SysFunction sys;
   EXPECT_EQ(module->Create(&sys, error), nullptr);
   EXPECT_NE(error.find("V1.0"), std::string::npos) << error;
+}
+
+// A module whose layout mark is missing (built before modules carried one)
+// or another than the host's is refused as it loads, before a formula is
+// made, with the module named and a rebuild asked for; a marked one loads.
+TEST(FormulaModule, RefusesAModuleOfAnotherLayoutOrWithoutTheMark) {
+  const struct {
+    const char* path;
+    const char* why;
+  } cases[] = {
+      {PROBE_UNMARKED_MODULE, "built before formula modules carried a layout mark"},
+      {PROBE_OTHERMARK_MODULE, "built for another layout of the formula run-time"},
+  };
+  suitetest::TempDir tmp;
+  for (const auto& c : cases) {
+    for (const bool privateCopy : {true, false}) {
+      SCOPED_TRACE(std::string(c.path) + (privateCopy ? " (private copy)" : " (in place)"));
+      FormulaModule::Options options;
+      options.privateCopy = privateCopy;
+      options.copyFolder = tmp.path() + "/copies";
+      std::string error;
+      FormulaModule::LoadFailure failure = FormulaModule::LoadFailure::kNone;
+      EXPECT_FALSE(FormulaModule::Load(c.path, options, error, failure));
+      EXPECT_EQ(failure, FormulaModule::LoadFailure::kOtherLayout);
+      EXPECT_EQ(error.rfind(std::string(c.path) + ": ", 0), 0u) << error;
+      EXPECT_NE(error.find(c.why), std::string::npos) << error;
+      EXPECT_NE(error.find("rebuild it"), std::string::npos) << error;
+      EXPECT_EQ(error.find("/copies"), std::string::npos) << error;
+      if (privateCopy) EXPECT_TRUE(FolderEntries(options.copyFolder).empty());
+    }
+  }
+  // The other mark is named beside this program's.
+  std::string error;
+  EXPECT_FALSE(FormulaModule::Load(PROBE_OTHERMARK_MODULE, error));
+  char marks[64];
+  std::snprintf(marks, sizeof marks, "mark %016llx, this program's %016llx",
+                static_cast<unsigned long long>(kFormulaLayoutMark ^ 1),
+                static_cast<unsigned long long>(kFormulaLayoutMark));
+  EXPECT_NE(error.find(marks), std::string::npos) << error;
+
+  // The same probe with this program's mark loads and runs.
+  FormulaModule::LoadFailure failure = FormulaModule::LoadFailure::kOtherLayout;
+  std::shared_ptr<FormulaModule> marked = FormulaModule::Load(PROBE_MODULE, {}, error, failure);
+  ASSERT_TRUE(marked) << error;
+  EXPECT_EQ(failure, FormulaModule::LoadFailure::kNone);
+  SysFunction sys;
+  EXPECT_TRUE(FormulaInstance::Create(marked, &sys, error)) << error;
+}
+
+// The mark follows what it folds: one member more, another alignment or
+// another order of the same structs gives another mark.
+TEST(FormulaModule, TheLayoutMarkFollowsSizesAlignmentsAndOrder) {
+  struct One { double x; };
+  struct Two { double x, y; };
+  struct Bytes { char c[8]; };
+  constexpr uint64_t start = 0xcbf29ce484222325ull;
+  static_assert(FormulaLayout::FoldAll<One>(start) != FormulaLayout::FoldAll<Two>(start));
+  static_assert(FormulaLayout::FoldAll<One>(start) != FormulaLayout::FoldAll<Bytes>(start));
+  static_assert(FormulaLayout::FoldAll<One, Two>(start) != FormulaLayout::FoldAll<Two, One>(start));
+  static_assert(FormulaLayout::FoldAll<One>(start) == FormulaLayout::FoldAll<One>(start));
+  EXPECT_NE(kFormulaLayoutMark, 0u);
 }
 
 TEST(FormulaModule, RefusesMissingFilesAndNonModules) {

@@ -175,7 +175,9 @@ const std::vector<Feed>& Feeds() {
        }},
       {"invalid values and values that are not whole sixty-fourths",
        [](auto newBar, auto, auto pass, auto, auto, auto) {
-         const double closes[] = {3, kNaN, 4.1, 5, 1e-7, 6, 7.3, 2, 2, 9, 10, 11, 12};
+         // -100000 is the lowest value that compares; the three after it do not.
+         const double closes[] = {3,  kNaN, 4.1, 5,          1e-7,    6,  7.3, 2,  2,  9, 10,
+                                  11, 12,   13,  -100000, -100000.5, -250000, -1e300, 14, 15, 16, 17};
          for (double c : closes) {
            newBar(Flat(c));
            pass(true, std::isnan(c) ? 0.0 : c, kNaN);
@@ -319,12 +321,14 @@ TEST(InPlaceCalls, SumsAndExtremesAgreeWithAModelOfTheStoredInput) {
         return [max](const auto& q) {
           // The newest value as NsRight reads it, then the older ones of the
           // window as stored, each taking over when beyond the tolerance.
+          // A value below -100000 (or a NaN) does not compare: it never
+          // takes over, nor is it beaten.
           const auto& s = q.stored;
           double best = std::isnan(s.back()) ? 0 : s.back();
           const long span = std::lround(q.length - 1);
           for (long k = 1; k <= span && k < static_cast<long>(s.size()); ++k) {
             const double v = s[s.size() - 1 - static_cast<size_t>(k)];
-            if (std::isnan(v) || std::isnan(best)) continue;
+            if (!(v >= -100000) || !(best >= -100000)) continue;
             if (max ? v - best > 1e-5 : v - best < -1e-5) best = v;
           }
           return best;

@@ -261,8 +261,13 @@ namespace {
 // Outside the whole lock unless the caller holds it: the copy folder and the
 // module's file are read under it, so runners made side by side copy and
 // load their modules at once and no run waits for a copy. Any thread.
-std::shared_ptr<formula::FormulaModule> LoadPrivateModule(const std::string& path) {
-  if (path == kKlinePseudoIndicator) return nullptr;
+struct LoadedModule {
+  std::shared_ptr<formula::FormulaModule> module;
+  bool otherLayout = false;  // refused: built for another layout of the run-time's objects
+};
+
+LoadedModule LoadPrivateModule(const std::string& path) {
+  if (path == kKlinePseudoIndicator) return {};
   formula::FormulaModule::Options options;
   std::string file;
   {
@@ -271,9 +276,12 @@ std::shared_ptr<formula::FormulaModule> LoadPrivateModule(const std::string& pat
     file = Pm_ModuleFileOnDisk(path);
   }
   std::string error;
-  std::shared_ptr<formula::FormulaModule> module = formula::FormulaModule::Load(file, options, error);
-  if (!module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
-  return module;
+  formula::FormulaModule::LoadFailure failure = formula::FormulaModule::LoadFailure::kNone;
+  LoadedModule loaded;
+  loaded.module = formula::FormulaModule::Load(file, options, error, failure);
+  loaded.otherLayout = failure == formula::FormulaModule::LoadFailure::kOtherLayout;
+  if (!loaded.module) Log_Default("Pm_CreateIndicator", "模块调入失败 %s", error.c_str());
+  return loaded;
 }
 
 // False (logged) for an empty module path; the path logged otherwise.
@@ -288,7 +296,8 @@ bool HasModulePath(const std::string& path) {
 
 // Pm_CreateIndicatorFun with the module loaded; under the whole lock.
 int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrType, const std::string& kind,
-                          int& policyId, const std::shared_ptr<formula::FormulaModule>& module) {
+                          int& policyId, const LoadedModule& loaded) {
+  const std::shared_ptr<formula::FormulaModule>& module = loaded.module;
   std::lock_guard guard(Pm_HostLock());
   const bool pseudo = path == kKlinePseudoIndicator;
   auto& list = S().instanceMap[key];
@@ -296,7 +305,11 @@ int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrTyp
   PolicyInstanceInfo& e = list.back();
   int result = -1;
   do {
-    if (!pseudo && !module) break;
+    if (!pseudo && !module) {
+      // A module of another layout is one to rebuild, as one of another engine version.
+      if (loaded.otherLayout) result = -2;
+      break;
+    }
     e.module = module;
     e.hModule = pseudo ? kPseudoModuleHandle : module.get();
 
@@ -395,7 +408,7 @@ int Pm_CreateIndicator(PolicyOwnerKey key, const std::string& path, int hrType, 
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator tick=%lld", Tick());
   if (!HasModulePath(path)) return -1;
   // The module is loaded before the whole lock is taken (see LoadPrivateModule).
-  const std::shared_ptr<formula::FormulaModule> module = LoadPrivateModule(path);
+  const LoadedModule module = LoadPrivateModule(path);
   std::lock_guard guard(Pm_HostLock());
   int id = policyId;
   const int result = CreateLoadedIndicator(key, path, hrType, kind, id, module);

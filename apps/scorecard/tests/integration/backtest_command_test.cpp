@@ -606,6 +606,10 @@ TEST_F(BacktestCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--strategy", OTHER_ENGINE_MODULE, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
         "20250307", "--out", out},
        "策略指标的版本不一致,请重新编译指标!"},
+      // Built before modules carried a layout mark: refused as it loads, nothing of it run.
+      {{"--strategy", UNMARKED_MODULE, "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
+        "20250307", "--out", out},
+       "策略指标的版本不一致,请重新编译指标!"},
       // There, but no module: named by the file and the strategy's own name.
       {{"--strategy", work.path() + "/Broken.so", "--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to",
         "20250307"},

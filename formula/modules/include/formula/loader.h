@@ -1,6 +1,6 @@
 // Host side of the formula module interface: load a module file, resolve its
 // exports and create formula objects, refusing a module built for another
-// engine version.
+// layout of the shared objects or another engine version.
 //
 // By default a module is loaded from a private copy: a file with an
 // unguessable name in a per-user folder of mode 0700, removed again as soon
@@ -33,10 +33,18 @@ class FormulaModule {
     std::string copyFolder;  // empty: the per-user folder of PrivateCopyFolder()
   };
 
-  // Null with `error` set when the file cannot be loaded or lacks an export.
+  // Null with `error` set when the file cannot be loaded or lacks an export,
+  // or when its layout mark (FormulaLayoutMark, formula/module.h) is missing
+  // or not this program's: the error names the file and asks for a rebuild.
   // A path that is no regular file (a FIFO, a device) or holds more than
   // 4 GiB is refused before it is opened or copied (plat::RefusedDataFile).
   static std::unique_ptr<FormulaModule> Load(const std::string& path, const Options& options, std::string& error);
+  // Why Load gave no module.
+  enum class LoadFailure { kNone, kNotLoaded, kOtherLayout };
+  // The same, telling why none was given: kOtherLayout for a module without
+  // this program's layout mark (rebuilding it mends that).
+  static std::unique_ptr<FormulaModule> Load(const std::string& path, const Options& options, std::string& error,
+                                             LoadFailure& failure);
   static std::unique_ptr<FormulaModule> Load(const std::string& path, std::string& error) {
     return Load(path, Options{}, error);
   }

@@ -41,6 +41,9 @@
 
 // The engine version every formula class is generated for; the host refuses others.
 inline constexpr const char* kFormulaEngineVersion = "V1.1";
+// Works out the layout mark of the objects a host and a module share
+// (formula/module.h: kFormulaLayoutMark); it may see their private parts.
+struct FormulaLayout;
 
 #ifdef FORMULA_PHONE_BUILD
 // The application folder of the phone build; the phone application that
@@ -130,13 +133,13 @@ class FormulaBars {
   // One more of the shared history's bars seen (one is left). A bar a few
   // ahead is asked for from memory now: a run reads them one after the
   // other, about a kilobyte a microsecond, and other runs read them too.
+  // Near the history's end the hint names memory past it, which a prefetch
+  // never faults on nor reads into the series (no test of the end a step).
   void SeeNext() noexcept {
     ++m_end;
-    if (size() + kAheadBars < m_total) [[likely]] {
-      const char* ahead = reinterpret_cast<const char*>(m_end + kAheadBars);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + sizeof(TickValue) - 1);
-    }
+    const uintptr_t ahead = reinterpret_cast<uintptr_t>(m_end) + kAheadBars * sizeof(TickValue);
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead));
+    __builtin_prefetch(reinterpret_cast<const void*>(ahead + sizeof(TickValue) - 1));
   }
   // SeeNext when `bar` is the shared history's next bar byte for byte (a
   // copy of it read from elsewhere reads on in place); false otherwise.
@@ -297,13 +300,12 @@ struct FormulaPassLink {
   FormulaPass* read = &own;
   // The pass that `own.stepFrom` is worked out against: the latest that
   // worked it out (its data source 0, its bars and one more, their
-  // rewrites; its serial is `serial`, as only such passes are counted).
+  // rewrites; its serial is `own.serial`, as only such passes are counted).
   struct StepBase {
     const FormulaDataFunClass* bars = nullptr;
     size_t next = 0;  // its bars and one more
     uint64_t rewrites = 0;
   } base;
-  uint64_t serial = 0;  // the serial of the latest pass that worked out its step
 
   FormulaPassLink() = default;
   FormulaPassLink(const FormulaPassLink&) = delete;
@@ -321,9 +323,11 @@ struct FormulaPassLink {
     FormulaPass& p = own;
     if (p.wantsSteps) [[unlikely]] {
       const uint64_t rewrites = bars.KBarData.Rewrites();
-      const bool step = update & readable & (base.bars == &bars) & (count == base.next) & (rewrites == base.rewrites);
-      p.stepFrom = step ? serial : FormulaPass::kNoStep;
-      p.serial = ++serial;
+      // Tested one after the other: a run's passes answer alike, so each
+      // test is a branch foretold (fewer instructions than the flags joined).
+      const bool step = update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites;
+      p.stepFrom = step ? p.serial : FormulaPass::kNoStep;
+      ++p.serial;
       base = {&bars, count + 1, rewrites};
     }
     p.open = true;
@@ -666,6 +670,10 @@ class SeriesInput {
   [[gnu::always_inline]] Numeric OnBars(size_t k) const {
     return Load(m_newest - static_cast<std::ptrdiff_t>(k * sizeof(TickValue)));
   }
+  // The same `bytes` (k bars' bytes) back.
+  [[gnu::always_inline]] Numeric OnBarsBack(size_t bytes) const {
+    return Load(m_newest - static_cast<std::ptrdiff_t>(bytes));
+  }
 
   // The steps of an in-place call (FormulaPass::stepFrom). Armed after a
   // call of the pass `pass` that left the input reading the bars' price in
@@ -865,6 +873,8 @@ struct FormulaLineMap : TimeValueTypeMap {
 };
 
 class FormulaBase {
+  friend struct FormulaLayout;
+
  public:
   enum PositionStatus {
     Status_No = 0,

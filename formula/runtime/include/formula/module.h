@@ -2,14 +2,56 @@
 // under these undecorated names, and the macro that defines them for the
 // module's one formula class.
 //
-// Calling order of a host: CreateFormula, check m_strCompileEngineVer, write
+// Calling order of a host: check FormulaLayoutMark, CreateFormula, check m_strCompileEngineVer, write
 // the run mode and strategy id, empty m_VarVec and call SetFormlaVar once per
 // parameter, BindData once per data source, then for every new bar or tick
 // update the bound data object and call Execute; FormulaClear before a rerun
 // from the first bar; DeleteFormula at the end. No exception leaves an export.
 #pragma once
 
+#include <cstdint>
+
 #include "formula/formula.h"
+
+// The layout mark. A module carries its own copy of the run-time, but the
+// objects it makes are not its own alone: the host reads and writes them with
+// its copy's code (the formula object and its containers of plot lines,
+// trades, texts and icons; the bound data sources and their bars, which the
+// host appends), and the module calls the host through a SysFunction the host
+// made. Both copies must lay these out alike, or the one reads the other's
+// members at the wrong places. The mark folds the size and alignment of each
+// of them with kFormulaLayoutRevision; the host refuses a module whose mark is
+// not its own, or that has none (built before modules carried it).
+//
+// A size that changes changes the mark by itself. A change that keeps every
+// size (members reordered, a member's type changed for one of the same size,
+// a virtual function added or moved, PlotSpill's included) bumps the
+// revision.
+inline constexpr uint32_t kFormulaLayoutRevision = 1;
+
+struct FormulaLayout {
+  template <typename T>
+  static constexpr uint64_t Fold(uint64_t mark) {
+    // FNV-1a over the size and the alignment.
+    for (const uint64_t v : {uint64_t{sizeof(T)}, uint64_t{alignof(T)}})
+      for (int byte = 0; byte < 8; ++byte) mark = (mark ^ ((v >> (8 * byte)) & 0xff)) * 0x100000001b3ull;
+    return mark;
+  }
+  template <typename... T>
+  static constexpr uint64_t FoldAll(uint64_t mark) {
+    ((mark = Fold<T>(mark)), ...);
+    return mark;
+  }
+  static constexpr uint64_t Mark() {
+    const uint64_t start = (0xcbf29ce484222325ull ^ kFormulaLayoutRevision) * 0x100000001b3ull;
+    return FoldAll<TickValue, InstrumentDetailInfo, TimeSlice, FormulaStopRequest, FormulaBars, FormulaDataFunClass,
+                   FormulaPass, FormulaPassLink, FormulaBase, FormulaTemplate, FormulaBase::PlotLine, CurveType,
+                   TradeType, StringType, IconType, DrawingRecord, TradeHandleRecord, FormulaAutoTradeParam,
+                   SysFunction, ExternFunTable, std::string, NumericSeries>(start);
+  }
+};
+
+inline constexpr uint64_t kFormulaLayoutMark = FormulaLayout::Mark();
 
 extern "C" {
 FormulaBase* CreateFormula(SysFunction* sysFunction);
@@ -21,6 +63,8 @@ void UnBindData(FormulaDataFunClass* handle, FormulaBase* formula);
 bool DeleteFormula(FormulaBase* formula);
 // Optional: present in modules whose script reads look-ahead data.
 bool HasFutureData();
+// The module's kFormulaLayoutMark.
+uint64_t FormulaLayoutMark();
 }
 
 using CreateFormulaFn = FormulaBase* (*)(SysFunction*);
@@ -31,6 +75,7 @@ using FormulaClearFn = bool (*)(FormulaBase*);
 using UnBindDataFn = void (*)(FormulaDataFunClass*, FormulaBase*);
 using DeleteFormulaFn = bool (*)(FormulaBase*);
 using HasFutureDataFn = bool (*)();
+using FormulaLayoutMarkFn = uint64_t (*)();
 
 #define FORMULA_MODULE_EXPORT extern "C" __attribute__((visibility("default")))
 // Generated bodies mark HasFutureData with this word after its return type.
@@ -64,8 +109,17 @@ void Clear(FormulaBase* formula) noexcept;
 void Unbind(FormulaDataFunClass* handle, FormulaBase* formula) noexcept;
 }  // namespace formula_module_detail
 
-// Defines the seven exports for the module's formula class `Cls`.
-#define FORMULA_MODULE_EXPORTS(Cls)                                                                   \
+// Defines the export of the layout mark `mark` (kFormulaLayoutMark).
+#define FORMULA_MODULE_LAYOUT_EXPORT(mark) \
+  FORMULA_MODULE_EXPORT uint64_t FormulaLayoutMark() { return (mark); }
+
+// Defines the exports for the module's formula class `Cls` and its layout mark.
+#define FORMULA_MODULE_EXPORTS(Cls)   \
+  FORMULA_MODULE_CLASS_EXPORTS(Cls)   \
+  FORMULA_MODULE_LAYOUT_EXPORT(kFormulaLayoutMark)
+
+// The seven exports for the module's formula class `Cls`.
+#define FORMULA_MODULE_CLASS_EXPORTS(Cls)                                                             \
   FORMULA_MODULE_EXPORT FormulaBase* CreateFormula(SysFunction* sysFunction) {                      \
     try {                                                                                             \
       Cls* formula = new Cls();                                                                       \

@@ -47,23 +47,31 @@ void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
     m_notWholeAt = position + 1;  // scanned while in the window, then gone
     return;
   }
-  while (m_count > m_head) {
-    const double last = s[m_positions[m_count - 1]];
+  size_t count = m_count;  // kept in a register while values leave the run's end
+  while (count > m_head) {
+    const double last = m_run[count - 1].value;
     if (max ? last > v : last < v) break;
-    --m_count;  // an older value this one beats or equals
+    --count;  // an older value this one beats or equals
   }
+  m_count = count;
   if (m_head > 1024 && m_head * 2 > m_count) Compact();
-  Push(position);
+  Push(position, v);
+  if (m_count == m_run.size()) Grow();  // room for the push of an armed step that may follow
 }
 
 void ExtremeWindow::Compact() {
-  std::copy(m_positions.begin() + static_cast<std::ptrdiff_t>(m_head),
-            m_positions.begin() + static_cast<std::ptrdiff_t>(m_count), m_positions.begin());
+  std::copy(m_run.begin() + static_cast<std::ptrdiff_t>(m_head), m_run.begin() + static_cast<std::ptrdiff_t>(m_count),
+            m_run.begin());
   m_count -= m_head;
   m_head = 0;
 }
 
-void ExtremeWindow::Grow() { m_positions.resize(std::max<size_t>(16, m_positions.size() * 2)); }
+void ExtremeWindow::KeepRoom() {
+  if (m_head > 1024 && m_head * 2 > m_count) Compact();
+  if (m_count == m_run.size()) Grow();
+}
+
+void ExtremeWindow::Grow() { m_run.resize(std::max<size_t>(16, m_run.size() * 2)); }
 
 template <typename Series>
 void ExtremeWindow::Rebuild(const Series& s, bool max) {
@@ -73,6 +81,7 @@ void ExtremeWindow::Rebuild(const Series& s, bool max) {
   const size_t newest = s.size() - 1;
   const size_t first = newest > m_span ? newest - m_span : 0;
   for (size_t p = first; p < newest; ++p) Add(s, p, max);
+  if (m_count == m_run.size()) Grow();  // none added: room all the same
 }
 
 template <typename Series>
@@ -95,7 +104,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_seen = size;
   m_valid = true;
   const size_t newest = size - 1;
-  while (m_head < m_count && newest - m_positions[m_head] > m_span) ++m_head;
+  while (m_head < m_count && newest - m_run[m_head].position > m_span) ++m_head;
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));
@@ -107,10 +116,10 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   result = current;
   if (offset != nullptr) *offset = 0;
   if (m_head < m_count) {
-    const double v = s[m_positions[m_head]];
+    const double v = m_run[m_head].value;
     if (max ? v > current : v < current) {
       result = v;
-      if (offset != nullptr) *offset = newest - m_positions[m_head];
+      if (offset != nullptr) *offset = newest - m_run[m_head].position;
     }
   }
   return true;

@@ -52,30 +52,37 @@ class ExtremeWindow {
             size_t* offset = nullptr);
   // The step of an armed in-place input (SeriesInput::StepsFrom; armed
   // where Armable held) onto one value more, at the Length of the latest
-  // call: what Take does then, without the checks the step stands for. `s`
-  // holds the input's values after the step; `current`, the newest, is
-  // comparable and a whole number of sixty-fourths (the caller checks).
+  // call: what Take does then, without the checks the step stands for. The
+  // input holds `size` values after the step, `previous` one back (the
+  // latest call's, as the input reads it) and `current`, the newest, which
+  // is comparable and a whole number of sixty-fourths (the caller checks).
   template <bool kMax>
-  [[gnu::always_inline]] void StepArmed(const InputValues& s, double current, double& result, double& counter) {
-    const size_t size = s.size();
+  [[gnu::always_inline]] void StepArmed(size_t size, double previous, double current, double& result,
+                                        double& counter) {
     const size_t position = size - 2;  // the latest call's value, which took part (Armable)
-    const double v = s[position];
-    while (m_count > m_head) {
-      const double last = s[m_positions[m_count - 1]];
+    const double v = previous;
+    const Held* const run = m_run.data();
+    size_t count = m_count;  // kept in a register while values leave the run's end
+    while (count > m_head) {
+      const double last = run[count - 1].value;
       if (kMax ? last > v : last < v) break;
-      --m_count;
+      --count;
     }
-    if (m_head > 1024 && m_head * 2 > m_count) [[unlikely]] Compact();
-    Push(position);
+    // The room for it is there (KeepRoom after every change of the run).
+    m_run[count] = {position, v};
+    m_count = ++count;
     m_seen = size;
     // The window moved on one value: at most its oldest position leaves.
-    if (size - 1 - m_positions[m_head] > m_span) ++m_head;
+    size_t head = m_head;
+    if (size - 1 - m_run[head].position > m_span) m_head = ++head;
     counter = size > m_span ? m_fullCounter : static_cast<double>(size);
     result = current;
-    if (m_head < m_count) {
-      const double w = s[m_positions[m_head]];
+    if (head < count) {
+      const double w = m_run[head].value;
       if (kMax ? w > current : w < current) result = w;
     }
+    // Last, where nothing of the step is still to be worked out.
+    if (count == m_run.size() || (head > 1024 && head * 2 > count)) [[unlikely]] KeepRoom();
   }
   // StepArmed for the input `input` of an in-place call in the pass `pass`
   // with Length `length`: when the pass steps from the input's latest call,
@@ -87,10 +94,19 @@ class ExtremeWindow {
                                           double& counter) {
     if (!input.StepsFrom(pass) || Bits(length) != m_lengthBits) return false;
     const double current = input.NextOnBars();
-    if (!FormulaBase::ComparableOperand(current) || !WholeSixtyFourths(current)) [[unlikely]] return false;
+    if (!ComparableWhole(current)) [[unlikely]] return false;
+    // The latest call's value read as it stands (an armed input reads a
+    // price of the bars: no NaN as 0).
+    const double previous = input.SharedLatest();
     input.StepArmed(current, pass);
-    StepArmed<kMax>(InputValues::Of(input), current, result, counter);
+    StepArmed<kMax>(input.SharedSize(), previous, current, result, counter);
     return true;
+  }
+  // FormulaBase::ComparableOperand(v) && WholeSixtyFourths(v): a whole number
+  // of sixty-fourths is finite and far below the largest double, so of the
+  // comparable range only the desktop build's lower bound is left to test.
+  [[gnu::always_inline]] static bool ComparableWhole(double v) {
+    return (kFormulaPhoneBuild || v >= -100000) && WholeSixtyFourths(v);
   }
   // Whether a call after the latest one, which took a series of `size`
   // values whose newest is `current`, may step armed: the run is the
@@ -115,14 +131,23 @@ class ExtremeWindow {
   void Add(const Series& s, size_t position, bool max);
   // The run's positions before m_head dropped.
   [[gnu::noinline]] void Compact();
-  // One more position at the run's end (the room grows out of line).
-  [[gnu::always_inline]] void Push(size_t position) {
-    if (m_count == m_positions.size()) [[unlikely]] Grow();
-    m_positions[m_count++] = position;
+  // The run compacted when most of its room lies before m_head, and room
+  // for one more position made: an armed step pushes without a test.
+  [[gnu::noinline, gnu::cold]] void KeepRoom();
+  // One more position at the run's end, with its value (the room grows out of line).
+  [[gnu::always_inline]] void Push(size_t position, double value) {
+    if (m_count == m_run.size()) [[unlikely]] Grow();
+    m_run[m_count++] = {position, value};
   }
   [[gnu::noinline]] void Grow();
 
-  std::vector<size_t> m_positions;  // room for the run: [m_head, m_count), oldest first
+  // A position of the run and its value as the series reads it (a value
+  // behind the newest never changes, so it is kept beside its position).
+  struct Held {
+    size_t position;
+    double value;
+  };
+  std::vector<Held> m_run;  // room for the run: [m_head, m_count), oldest first
   size_t m_count = 0;
   double m_fullCounter = 1;         // the scan's final counter over a full window
   size_t m_head = 0;

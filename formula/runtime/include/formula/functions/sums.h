@@ -60,7 +60,7 @@ class Summation : public FunTemplate {
     if (!IsWhole(value)) [[unlikely]] return false;
     const double oneBack = input.SharedLatest();
     input.StepArmed(value, pass);
-    sum = MoveKeptSum(oneBack, [&] { return input.OnBars(m_wantedCount); }, input.SharedSize(), value);
+    sum = MoveKeptSum(oneBack, [&] { return input.OnBarsBack(m_wantedBarBytes); }, input.SharedSize(), value);
     SumValue = sum;
     i = m_wantedValue;
     return true;
@@ -92,7 +92,7 @@ class Summation : public FunTemplate {
       const double oneBack = input.SharedLatest();  // the latest call's, still its bar's
       if (input.SharedSize() != m_wholeSize || std::bit_cast<uint64_t>(oneBack) != m_wholeNewestBits) return false;
       input.StepOnBars(value);
-      sum = MoveKeptSum(oneBack, [&] { return input.OnBars(m_wantedCount); }, input.SharedSize(), value);
+      sum = MoveKeptSum(oneBack, [&] { return input.OnBarsBack(m_wantedBarBytes); }, input.SharedSize(), value);
     } else if (input.RepassesOnBars(pass) && input.SharedSize() == m_wholeSize) {
       input.RepassOnBars(value);
       m_wholeNewestBits = std::bit_cast<uint64_t>(value);
@@ -144,6 +144,7 @@ class Summation : public FunTemplate {
                     : wanted >= 9.2e18 ? std::numeric_limits<size_t>::max()
                                        : static_cast<size_t>(wanted);
     m_wantedValue = static_cast<double>(static_cast<int64_t>(m_wantedCount));
+    m_wantedBarBytes = m_wantedCount <= kMostWholeWindow ? m_wantedCount * sizeof(TickValue) : 0;
     m_tailKnown = false;
   }
   // Calculate's every other case (sums.cpp).
@@ -163,6 +164,8 @@ class Summation : public FunTemplate {
   uint64_t m_lengthBits = 0;
   size_t m_wantedCount = 0;
   double m_wantedValue = 0;  // the count as `i` holds it after a full window
+  // The count's bars in bytes, while a kept sum may serve it (0 above kMostWholeWindow).
+  size_t m_wantedBarBytes = 0;
 
   // Windows of whole sixty-fourths. While every value of a full window is a
   // whole number of sixty-fourths of at most 2^26 in size (the prices of
@@ -208,9 +211,11 @@ class Summation : public FunTemplate {
   // The kept sum of a full window moved on one bar: the value now one back
   // (the latest call's newest) joins it, `leaving()` leaves it; `stored`
   // values are held now, `newest` the newest. Gives the window's sum.
+  // (The difference first: every sum here is exact, so the order gives the
+  // same bits, and the kept sum waits on one addition a bar, not two.)
   template <typename Leaving>
   [[gnu::always_inline]] double MoveKeptSum(double oneBack, Leaving leaving, size_t stored, double newest) {
-    if (m_tailCount != 0) m_tail = (m_tail + oneBack) - leaving();
+    if (m_tailCount != 0) m_tail = m_tail + (oneBack - leaving());
     m_wholeSize = stored;
     m_wholeNewestBits = std::bit_cast<uint64_t>(newest);
     return m_tail + newest;
