@@ -2,6 +2,7 @@
 // no allocation, no stdio, no locks, only open/read/write/close, clock_gettime,
 // sigaction and raise on static buffers.
 #include "platform/crash.h"
+#include "platform/logqueue.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -434,6 +435,8 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
   WriteConsole(signal, info, r);
   WriteReport(signal, info, uc, frames, frameCount);
   WriteCrashLog(signal, info, frames, frameCount);
+  // The log lines still waiting for the log's thread.
+  log_queue_detail::WriteAtCrash();
   // The signal again with its default action: pending while this handler
   // runs, it ends the process as soon as the handler returns.
   struct sigaction dfl {};

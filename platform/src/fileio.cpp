@@ -346,7 +346,25 @@ void CloseAppendFile(const std::string& path) {
     if (file.fd >= 0 && (path.empty() || path == file.path)) Forget(file);
 }
 
+namespace {
+// The log queue's flush (logqueue.cpp), set once the queue has taken a line:
+// programs and copies of this code without the queue never call it.
+std::atomic<void (*)()> g_flushQueuedLines{nullptr};
+}  // namespace
+
+void SetQueuedLinesFlush(void (*flush)()) { g_flushQueuedLines.store(flush, std::memory_order_release); }
+
+void FlushQueuedLines() {
+  if (void (*flush)() = g_flushQueuedLines.load(std::memory_order_acquire)) flush();
+}
+
 void AppendToLogFile(const std::string& path, std::string_view text) {
+  // What the log's queue holds was logged before: it goes first.
+  FlushQueuedLines();
+  AppendToLogFileNow(path, text);
+}
+
+void AppendToLogFileNow(const std::string& path, std::string_view text) {
   bool written = AppendToFile(path, text);
   if (!written && errno == ENOENT) {
     std::error_code ec;

@@ -1,4 +1,5 @@
 #include "platform/installdir.h"
+#include "platform/fileio.h"
 
 #include <atomic>
 #include <mutex>
@@ -42,6 +43,8 @@ std::string ProgramDir() {
 }
 
 void SetProgramDirOverride(const std::string& dir) {
+  // Lines logged for the installation that goes reach its files first.
+  FlushQueuedLines();
   std::string d = dir;
   while (d.size() > 1 && d.back() == '/') d.pop_back();
   std::lock_guard lock(g_mutex);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -24,6 +25,7 @@
 #include "platform/fileio.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
+#include "platform/logqueue.h"
 #include "platform/timezone.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +116,8 @@ std::string VLine(const char* origin, const char* format, va_list args) {
 }
 
 }  // namespace
+
+void Log_Flush() { plat::FlushLogQueue(); }
 
 int Log_ThreadId() {
   thread_local const int id = static_cast<int>(::syscall(SYS_gettid));
@@ -211,6 +215,72 @@ void FlushThreadBatch(ThreadBatch& b) {
   }
   b.text.clear();
 }
+
+// The batch's gathered lines moved into the log's queue (written now when
+// they are too long for an entry), so that a line queued next follows them.
+void QueueBatch(ThreadBatch& b) {
+  if (b.text.empty()) return;
+  if (!plat::QueueLogText(ThreadInstallFile(b.path), b.text)) {
+    // Written as they are, without waiting at the thread's barrier: the
+    // caller may hold the order road's queue (the barrier waits on it).
+    std::lock_guard lock(LogLock());
+    AppendLocked(b.path, b.text);
+  }
+  b.text.clear();
+}
+
+// The calling thread's default log as the queue names it: its full path,
+// kept for good (plat::InternLogPath, null past its limit: then `full` is
+// copied into each record), made again after a change of the default log's
+// path or of the installation folder.
+struct QueueFile {
+  unsigned defaultChanges = ~0u;
+  unsigned dirChanges = ~0u;
+  bool none = true;  // no default log
+  const char* kept = nullptr;
+  std::string_view full;
+};
+thread_local QueueFile t_queueFile;
+
+[[gnu::noinline]] void RefreshQueueFile(QueueFile& f, unsigned defaultChanges, unsigned dirChanges) {
+  const std::string& relative = File_ThreadLogFilePath();
+  f.none = relative.empty();
+  f.kept = nullptr;
+  f.full = {};
+  if (!f.none) {
+    const std::string& full = ThreadInstallFile(relative);
+    f.kept = plat::InternLogPath(full);
+    f.full = f.kept != nullptr ? std::string_view(f.kept, full.size()) : std::string_view(full);
+  }
+  // A change between the reads leaves an older count: looked at again next time.
+  f.defaultChanges = defaultChanges;
+  f.dirChanges = dirChanges;
+}
+
+// `n` bytes copied: a code's or an origin's few in place, more by memcpy.
+inline void CopyText(char* to, const char* from, std::size_t n) {
+  if (n <= 32) {
+    plat::format_detail::CopyShort(to, from, n);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+inline const QueueFile& ThreadQueueFile() {
+  QueueFile& f = t_queueFile;
+  const unsigned d = g_defaultLogChanges.load(std::memory_order_acquire);
+  const unsigned p = plat::ProgramDirChanges();
+  if (d != f.defaultChanges || p != f.dirChanges) RefreshQueueFile(f, d, p);
+  return f;
+}
+
+// The batch's gathered lines go into the queue before a line queued next.
+inline void QueueGathered() {
+  if (t_batchDepth == 0) return;
+  ThreadBatch& b = Batch();
+  if (!b.text.empty()) QueueBatch(b);
+}
+
 
 // Adds text for `path` to the calling thread's batch, line ends converted.
 // The thread's batch, for `path`: lines it held for another path are
@@ -324,19 +394,13 @@ void Log_FlushBatch() {
 
 extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(const char* path, const char* text,
                                                                           size_t size) {
-  if (t_batchDepth == 0 || path == nullptr || text == nullptr) return false;
-  ThreadBatch& b = Batch();
-  // The file the batch gathers for; a batch with nothing gathered yet takes
-  // the default log's lines next.
-  const bool gathering = !b.text.empty();
-  const std::string& relative = gathering ? b.path : File_ThreadLogFilePath();
-  if (relative.empty()) return false;
+  if (path == nullptr || text == nullptr) return false;
+  const QueueFile& file = ThreadQueueFile();
+  if (file.none) return false;
   // The same file: the same bytes up to the end of both names.
-  const std::string& full = ThreadInstallFile(relative);
-  if (std::strncmp(path, full.c_str(), full.size() + 1) != 0) return false;
-  (gathering ? b : BatchFor(relative)).text.append(text, size);
-  EndBatchLine(b);
-  return true;
+  if (std::strncmp(path, file.full.data(), file.full.size()) != 0 || path[file.full.size()] != '\0') return false;
+  QueueGathered();
+  return plat::QueueLogText(file.full, std::string_view(text, size), file.kept != nullptr);
 }
 
 LogLines Log_TakeBatch() {
@@ -426,6 +490,7 @@ void File_ResetDebugLog(const char* path) {
   // The writer lets go of the file before it is moved aside or emptied, and
   // no line comes between.
   std::lock_guard lock(LogLock());
+  plat::FlushLogQueue();
   plat::CloseAppendFile(file);
   if (defaultLog) {
     if (!exists) {
@@ -513,34 +578,73 @@ void Log_Default(const char* origin, const char* format, ...) {
 
 namespace log_detail {
 
-LineRoom BeginDefaultLine(std::string& spare) {
-  LineRoom room;
-  if (t_batchDepth > 0) {
-    // Made in the thread's batch, as BatchDefaultLine makes a line.
-    ThreadBatch* const b = DefaultLogBatch();
-    if (b == nullptr) return room;
-    room.text = &b->text;
-    room.inBatch = true;
-  } else {
-    room.text = &spare;
-  }
-  room.start = room.text->size();
-  room.lineStart = ::LineStart();
-  return room;
-}
-
-void EndDefaultLine(const LineRoom& room, bool mayHoldCarriageReturn) {
-  std::string& text = *room.text;
-  if (room.inBatch) {
-    if (mayHoldCarriageReturn) ConvertLineEndsFrom(text, room.start);
-    if (text.size() > kBatchLimit) FlushThreadBatch(Batch());
-    return;
-  }
-  File_WriteLog(File_GetLogFilePath().c_str(), text.c_str());
-}
-
 std::string_view LineStart() { return ::LineStart(); }
 
+void ConvertLineEndsFrom(std::string& text, std::size_t from) { ::ConvertLineEndsFrom(text, from); }
+
+
+void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
+                      const char* origin, const plat::FormatArg* values, std::size_t count) {
+  const QueueFile& f = ThreadQueueFile();
+  if (f.none) return;
+  QueueGathered();
+  const std::string_view start = ::LineStart();
+  const std::size_t originSize = origin != nullptr ? std::strlen(origin) : 0;
+  std::size_t textBytes = 0;
+  for (std::uint64_t m = textArguments; m != 0; m &= m - 1) textBytes += values[__builtin_ctzll(m)].size;
+  const std::size_t pathBytes = f.kept != nullptr ? 0 : f.full.size();
+  const std::size_t headBytes = start.size() + originSize + 2;
+  const std::size_t texts = pathBytes + headBytes + textBytes;
+  const std::size_t bytes = plat::LogEntryBytes(count, texts);
+  const bool fits = pathBytes <= 0xffff && headBytes <= 0xffff;
+  std::vector<plat::FormatArg> room;  // the entry made here when the queue does not take it
+  plat::LogRecord* r = fits ? plat::BeginLogEntry(bytes) : nullptr;
+  const bool queued = r != nullptr;
+  if (!queued) {
+    room.resize((bytes + sizeof(plat::FormatArg) - 1) / sizeof(plat::FormatArg));
+    r = reinterpret_cast<plat::LogRecord*>(room.data());
+    r->bytes = static_cast<std::uint32_t>(bytes);
+  }
+  r->make = make;
+  r->file = f.kept;
+  r->fileSize = static_cast<std::uint32_t>(f.full.size());
+  r->valueCount = static_cast<std::uint8_t>(count);
+  r->pathSize = static_cast<std::uint16_t>(pathBytes);
+  r->headSize = static_cast<std::uint16_t>(headBytes);
+  r->textSize = static_cast<std::uint32_t>(texts);
+  r->bound = fixedBound + static_cast<std::uint32_t>(headBytes + textBytes);
+  plat::FormatArg* v = r->Values();
+  for (std::size_t i = 0; i < count; ++i) v[i] = values[i];
+  char* p = reinterpret_cast<char*>(v + count);
+  if (pathBytes > 0) {
+    std::memcpy(p, f.full.data(), pathBytes);
+    p += pathBytes;
+  }
+  plat::format_detail::CopyShort(p, start.data(), start.size());
+  p += start.size();
+  CopyText(p, origin, originSize);
+  p += originSize;
+  *p++ = '>';
+  *p++ = ':';
+  std::uint32_t at = static_cast<std::uint32_t>(pathBytes + headBytes);
+  for (std::uint64_t m = textArguments; m != 0; m &= m - 1) {
+    plat::FormatArg& a = v[__builtin_ctzll(m)];
+    CopyText(p, a.text, a.size);
+    p += a.size;
+    a.natural = at;
+    at += static_cast<std::uint32_t>(a.size);
+  }
+  if (queued) {
+    plat::QueueLogEntry();
+    return;
+  }
+  // Too long for the queue (or the queue closed at exit): made and written
+  // now, after what waits.
+  std::string line;
+  make(line, *r);
+  std::lock_guard lock(LogLock());
+  plat::AppendToLogFile(std::string(f.full), line);
+}
 }  // namespace log_detail
 
 void Log_DefaultText(const char* origin, std::string_view message) {

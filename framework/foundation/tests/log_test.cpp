@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -369,7 +371,6 @@ TEST(Log, ACompiledLineReadsAsTheLineOfItsFormat) {
   {
     LogBatch batch;
     writePairs();
-    EXPECT_EQ(dir.read("system/error/formula.txt"), atOnce);  // nothing written yet
   }
   const std::string both = dir.read("system/error/formula.txt");
   ASSERT_TRUE(both.starts_with(atOnce));
@@ -390,6 +391,71 @@ TEST(Log, ACompiledLineReadsAsTheLineOfItsFormat) {
   }
   Log_DefaultCompiled<"nowhere %d">("O", 2);
   EXPECT_EQ(dir.read("system/error/formula.txt"), both);
+}
+
+// A compiled line is queued as a record (its values, its texts, its start)
+// and made on the log's thread: a table of formats and values, each line
+// the text the C library makes of them after the thread's id, the time and
+// the origin; the lines in the order they were logged, a text too long for
+// the queue among them, written without a flush.
+TEST(Log, AQueuedLineIsTheLineOfItsFormatAndValues) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("system/error/formula.txt");
+  const std::string code = "rb2410";
+  const std::string longText(700, 'x');
+  const std::string tooLong(70000, 'y');
+  const std::string policy = "双均线策略_rb";
+  const auto printf = [](const char* format, auto... values) {
+    char text[1024];
+    std::snprintf(text, sizeof text, format, values...);
+    return std::string(text);
+  };
+  struct Row {
+    std::function<void()> log;
+    std::string expected;  // after "<tid> T <"
+  };
+  const std::vector<Row> rows = {
+      {[&] {
+         Log_DefaultCompiled<"Trade_TradeOrder策略发单 strCode=%s direction=%s price=%.2f vol=%d policyId=%d">(
+             "Trade_TradeOrder", code, "买入开仓", 3500.455, 3, 7);
+       },
+       "Trade_TradeOrder>:Trade_TradeOrder策略发单 strCode=rb2410 direction=买入开仓 price=" +
+           printf("%.2f", 3500.455) + " vol=3 policyId=7\n"},
+      {[&] {
+         Log_DefaultCompiled<">>>>>>>>实时行情 策略发单strCode=%s direction=%s price=%.2f 策略手数vol=%d policyId=%d  "
+                             "close=%.2f sell=%2f buy=%.2f strPolicyId=%s 真实手数=%d">(
+             "Trade_TradeOrder", code, "卖出平仓", 3499.0, 2, -1, 3500.125, 3501.0, -0.004, policy, 1);
+       },
+       "Trade_TradeOrder>:" +
+           printf(">>>>>>>>实时行情 策略发单strCode=%s direction=%s price=%.2f 策略手数vol=%d policyId=%d  "
+                  "close=%.2f sell=%2f buy=%.2f strPolicyId=%s 真实手数=%d",
+                  "rb2410", "卖出平仓", 3499.0, 2, -1, 3500.125, 3501.0, -0.004, policy.c_str(), 1) +
+           "\n"},
+      {[&] { Log_DefaultCompiled<"当前  orderRef=%d">("CPolicyTradeClass::TradeVarToCommand", 1767000123); },
+       "CPolicyTradeClass::TradeVarToCommand>:当前  orderRef=1767000123\n"},
+      {[&] { Log_DefaultCompiled<"%s|%d">("O", longText, -5); }, "O>:" + longText + "|-5\n"},
+      {[&] { Log_DefaultCompiled<"%s|">("O", tooLong); }, "O>:" + tooLong + "|\n"},
+      {[&] { Log_DefaultCompiled<"%5d|%x|%u|%c">(nullptr, 42, 255u, 4000000000u, 'z'); }, ">:   42|ff|4000000000|z\n"},
+      {[&] { Log_DefaultCompiled<"%s">("O", std::string("a\r\nb")); }, "O>:a\nb\n"},
+      {[&] { Log_DefaultCompiled<"ends\n">("O"); }, "O>:ends\n"},
+      {[&] { Log_DefaultCompiled<"%s%s">("O", std::string(), ""); }, "O>:\n"},
+  };
+  for (const Row& row : rows) row.log();
+  const std::string id = std::to_string(Log_ThreadId());
+  std::string expected;
+  for (const Row& row : rows) {
+    std::string line = id + " T <" + row.expected;
+    // A line end inside the message has no start of its own after it.
+    expected += line;
+  }
+  static const std::regex kTime(R"((\d+) \d{4}-\d\d-\d\d \d\d:\d\d:\d\d <)");
+  const auto timeless = [&] {
+    const auto text = File_ReadWholeFile(dir / "system/error/formula.txt", 16 << 20);
+    return std::regex_replace(text ? *text : std::string(), kTime, "$1 T <");
+  };
+  // The log's thread writes them on its own.
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return timeless() == expected; })) << timeless();
+  File_SetLogFilePath("");
 }
 
 // A carriage return from any part of a compiled line (its origin, a text
@@ -600,20 +666,21 @@ TEST(Log, ABatchPassesItsBarrierBeforeItsNextWriteOnly) {
   EXPECT_TRUE(dir.read(a).ends_with("handed on\nlater\nhanded on\nat once\nhanded on\nlast\n")) << dir.read(a);
 }
 
-// A formula module's text for the default log joins a batch in its place,
-// after what a sender the thread handed lines to writes first; other files,
-// and threads without a batch, are left to the module.
-TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
+// A formula module's text for the default log is queued for the log's
+// thread as it stands, in its place among the thread's lines (after what
+// its batch gathered before it), in a batch or not; other files are left
+// to the module.
+TEST(Log, AModulesTextForTheDefaultLogTakesItsPlaceAmongTheThreadsLines) {
   suitetest::TempInstallDir dir;
-  File_SetLogFilePath("system/error/formula.txt");
   const std::string log = dir / "system/error/formula.txt";
   const std::string text = "策略内部成功发单  count=1\r\n";
-  EXPECT_FALSE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
-  EXPECT_FALSE(dir.exists("system/error/formula.txt"));
+  EXPECT_FALSE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));  // no default log
+  File_SetLogFilePath("system/error/formula.txt");
+  EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
   {
     LogBatch batch;
-    Log_SetBatchBarrier([] { Log_WriteNow("system/error/formula.txt", "an earlier order\n"); });
-    EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));  // the first of the batch
+    Log_Default("Order", "before it");
+    EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
     Log_Default("Order", "after it");
     EXPECT_TRUE(Log_AppendModuleText(log.c_str(), text.data(), text.size()));
     const std::string other = dir / "system/error/other.txt";
@@ -623,15 +690,18 @@ TEST(Log, AModulesTextJoinsTheBatchOfItsFileAsItStands) {
     // Names that begin as the file's does, or that it begins with.
     for (const std::string& near : {log + ".bak", log.substr(0, log.size() - 1), std::string()})
       EXPECT_FALSE(Log_AppendModuleText(near.c_str(), text.data(), text.size())) << near;
-    EXPECT_FALSE(dir.exists("system/error/formula.txt"));
+    Log_Default("Order", "last");
   }
   const std::string written = dir.read("system/error/formula.txt");
   const auto lines = Lines(written);
-  ASSERT_EQ(lines.size(), 4u) << written;
-  EXPECT_EQ(lines[0], "an earlier order");
-  EXPECT_EQ(lines[1], "策略内部成功发单  count=1\r");  // its bytes as the module wrote them
-  EXPECT_TRUE(lines[2].ends_with("<Order>:after it")) << lines[2];
-  EXPECT_EQ(lines[3], lines[1]);
+  ASSERT_EQ(lines.size(), 6u) << written;
+  EXPECT_EQ(lines[0], "策略内部成功发单  count=1\r");  // its bytes as the module wrote them
+  EXPECT_TRUE(lines[1].ends_with("<Order>:before it")) << lines[1];
+  EXPECT_EQ(lines[2], lines[0]);
+  EXPECT_TRUE(lines[3].ends_with("<Order>:after it")) << lines[3];
+  EXPECT_EQ(lines[4], lines[0]);
+  EXPECT_TRUE(lines[5].ends_with("<Order>:last")) << lines[5];
+  EXPECT_FALSE(dir.exists("system/error/other.txt"));
   File_SetLogFilePath("");
 }
 

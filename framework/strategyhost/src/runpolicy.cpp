@@ -486,8 +486,8 @@ void RunPolicyClass::Run() {
   TickValue tick;
   while (m_running.load() == 1) {
     if (!m_quoteQueue->WaitPop(quote, m_running)) continue;
-    // The lines of one quote's run are written together (an order's before
-    // its command leaves).
+    // The lines one quote's run makes itself are written together; its order
+    // road's lines go to the log's thread.
     LogBatch logBatch;
     Data_QuoteToTick(quote, tick);
     Pm_UpdatePolicyOfKey(m_formulaPtr, tick);

@@ -145,8 +145,15 @@ void CloseAppendFile(const std::string& path);
 
 // AppendToFile for log files: a missing folder is made, and a file that still
 // cannot be written is said once (ReportWriteFailure) instead of losing the
-// line without a word.
+// line without a word. The lines the log's queue holds are written first
+// (logqueue.h), so the text follows every line logged before it.
 void AppendToLogFile(const std::string& path, std::string_view text);
+// The same without writing the queue first: the queue's own writer.
+void AppendToLogFileNow(const std::string& path, std::string_view text);
+// Writes the lines the log's queue holds (logqueue.h) now, when the program
+// has one; SetQueuedLinesFlush is how the queue says it has.
+void FlushQueuedLines();
+void SetQueuedLinesFlush(void (*flush)());
 
 // Say on standard error, once per path for the whole program, that `path`
 // cannot be written and why: "PROGRAM: cannot write PATH: reason". For the

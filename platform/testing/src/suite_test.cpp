@@ -57,6 +57,8 @@ void TempInstallDir::write(const std::string& relative, const std::string& conte
 }
 
 std::string TempInstallDir::read(const std::string& relative) const {
+  // The log lines still queued for the log's thread are read too.
+  plat::FlushQueuedLines();
   std::ifstream in(fs::path(m_path) / relative, std::ios::binary);
   std::ostringstream ss;
   ss << in.rdbuf();

@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/compiled_format.h"
+#include "platform/logqueue.h"
 
 // Append `text` to the file `path` below the installation folder. Lines of
 // different threads never interleave. Outside a LogBatch (below) the text
@@ -69,45 +71,88 @@ void Log_Default(const char* origin, const char* format, ...) __attribute__((for
 void Log_DefaultText(const char* origin, std::string_view message);
 
 namespace log_detail {
-// Where a default-log line is made: the calling thread's batch (`inBatch`)
-// or the caller's spare string, from `start` on; `lineStart` the start of
-// the thread's lines this second ("<tid> <time> <"). `text` null when the
-// thread's batch has no default log to gather for (the line goes nowhere).
-// The calling thread.
-struct LineRoom {
-  std::string* text = nullptr;
-  std::size_t start = 0;
-  bool inBatch = false;
-  std::string_view lineStart;
-};
-LineRoom BeginDefaultLine(std::string& spare);
-// Ends the line made in `room` (line end included): in the batch as
-// Log_Default ends its lines there, else written to the default log now.
-// `mayHoldCarriageReturn` false: the line holds no '\r', so its line ends
-// need no conversion in the batch.
-void EndDefaultLine(const LineRoom& room, bool mayHoldCarriageReturn = true);
-// The start of the calling thread's lines this second, as above.
+// The start of the calling thread's lines this second ("<tid> <time> <").
 std::string_view LineStart();
+// "\r\n" made "\n" in `text` from `from` on, in place (no allocation).
+void ConvertLineEndsFrom(std::string& text, std::size_t from);
+
+// Bit i set: the format's i-th argument is a text (%s).
+template <plat::format_detail::Literal F>
+consteval std::uint64_t TextArguments() {
+  const plat::ParsedFormat& f = plat::format_detail::kParsed<F>;
+  std::uint64_t mask = 0;
+  std::size_t argument = 0;
+  for (std::size_t i = 0; i < f.count; ++i) {
+    if (f.pieces[i].kind == plat::FormatKind::kEnd) continue;
+    if (f.pieces[i].kind == plat::FormatKind::kText) mask |= std::uint64_t{1} << argument;
+    ++argument;
+  }
+  return mask;
+}
+
+// The most bytes F's text makes beyond its text arguments: its literal
+// pieces, 24 for a whole number or a character, 330 + the precision for a
+// fixed-point one, a width each, and the line end.
+template <plat::format_detail::Literal F>
+consteval std::uint32_t FixedLineBound() {
+  const plat::ParsedFormat& f = plat::format_detail::kParsed<F>;
+  std::size_t n = 1;
+  for (std::size_t i = 0; i < f.count; ++i) {
+    const plat::FormatPiece& p = f.pieces[i];
+    n += p.literalSize + p.width;
+    if (p.kind == plat::FormatKind::kFixed || p.kind == plat::FormatKind::kFixedUpper) {
+      n += 330 + static_cast<std::size_t>(p.precision);
+    } else if (p.kind != plat::FormatKind::kEnd && p.kind != plat::FormatKind::kText) {
+      n += 24;
+    }
+  }
+  return static_cast<std::uint32_t>(n);
+}
+
+// Makes a queued line of F (a plat::LogRecord::Maker): its head, the message
+// and a line end, "\r\n" made "\n", as Log_Default makes the line.
+template <plat::format_detail::Literal F>
+void MakeQueuedLine(std::string& out, const plat::LogRecord& record) {
+  constexpr std::size_t kCount = [] {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < plat::format_detail::kParsed<F>.count; ++i)
+      if (plat::format_detail::kParsed<F>.pieces[i].kind != plat::FormatKind::kEnd) ++n;
+    return n;
+  }();
+  constexpr std::uint64_t kTexts = TextArguments<F>();
+  plat::FormatArg values[kCount + 1];
+  record.Unpack(values);
+  const char* texts = record.Texts();
+  for (std::size_t i = 0; i < kCount; ++i)
+    if ((kTexts >> i) & 1) values[i].text = texts + values[i].natural;
+  const std::string_view head = record.Head();
+  const std::size_t from = out.size();
+  plat::AppendCompiledValues<F>(out, &head, 1, true, values);
+  if (plat::HoldsCarriageReturn(head) || plat::CompiledMayHoldCarriageReturn<F>(values))
+    ConvertLineEndsFrom(out, from);
+}
+
+// Queues a line of the default log for the log's thread (Log_DefaultCompiled).
+void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
+                      const char* origin, const plat::FormatArg* values, std::size_t count);
 }  // namespace log_detail
 
-// Log_Default and Log_AppendLine with a format the compiler reads and checks
-// against the arguments (plat::AppendCompiled: its directives), for the
-// lines of hot roads: the same line, byte for byte, made without reading
-// the format at run time. E.g.
+// Log_Default with a format the compiler reads and checks against the
+// arguments (plat::AppendCompiled: its directives), for the lines of hot
+// roads: the same line, byte for byte, but made on the log's own thread
+// (platform/logqueue.h). The calling thread copies the values, the texts
+// and the line's start into the log's queue and goes on; the line reaches
+// the file in its place among the process's lines, at the latest about a
+// millisecond later (at once on Log_Flush, a direct write, the exit or a
+// crash). E.g.
 //   Log_DefaultCompiled<"orderRef=%d code=%s">(fn, ref, code);
 // Any thread; a format or argument the header does not take does not compile.
 template <plat::format_detail::Literal F, typename... Args>
 void Log_DefaultCompiled(const char* origin, const Args&... args) {
-  std::string spare;
-  const log_detail::LineRoom room = log_detail::BeginDefaultLine(spare);
-  if (room.text == nullptr) return;
+  static_assert(sizeof...(Args) <= 64, "at most 64 arguments");
   const plat::CompiledArgs<F, Args...> packed(args...);
-  const std::string_view from = origin != nullptr ? std::string_view(origin) : std::string_view();
-  const std::string_view head[] = {room.lineStart, from, ">:"};
-  plat::AppendCompiledValues<F>(*room.text, head, 3, true, packed.values);
-  // The line's start is digits, a time and " <": no carriage return.
-  log_detail::EndDefaultLine(room,
-                             plat::HoldsCarriageReturn(from) || plat::CompiledMayHoldCarriageReturn<F>(packed.values));
+  log_detail::QueueDefaultLine(&log_detail::MakeQueuedLine<F>, log_detail::FixedLineBound<F>(),
+                               log_detail::TextArguments<F>(), origin, packed.values, sizeof...(Args));
 }
 template <plat::format_detail::Literal F, typename... Args>
 void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {
@@ -119,14 +164,18 @@ void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&...
 // Decimal id of the calling thread as the log line shows it.
 int Log_ThreadId();
 
-// While a LogBatch lives, the lines the calling thread logs (through any of
-// the functions above) are gathered in the thread's buffer instead of being
-// written one by one; Log_FlushBatch writes them with one write, and so does
-// the end of the outermost batch. The order road opens one per order and
-// flushes right before a command leaves for the broker, so every line about
-// an order is in its file before the order is sent, at the cost of one
-// system call instead of one per line. Batches nest (the inner ones join the
-// outer); other threads are not affected.
+// Writes every line queued for the log's thread before the call (by any
+// thread) to its file now. Any thread.
+void Log_Flush();
+
+// While a LogBatch lives, the lines the calling thread makes itself (through
+// any of the functions above but Log_DefaultCompiled) are gathered in the
+// thread's buffer instead of being written one by one; Log_FlushBatch writes
+// them with one write, and so does the end of the outermost batch. Lines
+// queued for the log's thread (Log_DefaultCompiled, a module's text) take
+// what the batch gathered before them along into the queue, so the file
+// keeps the thread's order. Batches nest (the inner ones join the outer);
+// other threads are not affected.
 class LogBatch {
  public:
   LogBatch();
@@ -173,9 +222,9 @@ void Log_SetBatchBarrier(std::function<void()> wait);
 // Passes (runs and drops) the calling thread's barrier now, if it has one.
 void Log_PassBatchBarrier();
 // A formula module's log text for the file at `path` (absolute), offered to
-// the host: true when the calling thread gathers lines for that file in a
-// batch, and the text joins them as it stands (written with them, in its
-// place among them); false otherwise, and the module writes it itself. A
-// module carries its own copy of the file code and finds this by name, so
-// every program that links this library exports it.
+// the host: true when `path` is the calling thread's default log file, and
+// the text is queued for the log's thread as it stands (in its place among
+// the thread's lines, Log_DefaultCompiled); false otherwise, and the module
+// writes it itself. A module carries its own copy of the file code and
+// finds this by name, so every program that links this library exports it.
 extern "C" bool Log_AppendModuleText(const char* path, const char* text, size_t size);

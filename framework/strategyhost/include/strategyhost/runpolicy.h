@@ -12,13 +12,14 @@
 // the object.
 //
 // Each quote the worker runs is one log batch (LogBatch, foundation/log.h):
-// the lines of an order are written with one write right before its command
-// leaves for the broker, so a crash loses no line about a sent order. An
-// order that another thread sends for it (the trading core's sender) does not
-// hold the worker up: only before it next writes lines of its own or sends a
-// command itself does it wait for that order to have left (the batch's
-// barrier, Log_SetBatchBarrier), so the file and the broker see its lines and
-// commands in its order.
+// the order road's lines are queued for the log's thread (the worker copies
+// their fields only), the lines it makes itself gathered and written with
+// one write; the file holds them in the worker's order, and the crash
+// handler writes what is still queued. An order that another thread sends
+// for it (the trading core's sender) does not hold the worker up: only
+// before it next sends a command itself, or writes lines of its own at once,
+// does it wait for that order to have left (the batch's barrier,
+// Log_SetBatchBarrier), so the broker sees its commands in its order.
 #pragma once
 
 #include <array>

@@ -184,23 +184,23 @@ class CPolicyTradeClass {
   // new one when it has none (-1); records the reference's strategy, memo
   // and, for a reversal order (kind 11), the request; then the gateway.
   // The gateway sees the references of all threads in ascending order, one
-  // command at a time, and every log line about an order is in its file
-  // before the order leaves. A reference is taken and its command queued
-  // under a short lock (the send queue's, taken before the order-reference
-  // lock; its lines formatted before it); the thread that finds nobody
-  // sending sends: one write for the lines of every command waiting (taken
-  // from their threads' log batches, Log_TakeBatch), then the commands in
-  // reference order, until none waits, and only then wakes the threads
-  // asleep on theirs. A thread that gathers its log lines in a batch (a
-  // strategy's worker) goes on at once and waits for its command to have left
-  // only before it next writes lines of its own or sends a command itself
-  // (the log's batch barrier); other threads wait until theirs has left. A
-  // command queued from inside a gateway call of the sending thread (a fill
-  // handled at once) leaves right after the ones before it. False, nothing
-  // sent or recorded, when the request needs a reference and none is left
-  // (the counter is at kOrderRefLimit): its lines still reach the log in
-  // order, then a log line and a user message say that its lots were not
-  // sent.
+  // command at a time. An order's log lines are queued for the log's thread
+  // (Log_DefaultCompiled), the reference line under the lock that queues the
+  // command, so the log holds the reference lines in the order the commands
+  // leave. A reference is taken and its command queued under a short lock
+  // (the send queue's, taken before the order-reference lock); the thread
+  // that finds nobody sending sends the commands in reference order, until
+  // none waits, and only then wakes the threads asleep on theirs. A thread
+  // that gathers its log lines in a batch (a strategy's worker) goes on at
+  // once and waits for its command to have left only before it next sends a
+  // command itself or writes lines of its own at once (the log's batch
+  // barrier); other threads wait until theirs has left. A command queued
+  // from inside a gateway call of the sending thread (a fill handled at
+  // once) leaves right after the ones before it. False, nothing sent or
+  // recorded, when the request needs a reference and none is left (the
+  // counter is at kOrderRefLimit): its lines still reach the log in order
+  // (without a reference line), then a log line and a user message say that
+  // its lots were not sent.
   bool SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday, const TradeVar& q);
 
   // A fill of a reversal order (kind 11) opens the opposite side with the

@@ -48,8 +48,8 @@ void CPolicyTradeClass::DelTradeObj() {
 
 int CPolicyTradeClass::SendToGateway(TradeCommand& command) {
   command.strExchangeId = Trade_ExchangeOf(command.strCode);
-  // Every line about the order is in its file before the order leaves, and
-  // so is every order this thread queued for another thread to send.
+  // The lines this thread gathered are written (after the queued ones), and
+  // every order this thread queued for another thread to send has left.
   Log_FlushBatch();
   Log_PassBatchBarrier();
   return HandOver(command);

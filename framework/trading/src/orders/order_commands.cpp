@@ -211,21 +211,14 @@ void Trade_ReportUnsentClose(const char* fn, const std::string& code, int vol, i
   MessagePublicClass_Instance().Add("%s平仓%d手,可平%d手,%d手未发送", code.c_str(), vol, closable, vol - sent);
 }
 
-// A command waiting for the sending thread, with its log lines. The thread
-// that queued one makes its next from the same record once nobody else
-// holds it (NewPending), so an order's record, its lines' room and its
-// command's texts are made once.
+// A command waiting for the sending thread. The thread that queued one
+// makes its next from the same record once nobody else holds it
+// (NewPending), so an order's record and its command's texts are made once.
 struct CPolicyTradeClass::PendingCommand {
   TradeCommand command;
-  std::string logPath;
-  // Its lines in `gathered.text` (`gathered.path`: the file its thread's
-  // batch gathered them for, Log_TakeBatchInto).
-  LogLines gathered;
   // kQueued, then kSent once the command has left; kAwaited while the
   // thread that queued it sleeps on it (the sender wakes only those).
   std::atomic<int> sent{0};
-  // Lines only: the order found no reference, its command is not handed over.
-  bool linesOnly = false;
 };
 
 namespace {
@@ -258,7 +251,6 @@ std::shared_ptr<CPolicyTradeClass::PendingCommand> CPolicyTradeClass::NewPending
   if (t_last && t_last->sent.load(std::memory_order_acquire) == kSent && t_last.use_count() == 1) {
     std::atomic_thread_fence(std::memory_order_acquire);
     t_last->sent.store(kQueued, std::memory_order_relaxed);
-    t_last->linesOnly = false;
     return t_last;
   }
   t_last = std::make_shared<PendingCommand>();
@@ -267,30 +259,17 @@ std::shared_ptr<CPolicyTradeClass::PendingCommand> CPolicyTradeClass::NewPending
 
 bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t vol, std::uint8_t closeToday,
                                             const TradeVar& q) {
-  // All but the reference is made ready before the queue's lock: the
-  // exchange, the order's lines (taken from the thread's batch) and the
-  // reference line up to its number.
+  // All but the reference is made ready before the queue's lock. The
+  // order's lines are in the log's queue already (Log_DefaultCompiled); its
+  // reference line joins them under the lock, so the reference lines of all
+  // threads stand in the log in the order their commands leave.
   command.vol = vol;
   command.bCloseToday = closeToday;
   if (command.strExchangeId.empty()) command.strExchangeId = Trade_ExchangeOf(command.strCode);
   const std::shared_ptr<PendingCommand> pending = NewPending();
-  pending->logPath = File_ThreadLogFilePath();
-  std::string& lines = pending->gathered.text;
-  if (!Log_TakeBatchInto(pending->gathered)) {
-    lines.clear();
-  } else if (pending->gathered.path != pending->logPath) {
-    Log_PassBatchBarrier();  // its own lines: after its earlier orders'
-    Log_WriteNow(pending->gathered.path, lines);
-    lines.clear();
-  }
   std::int32_t orderRef = q.orderRef;
   const bool takesReference = orderRef == -1;
-  const std::size_t linesBeforeHead = lines.size();
-  if (takesReference) {
-    Log_AppendLineCompiled<"当前  orderRef=">(lines, kCommandStep);
-    lines.pop_back();  // its line end: the number comes first
-  }
-  bool sender;
+  bool sender = false;
   bool refused = false;
   {
     std::lock_guard queue(m_sendQueueLock);
@@ -313,30 +292,24 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
         }
       }
     }
-    if (refused) {
-      // Its lines still go out in their place, without a reference line.
-      lines.resize(linesBeforeHead);
-      pending->linesOnly = true;
-    } else if (takesReference) {
-      char digits[16];
-      const auto end = std::to_chars(digits, digits + sizeof digits, orderRef).ptr;
-      lines.append(digits, end);
-      lines += '\n';
+    if (!refused) {
+      if (takesReference) Log_DefaultCompiled<"当前  orderRef=%d">(kCommandStep, orderRef);
+      command.orderRef = orderRef;
+      pending->command = command;
+      m_pending.push_back(pending);
+      sender = !m_sending;
+      m_sending = true;
     }
-    if (!refused) command.orderRef = orderRef;
-    pending->command = command;
-    m_pending.push_back(pending);
-    sender = !m_sending;
-    m_sending = true;
   }
-  const auto done = [&] {
-    if (refused) ReportOrderRefsUsedUp(kCommandStep, command.strCode, vol);
-    return !refused;
-  };
-  if (t_sending == this) return done();  // queued from inside this thread's send loop: it leaves next
+  if (refused) {
+    pending->sent.store(kSent, std::memory_order_release);  // never queued: the next order reuses it
+    ReportOrderRefsUsedUp(kCommandStep, command.strCode, vol);
+    return false;
+  }
+  if (t_sending == this) return true;  // queued from inside this thread's send loop: it leaves next
   if (sender) {
     SendPending();
-    return done();
+    return true;
   }
   // Another thread sends it. A thread that gathers its lines in a batch (a
   // strategy's worker) goes on at once: only before it next writes lines of
@@ -345,10 +318,10 @@ bool CPolicyTradeClass::SendTradeVarCommand(TradeCommand& command, std::int32_t 
   // its order. Others wait now.
   if (Log_InBatch()) {
     Log_SetBatchBarrier([pending] { AwaitSent(pending->sent); });
-    return done();
+    return true;
   }
   AwaitSent(pending->sent);
-  return done();
+  return true;
 }
 
 void CPolicyTradeClass::SendPending() {
@@ -358,7 +331,6 @@ void CPolicyTradeClass::SendPending() {
   t_sending = this;
   std::vector<std::shared_ptr<PendingCommand>>& batch = m_sendBatch;
   std::vector<std::shared_ptr<PendingCommand>> sleepers;
-  std::string lines;
   for (;;) {
     {
       std::lock_guard queue(m_sendQueueLock);
@@ -368,24 +340,9 @@ void CPolicyTradeClass::SendPending() {
       }
       batch.swap(m_pending);
     }
-    // Every line about these orders is in its file before the first leaves:
-    // one write per file (one in all, as a rule).
-    for (size_t i = 0; i < batch.size();) {
-      const std::string& path = batch[i]->logPath;
-      size_t end = i + 1;
-      while (end < batch.size() && batch[end]->logPath == path) ++end;
-      if (end == i + 1) {  // one command's lines, as they stand
-        Log_WriteNow(path, batch[i]->gathered.text);
-      } else {
-        lines.clear();
-        for (; i < end; ++i) lines += batch[i]->gathered.text;
-        Log_WriteNow(path, lines);
-      }
-      i = end;
-    }
     for (const auto& p : batch) {
       try {
-        if (!p->linesOnly) HandOver(p->command);
+        HandOver(p->command);
       } catch (const std::exception& e) {
         // The queue must go on: the orders behind this one wait for it.
         Log_Default(kCommandStep, "命令发送失败 orderRef=%d: %s", p->command.orderRef, e.what());

@@ -122,7 +122,7 @@ void Trade_AddUserMessage(const char* /*title*/, int /*level*/, const char* form
 
 int Trade_TradeOrder(std::string code, int direction, int vol, double price, int modelId) {
   const char* fn = "Trade_TradeOrder";
-  // The order's lines go out with one write, before its command (or when it is refused).
+  // The order's lines: queued for the log's thread, or gathered and written with one write.
   LogBatch logBatch;
   const int env = tradeEnv;
   if (env == ENV_HIS_SIM && playbackAutoTrade != 2) return -1;

@@ -35,6 +35,7 @@ class TempInstallDir {
 
   // Write a file below the folder (parents created).
   void write(const std::string& relative, const std::string& content) const;
+  // The file's text, with the log lines the process still queues (logqueue.h).
   std::string read(const std::string& relative) const;
   bool exists(const std::string& relative) const;
 
