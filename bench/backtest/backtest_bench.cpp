@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "formula/loader.h"
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 #include "plain_loops.h"
 #include "platform/fileio.h"
 #include "platform/process.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

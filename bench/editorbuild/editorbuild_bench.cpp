@@ -30,7 +30,7 @@
 #include "localsuite/terminal_setup.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

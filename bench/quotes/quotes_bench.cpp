@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "quotefeed/hq_api.h"
 #include "marketdata/quote_record.h"
 #include "quotepub/quote_publisher.h"

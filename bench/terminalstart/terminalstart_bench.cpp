@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"

@@ -14,7 +14,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "platform/process.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "ui/prompt.h"
 
 namespace fs = std::filesystem;

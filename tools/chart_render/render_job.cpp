@@ -18,7 +18,7 @@
 #include "formula/SysFunction.h"
 #include "formula/formula.h"
 #include "formula/loader.h"
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 #include "marketdata/instrumentconfig.h"
 #include "marketdata/kline.h"
 #include "platform/format.h"

@@ -76,7 +76,7 @@ void AddCommandLine(CLI::App& app, Options& options);
 // kExitBadFile on it.
 std::optional<std::string> RefusedInputFile(const Options& options);
 
-// Reads one bar file: comma-separated text (see formula_host/bars.h) or a
+// Reads one bar file: comma-separated text (see formula/bars.h) or a
 // file of 120-byte bar records. False with `error` ("FILE: ...",
 // "FILE:LINE: ...") when it is missing or malformed.
 bool ReadBarFile(const std::string& path, std::vector<TickValue>& bars, std::string& error);

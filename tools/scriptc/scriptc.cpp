@@ -28,7 +28,7 @@
 #include "platform/cli.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace {
 

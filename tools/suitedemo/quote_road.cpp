@@ -18,7 +18,7 @@
 
 #include "foundation/timeutil.h"
 #include "marketdata/kline.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/installdir.h"
 #include "quotefeed/hq_api.h"
 #include "platform/process.h"

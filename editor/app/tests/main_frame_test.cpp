@@ -24,7 +24,7 @@
 #include "main_frame.h"
 #include "strategy_window.h"
 #include "recording_prompts.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"

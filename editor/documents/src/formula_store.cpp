@@ -18,7 +18,7 @@
 #include "foundation/userdata.h"
 #include "foundation/zipdir.h"
 #include "platform/fileio.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

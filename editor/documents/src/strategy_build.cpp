@@ -13,7 +13,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

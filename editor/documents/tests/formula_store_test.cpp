@@ -12,7 +12,7 @@
 #include "foundation/zipdir.h"
 #include "editor_install.h"
 #include "recording_prompts.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;

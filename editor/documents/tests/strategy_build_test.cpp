@@ -11,7 +11,7 @@
 #include "documents/strategy_document.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 #include "foundation/indicators.h"
 #include "foundation/log.h"
 #include "platform/fileio.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "foundation/install.h"
 #include "document_fixture.h"
 #include "editor_install.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   scriptcc::SetLibraryDir(SCRIPTCC_FUZZ_LIB);

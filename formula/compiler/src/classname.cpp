@@ -1,5 +1,5 @@
 // Whether a name can be the class of generated code; see scriptcc.h.
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "vocab.h"
 
 namespace scriptcc {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace scriptcc {
 

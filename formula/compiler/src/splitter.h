@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace scriptcc {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace scriptcc {
 

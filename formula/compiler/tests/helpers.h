@@ -6,7 +6,7 @@
 
 #include "platform/installdir.h"
 
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 #include "testing/suite_test.h"
 
 namespace scripttest {

@@ -6,7 +6,7 @@
 // numbers). Converting the local time is the costly part of a line, so the
 // start of the last hour is kept and times within that hour are added to it;
 // writing local times keeps the zone's offset of the last hour the same way.
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "formula_host/runner.h"
+#include "formula/runner.h"
 
 namespace formula_host {
 namespace {

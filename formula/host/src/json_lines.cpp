@@ -2,7 +2,7 @@
 //
 // A line is written through a cursor into room taken ahead in the text (one
 // size check per field), and the text is cut to what was written at the end.
-#include "formula_host/json_lines.h"
+#include "formula/json_lines.h"
 
 #include <algorithm>
 #include <bit>

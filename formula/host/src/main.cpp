@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "formula_host/runner.h"
+#include "formula/runner.h"
 #include "platform/cli.h"
 #include "platform/timezone.h"
 

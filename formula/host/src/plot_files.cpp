@@ -1,5 +1,5 @@
 // Plot points of a long run kept in temporary files; see plot_files.h.
-#include "formula_host/plot_files.h"
+#include "formula/plot_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The test host's run: the host doubles behind the callback table, the
 // calling order of a strategy host, and the JSON report.
-#include "formula_host/runner.h"
+#include "formula/runner.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,9 +16,9 @@
 #include <thread>
 
 #include "formula/loader.h"
-#include "formula_host/bars.h"
-#include "formula_host/json_lines.h"
-#include "formula_host/plot_files.h"
+#include "formula/bars.h"
+#include "formula/json_lines.h"
+#include "formula/plot_files.h"
 #include "platform/fileio.h"
 #include "platform/memory.h"
 

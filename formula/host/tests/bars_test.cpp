@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 #include "platform/fileio.h"
 #include "testing/suite_test.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "formula/appdir.h"
-#include "formula_host/runner.h"
+#include "formula/runner.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"

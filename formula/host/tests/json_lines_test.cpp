@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formula_host/json_lines.h"
+#include "formula/json_lines.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The plot points a long run hands over: read back whole, in order, with
 // their later changes, from the temporary files or, without them, from memory.
-#include "formula_host/plot_files.h"
+#include "formula/plot_files.h"
 
 #include <gtest/gtest.h>
 

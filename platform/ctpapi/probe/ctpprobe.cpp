@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "ctpapi/trader_api.h"
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "platform/cli.h"
 #include "platform/codepage.h"
 #include "platform/timezone.h"

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "ctpapi/trader_api.h"
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "field_codec.h"
 #include "platform/fileio.h"
 

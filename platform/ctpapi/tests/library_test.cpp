@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "ctpapi/trader_api.h"
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "testing/suite_test.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "platform/codepage.h"
 #include "platform/fixedtext.h"
 

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/process.h"
 #include "quotepub/quote_publisher.h"
 #include "marketdata/tick_csv.h"

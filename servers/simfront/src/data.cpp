@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "platform/fileio.h"
 
 namespace simfront {

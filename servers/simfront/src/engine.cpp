@@ -7,7 +7,7 @@
 #include <ctime>
 #include <tuple>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "platform/codepage.h"
 
 namespace simfront {

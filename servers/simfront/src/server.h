@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "engine.h"
 
 namespace simfront {

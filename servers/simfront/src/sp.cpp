@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 #include "engine.h"
 #include "engine_records.h"
 

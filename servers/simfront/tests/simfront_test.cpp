@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "client.h"
-#include "ctpwire/wire.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "ctpapi/wire.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/codepage.h"
 #include "quotepub/quote_publisher.h"
 #include "testing/simfront.h"

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <thread>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/process.h"
 #include "marketdata/quote_record.h"
 #include "marketdata/tick_csv.h"

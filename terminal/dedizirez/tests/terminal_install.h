@@ -18,7 +18,7 @@
 #include <sys/stat.h>
 
 #include "localsuite/terminal_setup.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/simfront.h"

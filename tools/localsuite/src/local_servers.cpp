@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/http.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 

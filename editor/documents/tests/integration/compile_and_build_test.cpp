@@ -10,7 +10,7 @@
 #include "documents/strategy_document.h"
 #include "foundation/text.h"
 #include "platform/installdir.h"
-#include "scriptcc/scriptcc.h"
+#include "formula/scriptcc.h"
 
 namespace fs = std::filesystem;
 

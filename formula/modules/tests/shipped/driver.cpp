@@ -7,7 +7,7 @@
 #include <random>
 
 #include "formula/shipped_modules.h"
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 
 namespace shippedtest {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "driver.h"
 #include "formula/shipped_modules.h"
-#include "formula_host/bars.h"
+#include "formula/bars.h"
 #include "frames.h"
 #include "platform/fileio.h"
 #include "platform/process.h"

@@ -12,7 +12,7 @@
 #include "foundation/log.h"
 #include "gateways/cloud/cloud_mqtt.h"
 #include "gateways/cloud/simnew_trader.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"
 

@@ -17,7 +17,7 @@
 
 #include "foundation/log.h"
 #include "gateways/cloud/fencang_trader.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/json.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"

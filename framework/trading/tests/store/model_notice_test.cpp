@@ -7,8 +7,8 @@
 
 #include "foundation/tradehooks.h"
 #include "gateways/cloud/model_notice.h"
-#include "mqtttest/mosquitto_broker.h"
-#include "mqtttest/topic_listener.h"
+#include "quotefeed/mosquitto_broker.h"
+#include "quotefeed/topic_listener.h"
 #include "strategyhost/modal.h"
 #include "strategyhost/modallist.h"
 #include "trading/trade_db.h"

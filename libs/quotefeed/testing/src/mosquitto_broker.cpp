@@ -1,4 +1,4 @@
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-#include "mqtttest/topic_listener.h"
+#include "quotefeed/topic_listener.h"
 
 #include <utility>
 

@@ -10,7 +10,7 @@
 #include <thread>
 #include <atomic>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "quote_sink.h"
 #include "quotefeed/hq_adapter.h"
 

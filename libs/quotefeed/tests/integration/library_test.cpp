@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "platform/fileio.h"
 #include "quote_sink.h"
 #include "quotefeed/hq_api.h"

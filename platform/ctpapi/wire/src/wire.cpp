@@ -1,4 +1,4 @@
-#include "ctpwire/wire.h"
+#include "ctpapi/wire.h"
 
 #include "platform/json.h"
 

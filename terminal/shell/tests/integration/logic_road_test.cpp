@@ -21,7 +21,7 @@
 #include "marketdata/tick_csv.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
-#include "mqtttest/mosquitto_broker.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "quotepub/quote_publisher.h"
 #include "strategyhost/host.h"
 #include "testing/suite_test.h"
