@@ -24,6 +24,7 @@
 
 #include "documents/formula_store.h"
 #include "documents/keyword_lists.h"
+#include "documents/system_functions.h"
 #include "documents/strategy_container.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/system_func_wnd.h"
@@ -285,6 +286,10 @@ TEST_F(MainFrameTest, TheFunctionPaneComesAfterTheListsAndInsertsAPrototypeIntoT
   EXPECT_TRUE(suitetest::WaitForGui([&] { return frame->ActiveStrategy()->CodeView().text().toStdString() == expected; }, 3000))
       << frame->ActiveStrategy()->CodeView().text().toStdString();
   suitetest::SaveScreenshotIn("editor", "editor_functions", *frame);
+  // At exit the published lists go.
+  Editor_ReleaseWordLists();
+  EXPECT_EQ(KeywordLists_Get(), nullptr);
+  EXPECT_TRUE(SysFunc_GetFuncList()->empty());
 }
 
 TEST_F(MainFrameTest, TheSyntaxCheckListsTheCompilersRowsInThePane) {
