@@ -156,6 +156,18 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
       return 0;
     });
     WindowBus::Instance().SetNamed("main", &frame);
+    // The word lists and the system functions load beside the window thread;
+    // the frame hears when they are published (its function pane waits for
+    // them). Joined before the frame goes, so nothing is posted to a frame
+    // that is being destroyed.
+    std::thread dataWorker([&frame] {
+      Editor_LoadWordLists();
+      QMetaObject::invokeMethod(&frame, [&frame] { frame.OnWordListsPublished(); }, Qt::QueuedConnection);
+    });
+    struct DataJoiner {
+      std::thread& t;
+      ~DataJoiner() { t.join(); }
+    } joinData{dataWorker};
     std::string error;
     MainWindowNoticeListener listener(kFrameTitlePrefix + launch.userId, &frame, error);
     if (!listener.Listening())
@@ -167,6 +179,7 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
     QApplication::exec();
     WindowBus::Instance().Detach(&frame);
   }
+  Editor_ReleaseWordLists();
   store.Script_CloseFormulaDbs();
   Log_Default("CScriptEditorDemoApp::ExitInstance", "scriptstudio 退出\n");
   return 0;

@@ -5,7 +5,9 @@
 // tick-data server, the strategy to open, the single instance (one editor on
 // the computer: a second start for the same user raises the first through its
 // notice socket and ends; for another user it says so), the loader thread,
-// the catalogues, the main frame and the first strategy (or the open dialog).
+// the catalogues, the main frame, the data worker (word lists and system
+// functions, beside the window thread) and the first strategy (or the open
+// dialog). At exit the published lists go.
 #pragma once
 
 #include <functional>

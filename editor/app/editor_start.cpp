@@ -3,12 +3,16 @@
 
 #include <json/json.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
 
+#include "documents/keyword_lists.h"
+#include "documents/system_functions.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/scriptdb.h"
 #include "foundation/text.h"
 #include "platform/fileio.h"
 #include "platform/json.h"
@@ -92,4 +96,20 @@ bool Editor_WritePolicyToOpen(const std::string& userId, const std::string& name
   std::error_code ec;
   fs::create_directories(folder, ec);
   return plat::WriteFileAtomic(folder + "policy_to_be_open.log", name + "\n");
+}
+
+void Editor_LoadWordLists() {
+  const auto start = std::chrono::steady_clock::now();
+  ScriptDB catalogue;
+  const bool open = catalogue.OpenReadOnly(kSystemCatalogueFile) == 1;
+  // No completion model yet: the database words and the system functions.
+  KeywordLists_BuildAndPublish(open ? &catalogue : nullptr, {});
+  catalogue.Close();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+  Log_Default("DataWorker", "\n%s 消耗时间为：%dms\n", "DataWorker", static_cast<int>(ms.count()));
+}
+
+void Editor_ReleaseWordLists() {
+  SysFunc_ClearFuncList();
+  KeywordLists_Publish(nullptr);
 }

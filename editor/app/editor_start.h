@@ -1,6 +1,7 @@
 // The start-up steps of scriptstudio that need no window: the update mark
 // that discards a stale saved layout, the launch argument the terminal
-// passes, the user id check, the strategy to open and its note file.
+// passes, the user id check, the strategy to open and its note file; the
+// start-up worker's word lists.
 //
 // Paths are below the installation folder (File_GetInstallDir). Texts UTF-8.
 #pragma once
@@ -55,3 +56,17 @@ bool Editor_IsValidUserId(const std::string& userId);
 // system/user/<user>/policy_to_be_open.log (made or emptied); false when it
 // could not be written.
 bool Editor_WritePolicyToOpen(const std::string& userId, const std::string& name);
+
+// The system catalogue the start-up worker reads its words from.
+inline constexpr const char* kSystemCatalogueFile = "system/formula/lib/formula.db";
+
+// The start-up worker's data steps, after the catalogues are open: the
+// catalogue's words and keyword rows, the system function list
+// (system/formula/lib/sysfunc.json) and the completion words, published whole
+// (KeywordLists_Get, SysFunc_GetFuncList). The worker reads the catalogue over
+// a connection of its own, so the window thread's queries never share one
+// with it; a catalogue that cannot be opened gives empty lists and one log
+// line. Logs its time. Any thread; touches no window.
+void Editor_LoadWordLists();
+// At exit: the published lists and the system function list go.
+void Editor_ReleaseWordLists();

@@ -22,7 +22,9 @@
 #include <algorithm>
 
 #include "documents/formula_store.h"
+#include "documents/keyword_lists.h"
 #include "editor/shell/code_text_message.h"
+#include "editor/shell/system_func_wnd.h"
 #include "editor_start.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
@@ -91,6 +93,7 @@ bool NeedsStrategy(int id) {
   switch (id) {
     case kNew:
     case kOpen:
+    case kShowFunWnd:
     case kDebugInfo:
     case kStrategyGenerator:
     case kAbout:
@@ -117,7 +120,6 @@ bool WaitsForItsWindow(int id) {
     case kAddCodeSegment:
     case kSaveToCloud:
     case kShowTutorial:
-    case kShowFunWnd:
     case kMultiPeriod:
     case kPolicyInfo:
     case kSyncCodeSegments:
@@ -322,7 +324,7 @@ void CMainFrame::CreateCommands() {
       ->setToolTip("策略优化器");
   AddCommand(kPolicyInfo, "策略信息", {});
   AddCommand(kMultiPeriod, "多周期指标", {});
-  AddCommand(kShowFunWnd, "函数查找", {});
+  AddCommand(kShowFunWnd, "函数查找", [this] { OnShowFunWnd(); });
   AddCommand(kCodeTemplate, "策略模板", {});
   AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
   AddCommand(kAddCodeSegment, "添加代码片段", {})->setToolTip("代码片段");
@@ -622,6 +624,34 @@ std::intptr_t CMainFrame::OnInsertCodeText(const WindowMessage& message) {
     w->CodeView().insert(Q(text));
     return true;
   });
+}
+
+void CMainFrame::OnShowFunWnd() {
+  if (!KeywordLists_Get()) {
+    // Made before the start-up worker published the list, the pane would
+    // show an empty list: it comes when the list does.
+    m_sysFuncWanted = true;
+    statusBar()->showMessage("正在读取系统函数...");
+    return;
+  }
+  if (!m_sysFuncPane) {
+    m_sysFuncPane = new CSystemFuncPropertiesWnd(this);
+    if (!restoreDockWidget(m_sysFuncPane)) {
+      addDockWidget(Qt::RightDockWidgetArea, m_sysFuncPane);
+      resizeDocks({m_sysFuncPane}, {340}, Qt::Horizontal);
+    }
+  }
+  m_sysFuncPane->show();
+  m_sysFuncPane->raise();
+  m_sysFuncPane->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnWordListsPublished() {
+  Log_Default("CMainFrame::OnWordListsPublished", "关键字列表和系统函数已读取\n");
+  if (!m_sysFuncWanted) return;
+  m_sysFuncWanted = false;
+  statusBar()->clearMessage();
+  OnShowFunWnd();
 }
 
 void CMainFrame::Raise() {

@@ -1,18 +1,19 @@
 // CMainFrame: the editor's main window. A tabbed document area (QMdiArea)
 // of strategy windows, the menu bar with the document menu, the toolbar,
 // the status bar (kind and compile state), the accelerators, the build
-// output pane docked at the bottom and the tab menu of the strategy
-// commands. It runs F5 and the syntax check on the build worker (both
-// disabled while one runs), answers the notices of other programs (close,
-// raise) and the inserted code text (1144), and closes with a save question
-// for every changed strategy (Cancel keeps the editor open).
+// output pane docked at the bottom, the system function pane (函数查找,
+// docked at the right once the start-up worker published the function list)
+// and the tab menu of the strategy commands. It runs F5 and the syntax
+// check on the build worker (both disabled while one runs), answers the
+// notices of other programs (close, raise) and the inserted code text (1144),
+// and closes with a save question for every changed strategy (Cancel keeps
+// the editor open).
 //
 // The strategy windows' services (programs, the open dialog, the build log
 // viewer) come from the program's composition. Window thread only.
 #pragma once
 
 #include <QMainWindow>
-#include <QMenu>  // editor/shell/output_wnd.h keeps a QPointer<QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -25,6 +26,7 @@
 
 #include "documents/strategy_document.h"
 #include "editor/shell/output_wnd.h"
+#include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
 
 class CStrategyWindow;
@@ -100,6 +102,13 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
   // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.
   std::intptr_t OnInsertCodeText(const WindowMessage& message);
+  // 函数查找: shows the system function pane, made on first use once the word
+  // lists are published; asked before that, it comes when they are.
+  void OnShowFunWnd();
+  // The start-up worker published the word lists and the system functions.
+  void OnWordListsPublished();
+  // The system function pane, null until it was first shown.
+  CSystemFuncPropertiesWnd* SystemFunctionPane() const { return m_sysFuncPane; }
   void Raise();
 
   // OutputTarget
@@ -147,6 +156,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   QLabel* m_statusKind = nullptr;
   QLabel* m_statusCompiled = nullptr;
   COutputWnd* m_output = nullptr;
+  QPointer<CSystemFuncPropertiesWnd> m_sysFuncPane;
+  bool m_sysFuncWanted = false;  // 函数查找 asked before the lists were published
   std::map<int, QAction*> m_commands;
   QPointer<CStrategyWindow> m_building;
   QPointer<CStrategyWindow> m_current;  // the strategy in front

@@ -98,6 +98,8 @@ TEST(EditorApp, SixFieldsOpenTheStrategyTheyNameFiveAskTheOpenDialogNoneIsUserA1
   EXPECT_NE(log.find("双均线 交叉 - Lumora-demo"), std::string::npos) << "the caption: the strategy, then the frame";
   EXPECT_NE(log.find("脚本编辑器初始化数据"), std::string::npos) << log;
   EXPECT_NE(log.find("脚本编辑器初始化数据结束"), std::string::npos) << log;
+  // The data worker ran beside the window thread: the word lists and the system functions.
+  EXPECT_NE(log.find("DataWorker 消耗时间为："), std::string::npos) << log;
   EXPECT_EQ(log.find("file chooser"), std::string::npos) << "a named strategy needs no dialog";
 
   // Five fields: the open dialog is asked, the note stays as it was.

@@ -1,25 +1,34 @@
 // The main frame in this process, off screen, over a throw-away installation
 // with one user strategy: its title, status panes, toolbar, document menu,
-// accelerators, tab menu (none while a tab is dragged), message 1144 and the
-// commands that wait for their windows.
+// accelerators, tab menu (none while a tab is dragged), message 1144, the
+// system function pane and the commands that wait for their windows.
 #include <gtest/gtest.h>
 
 #include <Qsci/qsciscintilla.h>
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
+#include <filesystem>
 #include <memory>
 
 #include "documents/formula_store.h"
+#include "documents/keyword_lists.h"
+#include "documents/system_functions.h"
 #include "documents/strategy_container.h"
 #include "editor/shell/code_text_message.h"
+#include "editor/shell/system_func_wnd.h"
+#include "editor_start.h"
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
 #include "main_frame.h"
 #include "strategy_window.h"
@@ -131,10 +140,10 @@ TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) 
   EXPECT_TRUE(frame->DebugInfo());
   debug->trigger();
   EXPECT_FALSE(frame->DebugInfo()) << "the menu item switches the flag off again";
-  for (const int on : {57601, 57603, 32777, 32778, 32858, 32847, 57634, 1, 4})
+  for (const int on : {57601, 57603, 32777, 32778, 32858, 32847, 57634, 1, 4, 32876})
     EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
   // 新建窗口 never; the commands whose windows come later are shown but off.
-  for (const int off : {57648, 57600, 32780, 32899, 32876, 32784, 3, 5, 6, 7})
+  for (const int off : {57648, 57600, 32780, 32899, 32784, 3, 5, 6, 7})
     EXPECT_FALSE(frame->Command(off)->isEnabled()) << off;
   EXPECT_EQ(frame->Command(57648)->text().toStdString(), "新建窗口");
 }
@@ -213,6 +222,74 @@ TEST_F(MainFrameTest, Message1144InsertsItsTextAtTheCaretOfTheViewInFront) {
   EXPECT_EQ(WindowBus::Instance().Send(frame.get(), m), 0);
   EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Average(Close, 5)Begin\nEnd\n");
   WindowBus::Instance().Detach(frame.get());
+}
+
+TEST_F(MainFrameTest, TheFunctionPaneComesAfterTheListsAndInsertsAPrototypeIntoTheViewInFront) {
+  // The installation's function list, as the build generates it.
+  std::filesystem::copy_file(std::filesystem::path(FORMULA_LIB_DIR) / "sysfunc.json",
+                             dir / "system/formula/lib/sysfunc.json");
+  Editor_ReleaseWordLists();
+  WindowBus::Instance().Attach(frame.get(), [this](const WindowMessage& m) -> std::intptr_t {
+    return m.message == WND_INSERT_CODE_TEXT ? frame->OnInsertCodeText(m) : 0;
+  });
+  WindowBus::Instance().SetNamed("main", frame.get());
+  struct Release {
+    CMainFrame* frame;
+    ~Release() {
+      WindowBus::Instance().Detach(frame);
+      Editor_ReleaseWordLists();
+    }
+  } release{frame.get()};
+
+  // 函数查找 asked before the start-up worker published: no empty pane, it
+  // comes when the lists do. No strategy needs to be open.
+  QAction* command = frame->Command(32876);
+  ASSERT_TRUE(command->isEnabled());
+  command->trigger();
+  EXPECT_EQ(frame->SystemFunctionPane(), nullptr);
+  EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "正在读取系统函数...");
+  Editor_LoadWordLists();
+  ASSERT_TRUE(KeywordLists_Get());
+  frame->OnWordListsPublished();
+  CSystemFuncPropertiesWnd* pane = frame->SystemFunctionPane();
+  ASSERT_TRUE(pane);
+  EXPECT_TRUE(pane->isVisible());
+  EXPECT_EQ(pane->windowTitle().toStdString(), "系统函数");
+  EXPECT_EQ(frame->dockWidgetArea(pane), Qt::RightDockWidgetArea);
+  EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
+  EXPECT_TRUE(answerer->messageBoxes.empty()) << answerer->messageBoxes[0].text;
+  const std::vector<std::string> groups{"变量类型", "K线数据", "指标函数", "即时行情", "策略交易", "策略状态",
+                                        "策略性能", "商品属性", "金融统计", "绘图函数", "颜色函数", "数学函数",
+                                        "时间函数", "字符串函数", "数组函数", "其他函数"};
+  std::vector<std::string> shown;
+  for (int i = 0; i < pane->Grid()->topLevelItemCount(); ++i)
+    shown.push_back(pane->Grid()->topLevelItem(i)->text(0).toStdString());
+  EXPECT_EQ(shown, groups);
+  // A second 函数查找 shows the same pane.
+  command->trigger();
+  EXPECT_EQ(frame->SystemFunctionPane(), pane);
+  EXPECT_EQ(frame->findChildren<QDockWidget*>("SystemFunctionPane").size(), 1);
+
+  // A double-click on a function's name: its prototype at the caret of the view in front.
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  pane->ExpandAll(true);
+  SysFuncPropGridCtrl* grid = pane->Grid();
+  const auto found = grid->findItems("Average", Qt::MatchExactly | Qt::MatchRecursive, 0);
+  ASSERT_EQ(found.size(), 1);
+  ASSERT_EQ(found.first()->parent()->text(0).toStdString(), "金融统计");
+  grid->scrollToItem(found.first());
+  const QRect rect = grid->visualItemRect(found.first());
+  const QPoint at(rect.left() + grid->indentation() + 12, rect.center().y());
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  const std::string expected = "Numeric Average(NumericSeries Price, Numeric Length);Begin\nEnd\n";
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return frame->ActiveStrategy()->CodeView().text().toStdString() == expected; }, 3000))
+      << frame->ActiveStrategy()->CodeView().text().toStdString();
+  suitetest::SaveScreenshotIn("editor", "editor_functions", *frame);
+  // At exit the published lists go.
+  Editor_ReleaseWordLists();
+  EXPECT_EQ(KeywordLists_Get(), nullptr);
+  EXPECT_TRUE(SysFunc_GetFuncList()->empty());
 }
 
 TEST_F(MainFrameTest, TheSyntaxCheckListsTheCompilersRowsInThePane) {

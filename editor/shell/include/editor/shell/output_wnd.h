@@ -7,12 +7,12 @@
 #pragma once
 
 #include <QDockWidget>
+#include <QMenu>
 #include <QPointer>
 
 #include "editor/shell/output_rows.h"
 #include "ui/report_list.h"
 
-class QMenu;
 class QTabWidget;
 
 class COutputList : public CReportList {
