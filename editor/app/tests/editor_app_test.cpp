@@ -83,6 +83,28 @@ TEST(EditorApp, FirstStartWritesTheUpdateMarkAndDropsTheSavedLayoutTheSecondKeep
   }
 }
 
+// An installation without the system function list: the editor opens all
+// the same (the pane says "系统函数读取出错！" when it is filled). One
+// without the system catalogue is refused at the start.
+TEST(EditorApp, WithoutTheFunctionListTheEditorOpensWithoutTheCatalogueItIsRefused) {
+  EditorInstall e;
+  const fs::path lib = e.install / "system/formula/lib";
+  const fs::path built = fs::read_symlink(lib);
+  fs::remove(lib);  // the link to the build's folder, not the folder
+  fs::create_directories(lib);
+  fs::copy_file(built / "formula.db", lib / "formula.db");
+  plat::ProgramRun run = e.Run({"--screenshot", e.root.path() + "/no_functions.png", LaunchArgument("demo")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(e.root.path() + "/no_functions.png"));
+  EXPECT_NE(e.Log().find("DataWorker 消耗时间为："), std::string::npos) << e.Log();
+
+  fs::remove(lib / "formula.db");
+  run = e.Run({"--screenshot", e.root.path() + "/no_catalogue.png", LaunchArgument("demo")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("系统数据库打开错误!"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(e.root.path() + "/no_catalogue.png"));
+}
+
 TEST(EditorApp, SixFieldsOpenTheStrategyTheyNameFiveAskTheOpenDialogNoneIsUserA1) {
   EditorInstall e;
   e.AddStrategy("demo", "双均线 交叉", "ShuangJunXian", SampleScript());
