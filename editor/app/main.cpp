@@ -4,14 +4,12 @@
 // no display; --screenshot writes a picture of the main window once it is
 // shown and closes; --drive replays a drive file's steps into its windows.
 #include <QApplication>
-#include <QFileInfo>
 #include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include <unistd.h>
 
 #include "compose.h"
 #include "editor_app.h"
@@ -22,25 +20,12 @@
 #include "platform/cli.h"
 #include "platform/timezone.h"
 #include "ui/drive_player.h"
+#include "ui/program_main.h"
 #include "ui/prompt.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
-
-namespace {
-
-void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  Log_DefaultText("Qt", message.toStdString());
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "scriptstudio: %s\n", qPrintable(message));
-}
-
-bool FolderWritable(const std::string& file) {
-  const std::string folder = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"The strategy editor: edits formula scripts, checks them and builds them into formula modules.\n"
@@ -65,7 +50,7 @@ int main(int argc, char** argv) {
              "cannot be written; 2 misuse, a drive file that cannot be used or a launch argument whose user id\n"
              "cannot be one (nothing made); 3 a drive step that did not finish in time.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
-  if (!screenshot.empty() && !FolderWritable(screenshot)) {
+  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
     plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
     return 1;
   }
@@ -73,7 +58,7 @@ int main(int argc, char** argv) {
   const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Sys_InitProcess();
-  qInstallMessageHandler(QtMessagesToLog);
+  Ui_SendQtMessagesToLog();
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);

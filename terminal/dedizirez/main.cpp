@@ -3,7 +3,6 @@
 // of the main window once it is shown and closes; with --drive it replays a
 // drive file's steps into its windows (the login, the main window, ...).
 #include <QApplication>
-#include <QFileInfo>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -14,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
 
 #include "compose.h"
 #include "stop_close.h"
@@ -25,6 +23,7 @@
 #include "platform/timezone.h"
 #include "foundation/install.h"
 #include "ui/drive_player.h"
+#include "ui/program_main.h"
 #include "ui/prompt.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -32,22 +31,6 @@
 // library (fontconfig) keeps for the life of the process.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
-
-namespace {
-
-// Qt's own remarks go to the program log; only its errors reach the user.
-void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
-  Log_DefaultText("Qt", message.toStdString());
-  if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "dedizirez: %s\n", qPrintable(message));
-}
-
-bool FolderWritable(const std::string& file) {
-  const QFileInfo info(QString::fromStdString(file));
-  const std::string folder = info.absolutePath().toStdString();
-  return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"The trading terminal: quotes, charts, trading and strategies.\n"
@@ -69,7 +52,7 @@ int main(int argc, char** argv) {
              "closes it: the log-out reported, the pages and settings saved).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   const std::vector<std::string> rest = app.remaining();
-  if (!screenshot.empty() && !FolderWritable(screenshot)) {
+  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
     plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
     return 1;
   }
@@ -77,7 +60,7 @@ int main(int argc, char** argv) {
   const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Sys_InitProcess();  // the exchange's time zone first: every log line carries its time
-  qInstallMessageHandler(QtMessagesToLog);
+  Ui_SendQtMessagesToLog();
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QApplication qt(qtArgc, qtArgv);

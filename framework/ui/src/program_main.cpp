@@ -1,0 +1,29 @@
+#include "ui/program_main.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QtGlobal>
+
+#include <cerrno>
+#include <cstdio>
+
+#include <unistd.h>
+
+#include "foundation/log.h"
+
+namespace {
+
+void QtMessagesToLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  Log_DefaultText("Qt", message.toStdString());
+  if (type == QtCriticalMsg || type == QtFatalMsg)
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, qPrintable(message));
+}
+
+}  // namespace
+
+void Ui_SendQtMessagesToLog() { qInstallMessageHandler(QtMessagesToLog); }
+
+bool Ui_FolderWritable(const std::string& file) {
+  const std::string folder = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
+  return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
