@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "../recording_target.h"
+#include "context_menu.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/output_wnd.h"
 #include "testing/gui_test.h"
@@ -52,22 +53,7 @@ struct Frame {
     QTest::mouseDClick(List()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
   }
   // Right click on the list and choose `caption`; false when the menu lacks it.
-  bool Choose(const QString& caption) {
-    QWidget* viewport = List()->viewport();
-    const QPoint at(20, 10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    QMenu* menu = List()->ContextMenu();
-    if (!menu) return false;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == caption) {
-        action->trigger();
-        menu->close();
-        return true;
-      }
-    }
-    return false;
-  }
+  bool Choose(const QString& caption) { return ChooseFromContextMenu(List(), QPoint(20, 10), caption); }
 };
 
 }  // namespace

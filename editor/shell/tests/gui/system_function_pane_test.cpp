@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "context_menu.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/ui_events.h"
@@ -77,20 +78,7 @@ struct Frame {
   }
   // Right click on `item` and choose `caption`; false when the menu lacks it.
   bool Choose(QTreeWidgetItem* item, const QString& caption) {
-    QWidget* viewport = Grid()->viewport();
-    const QPoint at = NameAt(item);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
-    QApplication::sendEvent(viewport, &event);
-    QMenu* menu = Grid()->ContextMenu();
-    if (!menu) return false;
-    for (QAction* action : menu->actions()) {
-      if (action->text() == caption) {
-        action->trigger();
-        menu->close();
-        return true;
-      }
-    }
-    return false;
+    return ChooseFromContextMenu(Grid(), NameAt(item), caption);
   }
   int Expanded() const {
     int n = 0;
