@@ -65,7 +65,8 @@ class Queue {
           end->kind = kRingEnd;
         }
         m_begun = head + skip;
-        LogRecord* r = RecordAt(m_begun % kLogQueueBytes);
+        // A fresh header: the producer sets only what its entry uses.
+        LogRecord* r = new (static_cast<void*>(RecordAt(m_begun % kLogQueueBytes))) LogRecord{};
         r->bytes = static_cast<std::uint32_t>(bytes);
         r->kind = kRecord;
         return r;
