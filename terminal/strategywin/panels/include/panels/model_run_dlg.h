@@ -53,7 +53,7 @@ struct ModelRunSources {
 
 class CModelRunDlg : public QDialog, public CAdjustEdgeOwner {
  public:
-  explicit CModelRunDlg(ModelRunSources sources = ModelRunSources::Live(), QWidget* parent = nullptr);
+  explicit CModelRunDlg(ModelRunSources sources, QWidget* parent = nullptr);
   ~CModelRunDlg() override;
 
   // The model shown: index, run parameters and strategy name.
