@@ -143,7 +143,7 @@ double P99(std::vector<double> v) {
 }
 
 std::unique_ptr<CWndNoteList> OpenWindow() {
-  auto window = std::make_unique<CWndNoteList>(nullptr, Sources(), NoteColumnSettings("", ""));
+  auto window = std::make_unique<CWndNoteList>(nullptr, Sources(), NoteColumnSettings("", ""), NoteCommandServices::Live());
   window->resize(1600, 300);
   window->ResizeChildren();
   return window;
@@ -278,7 +278,7 @@ double ThreadCpuSeconds() {
 // The list shown with its timers running for kRunMs while the prices move:
 // the window thread's CPU seconds and the revaluations its timer made.
 std::pair<double, std::int64_t> RunList(bool revalue) {
-  CWndNoteList window(nullptr, PositionSources(revalue), NoteColumnSettings("", ""));
+  CWndNoteList window(nullptr, PositionSources(revalue), NoteColumnSettings("", ""), NoteCommandServices::Live());
   window.resize(1600, 300);
   window.show();
   window.ResizeChildren();

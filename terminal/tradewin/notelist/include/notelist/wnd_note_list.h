@@ -53,9 +53,9 @@ class CWndNoteList : public QWidget {
   static constexpr int kControlId = 2009;
 
   // Builds the window and its children (tabs, lists, edge), reads the
-  // settings and fills the first tab of each half.
-  CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings,
-               NoteCommandServices commands = NoteCommandServices::Live());
+  // settings and fills the first tab of each half. The commands come from
+  // the composition (NoteCommandServices::Live() there).
+  CWndNoteList(QWidget* parent, NoteListSources sources, NoteColumnSettings settings, NoteCommandServices commands);
   // Writes the column settings and "PolicySort.json", closes the run panels.
   ~CWndNoteList() override;
 

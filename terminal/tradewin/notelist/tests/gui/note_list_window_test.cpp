@@ -118,7 +118,8 @@ class NoteListWindow : public ::testing::Test {
  protected:
   std::unique_ptr<CWndNoteList> Open() {
     auto window = std::make_unique<CWndNoteList>(nullptr, Fakes(),
-                                                 NoteColumnSettings(install / "w.json", install / "h.json"));
+                                                 NoteColumnSettings(install / "w.json", install / "h.json"),
+                                                 NoteCommandServices::Live());
     window->resize(1400, 240);
     window->show();
     window->ResizeChildren();
@@ -196,7 +197,8 @@ TEST_F(NoteListWindow, TheTradesTabShowsTheFillListsStatusLine) {
   std::string status = "历史成交服务器未连接";
   NoteListSources sources = Fakes();
   sources.tradesStatus = [&status] { return status; };
-  CWndNoteList window(nullptr, sources, NoteColumnSettings(install / "w.json", install / "h.json"));
+  CWndNoteList window(nullptr, sources, NoteColumnSettings(install / "w.json", install / "h.json"),
+                      NoteCommandServices::Live());
   window.resize(1400, 240);
   window.show();
   window.ResizeChildren();
@@ -337,7 +339,8 @@ TEST_F(NoteListWindow, PositionProfitsFollowTheQuotes) {
     return true;
   };
   s.multiplier = [](const std::string& code) { return code == "rb2505" || code == "m2509" ? 10.0 : 0.0; };
-  auto window = std::make_unique<CWndNoteList>(nullptr, s, NoteColumnSettings(install / "w.json", install / "h.json"));
+  auto window = std::make_unique<CWndNoteList>(nullptr, s, NoteColumnSettings(install / "w.json", install / "h.json"),
+                                               NoteCommandServices::Live());
   window->resize(1400, 240);
   window->show();
   window->ResizeChildren();
@@ -379,7 +382,8 @@ TEST_F(NoteListWindow, PositionProfitsFollowTheQuotes) {
 TEST_F(NoteListWindow, HalvesFollowTheParentsLayout) {
   QWidget parent;
   parent.resize(1600, 900);
-  auto* window = new CWndNoteList(&parent, Fakes(), NoteColumnSettings(install / "w.json", install / "h.json"));
+  auto* window = new CWndNoteList(&parent, Fakes(), NoteColumnSettings(install / "w.json", install / "h.json"),
+                                  NoteCommandServices::Live());
   parent.show();
   ASSERT_TRUE(suitetest::WaitForGui([&] { return window->isVisible(); }));
   for (const QRect& place : {QRect(0, 640, 1600, 200), QRect(0, 600, 1920, 260)}) {
