@@ -38,13 +38,8 @@ int main(int argc, char** argv) {
   std::string argument;
   app.add_option("ARG", argument, "the launch argument")->type_name("ARG");
   std::string screenshot;
-  app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
-      ->type_name("FILE");
   std::string drive;
-  app.add_option("--drive", drive,
-                 "replay the steps of FILE into the editor's windows (the user's own file, mode 0600); "
-                 "a step that times out ends the program with status 3")
-      ->type_name("FILE");
+  Ui_AddPictureAndDriveOptions(app, screenshot, drive, "editor's");
   app.footer("Exit status: 0 after the editor closed, or when the user's editor runs already (it comes to the\n"
              "front); 1 when it could not start (the catalogues, another user's editor running) or the picture\n"
              "cannot be written; 2 misuse, a drive file that cannot be used or a launch argument whose user id\n"

@@ -38,13 +38,8 @@ int main(int argc, char** argv) {
                "dedizirez"};
   plat::SetUpCommandLine(app);
   std::string screenshot;
-  app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
-      ->type_name("FILE");
   std::string drive;
-  app.add_option("--drive", drive,
-                 "replay the steps of FILE into the terminal's windows (the user's own file, mode 0600); "
-                 "a step that times out ends the program with status 3")
-      ->type_name("FILE");
+  Ui_AddPictureAndDriveOptions(app, screenshot, drive, "terminal's");
   app.allow_extras();  // "-dontupdate" and the like belong to the start
   app.footer("Exit status: 0 after the terminal closed (or an update runs instead); 1 when the main window\n"
              "ended on a failure or the picture cannot be written; 2 misuse or a drive file that cannot be used;\n"

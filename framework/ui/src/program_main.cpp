@@ -27,3 +27,12 @@ bool Ui_FolderWritable(const std::string& file) {
   const std::string folder = QFileInfo(QString::fromStdString(file)).absolutePath().toStdString();
   return ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
+
+void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::string& drive, const std::string& whose) {
+  app.add_option("--screenshot", screenshot, "write a picture of the main window (PNG) once it is shown, then close")
+      ->type_name("FILE");
+  app.add_option("--drive", drive,
+                 "replay the steps of FILE into the " + whose +
+                     " windows (the user's own file, mode 0600); a step that times out ends the program with status 3")
+      ->type_name("FILE");
+}

@@ -6,8 +6,13 @@
 
 #include <string>
 
+#include "platform/cli.h"
+
 // Qt's messages go to the program log; critical and fatal ones also to
 // standard error as "<program>: <text>".
 void Ui_SendQtMessagesToLog();
 // True when the folder of `file` exists and may be written.
 bool Ui_FolderWritable(const std::string& file);
+// The options every windowed program takes: --screenshot FILE and --drive
+// FILE (into "the <whose> windows", e.g. "terminal's").
+void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::string& drive, const std::string& whose);
