@@ -82,12 +82,7 @@ EditorLaunch Editor_ReadLaunchArgument(const std::string& argument) {
 }
 
 bool Editor_IsValidUserId(const std::string& userId) {
-  if (userId.empty() || userId.size() > 64) return false;
-  for (const char c : userId) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
-    if (!ok) return false;
-  }
-  return true;
+  return userId.size() <= 64 && File_IsAccountName(userId);
 }
 
 bool Editor_WritePolicyToOpen(const std::string& userId, const std::string& name) {

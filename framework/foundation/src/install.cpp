@@ -397,6 +397,14 @@ bool File_IsPlainName(const std::string& name) {
   return plat::IsPlainName(name);
 }
 
+bool File_IsAccountName(const std::string& name) {
+  if (name.empty()) return false;
+  for (const unsigned char c : name)
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
+      return false;
+  return true;
+}
+
 bool File_IsDirectory(const std::string& path) {
   std::error_code ec;
   return fs::is_directory(path, ec);

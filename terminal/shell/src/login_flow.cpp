@@ -77,13 +77,7 @@ bool Login_WritePidFile(const std::string& userId) {
   return WriteWhole(Login_GetPidFilePath(userId), std::to_string(::getpid()));
 }
 
-bool Login_IsAllowedAccountName(const std::string& name) {
-  if (name.empty()) return false;
-  for (const unsigned char c : name)
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
-      return false;
-  return true;
-}
+bool Login_IsAllowedAccountName(const std::string& name) { return File_IsAccountName(name); }
 
 int Disclaimer_GetStatus() {
   std::string value;

@@ -119,6 +119,9 @@ bool File_IsDirectory(const std::string& path);
 // "." or "..", no separator and no NUL. Names from users, settings files or
 // servers pass this before they become part of a path.
 bool File_IsPlainName(const std::string& name);
+// True for an account or user id that names the user's folders: not empty,
+// only ASCII letters, digits, "_" and "-".
+bool File_IsAccountName(const std::string& name);
 // Delete the files directly inside each listed folder (names beginning with
 // '.' and sub-folders stay), or the listed file itself.
 void File_EmptyFolders(const std::vector<std::string>& relativePaths);
