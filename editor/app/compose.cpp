@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "documents/formula_store.h"
+#include "editor/shell/opened_files.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -71,9 +72,12 @@ void ComposeOpenDialog(CMainFrame::Services& s, FormulaStore& store) {
 }
 
 // ---- the opened-file list ----
-void ComposeOpenedFiles(CMainFrame::Services& s) {
-  s.addOpenedFile = [](const std::string& name) { Log_Default("COpenedFileJson::AddOpenedFile", "%s\n", name.c_str()); };
+void ComposeOpenedFiles(CMainFrame::Services& s, FormulaStore& store) {
+  s.addOpenedFile = [&store](const std::string& name) { COpenedFileJson(store.UserId()).AddOpenedFile(name); };
 }
+
+// ---- the imported-indicator registry ----
+void ComposeImports(CMainFrame::Services& s, EditorGlobals& globals) { s.imports = &globals.Imports(); }
 
 }  // namespace
 
@@ -91,19 +95,27 @@ std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::str
   return {};
 }
 
-CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker) {
+std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals() { return std::make_unique<EditorGlobals>(); }
+
+CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker, EditorGlobals& globals) {
   CMainFrame::Services s;
   ComposeBuild(s, worker);
   ComposePrograms(s);
   ComposeBuildLog(s);
   ComposeOpenDialog(s, store);
-  ComposeOpenedFiles(s);
+  ComposeOpenedFiles(s, store);
+  ComposeImports(s, globals);
   return s;
 }
 
-CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed) {
+CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed,
+                                                    EditorGlobals& globals) {
   CScriptEditorDemoApp::Hooks hooks;
-  hooks.frameServices = ScriptStudio_ComposeFrame;
+  hooks.frameServices = [&globals](FormulaStore& store, EditorWorker& worker) {
+    return ScriptStudio_ComposeFrame(store, worker, globals);
+  };
+  hooks.catalogues = &globals.Catalogues();
+  hooks.onLogReady = [&globals] { globals.LogStart(); };
   hooks.refuse = [](const std::string& text) { std::fprintf(stderr, "scriptstudio: %s\n", text.c_str()); };
   hooks.onShown = [screenshot, &screenshotFailed](CMainFrame& frame) {
     if (screenshot.empty()) return;

@@ -9,23 +9,35 @@
 //      its one argument (never a shell);
 //    - the open dialog: openDialog, a strategy chosen among the user's
 //      containers (a file chooser until the open dialog's window comes);
-//    - the opened-file list: addOpenedFile (a log line until the list comes).
+//    - the opened-file list: addOpenedFile, the user's "OpenedFile.json";
+//    - the imported-indicator registry of the start-up objects.
 // 2. The application's hooks (ScriptStudio_ComposeApp): the frame services
-//    above, the refusal on standard error, the --screenshot picture.
+//    above, the refusal on standard error, the --screenshot picture, the
+//    start-up objects' catalogues and their log line.
+// 3. The start-up objects (ScriptStudio_ComposeGlobals), made before the
+//    application object and destroyed after it: the crash handler
+//    "SCRIPTEDITOR", the tables and service addresses, the catalogues, the
+//    named events, the task pool, the imported-indicator registry.
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "editor/shell/editor_globals.h"
 #include "editor_app.h"
 
 class EditorWorker;
 class FormulaStore;
 
-CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker);
+// The start-up objects, the debug-server marker looked for in the working folder.
+std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals();
+
+CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker, EditorGlobals& globals);
 
 // `screenshot`: the picture written once the frame is shown ("" none);
-// `screenshotFailed` is set when it could not be written.
-CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed);
+// `screenshotFailed` is set when it could not be written. `globals` outlives the hooks.
+CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed,
+                                                    EditorGlobals& globals);
 
 // The display name of a strategy container the user chose: its file name
 // (the formula name) looked up in the user's catalogues; "" when none holds it.

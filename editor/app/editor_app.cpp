@@ -110,6 +110,7 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
   plat::SingleInstanceLock instance(runtime + "/" + kEditorInstanceName + ".lock");
   if (instance.acquired()) File_ResetDebugLog(kEditorLogFile);
   Log_Default("CScriptEditorDemoApp::InitInstance", "====%s\n", argument.c_str());
+  if (instance.acquired() && m_hooks.onLogReady) m_hooks.onLogReady();
   g_debugInfo = File_GetConfigValue("ScriptDebug") == "1";
   Log_Default("CScriptEditorDemoApp::InitInstance", "ScriptDebug=%d\n", g_debugInfo.load() ? 1 : 0);
 
@@ -139,7 +140,10 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
 
   StorePrompts storePrompts;
   FuncInfoCatalog descriptors;
-  FormulaStore store(storePrompts, descriptors, launch.userId);
+  const std::unique_ptr<FormulaStore> ownStore =
+      m_hooks.catalogues ? std::make_unique<FormulaStore>(storePrompts, descriptors, launch.userId, *m_hooks.catalogues)
+                         : std::make_unique<FormulaStore>(storePrompts, descriptors, launch.userId);
+  FormulaStore& store = *ownStore;
   if (!store.Script_OpenFormulaDbs()) return 1;
   EditorWorker worker;
   {

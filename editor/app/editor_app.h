@@ -18,6 +18,7 @@
 
 class EditorWorker;
 class FormulaStore;
+struct FormulaCatalogues;
 
 // The notice socket and the single-instance lock are named after this.
 inline constexpr const char* kEditorInstanceName = "scriptstudio";
@@ -32,6 +33,11 @@ class CScriptEditorDemoApp {
     std::function<void(CMainFrame& frame)> onShown;
     // A refusal at start (a user id that cannot be one): on standard error.
     std::function<void(const std::string& text)> refuse;
+    // The program's catalogue objects (its start-up objects'); null: the
+    // store makes its own.
+    FormulaCatalogues* catalogues = nullptr;
+    // The editor's log is ready (emptied for this run): the start-up objects' line.
+    std::function<void()> onLogReady;
   };
 
   explicit CScriptEditorDemoApp(Hooks hooks);

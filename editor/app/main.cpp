@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
   const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Sys_InitProcess();
+  // Before the application objects, the crash handler first; gone after them.
+  const std::unique_ptr<EditorGlobals> globals = ScriptStudio_ComposeGlobals();
   Ui_SendQtMessagesToLog();
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
@@ -76,7 +78,7 @@ int main(int argc, char** argv) {
   }
 
   bool screenshotFailed = false;
-  CScriptEditorDemoApp editor(ScriptStudio_ComposeApp(screenshot, screenshotFailed));
+  CScriptEditorDemoApp editor(ScriptStudio_ComposeApp(screenshot, screenshotFailed, *globals));
   const int status = editor.Run(argument);
   if (screenshotFailed) {
     plat::PrintError(app, "could not write the picture " + screenshot);

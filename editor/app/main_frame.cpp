@@ -237,6 +237,9 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   m_output = new COutputWnd(*this, this);
   addDockWidget(Qt::BottomDockWidgetArea, m_output);
   resizeDocks({m_output}, {180}, Qt::Vertical);
+  m_childSite.store = &m_store;
+  m_childSite.output = m_output;
+  m_childSite.imports = m_services.imports;
   RestoreLayout();
   m_pulse.setInterval(20);
   connect(&m_pulse, &QTimer::timeout, this, [this] {
@@ -461,7 +464,7 @@ bool CMainFrame::OnFileOpen(const std::string& given) {
     Prompt_MessageBox(this, "策略\"" + name + "\"不存在", "", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  auto* window = new CStrategyWindow(m_store, *this);
+  auto* window = new CStrategyWindow(m_store, *this, m_childSite);
   if (!window->Open(name)) {
     delete window;
     return false;

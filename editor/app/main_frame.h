@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "documents/strategy_document.h"
+#include "editor/shell/child_frame.h"
 #include "editor/shell/output_wnd.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
@@ -70,6 +71,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::function<std::string(QWidget* parent)> openDialog;
     // The opened-file list: a strategy opened.
     std::function<void(const std::string& name)> addOpenedFile;
+    // The imported-indicator registry, whose active strategy follows the tabs.
+    ImportIndicatorRegistry* imports = nullptr;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -156,6 +159,7 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   QLabel* m_statusKind = nullptr;
   QLabel* m_statusCompiled = nullptr;
   COutputWnd* m_output = nullptr;
+  ChildFrameSite m_childSite;  // what the strategy windows share
   QPointer<CSystemFuncPropertiesWnd> m_sysFuncPane;
   bool m_sysFuncWanted = false;  // 函数查找 asked before the lists were published
   std::map<int, QAction*> m_commands;

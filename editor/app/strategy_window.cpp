@@ -3,13 +3,13 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QCloseEvent>
 #include <QFont>
 
 #include "ui/prompt.h"
 
-CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, QWidget* parent)
-    : QMdiSubWindow(parent), m_view(new QsciScintilla(this)) {
+CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site,
+                                 QWidget* parent)
+    : CChildFrame(site, parent), m_view(new QsciScintilla(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   m_view->setObjectName("codeView");
   m_view->setUtf8(true);
@@ -55,19 +55,11 @@ void CStrategyWindow::GoToLine(int line) {
   m_view->ensureLineVisible(line - 1);
 }
 
-void CStrategyWindow::CloseAsked() {
-  m_asked = true;
-  close();
-}
-
-void CStrategyWindow::closeEvent(QCloseEvent* event) {
-  if (!m_asked && !m_document->OnCloseDocument()) {
-    SyncModified();
-    event->ignore();
-    return;
-  }
-  m_closed = true;
-  QMdiSubWindow::closeEvent(event);
+bool CStrategyWindow::OnCloseDocument() {
+  // The document asks (captioned with the strategy's name) and saves.
+  if (m_document->OnCloseDocument()) return true;
+  SyncModified();
+  return false;
 }
 
 void CStrategyWindow::SetText(const std::string& text) { m_view->setText(QString::fromStdString(text)); }

@@ -1,23 +1,24 @@
 // One strategy open in the editor: a tab of the main frame's document area
-// (a QMdiSubWindow) holding a plain QsciScintilla code view and the
-// strategy's document. The window is the document's view and its prompts
-// (message boxes captioned with the strategy's name); its tab shows the name
-// and a "*" while the text has changes not saved. Window thread only.
+// (a CChildFrame, editor/shell/child_frame.h: its close and activation)
+// holding a plain QsciScintilla code view and the strategy's document. The
+// window is the document's view and its prompts (message boxes captioned with
+// the strategy's name); its tab shows the name and a "*" while the text has
+// changes not saved. Window thread only.
 #pragma once
-
-#include <QMdiSubWindow>
 
 #include <memory>
 #include <string>
 
 #include "documents/strategy_document.h"
+#include "editor/shell/child_frame.h"
 
 class FormulaStore;
 class QsciScintilla;
 
-class CStrategyWindow : public QMdiSubWindow, private StrategyView, private StrategyPrompts {
+class CStrategyWindow : public CChildFrame, private StrategyView, private StrategyPrompts {
  public:
-  CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, QWidget* parent = nullptr);
+  CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site,
+                  QWidget* parent = nullptr);
   ~CStrategyWindow() override;
 
   // Opens the strategy of that display name (the document's open path).
@@ -34,13 +35,13 @@ class CStrategyWindow : public QMdiSubWindow, private StrategyView, private Stra
   // The number of lines and a jump to line `line` (from 1).
   int LineCount() const;
   void GoToLine(int line);
-  // The window closed (it goes when the event loop comes back).
-  bool IsClosed() const { return m_closed; }
-  // Closes without the save question (the frame asked already).
-  void CloseAsked();
+  std::string DocumentTitle() const override { return m_document->Title(); }
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
+  bool HasDocument() const override { return m_document != nullptr; }
+  bool IsDocumentModified() const override { return m_document->IsModified(); }
+  bool SaveDocument() override { return Save(); }
+  bool OnCloseDocument() override;
 
  private:
   // StrategyView
@@ -58,6 +59,4 @@ class CStrategyWindow : public QMdiSubWindow, private StrategyView, private Stra
 
   QsciScintilla* m_view;
   std::unique_ptr<StrategyDocument> m_document;
-  bool m_asked = false;
-  bool m_closed = false;
 };

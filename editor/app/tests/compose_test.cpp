@@ -23,18 +23,27 @@ class QuietPrompts : public DocumentPrompts {
 TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   QuietPrompts prompts;
   FuncInfoCatalog descriptors;
-  FormulaStore store(prompts, descriptors, "demo");
+  suitetest::TempInstallDir install;
+  const std::unique_ptr<EditorGlobals> globals = ScriptStudio_ComposeGlobals();
+  FormulaStore store(prompts, descriptors, "demo", globals->Catalogues());
   EditorWorker worker;
-  const CMainFrame::Services s = ScriptStudio_ComposeFrame(store, worker);
+  const CMainFrame::Services s = ScriptStudio_ComposeFrame(store, worker, *globals);
   EXPECT_EQ(s.worker, &worker);
   EXPECT_TRUE(s.startProgram);
   EXPECT_TRUE(s.openProgram);
   EXPECT_TRUE(s.openBuildLog);
   EXPECT_TRUE(s.openDialog);
   EXPECT_TRUE(s.addOpenedFile);
+  EXPECT_EQ(s.imports, &globals->Imports());
+  EXPECT_TRUE(globals->CrashHandlerInstalled());
+  // A strategy opened goes into the user's opened-file list.
+  s.addOpenedFile("双均线");
+  EXPECT_NE(install.read("system/user/demo/OpenedFile.json").find("双均线"), std::string::npos);
   bool failed = false;
-  const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed);
+  const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed, *globals);
   EXPECT_TRUE(hooks.frameServices);
+  EXPECT_EQ(hooks.catalogues, &globals->Catalogues());
+  EXPECT_TRUE(hooks.onLogReady);
   EXPECT_TRUE(hooks.onShown);
   EXPECT_TRUE(hooks.refuse);
 }

@@ -48,7 +48,23 @@ bool Script_IsPlainFormulaName(const std::string& name) {
 }
 
 FormulaStore::FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId)
-    : m_prompts(prompts), m_descriptors(descriptors), m_userId(std::move(userId)), m_compiler(QXSyntaxCompile) {}
+    : FormulaStore(prompts, descriptors, std::move(userId), std::make_unique<FormulaCatalogues>()) {}
+
+FormulaStore::FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId,
+                           std::unique_ptr<FormulaCatalogues> own)
+    : FormulaStore(prompts, descriptors, std::move(userId), *own) {
+  m_ownCatalogues = std::move(own);
+}
+
+FormulaStore::FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId,
+                           FormulaCatalogues& catalogues)
+    : m_prompts(prompts),
+      m_descriptors(descriptors),
+      m_userId(std::move(userId)),
+      m_systemDb(catalogues.SystemFormulaDb),
+      m_userDb(catalogues.UserFormulaDb),
+      m_current(catalogues.CurrentScriptInfo),
+      m_compiler(QXSyntaxCompile) {}
 
 void FormulaStore::Log(const char* origin, const std::string& message) const {
   Log_DefaultText(origin, message + "\r\n");

@@ -121,10 +121,11 @@ CGridCtrl::CGridCtrl(QWidget* parent) : QTableWidget(parent) {
 
 void CGridCtrl::SetFixedRowCount(int count) { horizontalHeader()->setVisible(count > 0); }
 
-int CGridCtrl::GetFixedRowCount() const { return horizontalHeader()->isVisible() ? 1 : 0; }
+// Hidden, not merely unshown: a grid counts its fixed row before its window is shown.
+int CGridCtrl::GetFixedRowCount() const { return horizontalHeader()->isHidden() ? 0 : 1; }
 
 int CGridCtrl::GetFixedRowHeight() const {
-  return horizontalHeader()->isVisible() ? horizontalHeader()->height() : 0;
+  return horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
 }
 
 void CGridCtrl::SetEditable(bool editable) {

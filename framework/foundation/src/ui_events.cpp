@@ -122,5 +122,6 @@ std::size_t UiEventRegistry::Count(const std::string& name) const {
   if (name.empty()) return m_entries.size();
   return m_entries.count(KeyOf<std::function<void()>>(name)) + m_entries.count(KeyOf<std::function<void(int&)>>(name)) +
          m_entries.count(KeyOf<std::function<void(std::string&)>>(name)) +
-         m_entries.count(KeyOf<std::function<void(bool&)>>(name));
+         m_entries.count(KeyOf<std::function<void(bool&)>>(name)) +
+         m_entries.count(KeyOf<std::function<void(std::vector<std::string>&)>>(name));
 }

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,9 +58,22 @@ bool Script_IsPlainFormulaName(const std::string& name);
 // a lead byte at the end is dropped.
 std::string Str_GbkToPinyin(std::string_view gbk);
 
+// The editor's two catalogue objects and the record of the strategy under
+// edit: made closed and empty at the program's start (the editor's start-up
+// objects hold them), opened and filled by the formula store.
+struct FormulaCatalogues {
+  ScriptDB SystemFormulaDb;    // formula.db of the system formula folder
+  ScriptDB UserFormulaDb;      // the user's userformula.db
+  ScriptInfo CurrentScriptInfo;
+};
+
 class FormulaStore {
  public:
+  // The store over catalogues of its own.
   FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId);
+  // The store over the program's catalogues, which outlive it.
+  FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId,
+               FormulaCatalogues& catalogues);
 
   // Folders, with a trailing '/'.
   std::string Script_GetFormulaDir() const { return "system/formula/"; }
@@ -127,6 +141,8 @@ class FormulaStore {
   void Script_ExportPackage(std::string outputPath, const std::string& displayName);
 
  private:
+  FormulaStore(DocumentPrompts& prompts, FuncInfoCatalog& descriptors, std::string userId,
+               std::unique_ptr<FormulaCatalogues> own);
   void Log(const char* origin, const std::string& message) const;
   std::string UpdateFlagPath() const;
 
@@ -134,9 +150,10 @@ class FormulaStore {
   FuncInfoCatalog& m_descriptors;
   std::string m_userId;
   std::string m_userDir;
-  ScriptDB m_systemDb;
-  ScriptDB m_userDb;
-  ScriptInfo m_current;
+  std::unique_ptr<FormulaCatalogues> m_ownCatalogues;  // null over the program's
+  ScriptDB& m_systemDb;
+  ScriptDB& m_userDb;
+  ScriptInfo& m_current;
   ImportIndicatorHooks m_imports;
   ScriptCompiler m_compiler;
 };

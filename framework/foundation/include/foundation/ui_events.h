@@ -135,6 +135,12 @@ inline void UiEvent_Subscribe(const std::string& name, std::function<void()> han
                               UiEventRegistry::Owner owner = nullptr) {
   UiEventRegistry::Instance().Register(name, std::move(handler), owner);
 }
+// The same for handlers that take a list of texts: they never meet the
+// no-argument handlers of the same name.
+inline void UiEvent_Subscribe(const std::string& name, std::function<void(std::vector<std::string>&)> handler,
+                              UiEventRegistry::Owner owner = nullptr) {
+  UiEventRegistry::Instance().Register(name, std::move(handler), owner);
+}
 inline void UiEvent_Emit(const std::string& name) { UiEventRegistry::Instance().Emit(name); }
 inline void UiEvent_Emit(int& value, const std::string& name) { UiEventRegistry::Instance().Emit(name, value); }
 inline void UiEvent_Emit(std::string& value, const std::string& name) {
