@@ -470,6 +470,8 @@ bool CMainFrame::OnFileOpen(const std::string& given) {
     return false;
   }
   window->Document().SetCompiled(row.compiled != 0);
+  // Every strategy open in the editor is in the opened-file list, however it was opened.
+  AddOpenedFile(name);
   connect(window, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { UpdateCommands(); }, Qt::QueuedConnection); });
   m_mdi->addSubWindow(window);
   window->CodeView().setWrapMode(m_commands.at(kWordWrap)->isChecked() ? QsciScintilla::WrapWord

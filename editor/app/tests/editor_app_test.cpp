@@ -262,3 +262,35 @@ TEST(EditorApp, StartsThatCannotBeAreRefusedWithTheirReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorApp, AHandEditedOpenedFileListAndAReadOnlyWorkingFolderDoNotStopTheStart) {
+  EditorInstall e;
+  e.AddStrategy("demo", "双均线 交叉", "ShuangJunXian", SampleScript());
+  const fs::path list = e.UserDir("demo") / "OpenedFile.json";
+  ASSERT_TRUE(plat::WriteFileAtomic(list.string(), "this is { not json"));
+  // Started from a folder it cannot write, which holds the debug-server marker.
+  const fs::path work = fs::path(e.root.path()) / "work";
+  fs::create_directories(work);
+  ASSERT_TRUE(plat::WriteFileAtomic((work / "mark.editor_server_debug").string(), "\n"));
+  fs::permissions(work, fs::perms::owner_read | fs::perms::owner_exec);
+  plat::ProcessOptions options;
+  options.workingDir = work.string();
+  const plat::SpawnResult started = plat::StartProcess(
+      e.Program(), {"--screenshot", e.root.path() + "/read_only.png", LaunchArgument("demo", "双均线 交叉")}, options);
+  ASSERT_TRUE(started.ok());
+  const std::optional<int> status = plat::WaitProcess(started.pid, std::chrono::seconds(60));
+  fs::permissions(work, fs::perms::owner_all);
+  if (!status) plat::StopProcess(started.pid);
+  ASSERT_EQ(status, std::optional<int>(0));
+  // The list read as empty and the open wrote it anew.
+  Json::Value root;
+  ASSERT_TRUE(plat::ParseJson(EditorInstall::Read(list.string()), root)) << e.Log();
+  EXPECT_EQ(root["OpenedFileList"].asString(), "双均线 交叉") << e.Log();
+  const std::string log = e.Log();
+  EXPECT_NE(log.find("mark.editor_server_debug 存在"), std::string::npos) << log;
+  EXPECT_NE(log.find("打开策略 双均线 交叉"), std::string::npos) << log;
+}
+
+}  // namespace
