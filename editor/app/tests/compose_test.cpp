@@ -9,19 +9,13 @@
 #include "editor_worker.h"
 #include "foundation/scriptdb.h"
 #include "platform/fileio.h"
+#include "recording_prompts.h"
 #include "testing/suite_test.h"
 
 namespace {
 
-class QuietPrompts : public DocumentPrompts {
- public:
-  void ShowMessage(const std::string&) override {}
-  Answer AskYesNoCancel(const std::string&) override { return Answer::Cancel; }
-  std::string AskSavePath(const std::string&, const std::string&) override { return {}; }
-};
-
 TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
-  QuietPrompts prompts;
+  RecordingPrompts prompts;
   FuncInfoCatalog descriptors;
   suitetest::TempInstallDir install;
   const std::unique_ptr<EditorGlobals> globals = ScriptStudio_ComposeGlobals();

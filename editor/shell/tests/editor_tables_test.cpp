@@ -49,14 +49,26 @@ TEST(EditorTables, TheDebugMarkerPointsEveryAddressAtThePort8002ForTheWholeRun) 
   EXPECT_TRUE(urls.debugServer);
   EXPECT_EQ(urls.codeLibraryBase, "http://127.0.0.1:8002/api");
   EXPECT_EQ(urls.cloudPolicyBase, "http://127.0.0.1:8002/");
-  for (const std::string* url : urls.All()) EXPECT_EQ(url->rfind("http://127.0.0.1:8002/", 0), 0u) << *url;
-  EXPECT_EQ(urls.UserCodeUrl_Create, "http://127.0.0.1:8002/api/c");
-  EXPECT_EQ(urls.UserCodeUrl_ServerAlive, "http://127.0.0.1:8002/api/v2/usercode/serveralive/?format=json");
-  EXPECT_EQ(urls.CommonCodeUrl, "http://127.0.0.1:8002/api/v1/commoncode/?format=json");
-  EXPECT_EQ(urls.CloudPolicyUrl_Read, "http://127.0.0.1:8002/api/v1/cloudpolicy/r");
-  // The user id follows directly.
-  EXPECT_EQ(urls.CloudPolicyUrl_ListByUser, "http://127.0.0.1:8002/api/v1/cloudpolicy/?param=title&&user=");
-  EXPECT_EQ(urls.CloudPolicyUrl_History, "http://127.0.0.1:8002/api/v1/cloudpolicy/his");
+  const std::string debug = "http://127.0.0.1:8002/";
+  const std::vector<std::string> expected{
+      debug + "api/c",
+      debug + "api/u",
+      debug + "api/d",
+      debug + "api/v2/usercode/serveralive/?format=json",
+      debug + "api/v2/usercode/getclientmissedids",
+      debug + "api/v2/usercode/getservermissedids",
+      debug + "api/v2/usercode/setservermisseddata",
+      debug + "api/v1/commoncode/?format=json",
+      debug + "api/v1/cloudpolicy/c",
+      debug + "api/v1/cloudpolicy/r",
+      debug + "api/v1/cloudpolicy/?param=title&&user=",  // the user id follows directly
+      debug + "api/v1/cloudpolicy/his",
+      debug + "api/v1/cloudpolicy/d",
+  };
+  std::vector<std::string> built;
+  for (const std::string* url : urls.All()) built.push_back(*url);
+  EXPECT_EQ(built, expected);
+  EXPECT_EQ(urls.CloudPolicyUrl_ListByUser, expected[10]);
   // The switch is logged once, however often the start asks.
   File_SetLogFilePath("system/error/script.txt");
   globals->LogStart();

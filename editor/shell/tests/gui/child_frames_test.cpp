@@ -23,17 +23,11 @@
 #include "editor/shell/output_wnd.h"
 #include "foundation/ui_events.h"
 #include "testing/gui_test.h"
+#include "recording_prompts.h"
 #include "testing/suite_test.h"
 #include "ui/prompt.h"
 
 namespace {
-
-class QuietPrompts : public DocumentPrompts {
- public:
-  void ShowMessage(const std::string&) override {}
-  Answer AskYesNoCancel(const std::string&) override { return Answer::Cancel; }
-  std::string AskSavePath(const std::string&, const std::string&) override { return {}; }
-};
 
 // A strategy tab over a text: changed while `modified`; a save clears it
 // unless `saveFails`.
@@ -120,7 +114,7 @@ class ChildFrames : public ::testing::Test {
   }
 
   suitetest::TempInstallDir install;
-  QuietPrompts prompts;
+  RecordingPrompts prompts;
   FuncInfoCatalog descriptors;
   FormulaStore store;
   std::shared_ptr<RecordingAnswerer> answers;
