@@ -24,6 +24,11 @@ CChildFrame::CChildFrame(const ChildFrameSite& site, QWidget* parent) : QMdiSubW
   });
 }
 
+CChildFrame::~CChildFrame() {
+  // The subclass is gone: the base window's last state changes reach nobody.
+  disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
+}
+
 void CChildFrame::CloseAsked() {
   m_exiting = true;
   close();

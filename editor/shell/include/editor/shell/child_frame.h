@@ -37,6 +37,7 @@ struct ChildFrameSite {
 class CChildFrame : public QMdiSubWindow {
  public:
   explicit CChildFrame(const ChildFrameSite& site, QWidget* parent = nullptr);
+  ~CChildFrame() override;
 
   // The strategy's name, which the tab shows.
   virtual std::string DocumentTitle() const = 0;
