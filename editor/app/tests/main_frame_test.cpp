@@ -27,6 +27,9 @@
 #include "documents/system_functions.h"
 #include "documents/strategy_container.h"
 #include "editor/shell/code_text_message.h"
+#include "editor/shell/editor_events.h"
+#include "editor/shell/import_registry.h"
+#include "editor/shell/opened_files.h"
 #include "editor/shell/system_func_wnd.h"
 #include "editor_start.h"
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
@@ -34,6 +37,7 @@
 #include "strategy_window.h"
 #include "recording_prompts.h"
 #include "formula/scriptcc.h"
+#include "foundation/ui_events.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -324,6 +328,40 @@ TEST_F(MainFrameTest, AStrategyNoCatalogueHoldsOpensNothing) {
   ASSERT_TRUE(frame->OnFileOpen("均线"));
   EXPECT_FALSE(frame->OnFileOpen("均线"));
   EXPECT_EQ(frame->Strategies().size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, AStrategyTabNamesTheImportsStrategyAndLeavesTheOpenedListWhenTheUserClosesIt) {
+  ImportIndicatorRegistry imports;
+  CMainFrame::Services services;
+  services.imports = &imports;
+  services.addOpenedFile = [](const std::string& name) { COpenedFileJson("u1").AddOpenedFile(name); };
+  frame = std::make_unique<CMainFrame>(store, "u1", services);
+  frame->show();
+  QApplication::setActiveWindow(frame.get());
+  int refreshes = 0;
+  UiEvent_Subscribe(kEventUpdateScriptInfo, [&refreshes] { ++refreshes; }, &refreshes);
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  EXPECT_EQ(imports.ImportInfo_GetActivePolicyName(), "均线");
+  EXPECT_EQ(refreshes, 1);
+  std::vector<std::string> opened;
+  COpenedFileJson("u1").GetOpenedFiles(opened);
+  EXPECT_EQ(opened, (std::vector<std::string>{"均线"}));
+  ScriptInfo current;
+  current.name = "均线";
+  store.Script_SetCurrentScriptInfo(current);
+  frame->OnClosePolicy();
+  QApplication::processEvents();
+  opened.clear();
+  COpenedFileJson("u1").GetOpenedFiles(opened);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(store.CurrentScriptInfo().name, "");  // the last tab closed
+  EXPECT_TRUE(answerer->messageBoxes.empty());
+  UiEvent_Unregister(&refreshes);
+  frame.reset();
 }
 
 }  // namespace
