@@ -141,6 +141,11 @@ bool ViewHandlesKey(int id) {
   return id == kCopy || id == kCut || id == kPaste || id == kUndo;
 }
 
+// The tab menu's choices (1-7) are picked from that menu only. The key table's
+// F3 sends command 1, which no window of the frame answers: it must not close
+// the strategy in front, as the tab menu's 1 does.
+bool IsTabMenuChoice(int id) { return id >= kClosePolicy && id <= kPolicyHistory; }
+
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -763,6 +768,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
       const auto* key = static_cast<QKeyEvent*>(event);
       const int id = MainFrame_AcceleratorCommand(key->key(), static_cast<int>(key->modifiers()));
       if (id != 0 && !ViewHandlesKey(id)) {
+        if (IsTabMenuChoice(id)) return true;
         if (QAction* action = Command(id); action && action->isEnabled()) action->trigger();
         // A key of the table never reaches the view, also while its command is off.
         return Command(id) != nullptr;

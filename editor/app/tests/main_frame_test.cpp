@@ -184,6 +184,16 @@ TEST_F(MainFrameTest, TheAcceleratorTable) {
   std::string text, password;
   ASSERT_TRUE(StrategyContainer::Read(dir / "system/user/u1/JunXian.qrx", text, password));
   EXPECT_EQ(text, "// x\nBegin\nEnd\n");
+  // F3 sends command 1, which nothing of the frame answers: the tab menu's
+  // 关闭策略 (also 1) is not reached, changed or not.
+  w->CodeView().insert("// y\n");
+  QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+  QApplication::sendEvent(&w->CodeView(), &f3);
+  QApplication::processEvents();
+  EXPECT_EQ(frame->ActiveStrategy(), w);
+  EXPECT_FALSE(w->IsClosed());
+  EXPECT_TRUE(w->Document().IsModified());
+  EXPECT_EQ(w->CodeView().text().toStdString(), "// y\n// x\nBegin\nEnd\n") << "nor does the key reach the text";
 }
 
 TEST_F(MainFrameTest, TheTabMenuInItsOrderAndNoneWhileATabIsDragged) {
