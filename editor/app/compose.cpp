@@ -14,6 +14,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "platform/process.h"
+#include "strategyhost/evaluation.h"
 #include "formula/scriptcc.h"
 #include "ui/prompt.h"
 
@@ -75,6 +76,12 @@ void ComposeOpenedFiles(CMainFrame::Services& s) {
   s.addOpenedFile = [](const std::string& name) { Log_Default("COpenedFileJson::AddOpenedFile", "%s\n", name.c_str()); };
 }
 
+// ---- the code views ----
+void ComposeCodeViews(CMainFrame::Services& s) {
+  // The preview stays shut while one of the process's evaluation runners runs.
+  s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
+}
+
 }  // namespace
 
 std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path) {
@@ -98,6 +105,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeBuildLog(s);
   ComposeOpenDialog(s, store);
   ComposeOpenedFiles(s);
+  ComposeCodeViews(s);
   return s;
 }
 

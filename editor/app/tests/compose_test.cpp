@@ -32,6 +32,9 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.openBuildLog);
   EXPECT_TRUE(s.openDialog);
   EXPECT_TRUE(s.addOpenedFile);
+  // The code views: the evaluation's state (no runner in this process).
+  ASSERT_TRUE(s.codeView.evaluationRunning);
+  EXPECT_FALSE(s.codeView.evaluationRunning());
   bool failed = false;
   const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed);
   EXPECT_TRUE(hooks.frameServices);
