@@ -284,6 +284,35 @@ TEST(CompletionModel, MissingInvalidAndExpanded) {
   EXPECT_EQ(CompletionModel_GetPath(), File_GetInstallDir() + "system/formula/template/autoccompletemodel.json");
 }
 
+// A model file that is no JSON: no model words, and the list still offers
+// the keywords and the document's words.
+TEST(CompletionModel, AModelThatIsNoJsonLeavesTheOtherWords) {
+  suitetest::TempInstallDir dir;
+  const std::string path = dir / "autoccompletemodel.json";
+  {
+    std::ofstream(path) << "If = If (c)";
+  }
+  auto lists = std::make_shared<KeywordLists>();
+  lists->m_dbWords = {"Close", "CloseD", "If"};
+  lists->InitScintllaWords(CompletionModel_Load(path), {});
+  EXPECT_TRUE(lists->m_modelWords.empty());
+  EXPECT_TRUE(lists->m_autoCompModel.empty());
+  MemoryCodeBuffer buffer("Clx = 1;\n");
+  CodeViewShared shared;
+  TypingAssist assist(buffer, shared);
+  assist.SetWords(lists, std::make_shared<SysFuncList>());
+  assist.Words().Rebuild(buffer);
+  buffer.GotoPos(buffer.Length());
+  buffer.Type("cl");
+  assist.OnCharAdded('l');
+  EXPECT_EQ(buffer.listWords(), "Close\nCloseD");
+  buffer.SetText("Clx = 1;\nCl");
+  assist.Words().Rebuild(buffer);
+  buffer.GotoPos(buffer.Length());
+  assist.OnCharAdded('l');
+  EXPECT_EQ(buffer.listWords(), "Close\nCloseD\nClx");
+}
+
 // The shipped model: templates for the language's frame and its loops.
 TEST(CompletionModel, TheShippedFileHoldsTheTemplates) {
   const auto model = CompletionModel_Load(std::string(EDITOR_TEMPLATE_DIR) + "/autoccompletemodel.json");
