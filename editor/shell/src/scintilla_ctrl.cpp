@@ -260,7 +260,12 @@ void CScintillaCtrl::ReplaceRange(int start, int end, const std::string& text) {
   SendScintilla(SCI_REPLACETARGET, static_cast<uintptr_t>(text.size()), text.c_str());
 }
 
-void CScintillaCtrl::SetText(const std::string& text) { SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), text.c_str()); }
+void CScintillaCtrl::SetText(const std::string& text) {
+  // New lines end as the text's first line does.
+  const std::size_t lf = text.find('\n');
+  if (lf != std::string::npos) SendScintilla(SCI_SETEOLMODE, lf > 0 && text[lf - 1] == '\r' ? SC_EOL_CRLF : SC_EOL_LF);
+  SendScintilla(SCI_SETTEXT, static_cast<uintptr_t>(0), text.c_str());
+}
 
 void CScintillaCtrl::SetLineIndentation(int line, int indentation) {
   SendScintilla(SCI_SETLINEINDENTATION, line, std::max(indentation, 0));

@@ -240,6 +240,11 @@ TEST(CodeViewWindow, CopyAndPasteOfWholeLines) {
   c.GotoPos(c.LineEndPosition(0));
   w.view->OnCommand(ID_EDIT_PASTE);
   EXPECT_EQ(w.Line(0), "    x = Close;Beg");
+  // The clipboard holds the text as text: Chinese comes back whole.
+  w.Load("// 金叉买入\n");
+  c.SetSel(3, c.LineEndPosition(0));
+  w.view->OnCommand(ID_EDIT_COPY);
+  EXPECT_EQ(QApplication::clipboard()->text().toStdString(), "金叉买入");
 }
 
 TEST(CodeViewWindow, PasteWhileTheFindDialogIsOpenFillsItsField) {
@@ -391,6 +396,15 @@ TEST(CodeViewWindow, CallTipAndCompletionListWhileTyping) {
   suitetest::SaveScreenshotIn("editor", "completion", w.Shot());
   QTest::keyClick(&c, Qt::Key_Escape);
   EXPECT_FALSE(c.SendScintilla(Base::SCI_AUTOCACTIVE));
+}
+
+TEST(CodeViewWindow, ATextOfCarriageReturnsKeepsThemOnEnter) {
+  CodeWindow w("Begin\r\n    a = 1;\r\nEnd\r\n");
+  CScintillaCtrl& c = w.c();
+  c.GotoPos(c.LineEndPosition(1));
+  QTest::keyClick(&c, Qt::Key_Return);
+  w.Type("b;");
+  EXPECT_EQ(c.Text(), "Begin\r\n    a = 1;\r\n    b;\r\nEnd\r\n");
 }
 
 TEST(CodeViewWindow, ATemplateChosenFromTheListExpandsAtItsColumn) {

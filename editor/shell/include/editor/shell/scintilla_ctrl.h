@@ -105,6 +105,7 @@ class CScintillaCtrl : public QsciScintilla, public CodeBuffer {
   void InsertText(int pos, const std::string& text) override;
   void DeleteRange(int pos, int length) override;
   void ReplaceRange(int start, int end, const std::string& text) override;
+  // The text; new lines end as its first line does ("\r\n" or "\n").
   void SetText(const std::string& text) override;
   void SetLineIndentation(int line, int indentation) override;
   void BeginUndoAction() override;
