@@ -42,6 +42,11 @@ TEST(CodeViewCommands, LineCommentsToggleEachLineByItself) {
   CodeView_ToggleLineComment(b);
   EXPECT_EQ(b.TextRange(b.SelectionStart(), b.SelectionEnd()), "b\n    // c");
   EXPECT_EQ(b.CurrentPos(), b.SelectionEnd());
+  // A selection ending at the last line's indentation ends after its new mark.
+  MemoryCodeBuffer atIndent = Selected("a\n    b", 0, 6);
+  CodeView_ToggleLineComment(atIndent);
+  EXPECT_EQ(atIndent.Text(), "// a\n    // b");
+  EXPECT_EQ(atIndent.TextRange(atIndent.SelectionStart(), atIndent.SelectionEnd()), "a\n    // ");
   // And back: the caret at the start.
   MemoryCodeBuffer back = Selected("    // ab\n    // cd\n", 18, 8);
   CodeView_ToggleLineComment(back);
