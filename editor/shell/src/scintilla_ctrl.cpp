@@ -74,7 +74,10 @@ CScintillaCtrl::CScintillaCtrl(const CodeViewShared& shared, QWidget* parent)
           });
 }
 
-CScintillaCtrl::~CScintillaCtrl() = default;
+CScintillaCtrl::~CScintillaCtrl() {
+  // The component goes after the assistant: nothing of it reaches the assistant any more.
+  disconnect(this, nullptr, this, nullptr);
+}
 
 void CScintillaCtrl::OnModified(int position, int type, int length) {
   DocumentWords& words = m_assist.Words();

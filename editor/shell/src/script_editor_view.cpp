@@ -87,6 +87,8 @@ CScriptEditorDemoView::CScriptEditorDemoView(CodeViewShared& shared, CodeViewSer
 }
 
 CScriptEditorDemoView::~CScriptEditorDemoView() {
+  // The control outlives the view's members: its notifications stop here.
+  disconnect(m_ctrl, nullptr, this, nullptr);
   if (m_find) m_find->close();
 }
 
