@@ -15,6 +15,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "platform/process.h"
+#include "strategyhost/evaluation.h"
 #include "formula/scriptcc.h"
 #include "ui/prompt.h"
 
@@ -79,6 +80,12 @@ void ComposeOpenedFiles(CMainFrame::Services& s, FormulaStore& store) {
 // ---- the imported-indicator registry ----
 void ComposeImports(CMainFrame::Services& s, EditorGlobals& globals) { s.imports = &globals.Imports(); }
 
+// ---- the code views ----
+void ComposeCodeViews(CMainFrame::Services& s) {
+  // The preview stays shut while one of the process's evaluation runners runs.
+  s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
+}
+
 }  // namespace
 
 std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path) {
@@ -105,6 +112,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeOpenDialog(s, store);
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);
+  ComposeCodeViews(s);
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "documents/keyword_lists.h"
+#include "documents/typing_assist.h"
 #include "documents/system_functions.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -97,8 +98,9 @@ void Editor_LoadWordLists() {
   const auto start = std::chrono::steady_clock::now();
   ScriptDB catalogue;
   const bool open = catalogue.OpenReadOnly(kSystemCatalogueFile) == 1;
-  // No completion model yet: the database words and the system functions.
-  KeywordLists_BuildAndPublish(open ? &catalogue : nullptr, {});
+  // The database words, the completion model (created empty when missing)
+  // and the system functions.
+  KeywordLists_BuildAndPublish(open ? &catalogue : nullptr, CompletionModel_Load(CompletionModel_GetPath()));
   catalogue.Close();
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   Log_Default("DataWorker", "\n%s 消耗时间为：%dms\n", "DataWorker", static_cast<int>(ms.count()));

@@ -44,7 +44,9 @@ enum Command : int {
   kCopyPolicy = 5,
   kUploadPolicy = 6,
   kPolicyHistory = 7,
+  kLineNumbers = 32771,
   kGoToLine = 32773,
+  kFoldMargin = 32776,
   kCheckSyntax = 32777,
   kCompilePolicy = 32778,
   kSetPassword = 32780,
@@ -53,6 +55,8 @@ enum Command : int {
   kLineComment = 32803,
   kBlockComment = 32804,
   kDeleteBlockComment = 32806,
+  kFormatCode = 32853,
+  kSyntaxHint = 32855,
   kImportPolicy = 32821,
   kExportAll = 32830,
   kExportCompiled = 32831,
@@ -107,12 +111,8 @@ bool NeedsStrategy(int id) {
 bool WaitsForItsWindow(int id) {
   switch (id) {
     case kNew:
-    case kGoToLine:
     case kSetPassword:
     case kPreview:
-    case kLineComment:
-    case kBlockComment:
-    case kDeleteBlockComment:
     case kImportPolicy:
     case kExportAll:
     case kExportCompiled:
@@ -124,8 +124,6 @@ bool WaitsForItsWindow(int id) {
     case kPolicyInfo:
     case kSyncCodeSegments:
     case kCodeTemplate:
-    case kFind:
-    case kReplace:
     case kNewWindow:
     case kExportPolicy:
     case kCopyPolicy:
@@ -277,11 +275,6 @@ QAction* CMainFrame::AddCommand(int id, const QString& text, std::function<void(
 }
 
 void CMainFrame::CreateCommands() {
-  const auto view = [this](auto f) {
-    return [this, f] {
-      if (CStrategyWindow* w = ActiveStrategy()) f(w->CodeView());
-    };
-  };
   const auto doc = [this](auto f) {
     return [this, f] {
       if (CStrategyWindow* w = ActiveStrategy()) f(*w);
@@ -295,28 +288,29 @@ void CMainFrame::CreateCommands() {
   AddCommand(kUploadCloud, "上传策略到云端", {});
   AddCommand(kSaveToCloud, "仅上传策略代码到云端", {});
   AddCommand(kExit, "退出(&X)", [this] { close(); });
-  AddCommand(kUndo, "撤消(&U)\tCtrl+Z", view([](QsciScintilla& v) { v.undo(); }));
-  AddCommand(kRedo, "重做(&R)", view([](QsciScintilla& v) { v.redo(); }));
-  AddCommand(kCut, "剪切(&T)\tCtrl+X", view([](QsciScintilla& v) { v.cut(); }));
-  AddCommand(kCopy, "复制(&C)\tCtrl+C", view([](QsciScintilla& v) { v.copy(); }));
-  AddCommand(kPaste, "粘贴(&P)\tCtrl+V", view([](QsciScintilla& v) { v.paste(); }));
-  AddCommand(kSelectAll, "全选(&A)", view([](QsciScintilla& v) { v.selectAll(); }));
-  AddCommand(kFind, "查找(&F)...\tCtrl+F", {});
-  AddCommand(kReplace, "替换(&E)...\tCtrl+R", {});
-  AddCommand(kGoToLine, "跳转到指定行\tCtrl+G", {});
-  AddCommand(kLineComment, "行注释/删除行注释\tCtrl+E", {});
-  AddCommand(kBlockComment, "块注释", {});
-  AddCommand(kDeleteBlockComment, "删除块注释", {});
-  AddCommand(kIndent, "增加缩进",
-             view([](QsciScintilla& v) { v.SendScintilla(QsciScintillaBase::SCI_TAB); }));
-  AddCommand(kUnindent, "减少缩进",
-             view([](QsciScintilla& v) { v.SendScintilla(QsciScintillaBase::SCI_BACKTAB); }));
-  QAction* wrap = AddCommand(kWordWrap, "自动换行", {});
-  wrap->setCheckable(true);
-  connect(wrap, &QAction::toggled, this, [this](bool on) {
-    for (CStrategyWindow* w : Strategies())
-      w->CodeView().setWrapMode(on ? QsciScintilla::WrapWord : QsciScintilla::WrapNone);
-  });
+  // The editing commands act on the code view in front.
+  const auto edit = [this](int id, const QString& text) { return AddCommand(id, text, [this, id] { ViewCommand(id); }); };
+  edit(kUndo, "撤消(&U)\tCtrl+Z");
+  edit(kRedo, "重做(&R)");
+  edit(kCut, "剪切(&T)\tCtrl+X");
+  edit(kCopy, "复制(&C)\tCtrl+C");
+  edit(kPaste, "粘贴(&P)\tCtrl+V");
+  edit(kSelectAll, "全选(&A)");
+  edit(kFind, "查找(&F)...\tCtrl+F");
+  edit(kReplace, "替换(&E)...\tCtrl+R");
+  edit(kGoToLine, "跳转到指定行\tCtrl+G");
+  edit(kLineComment, "行注释/删除行注释\tCtrl+E");
+  edit(kBlockComment, "块注释");
+  edit(kDeleteBlockComment, "删除块注释");
+  edit(kFormatCode, "格式化代码");
+  edit(kIndent, "增加缩进");
+  edit(kUnindent, "减少缩进");
+  for (const auto& [id, text] : {std::pair<int, const char*>{kWordWrap, "自动换行"}, {kSyntaxHint, "语法提示"},
+                                 {kLineNumbers, "显示行号"}, {kFoldMargin, "显示代码折叠"}})
+    edit(id, text)->setCheckable(true);
+  m_commands.at(kSyntaxHint)->setChecked(m_codeViews.syntaxHint);
+  m_commands.at(kLineNumbers)->setChecked(true);
+  m_commands.at(kFoldMargin)->setChecked(true);
   QAction* check = AddCommand(kCheckSyntax, "编译前代码语法检查", [this] { OnCheckSyntax(); });
   check->setToolTip("语法检查");
   check->setStatusTip("编译前代码语法检查");
@@ -366,7 +360,9 @@ void CMainFrame::CreateMenus() {
   };
   menu("文件(&F)", {kNew, kOpen, kSave, 0, kExportAll, kExportCompiled, kUploadCloud, kSaveToCloud, 0, kExit});
   menu("编辑(&E)", {kUndo, kRedo, 0, kCut, kCopy, kPaste, kSelectAll, 0, kFind, kReplace, kGoToLine, 0,
-                    kLineComment, kBlockComment, kDeleteBlockComment, kIndent, kUnindent, kWordWrap});
+                    kLineComment, kBlockComment, kDeleteBlockComment, kFormatCode, kIndent, kUnindent, kWordWrap, 0,
+                    kSyntaxHint});
+  menu("视图(&V)", {kLineNumbers, kFoldMargin});
   menu("策略(&P)", {kCheckSyntax, kCompilePolicy, 0, kSetPassword, kDebugInfo, 0, kPreview, kStrategyGenerator,
                     kOptimizePolicy, 0, kPolicyInfo, kMultiPeriod, kShowFunWnd, kCodeTemplate, kAddCodeSegment,
                     kSyncCodeSegments, kImportPolicy});
@@ -435,6 +431,13 @@ void CMainFrame::UpdateCommands() {
   }
 }
 
+void CMainFrame::ViewCommand(int id) {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w) return;
+  w->View().OnCommand(id);
+  if (QAction* action = Command(id); action && action->isCheckable()) action->setChecked(w->View().IsChecked(id));
+}
+
 std::vector<CStrategyWindow*> CMainFrame::Strategies() const {
   std::vector<CStrategyWindow*> out;
   for (QMdiSubWindow* w : m_mdi->subWindowList(QMdiArea::CreationOrder))
@@ -469,7 +472,7 @@ bool CMainFrame::OnFileOpen(const std::string& given) {
     Prompt_MessageBox(this, "策略\"" + name + "\"不存在", "", MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  auto* window = new CStrategyWindow(m_store, *this, m_childSite);
+  auto* window = new CStrategyWindow(m_store, *this, m_childSite, m_codeViews, m_services.codeView);
   if (!window->Open(name)) {
     delete window;
     return false;
@@ -478,9 +481,8 @@ bool CMainFrame::OnFileOpen(const std::string& given) {
   // Every strategy open in the editor is in the opened-file list, however it was opened.
   AddOpenedFile(name);
   connect(window, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { UpdateCommands(); }, Qt::QueuedConnection); });
+  // A view opened later starts without wrapping, whatever 自动换行 shows.
   m_mdi->addSubWindow(window);
-  window->CodeView().setWrapMode(m_commands.at(kWordWrap)->isChecked() ? QsciScintilla::WrapWord
-                                                                         : QsciScintilla::WrapNone);
   window->showMaximized();
   Activate(window);
   OnActivated(window);
@@ -510,6 +512,8 @@ void CMainFrame::OnActivated(QMdiSubWindow* sub) {
     ScriptFuncInfo row;
     SetStatusCompiled(window->Document().Compiled());
     SetStatusKind(m_store.Script_FindFuncInfo(window->Title(), row) ? row.type : window->Document().Kind());
+    for (const int id : {kLineNumbers, kFoldMargin, kWordWrap, kSyntaxHint})
+      m_commands.at(id)->setChecked(window->View().IsChecked(id));
   } else if (Strategies().empty()) {
     setWindowTitle(Q(kFrameTitlePrefix + m_userId));
   }
@@ -631,7 +635,7 @@ std::intptr_t CMainFrame::OnInsertCodeText(const WindowMessage& message) {
   return Shell_OnInsertCodeText(message, [this](const std::string& text) {
     CStrategyWindow* w = ActiveStrategy();
     if (!w) return false;
-    w->CodeView().insert(Q(text));
+    w->View().InsertCodeBlock(text);
     return true;
   });
 }
@@ -658,6 +662,8 @@ void CMainFrame::OnShowFunWnd() {
 
 void CMainFrame::OnWordListsPublished() {
   Log_Default("CMainFrame::OnWordListsPublished", "关键字列表和系统函数已读取\n");
+  // Views opened before the lists came colour and complete with them now.
+  for (CStrategyWindow* w : Strategies()) w->View().ApplyWordLists(KeywordLists_Get());
   if (!m_sysFuncWanted) return;
   m_sysFuncWanted = false;
   statusBar()->clearMessage();

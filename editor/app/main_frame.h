@@ -27,6 +27,7 @@
 #include "documents/strategy_document.h"
 #include "editor/shell/child_frame.h"
 #include "editor/shell/output_wnd.h"
+#include "editor/shell/script_editor_view.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
 
@@ -73,6 +74,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::function<void(const std::string& name)> addOpenedFile;
     // The imported-indicator registry, whose active strategy follows the tabs.
     ImportIndicatorRegistry* imports = nullptr;
+    // What the code views ask for (the evaluation's state, the preview, the snippets).
+    CodeViewServices codeView;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -139,6 +142,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void CreateStatusBar();
   QAction* AddCommand(int id, const QString& text, std::function<void()> handler, bool enabled = true);
   void UpdateCommands();
+  // A command of the code view in front, its menu item's check following it.
+  void ViewCommand(int id);
   void OnActivated(QMdiSubWindow* window);
   void ShowReport(CStrategyWindow* window, const BuildReport& report);
   DocumentWorker WorkerFor(CStrategyWindow* window);
@@ -165,6 +170,7 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   std::map<int, QAction*> m_commands;
   QPointer<CStrategyWindow> m_building;
   QPointer<CStrategyWindow> m_current;  // the strategy in front
+  CodeViewShared m_codeViews;  // the switches every code view shares
   bool m_debugInfo = false;
   bool m_tabPressed = false;
   bool m_tabDragged = false;

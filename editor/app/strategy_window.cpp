@@ -3,25 +3,17 @@
 
 #include <Qsci/qsciscintilla.h>
 
-#include <QFont>
-
 #include "ui/prompt.h"
 
 CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site,
-                                 QWidget* parent)
-    : CChildFrame(site, parent), m_view(new QsciScintilla(this)) {
+                                 CodeViewShared& shared, CodeViewServices services, QWidget* parent)
+    : CChildFrame(site, parent), m_view(new CScriptEditorDemoView(shared, std::move(services), this)) {
   setAttribute(Qt::WA_DeleteOnClose);
-  m_view->setObjectName("codeView");
-  m_view->setUtf8(true);
-  m_view->setMarginType(0, QsciScintilla::NumberMargin);
-  m_view->setMarginWidth(0, "00000");
-  m_view->setTabWidth(4);
-  m_view->setCaretLineVisible(true);
-  m_view->setCaretLineBackgroundColor(QColor(0xf0, 0xf5, 0xff));
+  m_view->Ctrl().setObjectName("codeView");
   setWidget(m_view);
   m_document = std::make_unique<StrategyDocument>(store, static_cast<StrategyView&>(*this),
                                                   static_cast<StrategyPrompts&>(*this), host);
-  connect(m_view, &QsciScintilla::modificationChanged, this, [this](bool changed) {
+  connect(&m_view->Ctrl(), &QsciScintilla::modificationChanged, this, [this](bool changed) {
     if (changed) m_document->SetModified(true);
     setWindowModified(m_document->IsModified());
   });
@@ -32,7 +24,7 @@ CStrategyWindow::~CStrategyWindow() = default;
 bool CStrategyWindow::Open(const std::string& name) {
   if (!m_document->OnOpenDocument(name)) return false;
   setWindowTitle(QString::fromStdString(m_document->Title()) + "[*]");
-  m_view->setModified(false);
+  m_view->Ctrl().setModified(false);
   setWindowModified(false);
   return true;
 }
@@ -44,15 +36,15 @@ bool CStrategyWindow::Save() {
 }
 
 void CStrategyWindow::SyncModified() {
-  if (!m_document->IsModified()) m_view->setModified(false);
+  if (!m_document->IsModified()) m_view->Ctrl().setModified(false);
   setWindowModified(m_document->IsModified());
 }
 
-int CStrategyWindow::LineCount() const { return m_view->lines(); }
+int CStrategyWindow::LineCount() const { return m_view->Ctrl().lines(); }
 
 void CStrategyWindow::GoToLine(int line) {
-  m_view->setCursorPosition(line - 1, 0);
-  m_view->ensureLineVisible(line - 1);
+  m_view->Ctrl().setCursorPosition(line - 1, 0);
+  m_view->Ctrl().ensureLineVisible(line - 1);
 }
 
 bool CStrategyWindow::OnCloseDocument() {
@@ -62,14 +54,14 @@ bool CStrategyWindow::OnCloseDocument() {
   return false;
 }
 
-void CStrategyWindow::SetText(const std::string& text) { m_view->setText(QString::fromStdString(text)); }
+void CStrategyWindow::SetText(const std::string& text) { m_view->Ctrl().SetText(text); }
 
-std::size_t CStrategyWindow::GetLength() { return static_cast<std::size_t>(m_view->length()); }
+std::size_t CStrategyWindow::GetLength() { return static_cast<std::size_t>(m_view->Ctrl().Length()); }
 
-std::string CStrategyWindow::GetText() { return m_view->text().toStdString(); }
+std::string CStrategyWindow::GetText() { return m_view->Ctrl().Text(); }
 
 void CStrategyWindow::EmptyUndoBuffer() {
-  m_view->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
+  m_view->Ctrl().SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
 }
 
 void CStrategyWindow::ShowMessage(const std::string& text) {

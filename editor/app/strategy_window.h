@@ -1,9 +1,9 @@
 // One strategy open in the editor: a tab of the main frame's document area
 // (a CChildFrame, editor/shell/child_frame.h: its close and activation)
-// holding a plain QsciScintilla code view and the strategy's document. The
-// window is the document's view and its prompts (message boxes captioned with
-// the strategy's name); its tab shows the name and a "*" while the text has
-// changes not saved. Window thread only.
+// holding the strategy's code view (CScriptEditorDemoView) and its document.
+// The window is the document's view and its prompts (message boxes captioned
+// with the strategy's name); its tab shows the name and a "*" while the text
+// has changes not saved. Window thread only.
 #pragma once
 
 #include <memory>
@@ -11,20 +11,23 @@
 
 #include "documents/strategy_document.h"
 #include "editor/shell/child_frame.h"
+#include "editor/shell/script_editor_view.h"
 
 class FormulaStore;
-class QsciScintilla;
 
 class CStrategyWindow : public CChildFrame, private StrategyView, private StrategyPrompts {
  public:
-  CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site,
-                  QWidget* parent = nullptr);
+  // `shared` (the code views' switches) outlives the window.
+  CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site, CodeViewShared& shared,
+                  CodeViewServices services = {}, QWidget* parent = nullptr);
   ~CStrategyWindow() override;
 
   // Opens the strategy of that display name (the document's open path).
   bool Open(const std::string& name);
   StrategyDocument& Document() { return *m_document; }
-  QsciScintilla& CodeView() { return *m_view; }
+  // The view's editing control (the drive's "codeView") and the view.
+  CScintillaCtrl& CodeView() { return m_view->Ctrl(); }
+  CScriptEditorDemoView& View() { return *m_view; }
   const std::string& Title() const { return m_document->Title(); }
 
   // Saves the text; false when nothing was saved (the tab stays marked).
@@ -57,6 +60,6 @@ class CStrategyWindow : public CChildFrame, private StrategyView, private Strate
   bool AskPassword(const std::string& name, std::string& typed) override;
   bool AskChangePassword(std::string& oldPassword, std::string& newPassword) override;
 
-  QsciScintilla* m_view;
+  CScriptEditorDemoView* m_view;
   std::unique_ptr<StrategyDocument> m_document;
 };

@@ -33,6 +33,9 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   // A strategy opened goes into the user's opened-file list.
   s.addOpenedFile("双均线");
   EXPECT_NE(install.read("system/user/demo/OpenedFile.json").find("双均线"), std::string::npos);
+  // The code views: the evaluation's state (no runner in this process).
+  ASSERT_TRUE(s.codeView.evaluationRunning);
+  EXPECT_FALSE(s.codeView.evaluationRunning());
   bool failed = false;
   const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed, *globals);
   EXPECT_TRUE(hooks.frameServices);

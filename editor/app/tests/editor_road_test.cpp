@@ -62,8 +62,9 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
       + Repeat("key Up\n", 10) +
       "double-click outputList 0\n"
       "wait-log MaCross 第29行\n"
-      // The fix: the typed line gone again, and F5 (pressed twice: the second while it builds).
-      "key End\n" + Repeat("key Backspace\n", static_cast<int>(typed.size()) + 1) +
+      // The fix: the typed line gone again (with the two blanks Enter gave it, the
+      // indentation of line 28, and its line break), and F5 (pressed twice: the second while it builds).
+      "key End\n" + Repeat("key Backspace\n", static_cast<int>(typed.size()) + 3) +
       "answer ok 编译成功!\n"
       "key F5\n"
       "wait-disabled toolbar_32778 10000\n"

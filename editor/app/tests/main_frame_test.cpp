@@ -17,6 +17,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include "documents/keyword_lists.h"
 #include "documents/system_functions.h"
 #include "documents/strategy_container.h"
+#include "editor/shell/code_dialogs.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/editor_events.h"
 #include "editor/shell/import_registry.h"
@@ -338,6 +340,48 @@ TEST_F(MainFrameTest, AStrategyNoCatalogueHoldsOpensNothing) {
   ASSERT_TRUE(frame->OnFileOpen("均线"));
   EXPECT_FALSE(frame->OnFileOpen("均线"));
   EXPECT_EQ(frame->Strategies().size(), 1u);
+}
+
+// The frame's editing commands reach the code view in front: Ctrl+E, the
+// margins of the view menu (checked as the view shows them), Ctrl+G with its
+// dialog, and a code block on a blank line.
+TEST_F(MainFrameTest, TheEditingCommandsActOnTheCodeViewInFront) {
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CStrategyWindow* w = frame->ActiveStrategy();
+  ASSERT_TRUE(w);
+  CScintillaCtrl& c = w->CodeView();
+  EXPECT_EQ(c.objectName().toStdString(), "codeView");
+  c.GotoPos(0);
+  QKeyEvent comment(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier, "\x05");
+  QApplication::sendEvent(&c, &comment);
+  EXPECT_EQ(c.Text(), "// Begin\nEnd\n");
+  frame->Command(32803)->trigger();
+  EXPECT_EQ(c.Text(), "Begin\nEnd\n");
+  QAction* numbers = frame->Command(32771);
+  ASSERT_TRUE(numbers && numbers->isEnabled());
+  EXPECT_TRUE(numbers->isChecked());
+  numbers->trigger();
+  EXPECT_FALSE(numbers->isChecked());
+  EXPECT_EQ(c.SendScintilla(QsciScintillaBase::SCI_GETMARGINWIDTHN, 0), 0);
+
+  std::string label;
+  QTimer::singleShot(0, [&label] {
+    auto* dialog = dynamic_cast<CJumpToLineDlg*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    label = dialog->Label()->text().toStdString();
+    dialog->Edit()->setText("2");
+    dialog->accept();
+  });
+  QKeyEvent go(QEvent::KeyPress, Qt::Key_G, Qt::ControlModifier, "\x07");
+  QApplication::sendEvent(&c, &go);
+  EXPECT_EQ(label, "行号(&L)(1-3):");
+  EXPECT_EQ(c.LineFromPosition(c.CurrentPos()), 1);
+
+  // 1144 on a blank line: the block takes the line above's indentation.
+  c.SetText("Begin\n    a = 1;\n\nEnd\n");
+  c.GotoPos(c.PositionFromLine(2));
+  EXPECT_EQ(frame->OnInsertCodeText(Shell_InsertCodeTextMessage("b = 2;\nc = 3;")), 0);
+  EXPECT_EQ(c.Text(), "Begin\n    a = 1;\n    b = 2;\n    c = 3;\nEnd\n");
 }
 
 }  // namespace
