@@ -78,6 +78,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   // Opens a strategy in a new tab (`name` empty: the open dialog picks it).
   // A name no catalogue holds: "策略\"NAME\"不存在", nothing opens.
   bool OnFileOpen(const std::string& name);
+  // 57600 (Ctrl+N): the new-strategy dialog names a strategy, made from its
+  // template (or with `text`, the tab menu's copy); it then opens in a new tab.
+  bool OnFileNew(const std::string* text = nullptr);
 
   CStrategyWindow* ActiveStrategy() const;
   CStrategyWindow* FindStrategy(const std::string& name) const;  // letter case ignored
@@ -97,7 +100,10 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnCheckSyntax();
   void OnCompilePolicy();
   void OnClosePolicy();
+  // Deletes the active strategy; a deleted one leaves the categories that listed it.
   void OnDeletePolicy();
+  // Tab command 5: a new strategy with the whole text of the active one.
+  void OnCopyPolicy();
   // The tab menu at a point of the screen; nothing while a tab is dragged.
   void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
   // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.

@@ -22,6 +22,9 @@ class CStrategyWindow : public QMdiSubWindow, private StrategyView, private Stra
 
   // Opens the strategy of that display name (the document's open path).
   bool Open(const std::string& name);
+  // Names a new strategy in the new-strategy dialog and creates it from its
+  // template, or with `text` when given (a copy); false when cancelled.
+  bool New(const std::string* text);
   StrategyDocument& Document() { return *m_document; }
   QsciScintilla& CodeView() { return *m_view; }
   const std::string& Title() const { return m_document->Title(); }
@@ -56,6 +59,7 @@ class CStrategyWindow : public QMdiSubWindow, private StrategyView, private Stra
   bool AskPassword(const std::string& name, std::string& typed) override;
   bool AskChangePassword(std::string& oldPassword, std::string& newPassword) override;
 
+  FormulaStore& m_store;
   QsciScintilla* m_view;
   std::unique_ptr<StrategyDocument> m_document;
   bool m_asked = false;
