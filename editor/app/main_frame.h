@@ -7,7 +7,9 @@
 // check on the build worker (both disabled while one runs), answers the
 // notices of other programs (close, raise) and the inserted code text (1144),
 // and closes with a save question for every changed strategy (Cancel keeps
-// the editor open).
+// the editor open). New strategies (Ctrl+N, the tab menu's 复制策略) are
+// named in the new-strategy dialog and then open as any strategy does;
+// 添加密码 sets, changes or clears the viewing password.
 //
 // The strategy windows' services (programs, the open dialog, the build log
 // viewer) come from the program's composition. Window thread only.

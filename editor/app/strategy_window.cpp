@@ -14,7 +14,7 @@
 #include "ui/prompt.h"
 
 CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, QWidget* parent)
-    : QMdiSubWindow(parent), m_store(store), m_view(new QsciScintilla(this)) {
+    : QMdiSubWindow(parent), m_store(store), m_host(host), m_view(new QsciScintilla(this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   m_view->setObjectName("codeView");
   m_view->setUtf8(true);
@@ -122,6 +122,11 @@ bool CStrategyWindow::AskNewStrategy(std::string& name, int& kind, std::string& 
     return m_store.Script_FindFuncInfo(typed, row);
   };
   services.deleteStrategy = [this](const std::string& strategy) {
+    // A strategy open in a tab stays: its window would save into a container that is gone.
+    if (m_host.ActivateOpenView(strategy)) {
+      Prompt_MessageBox(this, "当前指标正在编辑,请先关闭指标在尝试删除", strategy, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
     return Fun_DelFormula(Str_MultiByteToWide(strategy, 65001), m_store.UserId(), [this](const std::string& text) {
       Prompt_MessageBox(this, text, "提示", MB_OK | MB_ICONEXCLAMATION);
     });

@@ -60,6 +60,7 @@ class CStrategyWindow : public QMdiSubWindow, private StrategyView, private Stra
   bool AskChangePassword(std::string& oldPassword, std::string& newPassword) override;
 
   FormulaStore& m_store;
+  StrategyDocumentHost& m_host;
   QsciScintilla* m_view;
   std::unique_ptr<StrategyDocument> m_document;
   bool m_asked = false;

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -45,12 +46,15 @@ namespace {
 constexpr const char* kCategories = "system/user/u1/PolicyTypeList.json";
 
 // Runs `act` on the modal dialog of type T once it is up (it is looked for
-// again and again while the caller's exec starts it).
+// again and again while the caller's exec starts it). A dialog that a failed
+// check left open is closed, so that the test ends instead of waiting.
 template <typename T>
 void WhenModal(std::function<void(T&)> act, int tries = 200) {
   QTimer::singleShot(5, [act = std::move(act), tries] {
     if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
+      QPointer<T> guard(dialog);
       act(*dialog);
+      if (guard && guard->isVisible() && ::testing::Test::HasFailure()) guard->reject();
     } else if (tries > 0) {
       WhenModal<T>(act, tries - 1);
     } else {
@@ -120,9 +124,9 @@ class NewStrategyDialog : public ::testing::Test {
     WhenModal<CDlgAddPolicyType>([name](CDlgAddPolicyType& ask) {
       EXPECT_EQ(ask.windowTitle().toStdString(), "新增分类");
       TypeText(ask.NameEdit(), name);
-      Click(ask, "okButton");
+      Click(ask, "addCategoryOkButton");
     });
-    Click(editor, "addButton");
+    Click(editor, "addCategoryButton");
   }
   // A press of the right button on the grid's row `row` (from 0).
   static void RightPress(CDlgEditPolicyType& editor, int row) {
@@ -179,9 +183,9 @@ TEST_F(NewStrategyDialog, CtrlNNamesFilesAndCreatesTheStrategy) {
       EXPECT_EQ(Messages(), std::vector<std::string>{"分类重复，请重新编辑！"});
       EXPECT_EQ(GridNames(editor), (std::vector<std::string>{"空类", "默认分类", "趋势", "波段", "日内"}));
       LeftClick(editor, 1);
-      Click(editor, "deleteButton");
+      Click(editor, "deleteCategoryButton");
       RightPress(editor, 1);
-      ASSERT_TRUE(editor.ContextMenu());
+      if (!editor.ContextMenu()) return ADD_FAILURE() << "no menu";
       std::vector<std::string> items;
       for (QAction* a : editor.ContextMenu()->actions())
         items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : "(off)"));
@@ -191,7 +195,7 @@ TEST_F(NewStrategyDialog, CtrlNNamesFilesAndCreatesTheStrategy) {
       EXPECT_EQ(Messages(), (std::vector<std::string>{"不能删除默认分类", "不能删除默认分类"}));
       EXPECT_EQ(editor.Grid()->rowCount(), 5);
       suitetest::SaveScreenshotIn("editor", "categories", editor);
-      Click(editor, "okButton");
+      Click(editor, "categoriesOkButton");
     });
     Click(d, "categoryButton");
     Json::Value file = CategoryFile();
@@ -202,14 +206,14 @@ TEST_F(NewStrategyDialog, CtrlNNamesFilesAndCreatesTheStrategy) {
 
     // A name a catalogue shows (in another letter case) stays in the dialog.
     TypeText(d.NameEdit(), "macross");
-    Click(d, "okButton");
+    Click(d, "nameOkButton");
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(Messages(), std::vector<std::string>{"该名称已存在，请更改重试"});
     d.NameEdit()->clear();
     TypeText(d.NameEdit(), "新策略1");
     suitetest::SaveScreenshotIn("editor", "new_strategy", d);
     checked = true;
-    Click(d, "okButton");
+    Click(d, "nameOkButton");
   });
   QTest::keyClick(frame.get(), Qt::Key_N, Qt::ControlModifier);
   ASSERT_TRUE(checked);
@@ -242,7 +246,7 @@ TEST_F(NewStrategyDialog, WithoutACategoryTheNameIsFiledUnderNone) {
     EXPECT_EQ(d.CategoryText(), "") << "no category begins with 默认分类";
     d.ChartList()->setCurrentIndex(1);
     TypeText(d.NameEdit(), "_a1");
-    Click(d, "okButton");
+    Click(d, "nameOkButton");
   });
   ASSERT_TRUE(frame->OnFileNew());
   EXPECT_EQ(dir.read(kCategories), R"({"趋势":[""]})");
@@ -258,13 +262,13 @@ TEST_F(NewStrategyDialog, CancelledDialogsLeaveTheFileAndCreateNothing) {
     WhenModal<CDlgEditPolicyType>([](CDlgEditPolicyType& editor) {
       AddCategory(editor, "新类");
       LeftClick(editor, 1);  // 趋势
-      Click(editor, "deleteButton");
-      Click(editor, "cancelButton");
+      Click(editor, "deleteCategoryButton");
+      Click(editor, "categoriesCancelButton");
     });
     Click(d, "categoryButton");
     EXPECT_EQ(Items(*d.CategoryList()), (std::vector<std::string>{"默认分类", "趋势"}));
     TypeText(d.NameEdit(), "不要的");
-    Click(d, "cancelButton");
+    Click(d, "nameCancelButton");
   });
   EXPECT_FALSE(frame->OnFileNew());
   EXPECT_EQ(dir.read(kCategories), before);
@@ -278,7 +282,7 @@ TEST_F(NewStrategyDialog, TheTabMenusCopyAndDeleteGoThroughTheDialogAndTheCatego
   ASSERT_TRUE(frame->OnFileOpen("MaCross"));
   WhenModal<NameDlg>([](NameDlg& d) {
     TypeText(d.NameEdit(), "MaCross_copy");
-    Click(d, "okButton");
+    Click(d, "nameOkButton");
   });
   frame->Command(5)->trigger();  // 复制策略
   ASSERT_TRUE(frame->ActiveStrategy());
@@ -297,20 +301,52 @@ TEST_F(NewStrategyDialog, TheTabMenusCopyAndDeleteGoThroughTheDialogAndTheCatego
   EXPECT_EQ(Texts(file["趋势"]), std::vector<std::string>{"b"});
 }
 
+TEST_F(NewStrategyDialog, YesToACategorysStrategiesDeletesThoseNotOpenNorFiledElsewhere) {
+  AddStrategy("Other", "Other", "Begin\nEnd\n", "");
+  AddStrategy("Kept", "Kept", "Begin\nEnd\n", "");
+  dir.write(kCategories, R"({"默认分类":[""],"趋势":["MaCross","Other","Kept"],"突破":["Kept"]})");
+  ASSERT_TRUE(frame->OnFileOpen("MaCross"));
+  WhenModal<NameDlg>([&](NameDlg& d) {
+    WhenModal<CDlgEditPolicyType>([&](CDlgEditPolicyType& editor) {
+      EXPECT_EQ(GridNames(editor), (std::vector<std::string>{"默认分类", "趋势", "突破"}));
+      LeftClick(editor, 1);
+      answers->messageBoxAnswer = IDYES;
+      Click(editor, "deleteCategoryButton");
+      answers->messageBoxAnswer = IDOK;
+      Click(editor, "categoriesOkButton");
+    });
+    Click(d, "categoryButton");
+    EXPECT_EQ(Items(*d.CategoryList()), (std::vector<std::string>{"默认分类", "突破"}));
+    EXPECT_EQ(d.CategoryText(), "默认分类");
+    Click(d, "nameCancelButton");
+  });
+  EXPECT_FALSE(frame->OnFileNew());
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"是否也删除分类下的所有策略？",
+                                                  "当前指标正在编辑,请先关闭指标在尝试删除"}));
+  ScriptFuncInfo row;
+  EXPECT_TRUE(store.Script_FindFuncInfo("MaCross", row)) << "open in a tab";
+  EXPECT_TRUE(store.Script_FindFuncInfo("Kept", row)) << "filed in 突破 too";
+  EXPECT_FALSE(store.Script_FindFuncInfo("Other", row));
+  EXPECT_FALSE(fs::exists(dir / "system/user/u1/Other.qrx"));
+  const Json::Value file = CategoryFile();
+  EXPECT_FALSE(file.isMember("趋势"));
+  EXPECT_EQ(Texts(file["突破"]), std::vector<std::string>{"Kept"});
+}
+
 TEST_F(NewStrategyDialog, APasswordIsAskedOnOpenAndSetChangedAndClearedThroughTheCommand) {
   AddStrategy("Locked", "加锁", "Begin\n// locked\nEnd\n", "abc");
   // A wrong password opens nothing.
   WhenModal<PasswordDlg>([](PasswordDlg& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), "密码----加锁");
     TypeText(d.PasswordEdit(), "abd");
-    Click(d, "okButton");
+    Click(d, "passwordOkButton");
   });
   EXPECT_FALSE(frame->OnFileOpen("加锁"));
   EXPECT_EQ(frame->ActiveStrategy(), nullptr);
   EXPECT_EQ(Messages(), std::vector<std::string>{"密码错误。"});
   WhenModal<PasswordDlg>([](PasswordDlg& d) {
     TypeText(d.PasswordEdit(), "abc");
-    Click(d, "okButton");
+    Click(d, "passwordOkButton");
   });
   ASSERT_TRUE(frame->OnFileOpen("加锁"));
   EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Begin\n// locked\nEnd\n");
@@ -320,7 +356,7 @@ TEST_F(NewStrategyDialog, APasswordIsAskedOnOpenAndSetChangedAndClearedThroughTh
   WhenModal<ChangePasswordDlg>([](ChangePasswordDlg& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), "修改密码----加锁");
     TypeText(d.OldEdit(), "abc");
-    Click(d, "okButton");
+    Click(d, "changePasswordOkButton");
   });
   frame->Command(32780)->trigger();
   const std::string path = store.Script_GetScriptFilePath("加锁");
@@ -333,7 +369,7 @@ TEST_F(NewStrategyDialog, APasswordIsAskedOnOpenAndSetChangedAndClearedThroughTh
   WhenModal<PasswordDlg>([](PasswordDlg& d) {
     EXPECT_EQ(d.windowTitle().toStdString(), "密码----加锁");
     TypeText(d.PasswordEdit(), "新密码");
-    Click(d, "okButton");
+    Click(d, "passwordOkButton");
   });
   frame->Command(32780)->trigger();
   ASSERT_TRUE(StrategyContainer::Read(path, text, password));

@@ -60,9 +60,9 @@ NameDlg::NameDlg(Services services, QWidget* parent)
   layout->addStretch();
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("okButton");
+  ok->setObjectName("nameOkButton");
   ok->setDefault(true);
-  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
+  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName("nameCancelButton");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);

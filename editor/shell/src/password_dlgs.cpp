@@ -29,12 +29,13 @@ QLineEdit* HiddenEdit(QWidget* parent, const char* name) {
   return edit;
 }
 
-QDialogButtonBox* OkCancel(QDialog* dialog) {
+// "确定" and "取消", named `prefix` + "OkButton" and "CancelButton" for drives.
+QDialogButtonBox* OkCancel(QDialog* dialog, const QString& prefix) {
   auto* buttons = new QDialogButtonBox(dialog);
   QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("okButton");
+  ok->setObjectName(prefix + "OkButton");
   ok->setDefault(true);
-  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
+  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName(prefix + "CancelButton");
   QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return buttons;
@@ -58,7 +59,7 @@ PasswordDlg::PasswordDlg(QWidget* parent) : QDialog(parent), m_edit(HiddenEdit(t
   layout->addWidget(new QLabel("请输入密码：（3-30位）", this));
   layout->addWidget(m_edit);
   layout->addStretch();
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancel(this, "password"));
   resize(282, 148);  // 188 x 91 dialog units
 }
 
@@ -100,7 +101,7 @@ ChangePasswordDlg::ChangePasswordDlg(QWidget* parent)
   note->setObjectName("clearNote");
   layout->addWidget(note);
   layout->addStretch();
-  layout->addWidget(OkCancel(this));
+  layout->addWidget(OkCancel(this, "changePassword"));
   resize(344, 205);  // 229 x 126 dialog units
 }
 

@@ -50,9 +50,9 @@ CDlgAddPolicyType::CDlgAddPolicyType(QWidget* parent) : QDialog(parent), m_edit(
   layout->addStretch();
   auto* buttons = new QDialogButtonBox(this);
   QPushButton* ok = buttons->addButton("确定", QDialogButtonBox::AcceptRole);
-  ok->setObjectName("okButton");
+  ok->setObjectName("addCategoryOkButton");
   ok->setDefault(true);
-  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName("cancelButton");
+  buttons->addButton("取消", QDialogButtonBox::RejectRole)->setObjectName("addCategoryCancelButton");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   layout->addWidget(buttons);
@@ -109,7 +109,8 @@ CDlgEditPolicyType::CDlgEditPolicyType(std::string userId, QComboBox* owner,
   m_grid->horizontalHeader()->setFixedHeight(22);
 
   const char* texts[5] = {"确定", "取消", "添加分类", "删除分类", "修改分类名"};
-  const char* names[5] = {"okButton", "cancelButton", "addButton", "deleteButton", "renameButton"};
+  const char* names[5] = {"categoriesOkButton", "categoriesCancelButton", "addCategoryButton", "deleteCategoryButton",
+                          "renameCategoryButton"};
   for (int i = 0; i < 5; ++i) {
     m_buttons[i] = new QPushButton(texts[i], this);
     m_buttons[i]->setObjectName(names[i]);

@@ -29,7 +29,8 @@ class PasswordDialogs : public ::testing::Test {
     TypeText(edit, text);
   }
   void PressOk(QDialog& dialog) {
-    auto* ok = dialog.findChild<QPushButton*>("okButton");
+    auto* ok = dialog.findChild<QPushButton*>(dynamic_cast<PasswordDlg*>(&dialog) ? "passwordOkButton"
+                                                                                   : "changePasswordOkButton");
     ASSERT_TRUE(ok);
     QTest::mouseClick(ok, Qt::LeftButton);
   }
