@@ -278,17 +278,19 @@ TEST_F(NewStrategyDialog, CancelledDialogsLeaveTheFileAndCreateNothing) {
 }
 
 TEST_F(NewStrategyDialog, TheTabMenusCopyAndDeleteGoThroughTheDialogAndTheCategories) {
-  dir.write(kCategories, R"({"默认分类":["","MaCross"],"趋势":["MaCross","b"]})");
+  // "MaCross_copy" left in 趋势 by a strategy of that name deleted elsewhere.
+  dir.write(kCategories, R"({"默认分类":["","MaCross"],"趋势":["MaCross","b","MaCross_copy"]})");
   ASSERT_TRUE(frame->OnFileOpen("MaCross"));
   WhenModal<NameDlg>([](NameDlg& d) {
     TypeText(d.NameEdit(), "MaCross_copy");
+    d.CategoryList()->setCurrentText("趋势");
     Click(d, "nameOkButton");
   });
   frame->Command(5)->trigger();  // 复制策略
   ASSERT_TRUE(frame->ActiveStrategy());
   EXPECT_EQ(frame->ActiveStrategy()->Title(), "MaCross_copy");
   EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Begin\nEnd\n");
-  EXPECT_EQ(Texts(CategoryFile()["默认分类"]), (std::vector<std::string>{"", "MaCross", "MaCross_copy"}));
+  EXPECT_EQ(Texts(CategoryFile()["趋势"]), (std::vector<std::string>{"MaCross", "b", "MaCross_copy"}));
 
   // 删除策略 on MaCross: it leaves every category that listed it.
   frame->Activate("MaCross");
@@ -297,8 +299,8 @@ TEST_F(NewStrategyDialog, TheTabMenusCopyAndDeleteGoThroughTheDialogAndTheCatego
   ScriptFuncInfo row;
   EXPECT_FALSE(store.Script_FindFuncInfo("MaCross", row));
   const Json::Value file = CategoryFile();
-  EXPECT_EQ(Texts(file["默认分类"]), (std::vector<std::string>{"", "MaCross_copy"}));
-  EXPECT_EQ(Texts(file["趋势"]), std::vector<std::string>{"b"});
+  EXPECT_EQ(Texts(file["默认分类"]), std::vector<std::string>{""});
+  EXPECT_EQ(Texts(file["趋势"]), (std::vector<std::string>{"b", "MaCross_copy"}));
 }
 
 TEST_F(NewStrategyDialog, YesToACategorysStrategiesDeletesThoseNotOpenNorFiledElsewhere) {

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "canvas/canvas.h"
 #include "editor/shell/policy_type_dlgs.h"
 #include "foundation/log.h"
@@ -108,7 +110,9 @@ void NameDlg::accept() {
   if (!category.empty()) {
     PolicyTypeMap categories;
     File_ReadPolicyTypeList(categories, m_services.userId);
-    categories[category].push_back(name);
+    // Listed once: a name left there by a strategy deleted elsewhere is not doubled.
+    auto& names = categories[category];
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     if (File_SavePolicyTypeList(categories, m_services.userId) != 0)
       Log_Default("NameDlg::OnOK", "分类文件无法写入 %s\n", category.c_str());
   }
