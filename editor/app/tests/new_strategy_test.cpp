@@ -189,7 +189,7 @@ TEST_F(NewStrategyDialog, CtrlNNamesFilesAndCreatesTheStrategy) {
       std::vector<std::string> items;
       for (QAction* a : editor.ContextMenu()->actions())
         items.push_back(a->text().toStdString() + (a->isEnabled() ? "" : "(off)"));
-      EXPECT_EQ(items, (std::vector<std::string>{"添加分类", "删除分类", "修改分类名", "上移(off)", "下移(off)"}));
+      EXPECT_EQ(items, (std::vector<std::string>{"添加分类", "删除分类", "修改分类名(off)", "上移(off)", "下移(off)"}));
       editor.ContextMenu()->actions()[1]->trigger();
       editor.ContextMenu()->close();
       EXPECT_EQ(Messages(), (std::vector<std::string>{"不能删除默认分类", "不能删除默认分类"}));

@@ -121,7 +121,8 @@ CDlgEditPolicyType::CDlgEditPolicyType(std::string userId, QComboBox* owner,
   connect(m_buttons[1], &QPushButton::clicked, this, &QDialog::reject);
   connect(m_buttons[2], &QPushButton::clicked, this, [this] { OnAdd(); });
   connect(m_buttons[3], &QPushButton::clicked, this, [this] { OnDelete(); });
-  // "修改分类名" renames nothing: a category's name stays what it was made with.
+  // A category keeps the name it was made with: "修改分类名" is shown greyed.
+  m_buttons[4]->setEnabled(false);
 
   // The grid tells of every press: 9 right, 10 left, with the point.
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
@@ -209,7 +210,7 @@ void CDlgEditPolicyType::OnGridPress(int code, int x, int y) {
     m_menu->setObjectName("categoryMenu");
     m_menu->addAction("添加分类", this, [this] { OnAdd(); });
     m_menu->addAction("删除分类", this, [this] { OnDelete(); });
-    m_menu->addAction("修改分类名");
+    m_menu->addAction("修改分类名")->setEnabled(false);
     m_menu->addAction("上移")->setEnabled(false);
     m_menu->addAction("下移")->setEnabled(false);
   }

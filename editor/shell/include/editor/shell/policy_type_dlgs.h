@@ -2,9 +2,10 @@
 // asks for the name of a new category. CDlgEditPolicyType ("策略分类列表")
 // lists the user's categories in a grid (序号, 分类名), adds ("添加分类") and
 // deletes ("删除分类") categories, from its buttons or from the grid's right
-// click menu, and on "确定" merges its run into the category file as it is
-// then (CategoryEdit) and updates its owner's category list: an added
-// category is appended and chosen; after a delete "默认分类" is chosen.
+// click menu ("修改分类名", "上移" and "下移" are greyed: a category keeps its
+// name and the file's order). On "确定" it merges its run into the category
+// file as it is then (CategoryEdit) and updates its owner's category list: an
+// added category is appended and chosen; after a delete "默认分类" is chosen.
 // "取消" leaves the file. Window thread.
 #pragma once
 
