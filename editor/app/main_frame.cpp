@@ -29,6 +29,7 @@
 #include "editor_worker.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/policytypes.h"
 #include "foundation/text.h"
 #include "platform/cli.h"
 #include "strategy_window.h"
@@ -110,8 +111,6 @@ bool NeedsStrategy(int id) {
 // The commands whose windows come with later work: shown, never enabled.
 bool WaitsForItsWindow(int id) {
   switch (id) {
-    case kNew:
-    case kSetPassword:
     case kPreview:
     case kImportPolicy:
     case kExportAll:
@@ -126,7 +125,6 @@ bool WaitsForItsWindow(int id) {
     case kCodeTemplate:
     case kNewWindow:
     case kExportPolicy:
-    case kCopyPolicy:
     case kUploadPolicy:
     case kPolicyHistory:
       return true;
@@ -280,7 +278,7 @@ void CMainFrame::CreateCommands() {
       if (CStrategyWindow* w = ActiveStrategy()) f(*w);
     };
   };
-  AddCommand(kNew, "新建(&N)\tCtrl+N", {});
+  AddCommand(kNew, "新建(&N)\tCtrl+N", [this] { OnFileNew(); });
   AddCommand(kOpen, "打开(&O)...\tCtrl+O", [this] { OnFileOpen(""); });
   AddCommand(kSave, "保存(&S)\tCtrl+S", [this] { OnFileSave(); });
   AddCommand(kExportAll, "全部导出(包括策略源码)", {});
@@ -315,7 +313,10 @@ void CMainFrame::CreateCommands() {
   check->setToolTip("语法检查");
   check->setStatusTip("编译前代码语法检查");
   AddCommand(kCompilePolicy, "编译策略\tF5", [this] { OnCompilePolicy(); })->setToolTip("编译策略");
-  AddCommand(kSetPassword, "添加密码", {})->setToolTip("密码");
+  AddCommand(kSetPassword, "添加密码", doc([](CStrategyWindow& w) {
+               w.Document().OnSetPassword();
+               w.SyncModified();
+             }))->setToolTip("密码");
   QAction* debug = AddCommand(kDebugInfo, "显示调试信息", {});
   debug->setCheckable(true);
   connect(debug, &QAction::toggled, this, [this](bool on) { m_debugInfo = on; });
@@ -343,7 +344,7 @@ void CMainFrame::CreateCommands() {
   AddCommand(kClosePolicy, "关闭策略", [this] { OnClosePolicy(); });
   AddCommand(kExportPolicy, "导出策略", {});
   AddCommand(kDeletePolicy, "删除策略", [this] { OnDeletePolicy(); });
-  AddCommand(kCopyPolicy, "复制策略", {});
+  AddCommand(kCopyPolicy, "复制策略", [this] { OnCopyPolicy(); });
   AddCommand(kPolicyHistory, "策略历史版本（云端）", {});
   AddCommand(kUploadPolicy, "上传（更新）至云端", {});
 }
@@ -619,7 +620,34 @@ void CMainFrame::OnDeletePolicy() {
   // A strategy whose window stayed (its save question cancelled) is not deleted.
   if (!w->close()) return;
   if (m_store.CurrentScriptInfo().name == name) m_store.Script_ClearCurrentScriptInfo();
-  if (m_store.Script_DeleteFormula(name)) Log_Default("CMainFrame::OnDeletePolicy", "删除策略 %s\n", name.c_str());
+  if (!m_store.Script_DeleteFormula(name)) return;
+  Log_Default("CMainFrame::OnDeletePolicy", "删除策略 %s\n", name.c_str());
+  PolicyTypeMap categories;
+  File_ReadPolicyTypeList(categories, m_userId);
+  for (const auto& [category, names] : categories)
+    if (std::find(names.begin(), names.end(), name) != names.end())
+      File_RemovePolicyTypeMember(category, name, m_userId);
+}
+
+void CMainFrame::OnCopyPolicy() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w) return;
+  w->CodeView().selectAll();
+  const std::string text = w->CodeView().text().toStdString();
+  OnFileNew(&text);
+}
+
+bool CMainFrame::OnFileNew(const std::string* text) {
+  // The document names the strategy and writes its container and catalogue
+  // row; the new strategy then opens in its tab as every strategy does.
+  std::string name;
+  {
+    CStrategyWindow maker(m_store, *this, m_childSite, m_codeViews, m_services.codeView, this);
+    if (!maker.New(text)) return false;
+    name = maker.Title();
+  }
+  Log_Default("CMainFrame::OnFileNew", "新建策略 %s\n", name.c_str());
+  return OnFileOpen(name);
 }
 
 void CMainFrame::OnShowMDITabContextMenu(const QPoint& global, bool tabDrop) {

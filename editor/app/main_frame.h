@@ -7,7 +7,9 @@
 // check on the build worker (both disabled while one runs), answers the
 // notices of other programs (close, raise) and the inserted code text (1144),
 // and closes with a save question for every changed strategy (Cancel keeps
-// the editor open).
+// the editor open). New strategies (Ctrl+N, the tab menu's 复制策略) are
+// named in the new-strategy dialog and then open as any strategy does;
+// 添加密码 sets, changes or clears the viewing password.
 //
 // The strategy windows' services (programs, the open dialog, the build log
 // viewer) come from the program's composition. Window thread only.
@@ -84,6 +86,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   // Opens a strategy in a new tab (`name` empty: the open dialog picks it).
   // A name no catalogue holds: "策略\"NAME\"不存在", nothing opens.
   bool OnFileOpen(const std::string& name);
+  // 57600 (Ctrl+N): the new-strategy dialog names a strategy, made from its
+  // template (or with `text`, the tab menu's copy); it then opens in a new tab.
+  bool OnFileNew(const std::string* text = nullptr);
 
   CStrategyWindow* ActiveStrategy() const;
   CStrategyWindow* FindStrategy(const std::string& name) const;  // letter case ignored
@@ -103,7 +108,10 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnCheckSyntax();
   void OnCompilePolicy();
   void OnClosePolicy();
+  // Deletes the active strategy; a deleted one leaves the categories that listed it.
   void OnDeletePolicy();
+  // Tab command 5: a new strategy with the whole text of the active one.
+  void OnCopyPolicy();
   // The tab menu at a point of the screen; nothing while a tab is dragged.
   void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
   // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.

@@ -3,11 +3,19 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include "documents/formula_store.h"
+#include "editor/shell/name_dlg.h"
+#include "editor/shell/password_dlgs.h"
+#include "foundation/text.h"
+#include "foundation/userdata.h"
 #include "ui/prompt.h"
 
 CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host, const ChildFrameSite& site,
                                  CodeViewShared& shared, CodeViewServices services, QWidget* parent)
-    : CChildFrame(site, parent), m_view(new CScriptEditorDemoView(shared, std::move(services), this)) {
+    : CChildFrame(site, parent),
+      m_store(store),
+      m_host(host),
+      m_view(new CScriptEditorDemoView(shared, std::move(services), this)) {
   setAttribute(Qt::WA_DeleteOnClose);
   m_view->Ctrl().setObjectName("codeView");
   setWidget(m_view);
@@ -26,6 +34,12 @@ bool CStrategyWindow::Open(const std::string& name) {
   setWindowTitle(QString::fromStdString(m_document->Title()) + "[*]");
   m_view->Ctrl().setModified(false);
   setWindowModified(false);
+  return true;
+}
+
+bool CStrategyWindow::New(const std::string* text) {
+  if (!(text ? m_document->CreateNewScript2(*text) : m_document->OnNewDocument())) return false;
+  setWindowTitle(QString::fromStdString(m_document->Title()) + "[*]");
   return true;
 }
 
@@ -86,13 +100,45 @@ std::string CStrategyWindow::AskSavePath(const std::string& defaultName, const s
   return Prompt_ChooseFile(this, request).value_or("");
 }
 
-// The new-strategy and password dialogs come with their own windows; until
-// then a question for them is answered "cancelled".
-bool CStrategyWindow::AskNewStrategy(std::string&, int&, std::string&) { return false; }
-
-bool CStrategyWindow::AskPassword(const std::string& name, std::string&) {
-  Prompt_MessageBox(this, "策略\"" + name + "\"有查看密码,密码窗口尚未提供", name, MB_OK | MB_ICONEXCLAMATION);
-  return false;
+bool CStrategyWindow::AskNewStrategy(std::string& name, int& kind, std::string& chartText) {
+  NameDlg::Services services;
+  services.userId = m_store.UserId();
+  // Display names of every catalogue: a formula name (pinyin and a time) would let a shown name pass.
+  services.taken = [this](const std::string& typed) {
+    ScriptFuncInfo row;
+    return m_store.Script_FindFuncInfo(typed, row);
+  };
+  services.deleteStrategy = [this](const std::string& strategy) {
+    // A strategy open in a tab stays: its window would save into a container that is gone.
+    if (m_host.ActivateOpenView(strategy)) {
+      Prompt_MessageBox(this, "当前指标正在编辑,请先关闭指标在尝试删除", strategy, MB_OK | MB_ICONEXCLAMATION);
+      return false;
+    }
+    return Fun_DelFormula(Str_MultiByteToWide(strategy, 65001), m_store.UserId(), [this](const std::string& text) {
+      Prompt_MessageBox(this, text, "提示", MB_OK | MB_ICONEXCLAMATION);
+    });
+  };
+  NameDlg dialog(std::move(services), window());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  name = dialog.GetScriptName();
+  kind = dialog.KindChoice() == 0 ? 3 : dialog.KindChoice() == 1 ? 4 : 255;
+  chartText = dialog.ChartText();
+  return true;
 }
 
-bool CStrategyWindow::AskChangePassword(std::string&, std::string&) { return false; }
+bool CStrategyWindow::AskPassword(const std::string& name, std::string& typed) {
+  PasswordDlg dialog(window());
+  dialog.SetCaptionSuffix(name);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  typed = dialog.GetPassword();
+  return true;
+}
+
+bool CStrategyWindow::AskChangePassword(std::string& oldPassword, std::string& newPassword) {
+  ChangePasswordDlg dialog(window());
+  dialog.SetCaption("修改密码----" + m_document->Title());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  oldPassword = dialog.GetOldPassword();
+  newPassword = dialog.GetNewPassword();
+  return true;
+}

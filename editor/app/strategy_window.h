@@ -24,6 +24,9 @@ class CStrategyWindow : public CChildFrame, private StrategyView, private Strate
 
   // Opens the strategy of that display name (the document's open path).
   bool Open(const std::string& name);
+  // Names a new strategy in the new-strategy dialog and creates it from its
+  // template, or with `text` when given (a copy); false when cancelled.
+  bool New(const std::string* text);
   StrategyDocument& Document() { return *m_document; }
   // The view's editing control (the drive's "codeView") and the view.
   CScintillaCtrl& CodeView() { return m_view->Ctrl(); }
@@ -60,6 +63,8 @@ class CStrategyWindow : public CChildFrame, private StrategyView, private Strate
   bool AskPassword(const std::string& name, std::string& typed) override;
   bool AskChangePassword(std::string& oldPassword, std::string& newPassword) override;
 
+  FormulaStore& m_store;
+  StrategyDocumentHost& m_host;
   CScriptEditorDemoView* m_view;
   std::unique_ptr<StrategyDocument> m_document;
 };

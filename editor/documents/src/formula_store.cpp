@@ -107,6 +107,19 @@ void FormulaStore::Script_CloseFormulaDbs() {
   m_systemDb.Close();
 }
 
+namespace {
+
+// Display names as the catalogues' upper() compares them: ASCII letters
+// without their case, every other byte as it is.
+bool SameDisplayName(std::string_view a, std::string_view b) {
+  const auto upper = [](unsigned char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+           return upper(static_cast<unsigned char>(x)) == upper(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
 bool FormulaStore::Script_FindFuncInfo(const std::string& displayName, ScriptFuncInfo& row) {
   if (!m_systemDb.IsOpen() || !m_userDb.IsOpen()) return false;
   ScriptFuncInfo found;
@@ -119,11 +132,12 @@ bool FormulaStore::Script_FindFuncInfo(const std::string& displayName, ScriptFun
     found.userCatalog = 1;
     found.sub_type = 5;
   } else {
-    // The descriptor list is keyed by formula name: find the display name.
+    // The descriptor list is keyed by formula name: find the display name,
+    // ASCII letters without their case as the catalogues compare them.
     std::vector<ScriptFuncInfo> all;
     m_descriptors.GetFuncInfoList(all, 0);
     const auto it = std::find_if(all.begin(), all.end(),
-                                 [&](const ScriptFuncInfo& f) { return f.displayname == displayName; });
+                                 [&](const ScriptFuncInfo& f) { return SameDisplayName(f.displayname, displayName); });
     if (it == all.end()) return false;
     m_descriptors.GetFuncInfo(found, it->funcname);
     found.sourceDir = found.moduleDir = m_userDir;

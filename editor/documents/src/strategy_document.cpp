@@ -32,6 +32,8 @@ StrategyDocument::StrategyDocument(FormulaStore& store, StrategyView& view, Stra
                                    StrategyDocumentHost& host)
     : m_store(store), m_view(view), m_prompts(prompts), m_host(host), m_runner(Formula_VC_Compile) {}
 
+StrategyDocument::~StrategyDocument() { Str_SecureClear(m_password); }
+
 std::string StrategyDocument::FillTemplate(std::string text, const std::string& name, const std::string& time) {
   InsertAfterLabel(text, "名称: ", "Name: ", name);
   InsertAfterLabel(text, "用户版本\t", "Datetime", time);
@@ -100,13 +102,18 @@ bool StrategyDocument::OnOpenDocument(const std::string& name) {
   }
   if (!password.empty()) {
     std::string typed;
-    if (!m_prompts.AskPassword(name, typed)) return false;
-    if (typed != password) {
-      m_prompts.ShowMessage("密码错误。");
+    const bool asked = m_prompts.AskPassword(name, typed);
+    const bool right = asked && typed == password;
+    Str_SecureClear(typed);
+    if (!right) {
+      Str_SecureClear(password);
+      if (asked) m_prompts.ShowMessage("密码错误。");
       return false;
     }
   }
+  Str_SecureClear(m_password);
   m_password = password;
+  Str_SecureClear(password);
   m_title = name;
   m_view.SetText(text);
   m_view.EmptyUndoBuffer();
@@ -133,16 +140,22 @@ std::string StrategyDocument::SaveScriptFile() {
 void StrategyDocument::OnSetPassword() {
   if (!m_password.empty()) {
     std::string oldPassword, newPassword;
-    if (!m_prompts.AskChangePassword(oldPassword, newPassword)) return;
-    if (oldPassword != m_password) {
-      m_prompts.ShowMessage("密码错误");
+    const bool asked = m_prompts.AskChangePassword(oldPassword, newPassword);
+    const bool right = asked && oldPassword == m_password;
+    Str_SecureClear(oldPassword);
+    if (!right) {
+      Str_SecureClear(newPassword);
+      if (asked) m_prompts.ShowMessage("密码错误");
       return;
     }
+    Str_SecureClear(m_password);
     m_password = newPassword;
+    Str_SecureClear(newPassword);
   } else {
     std::string typed;
     if (!m_prompts.AskPassword(m_title, typed)) return;
     m_password = typed;
+    Str_SecureClear(typed);
   }
   m_modified = true;
   SaveScriptFile();

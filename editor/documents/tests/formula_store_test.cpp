@@ -65,6 +65,30 @@ TEST_F(FormulaStoreTest, CataloguesOpenWithTheUserCatalogueCopiedFromTheTemplate
   EXPECT_EQ(prompts.messages, std::vector<std::string>{"用户数据库打开错误!"});
 }
 
+// The new-strategy dialog asks whether a display name is taken: every
+// catalogue answers for any letter case of its ASCII letters.
+TEST_F(FormulaStoreTest, DisplayNamesAreFoundInEveryCatalogueWhateverTheirLetterCase) {
+  ASSERT_TRUE(store.Script_OpenFormulaDbs());
+  ASSERT_TRUE(store.Script_SaveIndicatorInfo(Info("MaCross")));
+  FuncInfoRecord entry;
+  entry.funcname = "Desc1";
+  entry.displayname = "Desc策略";
+  entry.type = "3";
+  entry.sub_type = "5";
+  ASSERT_TRUE(descriptors.Put(entry, "Desc1"));
+  const struct {
+    const char* name;
+    bool found;
+    int catalogue;  // userCatalog of the row found
+  } cases[] = {{"ma", true, 0},        {"MA", true, 0},       {"macross", true, 1}, {"MACROSS", true, 1},
+               {"desc策略", true, 0},  {"DESC策略", true, 0}, {"Desc", false, 0},   {"MaCros", false, 0}};
+  for (const auto& c : cases) {
+    ScriptFuncInfo row;
+    EXPECT_EQ(store.Script_FindFuncInfo(c.name, row), c.found) << c.name;
+    if (c.found) EXPECT_EQ(row.userCatalog, c.catalogue) << c.name;
+  }
+}
+
 TEST_F(FormulaStoreTest, PropertiesOfANewStrategyAndSavedAgain) {
   ASSERT_TRUE(store.Script_OpenFormulaDbs());
   ASSERT_TRUE(store.Script_SaveIndicatorInfo(Info("均线交叉")));

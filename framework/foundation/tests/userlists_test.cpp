@@ -1,7 +1,14 @@
 // The strategy category list and the login account history.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/accounthis.h"
 #include "foundation/policytypes.h"
@@ -73,6 +80,71 @@ TEST(PolicyTypeList, AFailedWriteKeepsThePreviousFile) {
   ASSERT_EQ(File_SavePolicyTypeList({{"甲", {"s1"}}}, "u1"), 0);
   suitetest::RunWriteFaults(
       {[] { return File_SavePolicyTypeList({{"乙", {"s2"}}}, "u1") == 0; }, {dir / kListFile}});
+}
+
+TEST(PolicyTypeList, RemovingAMemberTakesItsFirstOccurrenceAndWritesTheFile) {
+  suitetest::TempInstallDir dir;
+  ASSERT_EQ(File_SavePolicyTypeList({{"默认分类", {""}}, {"趋势", {"a", "b", "a"}}}, "u1"), 0);
+  const struct {
+    const char* category;
+    const char* strategy;
+    std::vector<std::string> trend;  // 趋势 afterwards
+  } steps[] = {
+      {"趋势", "a", {"b", "a"}},
+      {"趋势", "x", {"b", "a"}},   // not listed: the file is written unchanged
+      {"其他", "b", {"b", "a"}},   // no such category
+      {"趋势", "a", {"b"}},
+      {"趋势", "b", {""}},         // the last one: an empty category stays
+  };
+  for (const auto& step : steps) {
+    EXPECT_EQ(File_RemovePolicyTypeMember(step.category, step.strategy, "u1"), 1) << step.strategy;
+    PolicyTypeMap map;
+    File_ReadPolicyTypeList(map, "u1");
+    EXPECT_EQ(map["趋势"], step.trend) << step.category << " " << step.strategy;
+    EXPECT_EQ(map.count("其他"), 0u);
+  }
+  EXPECT_EQ(File_RemovePolicyTypeMember("趋势", "b", ""), -1);
+}
+
+TEST(PolicyTypeList, DeletingACategoryKeepsItsStrategiesAtTheEndOfTheDefault) {
+  PolicyTypeMap map{{"默认分类", {"", "老"}}, {"趋势", {"甲", "", "老", "乙"}}, {"突破", {"丙"}}};
+  EXPECT_TRUE(File_RemovePolicyType(map, "趋势"));
+  EXPECT_EQ(map, (PolicyTypeMap{{"默认分类", {"", "老", "甲", "乙"}}, {"突破", {"丙"}}}));
+  EXPECT_FALSE(File_RemovePolicyType(map, "默认分类"));
+  EXPECT_FALSE(File_RemovePolicyType(map, "没有"));
+  EXPECT_EQ(map.size(), 2u);
+  // Without a default category one is made for them.
+  PolicyTypeMap bare{{"突破", {"丙"}}};
+  EXPECT_TRUE(File_RemovePolicyType(bare, "突破"));
+  EXPECT_EQ(bare, (PolicyTypeMap{{"默认分类", {"丙"}}}));
+}
+
+TEST(PolicyTypeList, CategoriesAreOrderedByTheirGbkBytes) {
+  // GBK: 空 BFD5, 默 C4AC, 趋 C7F7; UTF-8 puts 默 (E9BB98) after 空 (E7A9BA) and 趋 (E8B68B).
+  const PolicyTypeMap map{{"趋势", {}}, {"默认分类", {}}, {"空类", {}}, {"A", {}}};
+  EXPECT_EQ(File_OrderedPolicyTypes(map), (std::vector<std::string>{"A", "空类", "默认分类", "趋势"}));
+}
+
+TEST(PolicyTypeList, AWriteWaitsWhileAnotherProgramHoldsTheLock) {
+  suitetest::TempInstallDir dir;
+  ASSERT_EQ(File_SavePolicyTypeList({{"甲", {"s1"}}}, "u1"), 0);
+  const int held = ::open((dir / "system/user/u1").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    File_SavePolicyTypeList({{"乙", {"s2"}}}, "u1");
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_FALSE(written.load()) << "the write went on under another holder's lock";
+  EXPECT_NE(dir.read(kListFile).find("甲"), std::string::npos);
+  ::close(held);
+  writer.join();
+  EXPECT_TRUE(written.load());
+  EXPECT_NE(dir.read(kListFile).find("乙"), std::string::npos);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "system/user/u1"), fs::directory_iterator()), 1)
+      << "no lock file joins the user's files";
 }
 
 TEST(AccountHistory, AddingAccounts) {

@@ -84,6 +84,10 @@ using ModuleBuildRunner =
 class StrategyDocument {
  public:
   StrategyDocument(FormulaStore& store, StrategyView& view, StrategyPrompts& prompts, StrategyDocumentHost& host);
+  // The viewing password is cleared from memory.
+  ~StrategyDocument();
+  StrategyDocument(const StrategyDocument&) = delete;
+  StrategyDocument& operator=(const StrategyDocument&) = delete;
 
   // A new strategy named in the dialog, from its template; false leaves no document.
   bool OnNewDocument();

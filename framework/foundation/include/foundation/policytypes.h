@@ -4,7 +4,9 @@
 // empty name.
 //
 // Every operation names its user: without a user (an empty or unsafe id)
-// there is no file, and nothing is read or written.
+// there is no file, and nothing is read or written. The terminal and the
+// editor both write the file, through File_SavePolicyTypeList alone, which
+// holds an advisory lock (flock) on the user's folder while it writes.
 #pragma once
 
 #include <map>
@@ -29,3 +31,20 @@ int File_ReadPolicyTypeList(PolicyTypeMap& map, const std::string& userId);
 int File_SavePolicyTypeList(const PolicyTypeMap& map, const std::string& userId);
 // Writes the new file with the default category; 0, or -1 as above.
 int File_CreatePolicyTypeList(const std::string& userId);
+// Reads the file, removes the first `strategy` that `category` lists and
+// writes the whole file back (also when nothing changed). 1, or -1 without a
+// user or when the file could not be written.
+int File_RemovePolicyTypeMember(const std::string& category, const std::string& strategy,
+                                const std::string& userId);
+
+// The one rule of deleting a category while keeping its strategies, which the
+// terminal's strategy library and the editor's category editor both apply:
+// the category leaves the map and its strategies go to the end of "默认分类"
+// (created when missing), after the ones there, in their order; empty names
+// and names "默认分类" lists already are not added again. "默认分类" itself
+// is never removed. True when the category was removed.
+bool File_RemovePolicyType(PolicyTypeMap& map, const std::string& category);
+
+// The category names in the order the lists show them: by the bytes of their
+// GBK form.
+std::vector<std::string> File_OrderedPolicyTypes(const PolicyTypeMap& map);

@@ -22,12 +22,7 @@ PolicyTreeServices PolicyTreeModel::UserServices(const std::string& userId,
 }
 
 std::vector<std::string> PolicyTreeModel::OrderedCategories(const PolicyTypeMap& categories) {
-  std::vector<std::pair<std::string, std::string>> keyed;  // GBK form, name
-  for (const auto& [name, strategies] : categories) keyed.emplace_back(Str_Utf8ToGbk(name), name);
-  std::sort(keyed.begin(), keyed.end());
-  std::vector<std::string> names;
-  for (auto& [gbk, name] : keyed) names.push_back(std::move(name));
-  return names;
+  return File_OrderedPolicyTypes(categories);
 }
 
 void PolicyTreeModel::Build(const std::vector<IndicatorEntry>& groups, const PolicyTypeMap& categories) {
@@ -119,12 +114,8 @@ PolicyTreePath PolicyTreeModel::Delete(const PolicyTreePath& path, const PolicyT
     if (services.message) services.message(kPolicyTreeDefaultRefused);
     return {};
   }
-  auto& defaults = m_categories[kDefaultPolicyType];
-  const auto moved = m_categories.find(text);
-  if (moved != m_categories.end()) {
-    defaults.insert(defaults.end(), moved->second.begin(), moved->second.end());
-    m_categories.erase(moved);
-  }
+  // The category file's rule, shared with the editor's category editor.
+  File_RemovePolicyType(m_categories, text);
   if (services.saveCategories) services.saveCategories(m_categories);
   std::vector<std::string> children;
   for (const auto& child : item->children) children.push_back(child.text);
@@ -134,8 +125,11 @@ PolicyTreePath PolicyTreeModel::Delete(const PolicyTreePath& path, const PolicyT
   auto home = std::find_if(siblings.rbegin(), siblings.rend(),
                            [](const PolicyTreeNode& n) { return n.text == kDefaultPolicyType; });
   if (home != siblings.rend())
-    for (const std::string& child : children)
-      if (!child.empty()) home->children.push_back({child, {}});
+    for (const std::string& child : children) {
+      const bool shown = std::any_of(home->children.begin(), home->children.end(),
+                                     [&](const PolicyTreeNode& n) { return n.text == child; });
+      if (!child.empty() && !shown) home->children.push_back({child, {}});
+    }
   PolicyTreePath next = parentPath;
   if (home != siblings.rend()) next.push_back(static_cast<int>(siblings.rend() - home - 1));
   return next;

@@ -48,7 +48,7 @@ class PolicyTreeModel {
                                          std::function<void(const std::string&)> message);
 
   // The category names in the order the tree shows them: by the bytes of
-  // their GBK form. Any thread.
+  // their GBK form (File_OrderedPolicyTypes). Any thread.
   static std::vector<std::string> OrderedCategories(const PolicyTypeMap& categories);
 
   // Builds the tree: one root per group of kind 4 or 5, in the groups' order,
@@ -77,7 +77,8 @@ class PolicyTreeModel {
   // sibling, else its previous one, is selected. A category holding
   // strategies: after OK to "是否删除？", "默认分类" is refused with
   // "不能删除默认分类。"; any other category's strategies move to the end of
-  // "默认分类" in the file (saved) and in the tree, and the category goes.
+  // "默认分类" in the file (saved) and in the tree, and the category goes
+  // (File_RemovePolicyType, the rule the editor's category editor applies).
   // Window thread.
   PolicyTreePath Delete(const PolicyTreePath& path, const PolicyTreeServices& services);
 
