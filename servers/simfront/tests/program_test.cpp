@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -136,6 +138,40 @@ TEST(SimFront, ATradingDayThatIsNoDateIsMisuse) {
         << run.err;
     EXPECT_FALSE(fs::exists(ready)) << "it never listened";
   }
+}
+
+TEST(SimFront, AClockSetAtStartGivesTheFillsTimeAndRunsOn) {
+  // Friday 2025-03-14 14:00:00 on this machine's clock, a time of the day session.
+  std::tm set{};
+  set.tm_year = 2025 - 1900;
+  set.tm_mon = 2;
+  set.tm_mday = 14;
+  set.tm_hour = 14;
+  set.tm_isdst = -1;
+  const std::time_t start = std::mktime(&set);
+  SimFront::Options o;
+  o.extraArgs = {"--clock-start", std::to_string(start)};
+  const auto before = std::chrono::steady_clock::now();
+  SimFront front(o);
+  Client c(front.front());
+  ASSERT_TRUE(c.WaitLoggedIn());
+  // A second on: the clock runs, it does not stand at its start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_EQ(c.Order("rb2505", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, 3500), 0);
+  const Event* trade = c.Wait("OnRtnTrade");
+  ASSERT_TRUE(trade);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  const CThostFtdcTradeField& f = trade->As<CThostFtdcTradeField>();
+  std::tm filled{};
+  ASSERT_EQ(std::sscanf(f.TradeDate, "%4d%2d%2d", &filled.tm_year, &filled.tm_mon, &filled.tm_mday), 3) << f.TradeDate;
+  ASSERT_EQ(std::sscanf(f.TradeTime, "%d:%d:%d", &filled.tm_hour, &filled.tm_min, &filled.tm_sec), 3) << f.TradeTime;
+  filled.tm_year -= 1900;
+  filled.tm_mon -= 1;
+  filled.tm_isdst = -1;
+  const double at = static_cast<double>(std::mktime(&filled) - start);
+  // The clock start plus the time since (a whole second of the text, a second of slack).
+  EXPECT_GE(at, 1.0) << f.TradeDate << " " << f.TradeTime;
+  EXPECT_LE(at, elapsed + 1.0) << f.TradeDate << " " << f.TradeTime;
 }
 
 TEST(SimFront, TheLoginLockEndsAfterTheSecondsOfItsOption) {
