@@ -140,15 +140,22 @@ TEST(SimFront, ATradingDayThatIsNoDateIsMisuse) {
   }
 }
 
+// Seconds since 1970 of a date and time of this machine's clock.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
 TEST(SimFront, AClockSetAtStartGivesTheFillsTimeAndRunsOn) {
-  // Friday 2025-03-14 14:00:00 on this machine's clock, a time of the day session.
-  std::tm set{};
-  set.tm_year = 2025 - 1900;
-  set.tm_mon = 2;
-  set.tm_mday = 14;
-  set.tm_hour = 14;
-  set.tm_isdst = -1;
-  const std::time_t start = std::mktime(&set);
+  // Friday 2025-03-14 14:00:00, a time of the day session.
+  const std::time_t start = LocalTime(2025, 3, 14, 14, 0, 0);
   SimFront::Options o;
   o.extraArgs = {"--clock-start", std::to_string(start)};
   const auto before = std::chrono::steady_clock::now();
@@ -162,13 +169,10 @@ TEST(SimFront, AClockSetAtStartGivesTheFillsTimeAndRunsOn) {
   ASSERT_TRUE(trade);
   const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
   const CThostFtdcTradeField& f = trade->As<CThostFtdcTradeField>();
-  std::tm filled{};
-  ASSERT_EQ(std::sscanf(f.TradeDate, "%4d%2d%2d", &filled.tm_year, &filled.tm_mon, &filled.tm_mday), 3) << f.TradeDate;
-  ASSERT_EQ(std::sscanf(f.TradeTime, "%d:%d:%d", &filled.tm_hour, &filled.tm_min, &filled.tm_sec), 3) << f.TradeTime;
-  filled.tm_year -= 1900;
-  filled.tm_mon -= 1;
-  filled.tm_isdst = -1;
-  const double at = static_cast<double>(std::mktime(&filled) - start);
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  ASSERT_EQ(std::sscanf(f.TradeDate, "%4d%2d%2d", &year, &month, &day), 3) << f.TradeDate;
+  ASSERT_EQ(std::sscanf(f.TradeTime, "%d:%d:%d", &hour, &minute, &second), 3) << f.TradeTime;
+  const double at = static_cast<double>(LocalTime(year, month, day, hour, minute, second) - start);
   // The clock start plus the time since (a whole second of the text, a second of slack).
   EXPECT_GE(at, 1.0) << f.TradeDate << " " << f.TradeTime;
   EXPECT_LE(at, elapsed + 1.0) << f.TradeDate << " " << f.TradeTime;

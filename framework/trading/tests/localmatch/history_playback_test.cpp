@@ -413,21 +413,8 @@ TEST_F(HistoryPlayback, ThePlaybackRecordReadsThePlayingViewsLogicPosition) {
 
 TEST_F(HistoryPlayback, ThePlaybackRowNamesTheChartsStrategyAndNeverAnIndicator) {
   // The list files a volume indicator (category 3) and a user's strategy (category 5).
-  File_ReleaseIndicators();
-  fs::create_directories(install / "system/formula/lib");
-  fs::create_directories(install / "system/user/u1");
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/user/u1/userformula.db"));
-  {
-    SQLite db;
-    ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-    // funcname, type, compiled, display name, category (sub_type), main chart, description
-    const char* insert = "insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)";
-    ASSERT_EQ(db.ExecuteDML(insert, {"PlayVol", 3, 1, "Vol 成交量", 3, 0, "a|||b|||c"}), 1);
-    ASSERT_EQ(db.ExecuteDML(insert, {"PlayCross", 3, 1, "双均线", 5, 1, "a|||b|||c"}), 1);
-  }
-  std::vector<IndicatorEntry> catalogue;
-  ASSERT_TRUE(File_GetAllIndicators(catalogue, "u1"));
+  ListInCatalogue({{"PlayVol", "Vol 成交量", 3, 0}, {"PlayCross", "双均线", 5, 1}}, "u1");
+  if (HasFatalFailure()) return;
   // Each put on the chart as the chart puts a formula (no strategy kind given).
   const auto putOnChart = [&](PolicyOwnerKey owner, const std::string& name, const std::string& kind = "") {
     std::string path = File_GetIndicatorPath(name);
