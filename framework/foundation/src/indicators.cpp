@@ -209,6 +209,8 @@ IndicatorFileInfo File_GetIndicatorInfo(const std::string& displayName) {
   return it == s->info.end() ? IndicatorFileInfo{} : it->second;
 }
 
+bool File_IsListedStrategy(const std::string& displayName) { return File_GetIndicatorInfo(displayName).kind > 3; }
+
 std::string File_GetIndicatorJsonPath(const std::string& displayName) {
   return File_GetIndicatorInfo(displayName).jsonPath;
 }

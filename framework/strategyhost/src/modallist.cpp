@@ -7,6 +7,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "foundation/indicators.h"
 #include "foundation/log.h"
 #include "foundation/messagelog.h"
 #include "foundation/tradehooks.h"
@@ -359,19 +360,19 @@ void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param) {
 }
 
 namespace {
-// The name the chart a history playback runs on gives its strategy ("" with
-// none): its first strategy, else its main indicator (the first instance past
-// the bars), which a user's own strategy is. The playback record's name, which
-// its run set-up leaves empty.
+// The strategy on the chart a history playback runs on ("" with none): the
+// first instance made as a strategy or filed as one in the indicator list (a
+// user's own strategy is put on a chart as its main formula). An indicator is
+// no strategy: a chart of bars and volume runs none. The playback record's
+// name, which its run set-up leaves empty.
 std::string PlaybackStrategyName() {
   const PolicyOwnerKey view = Pm_GetCurrentViewPtr();
   if (view == 0) return {};
-  std::string main;
   for (int i = 0;; ++i) {
     const PolicyInstanceInfo* info = Pm_GetPolicyInfo(view, i);
-    if (!info) return main;
-    if (info->policyType == 1) return info->strName;
-    if (main.empty() && !info->IsPseudo()) main = info->strName;
+    if (!info) return {};
+    if (info->IsPseudo()) continue;
+    if (info->policyType == 1 || File_IsListedStrategy(info->strName)) return info->strName;
   }
 }
 }  // namespace

@@ -54,7 +54,7 @@ bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
 
 void PolicyIdTable::Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds) {
   // Only strategies get a label; indicators (catalogue types up to 3) do not.
-  if (File_GetIndicatorInfo(name).kind <= 3) return;
+  if (!File_IsListedStrategy(name)) return;
   std::lock_guard guard(m_lock);
   strLastName = name;
   strLastCode = code;

@@ -72,11 +72,17 @@ class RecordingGateway : public TradeBaseClass {
   const std::int64_t& m_now;
 };
 
-// Contracts: rb2505 (SHFE), sc2506 (INE), m2509 (DCE), an option of m2509.
-// Long and short margin ratios differ so a test sees which side's is used.
-// Lists `name` as a strategy (catalogue category 4, module `module`) in the
-// installation's catalogue for `user`, so that its policy ids take labels.
-inline void ListStrategyInCatalogue(const std::string& module, const std::string& name, const std::string& user) {
+// One row of the formula catalogue: its module (funcname), display name,
+// category (sub_type: 3 an indicator, 4 and 5 strategies) and main-chart flag.
+struct CatalogueRow {
+  std::string module, name;
+  int category = 4;
+  int mainChart = 1;
+};
+
+// Lists `rows` in the installation's system catalogue (the user's empty) and
+// builds the indicator list for `user`.
+inline void ListInCatalogue(const std::vector<CatalogueRow>& rows, const std::string& user) {
   File_ReleaseIndicators();
   std::filesystem::create_directories(File_GetFullPath("system/formula/lib"));
   std::filesystem::create_directories(File_GetFullPath("system/user/" + user));
@@ -85,14 +91,23 @@ inline void ListStrategyInCatalogue(const std::string& module, const std::string
   {
     SQLite db;
     ASSERT_EQ(db.Open("system/formula/lib/formula.db"), 1);
-    ASSERT_EQ(db.ExecuteDML("insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)",
-                            {module, 3, 1, name, 4, 1, "a|||b|||c"}),
-              1);
+    for (const CatalogueRow& r : rows)
+      ASSERT_EQ(db.ExecuteDML("insert into Function values(?,?,'',?,'','',4,?,'','','',?,?,?)",
+                              {r.module, 3, 1, r.name, r.category, r.mainChart, "a|||b|||c"}),
+                1);
   }
   std::vector<IndicatorEntry> catalogue;
   ASSERT_TRUE(File_GetAllIndicators(catalogue, user));
 }
 
+// Lists `name` as a strategy (catalogue category 4, module `module`) in the
+// installation's catalogue for `user`, so that its policy ids take labels.
+inline void ListStrategyInCatalogue(const std::string& module, const std::string& name, const std::string& user) {
+  ListInCatalogue({{module, name}}, user);
+}
+
+// Contracts: rb2505 (SHFE), sc2506 (INE), m2509 (DCE), an option of m2509.
+// Long and short margin ratios differ so a test sees which side's is used.
 inline const char* const kContractTable =
     "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,0.07,0.08,0\n"
     "sc2506,INE,原油2506,sc,1000,0.1,20240601,20240601,20250530,20250603,20250610,0.15,0.16,0\n"

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -136,6 +138,44 @@ TEST(SimFront, ATradingDayThatIsNoDateIsMisuse) {
         << run.err;
     EXPECT_FALSE(fs::exists(ready)) << "it never listened";
   }
+}
+
+// Seconds since 1970 of a date and time of this machine's clock.
+std::time_t LocalTime(int year, int month, int day, int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_year = year - 1900;
+  t.tm_mon = month - 1;
+  t.tm_mday = day;
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  t.tm_isdst = -1;
+  return std::mktime(&t);
+}
+
+TEST(SimFront, AClockSetAtStartGivesTheFillsTimeAndRunsOn) {
+  // Friday 2025-03-14 14:00:00, a time of the day session.
+  const std::time_t start = LocalTime(2025, 3, 14, 14, 0, 0);
+  SimFront::Options o;
+  o.extraArgs = {"--clock-start", std::to_string(start)};
+  const auto before = std::chrono::steady_clock::now();
+  SimFront front(o);
+  Client c(front.front());
+  ASSERT_TRUE(c.WaitLoggedIn());
+  // A second on: the clock runs, it does not stand at its start.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  ASSERT_EQ(c.Order("rb2505", THOST_FTDC_D_Buy, THOST_FTDC_OF_Open, 1, 3500), 0);
+  const Event* trade = c.Wait("OnRtnTrade");
+  ASSERT_TRUE(trade);
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+  const CThostFtdcTradeField& f = trade->As<CThostFtdcTradeField>();
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+  ASSERT_EQ(std::sscanf(f.TradeDate, "%4d%2d%2d", &year, &month, &day), 3) << f.TradeDate;
+  ASSERT_EQ(std::sscanf(f.TradeTime, "%d:%d:%d", &hour, &minute, &second), 3) << f.TradeTime;
+  const double at = static_cast<double>(LocalTime(year, month, day, hour, minute, second) - start);
+  // The clock start plus the time since (a whole second of the text, a second of slack).
+  EXPECT_GE(at, 1.0) << f.TradeDate << " " << f.TradeTime;
+  EXPECT_LE(at, elapsed + 1.0) << f.TradeDate << " " << f.TradeTime;
 }
 
 TEST(SimFront, TheLoginLockEndsAfterTheSecondsOfItsOption) {

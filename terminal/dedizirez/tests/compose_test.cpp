@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "../compose.h"
+#include "shell/logic.h"
+#include "shell/order_dialog_host.h"
+#include "testing/suite_test.h"
 #include "../pane_windows.h"
 
 namespace {
@@ -304,6 +307,63 @@ TEST_F(Composition, TheWordsReachEveryWindowTheyName) {
       {"close", bool(p.close), kStart},
       {"lineOrders", bool(p.lineOrders)},
   });
+}
+
+// An order dialog that notes the contracts the words hand it.
+class NotedDialog : public OrderDialog {
+ public:
+  explicit NotedDialog(std::vector<std::string>& noted) : m_noted(noted) {}
+  QWidget& Window() override { return m_window; }
+  void OnQuote(const ContractChoice& choice) override { m_noted.push_back("quote " + choice.code); }
+  void SaveAndSetContract(const ContractChoice& choice) override { m_noted.push_back("playback " + choice.code); }
+  void RestoreContract() override { m_noted.push_back("restore"); }
+
+ private:
+  QWidget m_window;
+  std::vector<std::string>& m_noted;
+};
+
+class NotedDialogs : public OrderDialogFactory {
+ public:
+  std::unique_ptr<OrderDialog> Create(int, const OrderDlgRequest&, const std::string&) override {
+    return std::make_unique<NotedDialog>(noted);
+  }
+  std::vector<std::string> noted;
+};
+
+// The logic module started as the main window starts it: the peers made
+// with the window join the words, the order dialogs' the window's own host.
+TEST_F(Composition, TheLogicsStartInstallsThePeersMadeWithTheMainWindow) {
+  ASSERT_NE(s.words, nullptr);
+  MainWindowPeers& p = s.words->Peers();
+  ASSERT_EQ(p.orders, nullptr);
+  ASSERT_EQ(p.quickOrder, nullptr);
+  auto dialogs = std::make_shared<NotedDialogs>();
+  CDedizirezDlg::Services own;
+  own.orderDialogs.factory = dialogs;
+  CDedizirezDlg window(std::move(own));
+  // No quote adapter in an empty folder: the module's start ends early, the peers are made first.
+  suitetest::TempDir noAdapter;
+  LogicClass_Instance().SetAdapterFolder(noAdapter.path());
+  EXPECT_FALSE(s.startLogic(window).empty());
+  LogicClass_Instance().SetAdapterFolder("");
+  EXPECT_NE(p.orders, nullptr);
+  EXPECT_NE(p.quickOrder, nullptr);
+  EXPECT_NE(p.alerts, nullptr);
+  EXPECT_TRUE(p.close);
+  EXPECT_TRUE(p.toggleMaximised);
+  ASSERT_NE(p.orders, nullptr);
+  // The words' orders reach the dialogs open in this window.
+  OrderDlgRequest request;
+  request.key = 7;
+  request.code = "rb2505";
+  window.OrderDialogs().OnOpenConditionDlgMsg(request, "");
+  ASSERT_EQ(window.OrderDialogs().Count(), 1u);
+  p.orders->OnQuote({"螺纹钢2505", "rb2505"});
+  p.orders->SaveAndSetContract({"螺纹钢2505", "rb2505"});
+  p.orders->RestoreContract();
+  EXPECT_EQ(dialogs->noted, (std::vector<std::string>{"quote rb2505", "playback rb2505", "restore"}));
+  window.OrderDialogs().CloseAll();
 }
 
 // The table itself: a service the composition leaves empty fails it, and a

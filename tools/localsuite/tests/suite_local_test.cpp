@@ -358,6 +358,8 @@ TEST_F(SuiteLocal, ATradersDay) {
       // the way out: the menu bar's account link logs the real account out
       "answer ok 是否要退出登陆\nanswer ok 账户成功退出\npress menu_1238\n"
       "wait-log TradeSetEnv tradeEnv=1 当前环境=2 30000\n"
+      // the strip keeps none of the broker account's figures
+      "wait-text 9081 静态权益：0.00 10000\nwait-text 9081 可用资金：0.00 10000\n"
       // then the playback of the history's last two days, at full speed
       "press toolbar_3042\nwait-window CMarketPlaybackDlg 30000\n"
       "wait-text startDate 2025-03-06\nwait-text endDate 2025-03-07\n"

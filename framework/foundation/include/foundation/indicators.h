@@ -57,6 +57,9 @@ std::string File_GetIndicatorPath(const std::string& displayName);
 std::string File_GetIndicatorNameByPath(const std::string& modulePath);
 // The record of a display name; a default record when the name is not listed.
 IndicatorFileInfo File_GetIndicatorInfo(const std::string& displayName);
+// True when the list files the display name as a strategy ("下载的策略" or
+// "自编的策略", categories 4 and 5); false for an indicator or a name not listed.
+bool File_IsListedStrategy(const std::string& displayName);
 // The property file of a listed indicator or strategy; "" when not listed.
 std::string File_GetIndicatorJsonPath(const std::string& displayName);
 // The property file of a module: its path with the extension replaced by ".json".

@@ -44,6 +44,9 @@ void Modal_ModifyModalVar(int index, int modalLong, int modalShort, double longA
 void Modal_SetModalLogicPosition(int index, const AutoTradeParam& logic);
 void Modal_ResetModalVar(int index);
 void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param);
+// Appends every model's record; in history playback only the playback's one
+// record, its strategy name (when its set-up gives none) the playback chart's
+// strategy, "" when the chart holds indicators only.
 void Modal_GetAllData(std::vector<AutoTradeParam>& out);
 // Readies every model for a tick replay (once per replay start, before the
 // replay engine starts): the model and logic positions start flat and the

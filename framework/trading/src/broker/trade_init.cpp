@@ -135,6 +135,10 @@ void CloseTrade(bool keepOrderRefs) {
   g_controlLineMs = -1;
   Trade_GetPolicyTrade().StopTradeWorkers();
   Trade_GetPolicyTrade().CloseTradeFun(keepOrderRefs);
+  // Leaving the account leaves its figures: the account strip shows none
+  // until another account is published (a relogin keeps them, it is the same
+  // account).
+  if (!keepOrderRefs) Trade_GetPolicyTrade().SetAccount(TradeAccountInfo{});
   // The file keeps them for the next login.
   Trade_GetConditions().DelAllCondition(false);
   // A relogin keeps the fills the gateway delivered after the message thread

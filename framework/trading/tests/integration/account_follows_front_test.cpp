@@ -9,9 +9,11 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "broker_road.h"
@@ -25,6 +27,7 @@
 #include "trading/policy_trade.h"
 #include "trading/trade_env.h"
 #include "trading/trade_init.h"
+#include "trading/trade_record.h"
 #include "trading/trade_window.h"
 
 namespace {
@@ -78,22 +81,24 @@ class AccountAtFront : public ::testing::Test {
     return {Cents(a["Available"].asDouble()), Cents(a["CurrMargin"].asDouble()), Cents(a["Commission"].asDouble()),
             Cents(a["CloseProfit"].asDouble())};
   }
-  // The long line's lots, when all of them are closable again (the position
-  // answer after the fill has come); -1 before.
-  static int SettledLongLots() {
+  // The lots of the line of `side` (3 long, 1 short), when all of them are
+  // closable again (the position answer after the fill has come); -1 before.
+  static int SettledLots(int side) {
     PositionData line;
-    Trade_GetPolicyTrade().GetPosition("rb2505", 3, line);
+    Trade_GetPolicyTrade().GetPosition("rb2505", side, line);
     return line.canUseVol == line.vol ? line.vol : -1;
   }
-  // An order as the order panel sends it (by hand), filled at once at the front.
-  void Trade(int direction, int lots, double price, int longAfter) {
+  // An order as the order panel sends it (by hand), filled at once at the
+  // front; `after` the lots of the order's side then.
+  void Trade(int direction, int lots, double price, int after) {
     TradeVar tv;
     tv.strCode = "rb2505";
     tv.tradeDirection = direction;
     tv.vol = lots;
     tv.price = price;
     ASSERT_EQ(TradeOrder(tv), kOrderAccepted) << tv.strMemo;
-    ASSERT_TRUE(suitetest::WaitUntil([&] { return SettledLongLots() == longAfter; }, std::chrono::seconds(30)))
+    const int side = direction == 1 || direction == 2 ? 1 : 3;
+    ASSERT_TRUE(suitetest::WaitUntil([&] { return SettledLots(side) == after; }, std::chrono::seconds(30)))
         << Log();
     const std::size_t fills = static_cast<std::size_t>(trades + 1);
     ASSERT_TRUE(suitetest::WaitUntil([&] { return front->Requests("ReqOrderInsert").size() == fills; }));
@@ -135,4 +140,68 @@ TEST_F(AccountAtFront, TheStripEqualsTheFrontsAccountAfterOpenPartialCloseAndClo
   }
   EXPECT_EQ(Strip(), Front());
   EXPECT_GT(front->Requests("ReqQryTradingAccount").size(), atLogin + 2) << "asked again after each fill";
+}
+
+TEST_F(AccountAtFront, ALogOutLeavesTheStripWithoutTheBrokersFigures) {
+  Trade(3, 2, 3501, 2);
+  AccountShowInfo shown;
+  Trade_GetAccountShowInfo(shown);
+  // The broker's account: its balance before the day, the open position's margin and fee.
+  EXPECT_EQ(Trade_StripCurrency(shown.strStaticEquity), "1000000.00");
+  EXPECT_EQ(Trade_StripCurrency(shown.strMargin), Cents(2 * 3501 * 10 * 0.1));
+  // The menu bar's log-out: the session closed, the real-time simulation again.
+  Trade_CloseTrade();
+  TradeSetEnv(ENV_REAL_SIM);
+  Trade_GetAccountShowInfo(shown);
+  const std::string* const figures[] = {&shown.strAvailable,      &shown.strDynamicEquity, &shown.strStaticEquity,
+                                        &shown.strTotalProfit,    &shown.strCloseProfit,   &shown.strPositionProfit,
+                                        &shown.strMargin,         &shown.strCommission,    &shown.strPreBalance};
+  for (const std::string* figure : figures) EXPECT_EQ(Trade_StripCurrency(*figure), "0.00");
+  // No account answer comes after the log-out.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(Trade_StripCurrency(Strip().available), "0.00");
+}
+
+TEST_F(AccountAtFront, AShortFillsMarginIsTheShortRatioAsAtTheFront) {
+  // The core's contract table holds the front's own ratios of rb2505.
+  Json::Value instruments;
+  std::ifstream(front->dataDir() + "/instruments.json") >> instruments;
+  double longRatio = 0, shortRatio = 0;
+  for (const Json::Value& in : instruments["instruments"])
+    if (in["code"].asString() == "rb2505") {
+      longRatio = in["longMargin"].asDouble();
+      shortRatio = in["shortMargin"].asDouble();
+    }
+  ASSERT_GT(shortRatio, 0);
+  ASSERT_NE(longRatio, shortRatio) << "the sides' ratios must differ to tell them apart";
+  char table[200];
+  std::snprintf(table, sizeof table, "rb2505,SHFE,螺纹钢2505,rb,10,1,20240516,20240516,20250515,20250516,20250520,%g,%g,0\n",
+                longRatio, shortRatio);
+  install.write("config/InstrumentConfigSim.json", table);
+  g_pInstrumentClass->Clear();
+  g_pInstrumentClass->ReadInstrumentConfigSim();
+
+  Trade(1, 2, 3499, 2);
+  const std::string expected = Cents(2 * 3499 * 10 * shortRatio);
+  EXPECT_EQ(Front().margin, expected);
+  EXPECT_EQ(Strip().margin, expected);
+  // The core books the front's fill into a short line of the front's margin.
+  const std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+  ASSERT_FALSE(fills.empty());
+  const TradeFillRecord& fill = fills.back();
+  ASSERT_EQ(fill.nDirection, 1);
+  TradeRspMsg booked;
+  booked.rspMsgType = MSG_TRADER;
+  booked.strCode = "rb2505";
+  booked.strExchangeId = "SHFE";
+  booked.direction = fill.nDirection;
+  booked.realTradeVolume = booked.tradedVolume = fill.nTradedVol;
+  booked.tradePrice = fill.dTradePrice;
+  booked.isCloseToday = true;
+  CPolicyTradeClass book;
+  book.UpdatePositionFromFill(booked);
+  PositionData line;
+  book.GetPosition("rb2505", 1, line);
+  EXPECT_EQ(line.vol, 2);
+  EXPECT_EQ(Cents(line.dMargin), expected);
 }

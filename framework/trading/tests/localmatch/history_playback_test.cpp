@@ -411,6 +411,67 @@ TEST_F(HistoryPlayback, ThePlaybackRecordReadsThePlayingViewsLogicPosition) {
   EXPECT_FALSE(Modal_HasAutoTradeParam(0));
 }
 
+TEST_F(HistoryPlayback, ThePlaybackRowNamesTheChartsStrategyAndNeverAnIndicator) {
+  // The list files a volume indicator (category 3) and a user's strategy (category 5).
+  ListInCatalogue({{"PlayVol", "Vol 成交量", 3, 0}, {"PlayCross", "双均线", 5, 1}}, "u1");
+  if (HasFatalFailure()) return;
+  // Each put on the chart as the chart puts a formula (no strategy kind given).
+  const auto putOnChart = [&](PolicyOwnerKey owner, const std::string& name, const std::string& kind = "") {
+    std::string path = File_GetIndicatorPath(name);
+    if (path.empty()) path = name + ".so";
+    fs::create_directories(fs::path(install / path).parent_path());
+    fs::copy_file(SIGNAL_MODULE, install / path, fs::copy_options::overwrite_existing);
+    return Pm_CreateIndicator(owner, path, HIS_DATA, kind, -1);
+  };
+  const auto rowNames = [] {
+    std::vector<AutoTradeParam> rows;
+    Modal_GetAllData(rows);
+    std::vector<std::string> names;
+    for (const AutoTradeParam& r : rows) names.push_back(r.strPolicyModel);
+    return names;
+  };
+  const auto playOnce = [&] {
+    seen.kinds.clear();
+    seen.ended = false;
+    ASSERT_TRUE(Start("rb2505"));
+    seen.WaitForEnd();
+  };
+  Foundation_SetTradeEnvSource([] { return ENV_HIS_SIM; });
+
+  // Bars and volume: the playback's one row claims no strategy.
+  ASSERT_GE(putOnChart(view, "Vol 成交量"), 1);
+  playOnce();
+  EXPECT_EQ(rowNames(), std::vector<std::string>{""});
+  // A strategy after the indicator: the row names it.
+  ASSERT_GE(putOnChart(view, "双均线"), 2);
+  EXPECT_EQ(rowNames(), std::vector<std::string>{"双均线"});
+  // The run set-up's own name comes first.
+  AutoTradeParam named;
+  named.strPolicyModel = "回放策略";
+  Modal_SetAutoTradeParam(-1, named);
+  EXPECT_EQ(rowNames(), std::vector<std::string>{"回放策略"});
+  Modal_SetAutoTradeParam(-1, AutoTradeParam{});
+  Pm_StopPlayback(view);
+  // No playback chart: no name.
+  EXPECT_EQ(rowNames(), std::vector<std::string>{""});
+
+  // A chart whose formula was made as a strategy, though the list does not file it.
+  view = Pm_NewOwnerKey();
+  ASSERT_EQ(Pm_CreateIndicator(view, kKlinePseudoIndicator, HIS_DATA, "K线", -1), 0);
+  ASSERT_GE(putOnChart(view, "Vol 成交量"), 1);
+  const int made = putOnChart(view, "unlisted", kPolicyKind);
+  ASSERT_GE(made, 2);
+  Pm_Lock();
+  const std::string madeName = Pm_GetPolicyInfo(view, made)->strName;
+  Pm_Unlock();
+  ASSERT_FALSE(madeName.empty());
+  playOnce();
+  EXPECT_EQ(rowNames(), std::vector<std::string>{madeName});
+  Pm_StopPlayback(view);
+  Foundation_SetTradeEnvSource(nullptr);
+  File_ReleaseIndicators();
+}
+
 TEST_F(HistoryPlayback, AModelsTickRunFeedsItsBarSeries) {
   // rb's sessions, and rb2505 trading on the days played.
   auto rules = TradingTimeRule_Parse(R"json({"domestic": {"SHFE": {
