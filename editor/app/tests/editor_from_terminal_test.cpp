@@ -18,6 +18,8 @@ namespace {
 
 TEST(EditorFromTerminal, AdvancedStrategyEditingStartsTheEditorForTheLoggedInUser) {
   terminaltest::TerminalInstall road;
+  // The editor the terminal starts locks and listens in this test's own folder.
+  suitetest::PrivateRuntimeDir runtime(road.root.path());
   const std::string go = road.root.path() + "/go";
   const std::string editorLog = (road.install / "system/error/script.txt").string();
   const auto editorLogHas = [&](const std::string& text) {

@@ -145,6 +145,8 @@ class EditorInstall {
   std::string Log() const { return plat::ReadWholeFile((install / "system/error/script.txt").string()).value_or(""); }
 
   suitetest::TempDir root;
+  // The editor's single-instance lock and notice socket are this test's own.
+  suitetest::PrivateRuntimeDir runtime{root.path()};
   fs::path install;
 };
 

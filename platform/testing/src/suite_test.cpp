@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fileio.h"
@@ -75,6 +76,18 @@ TempDir::~TempDir() {
   std::error_code ec;
   fs::remove_all(m_path, ec);
 }
+
+namespace {
+std::string MakeRuntimeDir(const std::string& root) {
+  const std::string dir = root + "/run";
+  ::mkdir(dir.c_str(), 0700);
+  ::chmod(dir.c_str(), 0700);
+  return dir;
+}
+}  // namespace
+
+PrivateRuntimeDir::PrivateRuntimeDir(const std::string& root)
+    : m_path(MakeRuntimeDir(root)), m_env("XDG_RUNTIME_DIR", m_path.c_str()) {}
 
 ScopedEnv::ScopedEnv(const char* name, const char* value) : m_name(name) {
   if (const char* before = std::getenv(name)) m_before = before;

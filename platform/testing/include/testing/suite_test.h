@@ -72,6 +72,20 @@ class ScopedEnv {
   std::optional<std::string> m_before;
 };
 
+// The suite's runtime folder (XDG_RUNTIME_DIR) made the test's own, below
+// `root`, for the scope of the object: the single-instance locks and notice
+// sockets of the programs the test starts meet no other test's (a close sent
+// to "Lumora-demo" reaches this test's editor, never another's).
+class PrivateRuntimeDir {
+ public:
+  explicit PrivateRuntimeDir(const std::string& root);
+  const std::string& path() const { return m_path; }
+
+ private:
+  std::string m_path;
+  ScopedEnv m_env;
+};
+
 // Poll `done` every few milliseconds until it is true or `limit` passed.
 bool WaitUntil(const std::function<bool()>& done,
                std::chrono::milliseconds limit = std::chrono::seconds(10));
