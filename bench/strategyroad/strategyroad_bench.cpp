@@ -44,6 +44,7 @@
 #include "marketdata/kline.h"
 #include "plain_road.h"
 #include "platform/installdir.h"
+#include "platform/logqueue.h"
 #include "shell/logic.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
@@ -674,6 +675,12 @@ void BM_QuoteCount(benchmark::State& state) {
       }
       road.m_gateway->SleepUntilAll();
       counter.Stop();
+      // The lines the road queued are made and written by the log's thread,
+      // as in a steady run, not by this thread when the road is taken down
+      // (which writes what still waits): count.sh counts the log's thread
+      // apart from the road's.
+      for (int wait = 0; wait < 5000 && plat::LogQueueWaiting(); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }  // the workers end here, and their counts join the counter's
   state.counters["quotes"] = static_cast<double>(quotes);

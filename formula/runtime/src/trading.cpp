@@ -189,7 +189,8 @@ const char* OrderName(SIGNAL_KIND d) {
 #define FORMULA_ORDER_FUNCTION(Name, Direction)                                                                \
   Bool FormulaBase::Name(const std::string& strCodeName, int policyId, int count, double price) {            \
     const bool live = m_handleDatahrType == REAL_DATA;                                                         \
-    if (live && Tracing())                                                                                     \
+    const bool tracing = live && Tracing(); /* asked once an order */                                         \
+    if (tracing)                                                                                               \
       Trace(Formula_FormatText("策略操作 %s m_IsEnableTrade=%d    \r\n", #Name, m_IsEnableTrade ? 1 : 0));         \
     if (!m_IsEnableTrade) return False;                                                                        \
     const int r = MakeHisTradeData(Direction, count, price);                                                   \
@@ -198,12 +199,12 @@ const char* OrderName(SIGNAL_KIND d) {
     if (r > 0) side += Opening(Direction) ? r : -r;                                                            \
     if (!live) return r > 0;                                                                                   \
     if (Opening(Direction) && InClosingWindow()) {                                                             \
-      if (Tracing())                                                                                           \
+      if (tracing)                                                                                             \
         Trace(Formula_FormatText("%s清仓时段内不开仓 strCodeName=%s, policyId=%d, count=%d, price=%.2f\r\n",         \
                                OrderName(Direction), strCodeName.c_str(), policyId, count, price));            \
       return r > 0;                                                                                            \
     }                                                                                                          \
-    if (Tracing())                                                                                             \
+    if (tracing)                                                                                               \
       Trace(Formula_FormatText("%s发单到外部处理 strCodeName=%s, policyId=%d, count=%d, price=%.2f "                \
                              "m_logicPositionLongCount=%d m_logicPositionShortCount=%d\r\n",                   \
                              OrderName(Direction), strCodeName.c_str(), policyId, count, price,                \

@@ -201,6 +201,23 @@ const std::vector<Feed>& Feeds() {
            pass(true, 5 + i * 0.25, kNaN);
          }
        }},
+      {"a long window: a value beating many of the window's, a few, all of them",
+       [](auto newBar, auto, auto pass, auto, auto setLength, auto) {
+         setLength(12);
+         // Falling, then rising (the extremes' windows grow long); each jump
+         // beats some of the older values (six, three, all three left, nine,
+         // four, five), then a long fall whose oldest values leave the window.
+         const double closes[] = {30, 29, 28, 27,   26, 25, 24, 23, 22, 27.5, 26, 28.5, 31, 32, 33, 34, 35, 36,
+                                  37, 38, 39, 40,   33.5, 34, 35, 36, 37, 34.5, 35, 36, 37, 38, 35.25};
+         for (double c : closes) {
+           newBar(Flat(c));
+           pass(true, c, kNaN);
+         }
+         for (int i = 0; i < 20; ++i) {
+           newBar(Flat(60 - i));
+           pass(true, 60 - i, kNaN);
+         }
+       }},
       {"bars moved, removed and rewritten between passes, a shared history walked",
        [](auto newBar, auto tick, auto pass, auto, auto, auto edit) {
          for (int i = 0; i < 8; ++i) {

@@ -584,12 +584,11 @@ void ConvertLineEndsFrom(std::string& text, std::size_t from) { ::ConvertLineEnd
 
 
 void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
-                      const char* origin, const plat::FormatArg* values, std::size_t count) {
+                      const char* origin, std::size_t originSize, const plat::FormatArg* values, std::size_t count) {
   const QueueFile& f = ThreadQueueFile();
   if (f.none) return;
   QueueGathered();
   const std::string_view start = ::LineStart();
-  const std::size_t originSize = origin != nullptr ? std::strlen(origin) : 0;
   std::size_t textBytes = 0;
   for (std::uint64_t m = textArguments; m != 0; m &= m - 1) textBytes += values[__builtin_ctzll(m)].size;
   const std::size_t pathBytes = f.kept != nullptr ? 0 : f.full.size();

@@ -1,5 +1,9 @@
 #include "foundation/text.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <bit>
 #include <cctype>
 #include <climits>
@@ -166,29 +170,35 @@ bool Str_CreateGuid(std::string& out) {
   b[6] = static_cast<unsigned char>((b[6] & 0x0F) | 0x40);  // version 4
   b[8] = static_cast<unsigned char>((b[8] & 0x3F) | 0x80);  // variant
   // 32 hex digits, the bytes in order; the third group (bytes 6 and 7) in
-  // small letters, the rest in capitals. Written by hand, two digits a byte
-  // from a table: every order makes one.
-  struct HexPairs {
-    char upper[256][2];
-    char lower[256][2];
-  };
-  static constexpr HexPairs kHex = [] {
-    HexPairs t{};
-    constexpr char kUpper[] = "0123456789ABCDEF";
-    constexpr char kLower[] = "0123456789abcdef";
-    for (int i = 0; i < 256; ++i) {
-      t.upper[i][0] = kUpper[i >> 4];
-      t.upper[i][1] = kUpper[i & 0x0F];
-      t.lower[i][0] = kLower[i >> 4];
-      t.lower[i][1] = kLower[i & 0x0F];
-    }
-    return t;
-  }();
+  // small letters, the rest in capitals. Written by hand: every order makes one.
   char digits[32];
-  for (size_t i = 0; i < 6; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
-  std::memcpy(digits + 12, kHex.lower[b[6]], 2);
-  std::memcpy(digits + 14, kHex.lower[b[7]], 2);
-  for (size_t i = 8; i < sizeof b; ++i) std::memcpy(digits + 2 * i, kHex.upper[b[i]], 2);
+#if defined(__SSE2__)
+  // Sixteen digits a step: each byte's two nibbles side by side, then each
+  // nibble its digit ('0' + n, and 7 more for a capital letter, 39 for a
+  // small one).
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i nine = _mm_set1_epi8(9);
+  const __m128i zero = _mm_set1_epi8('0');
+  for (size_t half = 0; half < 2; ++half) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + 8 * half));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+    const __m128i low = _mm_and_si128(bytes, nibble);
+    const __m128i n = _mm_unpacklo_epi8(high, low);  // the digits' values in order
+    const __m128i letters = half == 0 ? _mm_setr_epi8(7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 39, 39, 39, 39)
+                                      : _mm_set1_epi8(7);
+    const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(n, nine), letters);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(digits + 16 * half),
+                     _mm_add_epi8(_mm_add_epi8(n, zero), letter));
+  }
+#else
+  constexpr char kUpper[] = "0123456789ABCDEF";
+  constexpr char kLower[] = "0123456789abcdef";
+  for (size_t i = 0; i < sizeof b; ++i) {
+    const char* hex = i == 6 || i == 7 ? kLower : kUpper;
+    digits[2 * i] = hex[b[i] >> 4];
+    digits[2 * i + 1] = hex[b[i] & 0x0F];
+  }
+#endif
   // A new string made from the digits and moved in: fewer steps than
   // growing `out` in place, which first fills its new room.
   out = std::string(digits, sizeof digits);

@@ -67,6 +67,31 @@ TEST_F(DetailsTest, RecordOfAListedContract) {
   EXPECT_EQ(info.strTradeStartTime, "20240516") << "the alias carries its real contract's dates";
 }
 
+TEST_F(DetailsTest, ANameAndExchangeAskedAgainFollowTheTablesWhenTheyChange) {
+  // A thread keeps its latest answer; a load or a reset of the tables between
+  // two questions gives the new tables' answer.
+  const auto loadAs = [&](const char* exchange, const char* name) {
+    install.write("update/Instrument.json", std::string(R"({")") + exchange + R"(": {"name": "交易所", "instrument": {
+        "rb": {"othername": ")" + name + R"(", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
+               "unitworth": "10", "starttime": "09:00", "endtime": "15:00"}}}})");
+    CFI::GetAndResolveGoods();
+    CFI::CalGoodsAndExchangeData();
+  };
+  loadAs("SHFE", "螺纹钢");
+  for (int ask = 0; ask < 2; ++ask) {
+    EXPECT_EQ(CFI::GetCodeNameCh("rb2505"), "螺纹钢2505");
+    EXPECT_EQ(CFI::GetExchangeCode("rb2505"), "SHFE");
+  }
+  loadAs("INE", "螺纹钢");  // loaded again over the tables: the contract's exchange changes
+  EXPECT_EQ(CFI::GetExchangeCode("rb2505"), "INE");
+  CFI::Reset();
+  EXPECT_EQ(CFI::GetExchangeCode("rb2505"), "");
+  EXPECT_EQ(CFI::GetCodeNameCh("rb2505"), "");
+  loadAs("DCE", "钢");
+  EXPECT_EQ(CFI::GetCodeNameCh("rb2505"), "钢2505");
+  EXPECT_EQ(CFI::GetExchangeCode("rb2505"), "DCE");
+}
+
 TEST_F(DetailsTest, UnlistedContractIsDescribedByTheMainContract) {
   Load("1", "10");
   // The name alone, before the record is cached and after.

@@ -415,6 +415,19 @@ TEST_F(KLineTest, CopyJoinsHistoryAndLiveBarsAndUpdatesDeliverWhatIsMissing) {
   EXPECT_EQ(f.KBarData.back().close, 3545);
   f.m_dlt = 300;
   EXPECT_FALSE(Kline_UpdateKLineNoLock(f, out)) << "another period is not this store's consumer";
+  f.m_dlt = 60;
+  // The store taken away: the consumer's update finds none; a new store of the same key is the one read.
+  ASSERT_TRUE(Kline_DeleteKLine(key));
+  out.clear();
+  Kline_UpdateKLine(f, out);
+  EXPECT_TRUE(out.empty()) << "no store";
+  ASSERT_EQ(Kline_AddKLine("rb2505", 60, NOW_PRICE, REAL_DATA, 0, 7), key);
+  m_now = T(2025, 3, 11, 9, 3, 5);
+  TickValue d = Tick("rb2505", T(2025, 3, 11, 9, 3, 5), 3600, 70);
+  Kline_AddTick(key, d);
+  Kline_UpdateKLine(f, out);
+  ASSERT_EQ(out.size(), 1u) << "the new store";
+  EXPECT_EQ(out[0].close, 3600);
 }
 
 TEST_F(KLineTest, JoinedSeriesIsReadInPartsAcrossTheHistoryAndLiveParts) {

@@ -61,9 +61,10 @@ void ExtremeWindow::Add(const Series& s, size_t position, bool max) {
 
 void ExtremeWindow::Compact() {
   std::copy(m_run.begin() + static_cast<std::ptrdiff_t>(m_head), m_run.begin() + static_cast<std::ptrdiff_t>(m_count),
-            m_run.begin());
-  m_count -= m_head;
-  m_head = 0;
+            m_run.begin() + static_cast<std::ptrdiff_t>(kFirst));
+  m_count -= m_head - kFirst;
+  m_head = kFirst;
+  m_run[kFirst - 1].value = m_guard;
 }
 
 void ExtremeWindow::KeepRoom() {
@@ -75,8 +76,11 @@ void ExtremeWindow::Grow() { m_run.resize(std::max<size_t>(16, m_run.size() * 2)
 
 template <typename Series>
 void ExtremeWindow::Rebuild(const Series& s, bool max) {
-  m_count = 0;
-  m_head = 0;
+  if (m_run.size() <= kFirst) Grow();
+  m_count = kFirst;
+  m_head = kFirst;
+  m_guard = max ? std::numeric_limits<double>::infinity() : -std::numeric_limits<double>::infinity();
+  m_run[kFirst - 1].value = m_guard;
   m_notWholeAt = 0;
   const size_t newest = s.size() - 1;
   const size_t first = newest > m_span ? newest - m_span : 0;
@@ -105,6 +109,7 @@ bool ExtremeWindow::Take(const Series& s, double length, double current, bool ma
   m_valid = true;
   const size_t newest = size - 1;
   while (m_head < m_count && newest - m_run[m_head].position > m_span) ++m_head;
+  m_run[m_head - 1].value = m_guard;  // the armed step's guard follows the head
   if (m_notWholeAt != 0 && newest - (m_notWholeAt - 1) <= m_span) return false;
   // The scan's counter stops past the window or at the first offset not stored.
   counter = m_span == 0 ? 1.0 : std::min(static_cast<double>(m_span) + 1.0, static_cast<double>(size));

@@ -132,9 +132,10 @@ void MakeQueuedLine(std::string& out, const plat::LogRecord& record) {
     ConvertLineEndsFrom(out, from);
 }
 
-// Queues a line of the default log for the log's thread (Log_DefaultCompiled).
+// Queues a line of the default log for the log's thread (Log_DefaultCompiled);
+// `originSize` is the length of `origin` (0 for none).
 void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
-                      const char* origin, const plat::FormatArg* values, std::size_t count);
+                      const char* origin, std::size_t originSize, const plat::FormatArg* values, std::size_t count);
 }  // namespace log_detail
 
 // Log_Default with a format the compiler reads and checks against the
@@ -147,12 +148,15 @@ void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std
 // crash). E.g.
 //   Log_DefaultCompiled<"orderRef=%d code=%s">(fn, ref, code);
 // Any thread; a format or argument the header does not take does not compile.
+// (Inline, so that the length of an origin the caller names by a literal is
+// known where it is called.)
 template <plat::format_detail::Literal F, typename... Args>
-void Log_DefaultCompiled(const char* origin, const Args&... args) {
+[[gnu::always_inline]] inline void Log_DefaultCompiled(const char* origin, const Args&... args) {
   static_assert(sizeof...(Args) <= 64, "at most 64 arguments");
   const plat::CompiledArgs<F, Args...> packed(args...);
   log_detail::QueueDefaultLine(&log_detail::MakeQueuedLine<F>, log_detail::FixedLineBound<F>(),
-                               log_detail::TextArguments<F>(), origin, packed.values, sizeof...(Args));
+                               log_detail::TextArguments<F>(), origin,
+                               origin != nullptr ? __builtin_strlen(origin) : 0, packed.values, sizeof...(Args));
 }
 template <plat::format_detail::Literal F, typename... Args>
 void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {

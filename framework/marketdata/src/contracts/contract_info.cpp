@@ -180,6 +180,7 @@ void CFuturesInstrumentInfo::Reset() {
   s.oneYearGoodsMap.clear();
   s.tradeFileFailures.clear();
   s.codeInfoCache.clear();
+  s.contractChanges.fetch_add(1, std::memory_order_release);
   s.mainContracts.clear();
   s.tradeDayCache.clear();
   s.quoteListTree.clear();

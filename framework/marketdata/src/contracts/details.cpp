@@ -121,12 +121,38 @@ bool CFuturesInstrumentInfo::GetCodeInfo(const std::string& code, InstrumentDeta
   return !usedMain;
 }
 
+namespace {
+// A thread's latest answer found in the tables for one code, kept while the
+// tables have not changed since (InfoState::contractChanges): an order asks
+// for its contract's name and exchange on every quote.
+struct KeptAnswer {
+  std::uint64_t changes = ~std::uint64_t{0};
+  std::string code;
+  std::string answer;
+  [[gnu::always_inline]] bool Holds(std::uint64_t now, const std::string& asked) const {
+    return changes == now && code == asked;
+  }
+  void Keep(std::uint64_t seen, const std::string& asked, const std::string& found) {
+    changes = seen;
+    code = asked;
+    answer = found;
+  }
+};
+}  // namespace
+
 std::string CFuturesInstrumentInfo::GetCodeNameCh(const std::string& code) {
   {
     auto& s = State();
+    thread_local KeptAnswer kept;
+    // Read before the look-up: a change after it makes the next call look again.
+    const std::uint64_t changes = s.contractChanges.load(std::memory_order_acquire);
+    if (kept.Holds(changes, code)) return kept.answer;
     std::shared_lock guard(s.lock);
     const auto cached = s.codeInfoCache.find(code);
-    if (cached != s.codeInfoCache.end()) return cached->second.strInstrumentNameCh;
+    if (cached != s.codeInfoCache.end()) {
+      kept.Keep(changes, code, cached->second.strInstrumentNameCh);
+      return cached->second.strInstrumentNameCh;
+    }
   }
   InstrumentDetailInfo info;
   GetCodeInfo(code, info);
@@ -136,9 +162,15 @@ std::string CFuturesInstrumentInfo::GetCodeNameCh(const std::string& code) {
 std::string CFuturesInstrumentInfo::GetExchangeCode(const std::string& code) {
   {
     auto& s = State();
+    thread_local KeptAnswer kept;
+    const std::uint64_t changes = s.contractChanges.load(std::memory_order_acquire);
+    if (kept.Holds(changes, code)) return kept.answer;
     std::shared_lock guard(s.lock);
     const auto it = s.contractMap.find(code);
-    if (it != s.contractMap.end()) return it->second.exchangeCode;
+    if (it != s.contractMap.end()) {
+      kept.Keep(changes, code, it->second.exchangeCode);
+      return it->second.exchangeCode;
+    }
   }
   InstrumentDetailInfo info;
   GetCodeInfo(code, info);

@@ -199,6 +199,7 @@ void CFuturesInstrumentInfo::GetAndResolveGoods() {
     s.goodsList = std::move(loaded->goods);
     for (auto& x : loaded->exchanges) s.exchangeProducts.push_back(std::move(x));
     for (auto& [k, v] : loaded->contracts) s.contractMap[k] = std::move(v);
+    s.contractChanges.fetch_add(1, std::memory_order_release);
     for (auto& [k, v] : loaded->mainAliases) s.mainAliasMap[k] = std::move(v);
     for (auto& [k, v] : loaded->properties) s.productPropertyMap[k] = std::move(v);
     return;

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +42,10 @@ struct InfoState {
   std::map<std::string, std::chrono::steady_clock::time_point> tradeFileFailures;
   // contract details, trading days, quote-list tree
   std::map<std::string, InstrumentDetailInfo> codeInfoCache;
+  // Counts the changes of contractMap and codeInfoCache other than a new
+  // entry of the cache (made under the lock, after the change): what a
+  // thread kept of an entry from before one is looked up afresh.
+  std::atomic<std::uint64_t> contractChanges{0};
   std::set<std::string> mainContracts;
   std::map<std::string, std::vector<std::string>> tradeDayCache;
   std::vector<HqExchangeGroup> quoteListTree;

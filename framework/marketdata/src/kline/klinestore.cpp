@@ -10,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -35,6 +37,9 @@ namespace {
 struct KlineState {
   std::recursive_mutex lock;  // the K-line lock
   std::map<std::string, std::unique_ptr<KLineStore>> stores;
+  // Counts the stores taken away (under the lock): a store a thread found
+  // before is where it was while the count is unchanged.
+  std::uint64_t storesGone = 0;
   std::mutex recordingLock;
   bool recording = false;
   std::map<int, std::unique_ptr<KLineStore>> recordings;
@@ -152,6 +157,7 @@ void Kline_Init() {
   {
     std::lock_guard guard(S().lock);
     S().stores.clear();
+    ++S().storesGone;
   }
   std::function<void()> start;
   {
@@ -177,6 +183,7 @@ void Kline_Release() {
   std::lock_guard guard(S().lock);
   Log_Default("Kline_Release", "释放掉所有的内存");
   S().stores.clear();
+  ++S().storesGone;
   Log_Default("Kline_Release", "exit_kbartime_logic");
   TradingTimeRule_Release();
   Log_Default("Kline_Release", "Tv_DeleteTickStore");
@@ -211,6 +218,7 @@ bool Kline_DeleteKLine(const std::string& key) {
   if (it == S().stores.end()) return false;
   if (--it->second->m_nRefCount > 0) return false;
   S().stores.erase(it);
+  ++S().storesGone;
   return true;
 }
 
@@ -330,8 +338,30 @@ size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out) {
   if (consumer.m_kDataHandle.empty()) return;
   std::lock_guard guard(S().lock);
-  const auto it = S().stores.find(consumer.m_kDataHandle);
-  if (it != S().stores.end() && it->second->m_pKLine) it->second->UpdateKLine(consumer, out);
+  // The stores this thread's strategies read, found again without the map
+  // while none was taken away (a worker updates the same few on every quote).
+  struct Found {
+    std::uint64_t gone = ~std::uint64_t{0};
+    std::string key;
+    KLineStore* store = nullptr;
+  };
+  thread_local std::array<Found, 4> found;
+  thread_local size_t next = 0;
+  KLineStore* store = nullptr;
+  for (const Found& f : found) {
+    if (f.gone == S().storesGone && f.key == consumer.m_kDataHandle) {
+      store = f.store;
+      break;
+    }
+  }
+  if (store == nullptr) {
+    const auto it = S().stores.find(consumer.m_kDataHandle);
+    if (it == S().stores.end()) return;
+    store = it->second.get();
+    found[next] = {S().storesGone, consumer.m_kDataHandle, store};
+    next = (next + 1) % found.size();
+  }
+  if (store->m_pKLine) store->UpdateKLine(consumer, out);
 }
 
 bool Kline_UpdateKLineNoLock(FormulaDataFunClass& consumer, std::vector<TickValue>& out) {

@@ -61,25 +61,38 @@ class ExtremeWindow {
                                         double& counter) {
     const size_t position = size - 2;  // the latest call's value, which took part (Armable)
     const double v = previous;
-    const Held* const run = m_run.data();
-    size_t count = m_count;  // kept in a register while values leave the run's end
-    while (count > m_head) {
-      const double last = run[count - 1].value;
-      if (kMax ? last > v : last < v) break;
-      --count;
+    Held* const run = m_run.data();
+    size_t count = m_count;
+    // The values it beats or equals leave the run's end. The run falls (kMax)
+    // from its oldest on, and the entry just below m_head holds the guard
+    // (beaten by nothing), so of its last four entries those that leave are
+    // the ones up to the first that stays: counted without a branch, which
+    // the data would foretell badly. Only when all four leave does the rest
+    // go one by one.
+    const auto leaves = [v](double last) { return kMax ? !(last > v) : !(last < v); };
+    const bool a = leaves(run[count - 1].value);
+    const bool b = a & leaves(run[count - 2].value);
+    const bool c = b & leaves(run[count - 3].value);
+    const bool d = c & leaves(run[count - 4].value);
+    count -= static_cast<size_t>(a) + static_cast<size_t>(b) + static_cast<size_t>(c) + static_cast<size_t>(d);
+    if (d) [[unlikely]] {
+      while (count > m_head && leaves(run[count - 1].value)) --count;
     }
     // The room for it is there (KeepRoom after every change of the run).
-    m_run[count] = {position, v};
+    run[count] = {position, v};
     m_count = ++count;
     m_seen = size;
-    // The window moved on one value: at most its oldest position leaves.
+    // The window moved on one value: at most its oldest position leaves,
+    // and the guard follows the head (written either way: no branch).
     size_t head = m_head;
-    if (size - 1 - m_run[head].position > m_span) m_head = ++head;
+    head += static_cast<size_t>(size - 1 - run[head].position > m_span);
+    m_head = head;
+    run[head - 1].value = m_guard;
     counter = size > m_span ? m_fullCounter : static_cast<double>(size);
     result = current;
     if (head < count) {
-      const double w = m_run[head].value;
-      if (kMax ? w > current : w < current) result = w;
+      const double w = run[head].value;
+      result = (kMax ? w > current : w < current) ? w : current;
     }
     // Last, where nothing of the step is still to be worked out.
     if (count == m_run.size() || (head > 1024 && head * 2 > count)) [[unlikely]] KeepRoom();
@@ -119,8 +132,8 @@ class ExtremeWindow {
   }
   // Forget the series (its values were cleared).
   void Clear() {
-    m_count = 0;
-    m_head = 0;
+    m_count = kFirst;
+    m_head = kFirst;
     m_valid = false;
   }
 
@@ -147,10 +160,17 @@ class ExtremeWindow {
     size_t position;
     double value;
   };
-  std::vector<Held> m_run;  // room for the run: [m_head, m_count), oldest first
-  size_t m_count = 0;
+  // The run starts at kFirst at the earliest: the entries below it are
+  // there to be read by an armed step (the last four entries of a run of
+  // one read the guard and three more).
+  static constexpr size_t kFirst = 4;
+  std::vector<Held> m_run;  // room for the run: [m_head, m_count), oldest first; the guard at m_head - 1
+  size_t m_count = kFirst;
   double m_fullCounter = 1;         // the scan's final counter over a full window
-  size_t m_head = 0;
+  size_t m_head = kFirst;
+  // The value below m_head that no value leaves the run for: +inf for the
+  // highest, -inf for the lowest (set with the run, Rebuild).
+  double m_guard = std::numeric_limits<double>::infinity();
   size_t m_seen = 0;                // the series' size at the latest call
   size_t m_notWholeAt = 0;          // 1 + the position of the latest comparable value not whole (0: none)
   size_t m_span = 0;                // the window's older values: rnd(Length - 1), at least 0
