@@ -91,7 +91,10 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
   if (const std::string error = snippets.OpenError(); !error.empty() && !store.UserId().empty())
     Prompt_MessageBox(nullptr, error, "代码片段", MB_OK | MB_ICONEXCLAMATION);
   const std::string folder = Path_JoinSystemUserDir(File_GetInstallDir()) + store.UserId();
-  auto sync = std::make_shared<CodeSyncService>(snippets, globals.Urls(), store.UserId(), folder);
+  CodeSyncSettings settings;
+  // The transfer library's trace of every request, for a developer (sysset.json).
+  settings.verbose = File_GetConfigValue("CodeSyncVerbose") == "1";
+  auto sync = std::make_shared<CodeSyncService>(snippets, globals.Urls(), store.UserId(), folder, settings);
   s.codeSegments = std::make_shared<CodeSegmentsHost>(snippets, globals.CodeSync().Pool(), std::move(sync));
   if (!store.UserId().empty()) s.codeSegments->QueueFetchCommonCode();
 }

@@ -4,7 +4,6 @@
 #include <curl/curl.h>
 #include <json/json.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -29,8 +28,9 @@ size_t Append(char* data, size_t size, size_t count, void* reply) {
   return size * count;
 }
 
-// One transfer; `body` null for a GET.
-int Transfer(const std::string& url, const std::string* body, std::string& reply, const CodeSyncSettings& settings) {
+// One transfer; `body` null for a GET. A failure is logged unless `quiet`.
+int Transfer(const std::string& url, const std::string* body, std::string& reply, const CodeSyncSettings& settings,
+             bool quiet = false) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   if (body && body->size() > settings.maxRequestBytes) {
@@ -58,13 +58,13 @@ int Transfer(const std::string& url, const std::string* body, std::string& reply
   }
   const CURLcode rc = curl_easy_perform(c.get());
   if (rc != CURLE_OK) {
-    std::fprintf(stderr, "curl_easy_perform() failed: %s\n", curl_easy_strerror(rc));
+    if (!quiet) Log_Default("CodeSync", "curl_easy_perform() failed: %s %s\n", curl_easy_strerror(rc), url.c_str());
     return rc;
   }
   long status = 0;
   curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status > 299) {
-    std::fprintf(stderr, "code sync: HTTP status %ld\n", status);
+    if (!quiet) Log_Default("CodeSync", "HTTP %ld %s\n", status, url.c_str());
     return kCodeSyncBadStatus;
   }
   return 0;
@@ -153,8 +153,10 @@ int CodeSyncService::CodeSync_DeleteOnServer(const CodeSegment& segment) {
 }
 
 bool CodeSyncService::CodeSync_IsServerAlive() {
+  // Quiet: a run that finds no server says so once, after its third check.
   std::string reply;
-  return CodeSync_HttpGet(m_urls.UserCodeUrl_ServerAlive, reply, m_settings) == 0 && Str_ToInternal(reply) == "yes";
+  return Transfer(m_urls.UserCodeUrl_ServerAlive, nullptr, reply, m_settings, true) == 0 &&
+         Str_ToInternal(reply) == "yes";
 }
 
 std::string CodeSyncService::IdsBody(const CodeSegmentList& list) const {

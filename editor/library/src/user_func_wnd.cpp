@@ -14,26 +14,18 @@
 #include "editor/shell/clipboard.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/editor_events.h"
+#include "editor/shell/system_func_wnd.h"
 #include "ui/window_bus.h"
 
 namespace {
 
-constexpr int kDescriptionRows = 7;
 constexpr int kCodeRole = Qt::UserRole;
 
 bool IsSnippet(const QTreeWidgetItem* item) { return item && item->parent(); }
 
 }  // namespace
 
-CUserFuncPropGridCtrl::CUserFuncPropGridCtrl(QWidget* parent) : QTreeWidget(parent) {
-  setColumnCount(2);
-  setHeaderHidden(true);
-  setRootIsDecorated(true);
-  setUniformRowHeights(true);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  header()->setStretchLastSection(true);
-}
+CUserFuncPropGridCtrl::CUserFuncPropGridCtrl(QWidget* parent) : QTreeWidget(parent) { PropGrid_SetUp(*this); }
 
 void CUserFuncPropGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   setFocus();
@@ -83,12 +75,7 @@ CUserFuncPropertiesWnd::CUserFuncPropertiesWnd(CodeSegmentsHost& host, QWidget* 
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   m_grid = new CUserFuncPropGridCtrl(body);
-  m_description = new QPlainTextEdit(body);
-  m_description->setReadOnly(true);
-  m_description->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  const QFontMetrics metrics(m_description->font());
-  const int frame = 2 * m_description->frameWidth() + static_cast<int>(2 * m_description->document()->documentMargin());
-  m_description->setFixedHeight(metrics.lineSpacing() * kDescriptionRows + frame);
+  m_description = PropGrid_MakeDescriptionArea(body);
   layout->addWidget(m_grid, 1);
   layout->addWidget(m_description);
   setWidget(body);

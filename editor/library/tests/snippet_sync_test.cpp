@@ -252,6 +252,18 @@ TEST_F(SnippetSync, ARefusalWithAJsonBodyIsAFailedTransfer) {
   EXPECT_EQ(server.countRequests("/api/v2/usercode/getclientmisseddata/"), 0) << "no ids came";
 }
 
+TEST_F(SnippetSync, ABodyOverFourMebibytesIsNotSent) {
+  CodeSegment big{"big", std::string((std::size_t{4} << 20) + 1, 'x')};
+  ASSERT_EQ(store->AddSegment({"big", "small;"}), 1);
+  EXPECT_EQ(sync->CodeSync_UpdateOnServer(big), 1);
+  EXPECT_EQ(server.countRequests("/api/u/"), 0);
+  EXPECT_EQ(store->ReloadSegments()[0].code, "small;");
+  std::string reply;
+  EXPECT_EQ(CodeSync_HttpPostJson(sync->Urls().UserCodeUrl_Update, std::string(std::size_t{4} << 20, ' '), reply, {}),
+            kCodeSyncBadStatus)
+      << "4 MiB are sent (and refused by the server as no JSON)";
+}
+
 TEST_F(SnippetSync, NoAnswerWithinTheTimeOutIsAFailedTransfer) {
   ASSERT_EQ(store->AddSegment({"t", "1;"}), 1);
   Fault("u", "silent=1&ms=4000");

@@ -18,8 +18,8 @@
 // in GBK is read as well. A reply whose status is outside 2xx is a failed
 // transfer: nothing of it is used (its text is kept in the reply all the
 // same). A request body over 4 MiB is not sent (a log line says so). A failed
-// transfer is told on standard error; a run that found no server writes one
-// line into the editor's log.
+// transfer writes a line into the editor's log; the alive checks are quiet:
+// a run that found no server writes one line after its third.
 //
 // Threads: every request runs on the editor's background worker (one at a
 // time, in the order queued); the queueing functions return at once. The
