@@ -241,6 +241,23 @@ TEST_F(UserCodePane, AddAndModifyGoThroughTheDialogAndQueueTheirServerTask) {
   EXPECT_EQ(stored.update_time.size(), 19u);
 }
 
+TEST_F(UserCodePane, ThePanesOwnMenuExpandsAndCollapsesEveryGroup) {
+  ASSERT_EQ(store.AddSegment({"a", "A();"}), 1);
+  Open();
+  const QPoint title(20, 5);  // the pane's title bar
+  QContextMenuEvent event(QContextMenuEvent::Mouse, title, pane->mapToGlobal(title));
+  QApplication::sendEvent(pane, &event);
+  ASSERT_TRUE(pane->PaneMenu());
+  QStringList texts;
+  for (QAction* a : pane->PaneMenu()->actions()) texts << a->text();
+  EXPECT_EQ(texts, (QStringList{"全部展开", "全部收起"}));
+  pane->PaneMenu()->actions()[1]->trigger();
+  for (int i = 0; i < Grid()->topLevelItemCount(); ++i) EXPECT_FALSE(Grid()->topLevelItem(i)->isExpanded());
+  pane->PaneMenu()->actions()[0]->trigger();
+  for (int i = 0; i < Grid()->topLevelItemCount(); ++i) EXPECT_TRUE(Grid()->topLevelItem(i)->isExpanded());
+  pane->PaneMenu()->close();
+}
+
 TEST_F(UserCodePane, TypingChangesNothing) {
   ASSERT_EQ(store.AddSegment({"abc", "A();"}), 1);
   ASSERT_EQ(store.AddSegment({"xyz", "X();"}), 1);
