@@ -14,6 +14,8 @@
 #include "editor_worker.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/pathutil.h"
+#include "library/code_segments_host.h"
 #include "platform/process.h"
 #include "strategyhost/evaluation.h"
 #include "formula/scriptcc.h"
@@ -86,6 +88,24 @@ void ComposeCodeViews(CMainFrame::Services& s) {
   s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
 }
 
+// ---- the code library ----
+// The user's snippet store (opened here, on the window thread, so a table that
+// cannot be made is told here), the mirror on the code-library server over the
+// start-up objects' pool, and the start's one refresh of the common code.
+void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlobals& globals) {
+  CodeSegmentsManager::CodeSegments_SetUser(store.UserId());
+  CodeSegmentsManager& snippets = CodeSegmentsManager::GetInstance();
+  if (const std::string error = snippets.OpenError(); !error.empty() && !store.UserId().empty())
+    Prompt_MessageBox(nullptr, error, "代码片段", MB_OK | MB_ICONEXCLAMATION);
+  const std::string folder = Path_JoinSystemUserDir(File_GetInstallDir()) + store.UserId();
+  CodeSyncSettings settings;
+  // The transfer library's trace of every request, for a developer (sysset.json).
+  settings.verbose = File_GetConfigValue("CodeSyncVerbose") == "1";
+  auto sync = std::make_shared<CodeSyncService>(snippets, globals.Urls(), store.UserId(), folder, settings);
+  s.codeSegments = std::make_shared<CodeSegmentsHost>(snippets, globals.CodeSync().Pool(), std::move(sync));
+  if (!store.UserId().empty()) s.codeSegments->QueueFetchCommonCode();
+}
+
 }  // namespace
 
 std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path) {
@@ -113,6 +133,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);
   ComposeCodeViews(s);
+  ComposeCodeLibrary(s, store, globals);
   return s;
 }
 

@@ -10,7 +10,10 @@
 //    - the open dialog: openDialog, a strategy chosen among the user's
 //      containers (a file chooser until the open dialog's window comes);
 //    - the opened-file list: addOpenedFile, the user's "OpenedFile.json";
-//    - the imported-indicator registry of the start-up objects.
+//    - the imported-indicator registry of the start-up objects;
+//    - the code library: the user's snippet store, its mirror on the
+//      code-library server over the start-up objects' pool, the common
+//      code's refresh queued once.
 // 2. The application's hooks (ScriptStudio_ComposeApp): the frame services
 //    above, the refusal on standard error, the --screenshot picture, the
 //    start-up objects' catalogues and their log line.

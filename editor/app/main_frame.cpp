@@ -99,6 +99,8 @@ bool NeedsStrategy(int id) {
     case kNew:
     case kOpen:
     case kShowFunWnd:
+    case kAddCodeSegment:
+    case kSyncCodeSegments:
     case kDebugInfo:
     case kStrategyGenerator:
     case kAbout:
@@ -116,12 +118,10 @@ bool WaitsForItsWindow(int id) {
     case kExportAll:
     case kExportCompiled:
     case kUploadCloud:
-    case kAddCodeSegment:
     case kSaveToCloud:
     case kShowTutorial:
     case kMultiPeriod:
     case kPolicyInfo:
-    case kSyncCodeSegments:
     case kCodeTemplate:
     case kNewWindow:
     case kExportPolicy:
@@ -241,6 +241,11 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   m_childSite.store = &m_store;
   m_childSite.output = m_output;
   m_childSite.imports = m_services.imports;
+  if (m_services.codeSegments) m_services.codeSegments->SetOwner(this);
+  // 添加到用户代码 (32842) of a code view: the snippet dialog in add mode with
+  // the view's selection; its save reaches the pane "用户代码" as 32836's does.
+  if (m_services.codeSegments && !m_services.codeView.addUserCode)
+    m_services.codeView.addUserCode = [this](const std::string& code) { OnAddCodeSegment(code); };
   RestoreLayout();
   m_pulse.setInterval(20);
   connect(&m_pulse, &QTimer::timeout, this, [this] {
@@ -330,12 +335,14 @@ void CMainFrame::CreateCommands() {
   AddCommand(kShowFunWnd, "函数查找", [this] { OnShowFunWnd(); });
   AddCommand(kCodeTemplate, "策略模板", {});
   AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
-  AddCommand(kAddCodeSegment, "添加代码片段", {})->setToolTip("代码片段");
+  AddCommand(kAddCodeSegment, "添加代码片段", [this] { OnAddCodeSegment(); })->setToolTip("代码片段");
   AddCommand(kImportPolicy, "策略导入", {})->setToolTip("导入策略");
   m_commands[kExportAll]->setToolTip("导出策略");
   m_commands[kSaveToCloud]->setToolTip("保存策略代码到云端");
   m_commands[kLineComment]->setToolTip("行注释");
-  AddCommand(kSyncCodeSegments, "同步代码片段", {});
+  AddCommand(kSyncCodeSegments, "同步代码片段", [this] {
+    if (m_services.codeSegments) m_services.codeSegments->UserCode_QueueSync();
+  });
   AddCommand(kNewWindow, "新建窗口", {});
   AddCommand(kAbout, "关于Lumora(&A)...", [this] {
     Prompt_MessageBox(this, std::string("scriptstudio ") + plat::SuiteVersion() + "\n策略编辑器", "关于Lumora");
@@ -683,9 +690,18 @@ void CMainFrame::OnShowFunWnd() {
       resizeDocks({m_sysFuncPane}, {340}, Qt::Horizontal);
     }
   }
+  // The user's snippets beside the system functions, a tab of their own.
+  if (!m_userCodePane && m_services.codeSegments) {
+    m_userCodePane = new CUserFuncPropertiesWnd(*m_services.codeSegments, this);
+    if (!restoreDockWidget(m_userCodePane)) tabifyDockWidget(m_sysFuncPane, m_userCodePane);
+  }
   m_sysFuncPane->show();
   m_sysFuncPane->raise();
   m_sysFuncPane->setFocus(Qt::OtherFocusReason);
+}
+
+void CMainFrame::OnAddCodeSegment(const std::string& code) {
+  if (m_services.codeSegments) m_services.codeSegments->ShowCodeSegmentsDlg(CodeSegment("", code));
 }
 
 void CMainFrame::OnWordListsPublished() {

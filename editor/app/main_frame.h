@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "editor/shell/script_editor_view.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
+#include "library/user_func_wnd.h"
 
 class CStrategyWindow;
 class EditorWorker;
@@ -78,6 +80,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     ImportIndicatorRegistry* imports = nullptr;
     // What the code views ask for (the evaluation's state, the preview, the snippets).
     CodeViewServices codeView;
+    // The code library: the snippet dialog and services, the server tasks
+    // (添加代码片段 32836, 同步代码片段 32901, the pane "用户代码").
+    std::shared_ptr<CodeSegmentsHost> codeSegments;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -123,6 +128,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnWordListsPublished();
   // The system function pane, null until it was first shown.
   CSystemFuncPropertiesWnd* SystemFunctionPane() const { return m_sysFuncPane; }
+  CUserFuncPropertiesWnd* UserCodePane() const { return m_userCodePane; }
+  // 32836: the snippet dialog with an empty snippet (add mode); no server task.
+  void OnAddCodeSegment(const std::string& code = {});
   void Raise();
 
   // OutputTarget
@@ -174,6 +182,7 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   COutputWnd* m_output = nullptr;
   ChildFrameSite m_childSite;  // what the strategy windows share
   QPointer<CSystemFuncPropertiesWnd> m_sysFuncPane;
+  QPointer<CUserFuncPropertiesWnd> m_userCodePane;
   bool m_sysFuncWanted = false;  // 函数查找 asked before the lists were published
   std::map<int, QAction*> m_commands;
   QPointer<CStrategyWindow> m_building;

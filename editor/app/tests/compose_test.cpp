@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "compose.h"
+#include "library/code_segments_host.h"
 #include "documents/formula_store.h"
 #include "editor_start.h"
 #include "editor_worker.h"
@@ -29,6 +30,10 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.openDialog);
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
+  ASSERT_TRUE(s.codeSegments);
+  EXPECT_EQ(s.codeSegments->CommonCodeCachePath(), install / "system/user/demo/commoncodecache.json");
+  EXPECT_EQ(&s.codeSegments->Store(), &CodeSegmentsManager::GetInstance());
+  EXPECT_EQ(CodeSegmentsManager::GetInstance().Path(), install / "system/user/demo/CodeSegments.db");
   EXPECT_TRUE(globals->CrashHandlerInstalled());
   // A strategy opened goes into the user's opened-file list.
   s.addOpenedFile("双均线");

@@ -25,7 +25,8 @@ int EditorTables_ChartPlaceFlag(const std::string& text) { return text == Policy
 std::vector<const std::string*> EditorServiceUrls::All() const {
   return {&UserCodeUrl_Create,           &UserCodeUrl_Update,
           &UserCodeUrl_Delete,           &UserCodeUrl_ServerAlive,
-          &UserCodeUrl_GetClientMissedIds, &UserCodeUrl_GetServerMissedIds,
+          &UserCodeUrl_GetClientMissedIds, &UserCodeUrl_GetClientMissedData,
+          &UserCodeUrl_GetServerMissedIds,
           &UserCodeUrl_SetServerMissedData, &CommonCodeUrl,
           &CloudPolicyUrl_Create,        &CloudPolicyUrl_Read,
           &CloudPolicyUrl_ListByUser,    &CloudPolicyUrl_History,
@@ -61,6 +62,7 @@ EditorServiceUrls EditorServiceUrls_Build(const std::string& workingFolder) {
   u.UserCodeUrl_Delete = code + "/d";
   u.UserCodeUrl_ServerAlive = code + "/v2/usercode/serveralive/?format=json";
   u.UserCodeUrl_GetClientMissedIds = code + "/v2/usercode/getclientmissedids";
+  u.UserCodeUrl_GetClientMissedData = code + "/v2/usercode/getclientmisseddata";
   u.UserCodeUrl_GetServerMissedIds = code + "/v2/usercode/getservermissedids";
   u.UserCodeUrl_SetServerMissedData = code + "/v2/usercode/setservermisseddata";
   u.CommonCodeUrl = code + "/v1/commoncode/?format=json";

@@ -25,15 +25,27 @@ bool IsFunction(const QTreeWidgetItem* item) { return item && item->parent(); }
 
 }  // namespace
 
-SysFuncPropGridCtrl::SysFuncPropGridCtrl(QWidget* parent) : QTreeWidget(parent) {
-  setColumnCount(2);
-  setHeaderHidden(true);
-  setRootIsDecorated(true);
-  setUniformRowHeights(true);
-  setSelectionBehavior(QAbstractItemView::SelectRows);
-  setEditTriggers(QAbstractItemView::NoEditTriggers);
-  header()->setStretchLastSection(true);
+void PropGrid_SetUp(QTreeWidget& grid) {
+  grid.setColumnCount(2);
+  grid.setHeaderHidden(true);
+  grid.setRootIsDecorated(true);
+  grid.setUniformRowHeights(true);
+  grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+  grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
+  grid.header()->setStretchLastSection(true);
 }
+
+QPlainTextEdit* PropGrid_MakeDescriptionArea(QWidget* parent) {
+  auto* area = new QPlainTextEdit(parent);
+  area->setReadOnly(true);
+  area->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  const QFontMetrics metrics(area->font());
+  const int frame = 2 * area->frameWidth() + static_cast<int>(2 * area->document()->documentMargin());
+  area->setFixedHeight(metrics.lineSpacing() * kDescriptionRows + frame);
+  return area;
+}
+
+SysFuncPropGridCtrl::SysFuncPropGridCtrl(QWidget* parent) : QTreeWidget(parent) { PropGrid_SetUp(*this); }
 
 void SysFuncPropGridCtrl::mouseDoubleClickEvent(QMouseEvent* event) {
   setFocus();
@@ -77,12 +89,7 @@ CSystemFuncPropertiesWnd::CSystemFuncPropertiesWnd(QWidget* parent) : QDockWidge
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   m_grid = new SysFuncPropGridCtrl(body);
-  m_description = new QPlainTextEdit(body);
-  m_description->setReadOnly(true);
-  m_description->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  const QFontMetrics metrics(m_description->font());
-  const int frame = 2 * m_description->frameWidth() + static_cast<int>(2 * m_description->document()->documentMargin());
-  m_description->setFixedHeight(metrics.lineSpacing() * kDescriptionRows + frame);
+  m_description = PropGrid_MakeDescriptionArea(body);
   layout->addWidget(m_grid, 1);
   layout->addWidget(m_description);
   setWidget(body);

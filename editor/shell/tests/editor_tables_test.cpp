@@ -56,6 +56,7 @@ TEST(EditorTables, TheDebugMarkerPointsEveryAddressAtThePort8002ForTheWholeRun) 
       debug + "api/d",
       debug + "api/v2/usercode/serveralive/?format=json",
       debug + "api/v2/usercode/getclientmissedids",
+      debug + "api/v2/usercode/getclientmisseddata",
       debug + "api/v2/usercode/getservermissedids",
       debug + "api/v2/usercode/setservermisseddata",
       debug + "api/v1/commoncode/?format=json",
@@ -68,7 +69,7 @@ TEST(EditorTables, TheDebugMarkerPointsEveryAddressAtThePort8002ForTheWholeRun) 
   std::vector<std::string> built;
   for (const std::string* url : urls.All()) built.push_back(*url);
   EXPECT_EQ(built, expected);
-  EXPECT_EQ(urls.CloudPolicyUrl_ListByUser, expected[10]);
+  EXPECT_EQ(urls.CloudPolicyUrl_ListByUser, expected[11]);
   // The switch is logged once, however often the start asks.
   File_SetLogFilePath("system/error/script.txt");
   globals->LogStart();

@@ -197,6 +197,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddProductConfigRoutes(*this);
   AddRadarRoutes(*this);
   AddStoreRoutes(*this);
+  AddEditorRoutes(*this);
 }
 
 Server::~Server() {

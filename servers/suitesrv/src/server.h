@@ -68,6 +68,7 @@ inline constexpr const char* kClientIp = "clientip";  // client-address service
 inline constexpr const char* kLoginStatus = "loginstatus";  // login-status and login-count services (1315)
 inline constexpr const char* kProductConfig = "productconfig";  // per-user product configuration (2000)
 inline constexpr const char* kRadar = "radar";  // market-radar server (the suite's 9015)
+inline constexpr const char* kEditor = "editor";  // the strategy editor's code-library server (1450)
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -92,7 +93,9 @@ struct Options {
                                       {kLoginStatus, 0},
                                       {kProductConfig, 0},
                                       // Off unless given (the suite's 9015).
-                                      {kRadar, 0}};
+                                      {kRadar, 0},
+                                      // Off unless given (the suite's 1450).
+                                      {kEditor, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written with the ports once every port listens
@@ -228,6 +231,7 @@ void AddWebDataRoutes(Server& server);
 void AddProductConfigRoutes(Server& server);
 void AddRadarRoutes(Server& server);
 void AddStoreRoutes(Server& server);
+void AddEditorRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

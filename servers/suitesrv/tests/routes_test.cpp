@@ -24,6 +24,12 @@ void Write(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
 
+Json::Value ParsedJson(const std::string& text) {
+  Json::Value v;
+  Json::Reader().parse(text, v);
+  return v;
+}
+
 const std::vector<std::string> kServers = {"web", "history", "tick", "latest", "static"};
 
 struct RouteCase {
@@ -312,4 +318,50 @@ TEST_F(RoutesTest, TheRadarServesItsEventsOnItsOwnPort) {
   }
   EXPECT_EQ(Status("web", "/market/get_leida_info?startTime=1"), 404);
   EXPECT_EQ(Status("history", "/market/get_leida_info?startTime=1"), 404);
+}
+
+// The editor server: its routes on its own port only, the snippet table
+// per user with the later time winning, and the fault switch of a route.
+TEST_F(RoutesTest, TheEditorServerKeepsSnippetsPerUserOnItsOwnPort) {
+  httplib::Client editor("127.0.0.1", server.port("editor"));
+  auto alive = editor.Get("/api/v2/usercode/serveralive/?format=json");
+  ASSERT_TRUE(alive);
+  EXPECT_EQ(alive->body, "yes");
+  for (const std::string& other : kServers)
+    EXPECT_EQ(Status(other, "/api/v2/usercode/serveralive/?format=json"), 404) << other;
+  auto added = editor.Post("/api/c/", R"({"user":"u1","title":"A","code":"x;","description":"d","update_time":""})",
+                           "application/json");
+  ASSERT_TRUE(added);
+  const std::string time = ParsedJson(added->body)["update_time"].asString();
+  EXPECT_EQ(time.size(), 19u);
+  // The client holds A older and B the server lacks: each side misses one.
+  const std::string ids = R"({"client_ids":[{"user":"u1","title":"A","update_time":"2000-01-01 00:00:00"},)"
+                          R"({"user":"u1","title":"B","update_time":"2000-01-01 00:00:00"}]})";
+  auto clientMissed = editor.Post("/api/v2/usercode/getclientmissedids/", ids, "application/json");
+  ASSERT_TRUE(clientMissed);
+  EXPECT_EQ(clientMissed->body, R"({"client_missed_ids":["A"]})");
+  auto serverMissed = editor.Post("/api/v2/usercode/getservermissedids/", ids, "application/json");
+  ASSERT_TRUE(serverMissed);
+  EXPECT_EQ(serverMissed->body, R"({"server_missed_ids":["B"]})");
+  auto data = editor.Post("/api/v2/usercode/getclientmisseddata/", R"({"client_missed_data":[{"title":"A"}]})",
+                          "application/json");
+  ASSERT_TRUE(data);
+  EXPECT_EQ(ParsedJson(data->body)[0]["code"].asString(), "x;");
+  EXPECT_EQ(ParsedJson(data->body)[0]["update_time"].asString(), time);
+  // Another user's table is apart.
+  auto stranger = editor.Post("/api/v2/usercode/getclientmissedids/",
+                              R"({"client_ids":[{"user":"u2","title":"Z","update_time":""}]})", "application/json");
+  ASSERT_TRUE(stranger);
+  EXPECT_EQ(stranger->body, R"({"client_missed_ids":[]})");
+  EXPECT_EQ(editor.Post("/api/c/", R"({"user":"../x","title":"A"})", "application/json")->status, 400);
+  // A switch: an error status with its body, then the route answers again.
+  httplib::Client web("127.0.0.1", server.port("web"));
+  ASSERT_EQ(web.Post("/_suitesrv/editor/fault?route=commoncode&status=502", "[1]", "application/json")->status, 200);
+  auto refused = editor.Get("/api/v1/commoncode/?format=json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 502);
+  EXPECT_EQ(refused->body, "[1]");
+  ASSERT_EQ(web.Post("/_suitesrv/editor/fault?route=commoncode&clear=1", "", "text/plain")->status, 200);
+  EXPECT_EQ(editor.Get("/api/v1/commoncode/?format=json")->body, "[]");
+  EXPECT_EQ(web.Post("/_suitesrv/editor/fault?route=nosuch", "", "text/plain")->status, 400);
 }

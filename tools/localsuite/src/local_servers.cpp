@@ -60,6 +60,7 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
   s.mqttPort = m_broker->port();
   s.web = FreePort(), s.history = FreePort(), s.tick = FreePort(), s.staticFiles = FreePort();
   s.userData = FreePort(), s.clientIp = FreePort(), s.productConfig = FreePort(), s.radar = FreePort();
+  s.editor = FreePort();
   const fs::path ready = m_options.requestLog.string() + ".ready";
   fs::remove(ready, ec);
   char rate[32];
@@ -70,7 +71,7 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
       "--web-port", std::to_string(s.web), "--history-port", std::to_string(s.history), "--tick-port",
       std::to_string(s.tick), "--static-port", std::to_string(s.staticFiles), "--userdata-port",
       std::to_string(s.userData), "--clientip-port", std::to_string(s.clientIp), "--productconfig-port",
-      std::to_string(s.productConfig), "--radar-port", std::to_string(s.radar), "--data", m_options.dataDir.string(),
+      std::to_string(s.productConfig), "--radar-port", std::to_string(s.radar), "--editor-port", std::to_string(s.editor), "--data", m_options.dataDir.string(),
       "--log", m_options.requestLog.string(), "--ready", ready.string(), "--mqtt-host", s.mqttHost, "--mqtt-port",
       std::to_string(s.mqttPort), "--quote-speed", "0", "--quote-rate", rate, "--quote-loop", "--quote-pass", "1",
       "--today", LastSampleDay(m_options.dataDir)};

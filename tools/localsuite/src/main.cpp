@@ -139,11 +139,11 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("suite-local: suitesrv on 127.0.0.1: web %d, history and latest ticks %d, tick %d, static files %d, "
-                 "user data %d, client address %d, product configuration %d, radar %d (requests in %s)\n"
+                 "user data %d, client address %d, product configuration %d, radar %d, editor %d (requests in %s)\n"
                  "suite-local: mosquitto on %s:%d; simfront on %s, broker %s, account %s (requests in %s)\n"
                  "suite-local: the terminal %s, its log %s\n"
                  "suite-local: log in as user demo, the password is in %s\n",
-                 s.web, s.history, s.tick, s.staticFiles, s.userData, s.clientIp, s.productConfig, s.radar,
+                 s.web, s.history, s.tick, s.staticFiles, s.userData, s.clientIp, s.productConfig, s.radar, s.editor,
                  servers.RequestLog().c_str(), s.mqttHost.c_str(), s.mqttPort, s.front.c_str(), s.broker.c_str(),
                  s.account.c_str(), servers.FrontRequestLog().c_str(), (install / "dedizirez").c_str(),
                  (install / "system/error/formula.txt").c_str(), passwordFile.c_str());

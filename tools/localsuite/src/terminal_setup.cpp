@@ -133,6 +133,7 @@ bool WriteTerminalSettings(const fs::path& install, const TerminalServers& s, st
   root["ClientIpServer"] = Address(s.host, s.clientIp);
   if (s.productConfig > 0) root["ProductConfigServer"] = Address(s.host, s.productConfig);
   if (s.radar > 0) root["RadarServer"] = Address(s.host, s.radar);
+  if (s.editor > 0) root["CodeLibraryServer"] = Address(s.host, s.editor);
   if (!plat::WriteFileAtomic(sysset.string(), root.toStyledString())) return Fail(error, "cannot write " + sysset.string());
 
   std::string login;

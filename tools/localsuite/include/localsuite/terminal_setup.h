@@ -19,6 +19,7 @@ struct TerminalServers {
   int clientIp = 0;       // client-address service
   int productConfig = 0;  // product configuration; 0: not named
   int radar = 0;          // market radar; 0: not named
+  int editor = 0;         // the strategy editor's code-library server; 0: not named
   std::string mqttHost = "127.0.0.1";
   int mqttPort = 0;       // the quote broker
   // The broker front of the real account ("tcp://host:port"); empty: the
@@ -44,7 +45,8 @@ bool LayOutTerminal(const std::filesystem::path& built, const std::filesystem::p
 // - config/hqip.txt: the data servers' host;
 // - config/sysset.json: "MqttServerPort", "HisServerPort", "TickServerPort",
 //   "StaticFileServerHost", "StaticFileServerPort", "UserDataServer",
-//   "ClientIpServer", and "ProductConfigServer" and "RadarServer" when given,
+//   "ClientIpServer", and "ProductConfigServer", "RadarServer" and
+//   "CodeLibraryServer" when given,
 //   its other settings kept;
 // - Hq_Config.ini (mode 0600, it holds the account's password): [CTP TRADE]
 //   naming the front and account when one is given, [HQ MQTT] the quote broker.

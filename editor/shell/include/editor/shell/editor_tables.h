@@ -43,6 +43,7 @@ struct EditorServiceUrls {
   std::string UserCodeUrl_Delete;
   std::string UserCodeUrl_ServerAlive;
   std::string UserCodeUrl_GetClientMissedIds;
+  std::string UserCodeUrl_GetClientMissedData;
   std::string UserCodeUrl_GetServerMissedIds;
   std::string UserCodeUrl_SetServerMissedData;
   std::string CommonCodeUrl;

@@ -20,6 +20,12 @@
 class QMenu;
 class QPlainTextEdit;
 
+// The function panes' common look: a two-column grid without a header, rows
+// selected whole, nothing editable; and the read-only description area of
+// seven rows below it.
+void PropGrid_SetUp(QTreeWidget& grid);
+QPlainTextEdit* PropGrid_MakeDescriptionArea(QWidget* parent);
+
 // The grid: category rows (first column spanned) holding function rows.
 class SysFuncPropGridCtrl : public QTreeWidget {
  public:

@@ -1,0 +1,161 @@
+// The main frame's code library, as a user reaches it: 添加代码片段 (32836)
+// opens the snippet dialog, whose save lands in the user's store without a
+// server task; 同步代码片段 (32901) with the server down changes nothing;
+// 函数查找 brings the pane "用户代码" beside the system functions, and a
+// double-click there inserts into the view in front.
+#include <gtest/gtest.h>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+#include "documents/formula_store.h"
+#include "documents/keyword_lists.h"
+#include "documents/strategy_container.h"
+#include "editor/shell/code_text_message.h"
+#include "editor/shell/worker_pool.h"
+#include "editor_install.h"
+#include "editor_start.h"
+#include "library/code_segments_host.h"
+#include "main_frame.h"
+#include "recording_prompts.h"
+#include "strategy_window.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
+
+namespace {
+
+struct FrameCodeLibrary : ::testing::Test {
+  suitetest::TempInstallDir dir;
+  RecordingPrompts prompts;
+  FuncInfoCatalog descriptors;
+  FormulaStore store{prompts, descriptors, "u1"};
+  std::shared_ptr<RecordingAnswerer> answerer = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped{answerer};
+  suitetest::RefusingLoopbackPort down;
+  std::unique_ptr<CodeSegmentsManager> snippets;
+  std::unique_ptr<worker_pool_t> pool = std::make_unique<worker_pool_t>();
+  std::unique_ptr<CMainFrame> frame;
+
+  void SetUp() override {
+    MakeEditorInstallation(dir);
+    ASSERT_TRUE(store.Script_OpenFormulaDbs());
+    ScriptFuncInfo row;
+    row.funcname = "JunXian";
+    row.displayname = "均线";
+    row.filename = "JunXian.qrx";
+    row.type = 4;
+    row.sub_type = 5;
+    ASSERT_EQ(store.UserFormulaDb().InsertFuncInfo(row), 1);
+    ASSERT_EQ(StrategyContainer::Write(dir / "system/user/u1/JunXian.qrx", "Begin\nEnd\n", ""), kContainerOk);
+    dir.write("config/sysset.json", R"({"CodeLibraryServer":"127.0.0.1:)" + std::to_string(down.port()) + "\"}");
+    snippets = std::make_unique<CodeSegmentsManager>(dir / "system/user/u1/CodeSegments.db");
+    suitetest::TempDir noMarker;
+    CodeSyncSettings quick;
+    quick.alivePause = std::chrono::milliseconds(50);
+    auto sync = std::make_shared<CodeSyncService>(*snippets, EditorServiceUrls_Build(noMarker.path()), "u1",
+                                                  dir / "system/user/u1", quick);
+    CMainFrame::Services services;
+    services.codeSegments = std::make_shared<CodeSegmentsHost>(*snippets, *pool, sync);
+    frame = std::make_unique<CMainFrame>(store, "u1", services);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+  }
+  void TearDown() override {
+    frame.reset();
+    pool->stop(std::chrono::milliseconds(10000));
+    store.Script_CloseFormulaDbs();
+  }
+};
+
+TEST_F(FrameCodeLibrary, AddCodeSegmentOpensTheDialogAndStoresTheSnippet) {
+  QTimer::singleShot(100, [] {
+    auto* dialog = dynamic_cast<CDlgCodeSegments*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->windowTitle().toStdString(), "保存代码");
+    dialog->TitleEdit()->setText("开仓");
+    dialog->Preview()->setText("Buy(1, Open);");
+    suitetest::SaveScreenshotIn("editor", "add_code_segment", *dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+  });
+  frame->Command(32836)->trigger();
+  CodeSegment stored{"开仓", ""};
+  ASSERT_TRUE(snippets->FindSegment(stored));
+  EXPECT_EQ(stored.code, "Buy(1, Open);");
+  pool->stop(std::chrono::milliseconds(5000));
+  EXPECT_TRUE(answerer->messageBoxes.empty());
+}
+
+TEST_F(FrameCodeLibrary, AddToUserCodeOfTheViewOpensTheDialogWithTheSelection) {
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CStrategyWindow* w = frame->ActiveStrategy();
+  ASSERT_TRUE(w);
+  w->CodeView().setText("Begin\nBuy(1, Close);\nEnd\n");
+  w->CodeView().setSelection(1, 0, 1, 14);
+  std::string shown;
+  QTimer::singleShot(100, [&] {
+    auto* dialog = dynamic_cast<CDlgCodeSegments*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    shown = dialog->Preview()->text().toStdString();
+    dialog->TitleEdit()->setText("买入");
+    QTest::mouseClick(dialog->findChild<QPushButton*>("save"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(w->View().OnCommand(32842));
+  EXPECT_EQ(shown, "Buy(1, Close);") << "the selection, in add mode";
+  CodeSegment stored{"买入", ""};
+  ASSERT_TRUE(snippets->FindSegment(stored));
+  EXPECT_EQ(stored.code, "Buy(1, Close);");
+  EXPECT_EQ(w->CodeView().text().toStdString(), "Begin\nBuy(1, Close);\nEnd\n") << "the view keeps its text";
+}
+
+TEST_F(FrameCodeLibrary, SyncWithTheServerDownChangesNothing) {
+  ASSERT_EQ(snippets->AddSegment({"a", "1;"}), 1);
+  const CodeSegmentList before = snippets->ReloadSegments();
+  frame->Command(32901)->trigger();
+  pool->stop(std::chrono::milliseconds(10000));
+  EXPECT_EQ(snippets->ReloadSegments(), before);
+  EXPECT_TRUE(answerer->messageBoxes.empty()) << "nothing shown to the user";
+}
+
+TEST_F(FrameCodeLibrary, TheUserCodePaneComesWithTheFunctionPaneAndInsertsIntoTheViewInFront) {
+  ASSERT_EQ(snippets->AddSegment({"止损", "Sell(0, Close);"}), 1);
+  Editor_ReleaseWordLists();
+  Editor_LoadWordLists();
+  WindowBus::Instance().Attach(frame.get(), [this](const WindowMessage& m) -> std::intptr_t {
+    return m.message == WND_INSERT_CODE_TEXT ? frame->OnInsertCodeText(m) : 0;
+  });
+  WindowBus::Instance().SetNamed("main", frame.get());
+  struct Release {
+    CMainFrame* frame;
+    ~Release() {
+      WindowBus::Instance().Detach(frame);
+      Editor_ReleaseWordLists();
+    }
+  } release{frame.get()};
+  frame->Command(32876)->trigger();
+  CUserFuncPropertiesWnd* pane = frame->UserCodePane();
+  ASSERT_TRUE(pane);
+  EXPECT_EQ(pane->windowTitle().toStdString(), "用户代码");
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  pane->show();
+  pane->raise();
+  QTreeWidgetItem* row = pane->Grid()->topLevelItem(0)->child(0);
+  ASSERT_TRUE(row);
+  pane->Grid()->scrollToItem(row);
+  const QPoint at = pane->Grid()->visualRect(pane->Grid()->indexFromItem(row, 0)).center();
+  QTest::mouseDClick(pane->Grid()->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(suitetest::WaitForGui(
+      [&] { return frame->ActiveStrategy()->CodeView().text().toStdString().find("Sell(0, Close);") == 0; }, 3000))
+      << frame->ActiveStrategy()->CodeView().text().toStdString();
+}
+
+}  // namespace
