@@ -1,12 +1,5 @@
 #include "tickreel/logic/replay_layout.h"
 
-namespace {
-constexpr int kUdEdgeTopLimit = 200;
-constexpr int kUdEdgeBottomLimit = 130;
-constexpr int kLrEdgeLeftLimit = 275;
-constexpr int kLrEdgeRightLimit = 30;
-}  // namespace
-
 int Replay_ListBorder(const ReplayRect& client) { return client.left + (client.right - 193) / 2 + 255; }
 
 ReplayRects Replay_LayoutRects(const ReplayRect& client, int h) {
@@ -38,21 +31,6 @@ bool ReplayLayout::OnSize(const ReplayRect& client, bool minimised) {
   if (!m_initialised || minimised) return false;
   m_bottomHeight = Replay_CorrectBottomHeight(m_bottomHeight, client.bottom);
   m_rects = Replay_LayoutRects(client, m_bottomHeight);
-  return true;
-}
-
-bool ReplayLayout::DragUpDown(int cursorY, int windowHeight, int dy) {
-  if (cursorY < kUdEdgeTopLimit || cursorY > windowHeight - kUdEdgeBottomLimit) return false;
-  m_bottomHeight -= dy;
-  return true;
-}
-
-bool ReplayLayout::DragLeftRight(int cursorX, int windowWidth, int dx) {
-  if (cursorX < kLrEdgeLeftLimit || cursorX > windowWidth - kLrEdgeRightLimit) return false;
-  m_rects[kPaneUpperList].right += dx;
-  m_rects[kPaneLrEdge].left += dx;
-  m_rects[kPaneLrEdge].right += dx;
-  m_rects[kPaneLowerList].left += dx;
   return true;
 }
 

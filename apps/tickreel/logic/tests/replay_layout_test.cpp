@@ -1,6 +1,6 @@
-// The replay window's pane rectangles, the bottom height at each resize, the
-// two edge bars' limits and the key rules, with the expected pixels written
-// out by hand.
+// The replay window's pane rectangles, the bottom height at each resize and
+// the key rules, with the expected pixels written out by hand. (The edge
+// bars' drag limits are the replay's edge variant of controls/adjust_edge.h.)
 #include <gtest/gtest.h>
 
 #include "tickreel/logic/replay_layout.h"
@@ -62,49 +62,16 @@ TEST(ReplayLayout, LowClientGivesTheRestToTheBottom) {
 TEST(ReplayLayout, DraggedBottomRaisedAtNextResize) {
   const ReplayRect client{0, 0, 1000, 900};
   ReplayLayout layout = Shown(client);
-  ASSERT_TRUE(layout.DragUpDown(500, 930, 110));  // 110 down: the bottom row shrinks
-  EXPECT_EQ(layout.BottomHeight(), 90);
+  layout.SetBottomHeight(90);  // dragged down by 110
   EXPECT_EQ(layout.Rects()[kPaneChart].bottom, 900 - 200 - 5);  // follows only at the release
   ASSERT_TRUE(layout.OnSize(client, false));
   EXPECT_EQ(layout.BottomHeight(), 120);
   EXPECT_EQ(layout.Rects()[kPaneUdEdge], (ReplayRect{255, 775, 990, 780}));
-  ASSERT_TRUE(layout.DragUpDown(400, 930, -300));  // upward: larger
+  EXPECT_EQ(layout.Rects()[kPaneLowerList], (ReplayRect{663, 780, 990, 890}));
+  layout.SetBottomHeight(420);
   layout.OnSize(client, false);
   EXPECT_EQ(layout.BottomHeight(), 420);
-}
-
-TEST(ReplayLayout, ListBorderBackAtMiddleAfterResize) {
-  const ReplayRect client{0, 0, 1280, 800};
-  ReplayLayout layout = Shown(client);
-  ASSERT_TRUE(layout.DragLeftRight(600, 1300, 50));
-  EXPECT_EQ(layout.Rects()[kPaneUpperList].right, 848);
-  EXPECT_EQ(layout.Rects()[kPaneLrEdge], (ReplayRect{848, 600, 853, 790}));
-  EXPECT_EQ(layout.Rects()[kPaneLowerList].left, 853);
-  EXPECT_EQ(layout.BottomHeight(), 200);
-  layout.OnSize(client, false);
-  EXPECT_EQ(layout.Rects()[kPaneUpperList].right, 798);
-  EXPECT_EQ(layout.Rects()[kPaneLrEdge], (ReplayRect{798, 600, 803, 790}));
-}
-
-TEST(ReplayLayout, CursorOutsideTheLimitsChangesNothing) {
-  const ReplayRect client{0, 0, 1280, 800};
-  ReplayLayout layout = Shown(client);
-  const ReplayRects before = layout.Rects();
-  // udEdge: at least 200 below the top, 130 above the bottom of a 830-high window.
-  EXPECT_FALSE(layout.DragUpDown(199, 830, -10));
-  EXPECT_FALSE(layout.DragUpDown(701, 830, -10));
-  EXPECT_EQ(layout.BottomHeight(), 200);
-  // lrEdge: at least 275 from the left, 30 from the right of a 1300-wide window.
-  EXPECT_FALSE(layout.DragLeftRight(274, 1300, 10));
-  EXPECT_FALSE(layout.DragLeftRight(1271, 1300, 10));
-  ExpectRects(layout.Rects(), before);
-  // The limits themselves are inside.
-  EXPECT_TRUE(layout.DragUpDown(200, 830, -1));
-  EXPECT_TRUE(layout.DragUpDown(700, 830, -1));
-  EXPECT_EQ(layout.BottomHeight(), 202);
-  EXPECT_TRUE(layout.DragLeftRight(275, 1300, 1));
-  EXPECT_TRUE(layout.DragLeftRight(1270, 1300, 1));
-  EXPECT_EQ(layout.Rects()[kPaneUpperList].right, 800);
+  EXPECT_EQ(layout.Rects()[kPaneChart].bottom, 475);
 }
 
 TEST(ReplayLayout, NothingBeforeInitialisationOrWhileMinimised) {

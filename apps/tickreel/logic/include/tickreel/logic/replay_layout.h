@@ -56,15 +56,11 @@ class ReplayLayout {
   // list border back at M).
   bool OnSize(const ReplayRect& client, bool minimised);
 
-  // "udEdge" dragged by dy (upward negative: the bottom grows) with the cursor
-  // at cursorY in a window windowHeight high: accepted only while the cursor
-  // is at least 200 below the top and 130 above the bottom. The rectangles
-  // follow at the release (OnSize).
-  bool DragUpDown(int cursorY, int windowHeight, int dy);
-  // "lrEdge" dragged by dx with the cursor at cursorX in a window windowWidth
-  // wide: accepted while the cursor is at least 275 from the left and 30 from
-  // the right; moves the border between the lists at once (not kept).
-  bool DragLeftRight(int cursorX, int windowWidth, int dx);
+  // The bottom height "udEdge" left while it is dragged (the edge bar,
+  // controls/adjust_edge.h, keeps the drag inside its limits); the panes
+  // follow at the release (OnSize). "lrEdge" moves the lists itself; the next
+  // OnSize puts their border back at M.
+  void SetBottomHeight(int bottomHeight) { m_bottomHeight = bottomHeight; }
 
   int BottomHeight() const { return m_bottomHeight; }
   bool Initialised() const { return m_initialised; }
