@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <filesystem>
+
 #include "../src/compose.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -15,6 +17,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "picker/select_contract_dlg.h"
+#include "platform/ipc.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
 #include "tickreel/handletick.h"
@@ -33,6 +36,17 @@ namespace {
 // The tick-data server of the replay's three server entries (an entry
 // holding a local-network address is kept by File_SetMqttAndHisServer).
 constexpr const char* kTickServerHost = "127.0.0.1";
+
+// The folder of the single-instance lock and the notice socket: the user's
+// runtime folder, else the installation's system/temp (never none, so a
+// start without a runtime folder is not taken for a second one).
+std::string RuntimeDir() {
+  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
+  const std::string folder = File_GetInstallDir() + "system/temp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
 }  // namespace
 
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
@@ -49,7 +63,7 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
   };
   // One replay per edition; a second start asks the first to come forward.
   s.singleInstance = [state](const std::string& userId) {
-    state->instance = std::make_unique<ReplayInstance>(Sys_IsSpProgram(), userId);
+    state->instance = std::make_unique<ReplayInstance>(Sys_IsSpProgram(), userId, RuntimeDir());
     if (state->instance->First()) return true;
     state->instance->AskFirstToRaise();
     return false;
