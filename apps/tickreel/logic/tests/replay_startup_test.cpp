@@ -32,6 +32,7 @@ TEST(ReplayStartup, NumToChineseTable) {
       {1010, "一千零一十"},
       {10001, "一万零一"},
       {10100, "一万零一百"},
+      {11000, "一万一千"},  // a group of exactly 1000 needs no 零
       {15000, "一万五千"},
       {20000, "二万"},
       {100000, "十万"},
