@@ -132,6 +132,10 @@ run_demo() {
   build
   log "demo"
   "$BUILD_DIR/suite/suitedemo" "$@"
+  # The replay window opened for the demo user, its picture kept.
+  local shot="$BUILD_DIR/screenshots/demo/replay_window.png"
+  mkdir -p "${shot%/*}"
+  "$BUILD_DIR/suite/tickreel" demo --dir "$BUILD_DIR/suite" --screenshot "$shot" && log "replay window: $shot"
 }
 
 cmd=${1:-}

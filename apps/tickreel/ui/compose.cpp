@@ -1,0 +1,129 @@
+// The tickreel program's wiring, in one list: the start-up steps in their
+// order, the window's services, the trading core in playback
+// (ComposeReplay/ReleaseReplay, the replay command's own list).
+#include "compose.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <filesystem>
+
+#include "../src/compose.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/programs.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "picker/select_contract_dlg.h"
+#include "platform/ipc.h"
+#include "settings/startup.h"
+#include "strategyhost/host.h"
+#include "tickreel/handletick.h"
+#include "tickreel/logic/replay_instance.h"
+#include "tickreel_dlg.h"
+#include "trading/branding.h"
+#include "trading/compose.h"
+#include "trading/trade_init.h"
+#include "ui/prompt.h"
+
+struct TickreelComposition {
+  std::unique_ptr<ReplayInstance> instance;
+};
+
+namespace {
+// The tick-data server of the replay's three server entries (an entry
+// holding a local-network address is kept by File_SetMqttAndHisServer).
+constexpr const char* kTickServerHost = "127.0.0.1";
+
+// The folder of the single-instance lock and the notice socket: the user's
+// runtime folder, else the installation's system/temp (never none, so a
+// start without a runtime folder is not taken for a second one).
+std::string RuntimeDir() {
+  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
+  const std::string folder = File_GetInstallDir() + "system/temp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+}  // namespace
+
+CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
+                                            std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed) {
+  state = std::make_shared<TickreelComposition>();
+  CTickreelApp::Steps s;
+  s.readArgument = [argument = options.argument] { return argument; };
+  // The log-in request: no argument, or a user id that cannot name a folder.
+  s.showLoginBox = [](const std::string& text) { Prompt_MessageBox(nullptr, text, kReplayCaption, MB_OK); };
+  s.displayName = [] {
+    SysDataConfig branding;
+    branding.LoadFromFile();
+    return branding.strSoftName;
+  };
+  // One replay per edition; a second start asks the first to come forward.
+  s.singleInstance = [state](const std::string& userId) {
+    state->instance = std::make_unique<ReplayInstance>(Sys_IsSpProgram(), userId, RuntimeDir());
+    if (state->instance->First()) return true;
+    state->instance->AskFirstToRaise();
+    return false;
+  };
+  s.setUserId = [](const std::string& userId) { CFuturesInstrumentInfo::SetUserId(userId, "", "", 0, ""); };
+  s.fileSettingInit = [] { UI_FileSettingInit(""); };
+  s.needToUpdateFile = [] { UI_NeedToUpdateFile(); };
+  s.setDataServers = [](const std::string& port) {
+    File_SetTickServer(kTickServerHost, port);
+    File_SetMqttAndHisServer(kTickServerHost, port, kTickServerHost, port);
+  };
+  s.goodsDataInit = [] { CFuturesInstrumentInfo::Goods_Data_Init(); };
+  s.klineInit = [] { Kline_Init(); };
+  s.readAccountInfoInit = [] { CFuturesInstrumentInfo::ReadAccuntInfoInit(); };
+  s.resetLog = [](const std::string& file) { File_ResetDebugLog(file.c_str()); };
+  s.setLogPath = [](const std::string& file) { File_SetLogFilePath(file); };
+  // The trading core with its default hooks; no environment chosen yet (the
+  // window chooses playback when a replay starts).
+  s.tradeInit = [](int) {
+    Trade_ComposeDefaults();
+    Trade_Init();
+  };
+  s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
+  s.modalLock = [] { Modal_Lock(); };
+  s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
+    CHandleTickClass& engine = CHandleTickClass::Instance();
+    ComposeReplay(engine);
+    CTickreelDlg::Services services;
+    services.replayRunning = [&engine] { return engine.IsRunning(); };
+    services.makePicker = [](QWidget* parent) {
+      return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
+    };
+    int status = 0;
+    {
+      CTickreelDlg dlg(userId, std::move(services));
+      QPointer<CTickreelDlg> window = &dlg;
+      std::string error;
+      if (!state->instance->Listen(
+              [window, userId] {
+                Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
+                QMetaObject::invokeMethod(qApp, [window] {
+                  if (!window) return;
+                  window->setAttribute(Qt::WA_ShowWithoutActivating);
+                  window->showNormal();
+                  window->raise();
+                  window->activateWindow();
+                });
+              },
+              error))
+        Log_Default("CTickreelApp::InitInstance", "通知无法接收: %s\n", error.c_str());
+      if (!screenshot.empty()) {
+        QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {
+          screenshotFailed = !dlg.grab().save(QString::fromStdString(screenshot), "PNG");
+          dlg.done(0);
+        });
+      }
+      dlg.exec();
+    }
+    ReleaseReplay();
+    return status;
+  };
+  return s;
+}

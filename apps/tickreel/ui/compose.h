@@ -1,0 +1,20 @@
+// What the tickreel program plugs together (compose.cpp): every step of its
+// start-up, the window's services and the trading core in playback, in one list.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "tickreel/logic/replay_startup.h"
+
+struct TickreelProgramOptions {
+  std::string argument;    // the launch argument (may be empty)
+  std::string screenshot;  // --screenshot FILE: the window's picture once shown, then closed
+};
+
+// The start-up state the steps share (the instance lock, kept while the program runs).
+struct TickreelComposition;
+
+// The steps of CTickreelApp for this program; `state` keeps what they make.
+CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
+                                            std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed);

@@ -1,0 +1,106 @@
+// tickreel: the market replay window. `tickreel "<user>[|...]"` with the
+// launch argument the terminal passes (field 0 the user id; the other fields
+// are not read). On the desktop, or off screen when there is no display;
+// --dir names the installation, --screenshot writes a picture of the window
+// once shown and closes it, --drive replays a drive file's steps.
+#include <QApplication>
+#include <QTranslator>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "compose.h"
+#include "foundation/foundation.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "platform/cli.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "platform/timezone.h"
+#include "ui/drive_player.h"
+#include "ui/program_main.h"
+#include "ui/prompt.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+namespace {
+// A folder the suite is installed in: its configuration and system folders.
+bool IsInstallation(const std::string& dir) {
+  std::error_code ec;
+  return std::filesystem::is_directory(std::filesystem::path(dir) / "config", ec) &&
+         std::filesystem::is_directory(std::filesystem::path(dir) / "system", ec);
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"The market replay: replays recorded ticks of the chart page's contracts at a chosen speed.\n"
+               "ARG is the launch argument the terminal passes: fields joined by \"|\", the user id first (letters,\n"
+               "digits, \"_\", \".\", \"@\" and \"-\"); the other fields are not read. Without ARG it asks to log in\n"
+               "through the terminal and ends. Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs off\n"
+               "screen.",
+               "tickreel"};
+  plat::SetUpCommandLine(app);
+  std::string argument;
+  app.add_option("ARG", argument, "the launch argument")->type_name("ARG");
+  std::string dir;
+  app.add_option("--dir", dir, "the installation (default: the program's folder)")->type_name("DIR");
+  std::string screenshot;
+  std::string drive;
+  Ui_AddPictureAndDriveOptions(app, screenshot, drive, "replay's");
+  app.footer("Exit status: 0 after the window closed, or when the edition's replay runs already (it comes to\n"
+             "the front for the same user); 1 without a usable launch argument (the log-in request, nothing\n"
+             "made) or a picture that could not be written; 2 misuse (a --dir that is no installation, a\n"
+             "picture folder that cannot be written, a drive file that cannot be used); 3 a drive step that did\n"
+             "not finish in time.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  if (!dir.empty()) {
+    if (!IsInstallation(dir)) {
+      plat::PrintError(app, "--dir " + dir + ": no installation of the suite in that folder");
+      return 2;
+    }
+    plat::SetProgramDirOverride(std::filesystem::absolute(dir).lexically_normal().string());
+  }
+  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
+    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
+    return 2;
+  }
+
+  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Sys_InitProcess();
+  Ui_SendQtMessagesToLog();
+  int qtArgc = 1;
+  char* qtArgv[] = {argv[0], nullptr};
+  QApplication qt(qtArgc, qtArgv);
+  plat::PinNumericLocale();
+  const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
+  // Off screen nobody answers a message box: its text goes to standard error.
+  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
+  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("tickreel", true) : nullptr);
+
+  DrivePlayer player;
+  if (!drive.empty()) {
+    std::string error;
+    if (!player.Load(drive, error)) {
+      plat::PrintError(app, error);
+      return 2;
+    }
+    player.SetLogFile(File_GetInstallDir() + kReplayLogFile);
+    player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step + "\n"); });
+    player.Start();
+  }
+
+  bool screenshotFailed = false;
+  std::shared_ptr<TickreelComposition> state;
+  CTickreelApp replay(Tickreel_ComposeStartup({argument, screenshot}, state, screenshotFailed));
+  replay.InitInstance();
+  if (screenshotFailed) {
+    plat::PrintError(app, "could not write the picture " + screenshot);
+    return 1;
+  }
+  return replay.ExitStatus();
+}

@@ -1,0 +1,310 @@
+#include "tickreel_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolTip>
+
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/small_dialogs.h"
+#include "picker/select_contract_dlg.h"
+#include "tickreel/logic/replay_startup.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The window's template is measured in dialog units of its 9-point font.
+QRect Dlu(int x, int y, int w, int h) {
+  auto px = [](int du) { return du * 7 / 4; };
+  auto py = [](int du) { return du * 15 / 8; };
+  return {px(x), py(y), px(w), py(h)};
+}
+
+// The timers of the run control, armed in this order, every second.
+constexpr int kTimerIds[] = {1501, 1502, 1505, 1504};
+constexpr int kTimerIntervalMs = 1000;
+
+const char* PaneName(ReplayPane pane) {
+  switch (pane) {
+    case kPaneFund: return "资金账户";
+    case kPaneCurve: return "收益曲线";
+    case kPaneChart: return "K线图";
+    case kPaneUpperList: return "运行策略 / 委托";
+    case kPaneLowerList: return "持仓 / 成交";
+    default: return "";
+  }
+}
+
+const char* PaneObjectName(ReplayPane pane) {
+  switch (pane) {
+    case kPaneFund: return "fundPanel";
+    case kPaneCurve: return "profitCurve";
+    case kPaneChart: return "chartPage";
+    case kPaneUpperList: return "upperList";
+    case kPaneLowerList: return "lowerList";
+    default: return "";
+  }
+}
+
+// A pane later work fills: a framed box with the pane's name.
+QWidget* Placeholder(ReplayPane pane, QWidget* parent) {
+  auto* box = new QLabel(QString::fromUtf8(PaneName(pane)), parent);
+  box->setAlignment(Qt::AlignCenter);
+  box->setFrameShape(QFrame::StyledPanel);
+  box->setStyleSheet("QLabel { background: white; color: #808080; }");
+  return box;
+}
+
+QRect ToQRect(const ReplayRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+}  // namespace
+
+CTickreelDlg::CTickreelDlg(const std::string& userId, Services services, QWidget* parent)
+    : QDialog(parent), m_userId(userId), m_services(std::move(services)) {
+  setObjectName("CTickreelDlg");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  setWindowTitle(Q(kReplayCaption));
+  resize(Dlu(0, 0, 965, 469).size());
+  Build();
+  OnInitDialog();
+}
+
+CTickreelDlg::~CTickreelDlg() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void CTickreelDlg::Build() {
+  auto put = [this](int id, QWidget* w, const QRect& at) {
+    w->setGeometry(at);
+    if (id != 0) {
+      w->setObjectName(QString("c%1").arg(id));
+      m_controls[id] = w;
+    }
+    return w;
+  };
+  auto label = [this, &put](int id, const char* text, const QRect& at) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    put(id, l, at);
+    return l;
+  };
+  auto button = [this, &put](int id, const char* text, const QRect& at) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setAutoDefault(false);
+    put(id, b, at);
+    return b;
+  };
+  label(IDC_STATIC_CAPITAL, "初始资金", Dlu(7, 7, 28, 8));
+  auto* capital = new QLineEdit(this);
+  capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  put(IDC_EDIT_CAPITAL, capital, Dlu(39, 5, 52, 14));
+  label(0, "回放时间", Dlu(102, 7, 28, 8));
+  // The day pickers are a little wider than the template's 49 units, so
+  // that a whole date shows beside the calendar button; both start at today.
+  for (const int id : {IDC_DATE_BEGIN, IDC_DATE_END}) {
+    auto* date = new QDateEdit(QDate::currentDate(), this);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat("yyyy/MM/dd");
+    put(id, date, Dlu(id == IDC_DATE_BEGIN ? 134 : 199, 5, 54, 15));
+  }
+  label(0, "至", Dlu(190, 7, 8, 8));
+  button(IDC_BTN_SET_CYCLE, "设置K线周期", Dlu(261, 5, 50, 14));
+  button(IDC_BTN_SET_CONTRACT, "设置合约", Dlu(315, 5, 50, 14));
+  button(IDC_BTN_DRAW_ORDER, "画线下单", Dlu(369, 5, 50, 14));
+  label(0, "速度调整", Dlu(433, 7, 28, 8));
+  auto* speed = new QSlider(Qt::Horizontal, this);
+  put(IDC_SLIDER_SPEED, speed, Dlu(463, 6, 100, 12));
+  label(IDC_STATIC_SPEED, "100", Dlu(565, 7, 14, 8));
+  auto* start = button(IDC_BTN_START, "开  始", Dlu(590, 5, 39, 14));
+  start->setDefault(true);
+  button(IDC_BTN_REPLAY, "重  放", Dlu(635, 5, 39, 14));
+  button(IDC_BTN_PAUSE, "暂  停", Dlu(680, 5, 39, 14));
+  button(IDC_BTN_STOP, "停  止", Dlu(725, 5, 39, 14));
+  button(IDC_BTN_TRADE, "交  易", Dlu(770, 5, 39, 14));
+  button(IDC_BTN_EXPORT, "导出数据", Dlu(815, 5, 39, 14));
+  auto* progress = new QProgressBar(this);
+  progress->setTextVisible(false);
+  put(IDC_PROGRESS, progress, Dlu(870, 8, 80, 8));
+  // The K-line cycle row stays hidden (设置K线周期 chooses the cycle).
+  label(0, "K线周期", Dlu(267, 59, 26, 8))->hide();
+  put(IDC_EDIT_CYCLE, new QLineEdit(this), Dlu(297, 57, 40, 14))->hide();
+  put(IDC_SPIN_CYCLE, new QSpinBox(this), Dlu(327, 57, 10, 14))->hide();
+  m_cycleUnit = new QComboBox(this);
+  put(IDC_COMBO_CYCLE_UNIT, m_cycleUnit, Dlu(341, 57, 37, 12))->hide();
+
+  auto* about = new QAction(QString::fromUtf8("关于 tickreel(&A)..."), this);
+  about->setObjectName("about");
+  addAction(about);
+}
+
+void CTickreelDlg::OnInitDialog() {
+  setWindowTitle(Q(Replay_WindowTitle(kReplayCaption, m_userId)));
+  m_layout.Init({0, 0, width(), height()});
+  for (const ReplayPane pane : {kPaneFund, kPaneCurve, kPaneChart, kPaneUpperList, kPaneLowerList}) {
+    QWidget* w = m_services.makePane ? m_services.makePane(pane, this) : nullptr;
+    if (w == nullptr) w = Placeholder(pane, this);
+    w->setObjectName(PaneObjectName(pane));
+    w->setGeometry(ToQRect(m_layout.Rects()[pane]));
+    m_panes[pane] = w;
+  }
+  const gdi::COLORREF edgeColour = gdi::RGB(kReplayEdgeColour[0], kReplayEdgeColour[1], kReplayEdgeColour[2]);
+  m_udEdge = new CAdjustEdgeCtrl("udEdge", this, ControlVariant::Replay);
+  m_udEdge->setObjectName("udEdge");
+  m_udEdge->SetColor(edgeColour);
+  m_udEdge->SetOrientation(0);
+  m_udEdge->AddFirstWindow(m_panes[kPaneChart]);
+  for (QWidget* below : {m_panes[kPaneUpperList], m_panes[kPaneLowerList]}) m_udEdge->AddSecondWindow(below);
+  m_lrEdge = new CAdjustEdgeCtrl("lrEdge", this, ControlVariant::Replay);
+  m_lrEdge->setObjectName("lrEdge");
+  m_lrEdge->SetColor(edgeColour);
+  m_lrEdge->SetOrientation(1);
+  m_lrEdge->AddFirstWindow(m_panes[kPaneUpperList]);
+  m_lrEdge->AddSecondWindow(m_panes[kPaneLowerList]);
+  m_udEdge->AddSecondWindow(m_lrEdge);
+  m_panes[kPaneUdEdge] = m_udEdge;
+  m_panes[kPaneLrEdge] = m_lrEdge;
+  m_udEdge->setGeometry(ToQRect(m_layout.Rects()[kPaneUdEdge]));
+  m_lrEdge->setGeometry(ToQRect(m_layout.Rects()[kPaneLrEdge]));
+
+  for (const char* unit : {" 秒", " 分钟", " 小时", " 日"}) m_cycleUnit->addItem(QString::fromUtf8(unit));
+  m_cycleUnit->setCurrentIndex(1);
+  auto* spin = static_cast<QSpinBox*>(Control(IDC_SPIN_CYCLE));
+  spin->setRange(1, 60);
+  spin->setValue(1);
+  auto* cycle = static_cast<QLineEdit*>(Control(IDC_EDIT_CYCLE));
+  cycle->setText("1");
+  connect(spin, &QSpinBox::valueChanged, cycle, [cycle](int value) { cycle->setText(QString::number(value)); });
+  static_cast<QLabel*>(Control(IDC_STATIC_SPEED))->setText("0");
+  auto* speed = static_cast<QSlider*>(Control(IDC_SLIDER_SPEED));
+  speed->setRange(0, 100);
+  speed->setTickInterval(1);
+  speed->setTickPosition(QSlider::TicksBelow);
+  speed->setValue(0);
+  static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL))->setText("1000000");
+  m_lockList = {IDC_EDIT_CAPITAL, IDC_DATE_BEGIN, IDC_DATE_END, IDC_EDIT_CYCLE, IDC_COMBO_CYCLE_UNIT,
+                IDC_BTN_START,    IDC_BTN_EXPORT};
+  for (const int id : kTimerIds) {
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QString("timer%1").arg(id));
+    timer->start(kTimerIntervalMs);
+    m_timers.push_back(timer);
+    m_armed.emplace_back(id, kTimerIntervalMs);
+  }
+  // The capital's tooltip: spelled out 200 ms after the cursor rests on it.
+  m_tipTimer = new QTimer(this);
+  m_tipTimer->setSingleShot(true);
+  m_tipTimer->setInterval(ToolTipDelayMs());
+  connect(m_tipTimer, &QTimer::timeout, this, [this] {
+    QWidget* capital = Control(IDC_EDIT_CAPITAL);
+    if (capital->underMouse()) QToolTip::showText(QCursor::pos(), Q(m_capitalTip), capital);
+  });
+  Control(IDC_EDIT_CAPITAL)->setMouseTracking(true);
+  Control(IDC_EDIT_CAPITAL)->setToolTip(Q(m_capitalTip));
+  setStyleSheet(QString("QToolTip { max-width: %1px; }").arg(ToolTipMaxWidth()));
+  qApp->installEventFilter(this);
+  m_bInitialised = true;
+  m_layout.SetInitialised();
+  QTimer::singleShot(0, this, [this] { LayoutPanes(); });
+}
+
+QWidget* CTickreelDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CTickreelDlg::AdjustEdge(bool show) {
+  if (!m_edgeLine) m_edgeLine = std::make_unique<CEdgeDlg>(this);
+  m_edgeLine->ShowBar(show);
+}
+
+void CTickreelDlg::LayoutPanes() {
+  if (!m_layout.OnSize({0, 0, width(), height()}, isMinimized())) return;
+  for (std::size_t i = 0; i < kPaneCount; ++i) {
+    if (m_panes[i] == nullptr) continue;
+    m_panes[i]->setGeometry(ToQRect(m_layout.Rects()[i]));
+    m_panes[i]->update();
+  }
+}
+
+void CTickreelDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutPanes();
+}
+
+void CTickreelDlg::OnCapitalHover() {
+  m_capitalTip = Replay_CapitalTip(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL))->text().toStdString());
+  Control(IDC_EDIT_CAPITAL)->setToolTip(Q(m_capitalTip));
+  m_tipTimer->start();
+}
+
+bool CTickreelDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::MouseMove && widget == Control(IDC_EDIT_CAPITAL)) OnCapitalHover();
+  if (event->type() == QEvent::ToolTip && widget == Control(IDC_EDIT_CAPITAL)) {
+    OnCapitalHover();
+    return true;  // shown by the tip timer, not by Qt's later one
+  }
+  if (event->type() == QEvent::KeyPress) return OnKey(static_cast<QKeyEvent*>(event));
+  return QDialog::eventFilter(watched, event);
+}
+
+bool CTickreelDlg::OnKey(QKeyEvent* event) {
+  int key = 0;
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) key = '\r';
+  else if (event->key() == Qt::Key_Escape) key = 27;
+  else if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z && !(event->modifiers() & ~Qt::ShiftModifier))
+    key = 'A' + (event->key() - Qt::Key_A);
+  const bool running = m_services.replayRunning && m_services.replayRunning();
+  switch (Replay_KeyAction(key, running)) {
+    case ReplayKeyAction::OpenPicker:
+      OpenPicker(key);
+      return true;
+    case ReplayKeyAction::NotConsumed:  // the focused control has it; the window never does
+    case ReplayKeyAction::Default:
+      return false;
+  }
+  return false;
+}
+
+void CTickreelDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter would press 开始 and Escape close the window: neither does.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void CTickreelDlg::OpenPicker(int key) {
+  if (!m_picker) {
+    if (!m_services.makePicker) return;
+    m_picker = m_services.makePicker(this);
+    if (!m_picker) return;
+    m_picker->SetNotifyWindow(this);
+  }
+  if (m_picker->isVisible()) return;
+  const char letter = Replay_PickerLetter(key);
+  m_picker->setAttribute(Qt::WA_ShowWithoutActivating);
+  m_picker->show();
+  QPointer<CSelectContractDlg> picker = m_picker.get();
+  QTimer::singleShot(kReplayPickerDelayMs, m_picker.get(), [picker, letter] {
+    if (!picker) return;
+    QLineEdit* search = picker->SearchBox();
+    search->setText(QString(QChar(letter)));
+    search->setCursorPosition(1);
+    search->setFocus();
+  });
+}

@@ -1,0 +1,126 @@
+// CTickreelDlg: the replay window. A row of run controls along the top (ids
+// as the window's template numbers them) and six panes below: the fund panel,
+// the profit curve, the chart page, the upper and the lower list, with the two
+// edge bars "udEdge" and "lrEdge" between them (the layout:
+// tickreel/logic/replay_layout.h). The panes come from the program's services
+// (compose.cpp); the ones later work fills are placeholders until then.
+//
+// Keys: Enter and Escape never close the window nor press 开始; a letter
+// while no replay runs opens the one contract picker with the letter in its
+// search box; during a replay letters reach the focused control. Hovering the
+// capital shows it in Chinese numerals. Window thread only.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "controls/adjust_edge.h"
+#include "tickreel/logic/replay_layout.h"
+
+class CAdjustEdgeCtrl;
+class CEdgeDlg;
+class CSelectContractDlg;
+class QComboBox;
+class QLineEdit;
+class QTimer;
+
+// Control ids of the window.
+enum TickreelControl : int {
+  IDC_EDIT_CAPITAL = 1000,
+  IDC_DATE_BEGIN = 1001,
+  IDC_DATE_END = 1002,
+  IDC_SLIDER_SPEED = 1003,
+  IDC_BTN_START = 1004,
+  IDC_BTN_REPLAY = 1005,
+  IDC_BTN_STOP = 1006,
+  IDC_EDIT_CYCLE = 1007,
+  IDC_SPIN_CYCLE = 1008,
+  IDC_COMBO_CYCLE_UNIT = 1009,
+  IDC_BTN_PAUSE = 1010,
+  IDC_STATIC_SPEED = 1011,
+  IDC_PROGRESS = 1012,
+  IDC_BTN_TRADE = 1013,
+  IDC_BTN_EXPORT = 1014,
+  IDC_BTN_SET_CYCLE = 1039,
+  IDC_BTN_SET_CONTRACT = 1040,
+  IDC_BTN_DRAW_ORDER = 1041,
+  IDC_STATIC_CAPITAL = 1044,
+};
+
+class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
+ public:
+  struct Services {
+    // True while a replay runs (CHandleTickClass::IsRunning).
+    std::function<bool()> replayRunning;
+    // A pane of the window (fund panel, curve, chart page, lists); null or
+    // unset: a placeholder with the pane's name.
+    std::function<QWidget*(ReplayPane pane, QWidget* parent)> makePane;
+    // The contract picker the letter keys open (list mode 1); unset: none.
+    std::function<std::unique_ptr<CSelectContractDlg>(QWidget* parent)> makePicker;
+  };
+
+  CTickreelDlg(const std::string& userId, Services services, QWidget* parent = nullptr);
+  ~CTickreelDlg() override;
+
+  QWidget* Control(int id) const;
+  QWidget* Pane(ReplayPane pane) const { return m_panes[pane]; }
+  CAdjustEdgeCtrl* UpDownEdge() const { return m_udEdge; }
+  CAdjustEdgeCtrl* LeftRightEdge() const { return m_lrEdge; }
+  const ReplayLayout& Layout() const { return m_layout; }
+  // The controls a running replay disables, in order.
+  const std::vector<int>& ControlLockList() const { return m_lockList; }
+  // The armed timers, in arming order: id and interval (ms).
+  const std::vector<std::pair<int, int>>& ArmedTimers() const { return m_armed; }
+  double InitialCapital() const { return m_dInitialCapital; }
+  // The capital edit's tooltip as the last hover left it ("0" before any).
+  const std::string& CapitalTip() const { return m_capitalTip; }
+  int ToolTipMaxWidth() const { return 1000; }
+  int ToolTipDelayMs() const { return 200; }
+  // The contract picker once a letter opened it.
+  CSelectContractDlg* Picker() const { return m_picker.get(); }
+
+  // CAdjustEdgeOwner ("udEdge")
+  void AdjustEdge(bool show) override;
+  int GetPaneHeight() const override { return m_layout.BottomHeight(); }
+  void SetPaneHeight(int height) override { m_layout.SetBottomHeight(height); }
+  void LayoutPanes() override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void OnInitDialog();
+  void Build();
+  bool OnKey(QKeyEvent* event);
+  void OpenPicker(int key);
+  void OnCapitalHover();
+
+  std::string m_userId;
+  Services m_services;
+  ReplayLayout m_layout;
+  bool m_bInitialised = false;
+  double m_dInitialCapital = 1000000.0;
+  std::map<int, QWidget*> m_controls;
+  std::array<QWidget*, kPaneCount> m_panes{};
+  CAdjustEdgeCtrl* m_udEdge = nullptr;
+  CAdjustEdgeCtrl* m_lrEdge = nullptr;
+  std::unique_ptr<CEdgeDlg> m_edgeLine;
+  std::unique_ptr<CSelectContractDlg> m_picker;
+  QComboBox* m_cycleUnit = nullptr;
+  std::vector<int> m_lockList;
+  std::vector<std::pair<int, int>> m_armed;
+  std::vector<QTimer*> m_timers;
+  QTimer* m_tipTimer = nullptr;
+  std::string m_capitalTip = "0";
+};
