@@ -52,32 +52,21 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Sys_InitProcess();  // the exchange's time zone first: every log line carries its time
-  Ui_SendQtMessagesToLog();
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication qt(qtArgc, qtArgv);
-  plat::PinNumericLocale();  // Qt took the user's number format
   // The standard buttons and Qt's other words in Chinese, as the terminal's own.
-  const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
-  if (!qtTexts) Log_DefaultText("Qt", "no Chinese translation of Qt's own texts (qt6-translations-l10n): its words stay English");
+  const UiProgram qt(argv[0], "dedizirez", false);
+  if (!qt.HasChineseTexts())
+    Log_DefaultText("Qt", "no Chinese translation of Qt's own texts (qt6-translations-l10n): its words stay English");
   // Ctrl-C or SIGTERM closes the terminal as its close button does.
   StopSignalClose stopClose;
-  // Off screen nobody answers a message box: its text goes to standard error.
-  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
-  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("dedizirez") : nullptr);
 
   DrivePlayer player;
   if (!drive.empty()) {
     std::string error;
-    if (!player.Load(drive, error)) {
+    if (!Ui_LoadDrive(player, drive, File_GetInstallDir() + "system/error/formula.txt", error)) {
       plat::PrintError(app, error);
       return 2;
     }
-    player.SetLogFile(File_GetInstallDir() + "system/error/formula.txt");
-    player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
     player.SetCounter(Dedizirez_DriveCounter());
     player.SetLocator(Dedizirez_DriveLocator());
     player.SetDescriber(Dedizirez_DriveDescriber());

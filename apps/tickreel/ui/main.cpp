@@ -69,28 +69,16 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
-  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   Sys_InitProcess();
-  Ui_SendQtMessagesToLog();
-  int qtArgc = 1;
-  char* qtArgv[] = {argv[0], nullptr};
-  QApplication qt(qtArgc, qtArgv);
-  plat::PinNumericLocale();
-  const std::unique_ptr<QTranslator> qtTexts = Prompt_InstallQtChineseTexts();
-  // Off screen nobody answers a message box: its text goes to standard error.
-  const bool offscreenPlatform = QGuiApplication::platformName() == "offscreen";
-  ScopedPromptAnswerer answerer(offscreenPlatform ? std::make_shared<StderrPromptAnswerer>("tickreel", true) : nullptr);
+  const UiProgram qt(argv[0], "tickreel", true);
 
   DrivePlayer player;
   if (!drive.empty()) {
     std::string error;
-    if (!player.Load(drive, error)) {
+    if (!Ui_LoadDrive(player, drive, File_GetInstallDir() + kReplayLogFile, error)) {
       plat::PrintError(app, error);
       return 2;
     }
-    player.SetLogFile(File_GetInstallDir() + kReplayLogFile);
-    player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step + "\n"); });
     player.Start();
   }
 

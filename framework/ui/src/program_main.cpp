@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "platform/timezone.h"
 
 namespace {
 
@@ -35,4 +37,25 @@ void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::s
                  "replay the steps of FILE into the " + whose +
                      " windows (the user's own file, mode 0600); a step that times out ends the program with status 3")
       ->type_name("FILE");
+}
+
+UiProgram::Before::Before() {
+  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  Ui_SendQtMessagesToLog();
+}
+
+UiProgram::UiProgram(char* argv0, const std::string& program, bool withCaption)
+    : m_argv{argv0, nullptr},
+      m_qt(m_argc, m_argv),
+      m_texts((plat::PinNumericLocale(), Prompt_InstallQtChineseTexts())),
+      m_answerer(QGuiApplication::platformName() == "offscreen"
+                     ? std::make_shared<StderrPromptAnswerer>(program, withCaption)
+                     : nullptr) {}
+
+bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::string& logFile, std::string& error) {
+  if (!player.Load(file, error)) return false;
+  player.SetLogFile(logFile);
+  player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
+  return true;
 }

@@ -4,9 +4,15 @@
 // can be written.
 #pragma once
 
+#include <QApplication>
+#include <QTranslator>
+
+#include <memory>
 #include <string>
 
 #include "platform/cli.h"
+#include "ui/drive_player.h"
+#include "ui/prompt.h"
 
 // Qt's messages go to the program log; critical and fatal ones also to
 // standard error as "<program>: <text>".
@@ -16,3 +22,35 @@ bool Ui_FolderWritable(const std::string& file);
 // The options every windowed program takes: --screenshot FILE and --drive
 // FILE (into "the <whose> windows", e.g. "terminal's").
 void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::string& drive, const std::string& whose);
+
+// The Qt side of a windowed program's start, in this order: off screen when
+// no display is set (a QT_QPA_PLATFORM given is kept), Qt's messages to the
+// log, the application object (it sees no argument of ours), the numeric
+// locale pinned again (Qt took the user's), Qt's own words in Chinese, and off
+// screen an answerer that prints each message box's text on standard error
+// after `program` and takes its first button (nobody is there to answer).
+// Made after the process's own set-up (time zone, crash handler); lives until
+// main returns.
+class UiProgram {
+ public:
+  UiProgram(char* argv0, const std::string& program, bool withCaption);
+  UiProgram(const UiProgram&) = delete;
+  UiProgram& operator=(const UiProgram&) = delete;
+  // False when Qt's translations are not installed (its words stay English).
+  bool HasChineseTexts() const { return m_texts != nullptr; }
+
+ private:
+  struct Before {
+    Before();
+  } m_before;
+  int m_argc = 1;
+  char* m_argv[2];
+  QApplication m_qt;
+  std::unique_ptr<QTranslator> m_texts;
+  ScopedPromptAnswerer m_answerer;
+};
+
+// Loads the drive file `file` into `player` (its steps logged as "drive"
+// lines, its own log `logFile`); false with `error` when it cannot be used.
+// The caller adds what its program knows (counter, locator) and starts it.
+bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::string& logFile, std::string& error);
