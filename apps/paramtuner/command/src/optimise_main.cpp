@@ -90,6 +90,17 @@ std::string BarText(const std::string& progress) {
   return text;
 }
 
+// The runners a run of these ranges makes: a worker each, at most one a
+// combination (SetCombination's count; 0 for a refused range).
+int RunnersAhead(const OptimiseArgs& args, const std::vector<RangeArg>& ranges) {
+  ParamRanges byPosition;
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    if (!ranges[i].fixed) byPosition[static_cast<int>(i)] = ranges[i].range;
+  const std::uint64_t combinations = ParamtunerClass::CountCombinations(ranges.size(), byPosition);
+  const int workers = ParamtunerClass::WorkersFor(args.workers, args.workers > 0 || !args.ticks);
+  return static_cast<int>(std::min<std::uint64_t>(combinations, static_cast<std::uint64_t>(workers)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +160,10 @@ int main(int argc, char** argv) {
   problem = PrepareBacktestRequest(run, request);
   if (!problem.empty()) return plat::UsageError(app, problem);
 
+  // The runners' ids are taken now, their counter's write and sync going on
+  // beside the host's set-up and the strategy's preparation (a run that
+  // then fails leaves the block's ids unused, as any block may).
+  const RunnerIdsAhead idsAhead(RunnersAhead(args, ranges));
   // Caught from here on, so a stop while a script is built ends its build
   // (which leaves nothing) and the program, whose session removes its folder.
   ComposeOptimise(OnInterrupt);

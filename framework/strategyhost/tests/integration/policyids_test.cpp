@@ -110,6 +110,47 @@ TEST(PolicyIds, ABlockBelongsToItsCounterFile) {
   table.nLastId = keptId;
 }
 
+// A block held ahead serves a later hold of no more ids than it has left
+// without a write (its `taken` still called); a hold of more, or on another
+// counter file, reserves a block of its own.
+TEST(PolicyIds, AHoldTakesTheBlockHeldAheadWhileItHasTheIds) {
+  suitetest::TempDir dir;
+  PolicyIdTable& table = Pm_GetPolicyIdTable();
+  const std::string kept = table.strPath;
+  const int keptId = table.nLastId;
+  const std::string first = dir.path() + "/first.dat", second = dir.path() + "/second.dat";
+  table.strPath = first;
+  table.nLastId = 10;
+  ASSERT_TRUE(table.ReserveIds(4));  // 11-14
+  std::filesystem::remove(first);
+  struct Step {
+    const char* what;
+    std::string file;
+    int hold;
+    bool written;         // the hold wrote a block
+    int nextId;           // the id handed out after it
+    std::string counter;  // the file afterwards ("" none)
+  };
+  const Step steps[] = {
+      {"four left, three held", first, 3, false, 11, ""},
+      {"three left, three held", first, 3, false, 12, ""},
+      {"two left, three held", first, 3, true, 13, "15"},  // 13-15 from the new block
+      {"another file", second, 1, true, 14, "14"},
+  };
+  for (const Step& step : steps) {
+    table.strPath = step.file;
+    std::filesystem::remove(step.file);
+    bool called = false;
+    ASSERT_TRUE(table.HoldIds(step.hold, [&] { called = true; })) << step.what;
+    EXPECT_TRUE(called) << step.what;
+    EXPECT_EQ(std::filesystem::exists(step.file), step.written) << step.what;
+    EXPECT_EQ(table.NextId(), step.nextId) << step.what;
+    EXPECT_EQ(plat::ReadWholeFile(step.file).value_or(""), step.counter) << step.what;
+  }
+  table.strPath = kept;
+  table.nLastId = keptId;
+}
+
 TEST(PolicyIds, LabelsProgressAndLoginMessages) {
   suitetest::TempInstallDir dir;
   File_SetLogFilePath("system/error/formula.txt");
