@@ -50,6 +50,7 @@
 #include "paramtuner/runnerpool.h"
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
 #include "reports/contract_facts.h"
@@ -387,6 +388,16 @@ int main(int argc, char** argv) {
       for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   }
 
+  // The runners' memory (hundreds of megabytes on many workers) goes back
+  // beside the ranking, the table and results.csv's write and sync, not at
+  // the exit, which the caller waits out page by page. Their skipped files
+  // and the held history's sizes were read above.
+  std::jthread released;
+  if (!stoppedByUser && failed.load() == 0)
+    released = std::jthread([&pool] {
+      pool.Release();
+      plat::ReturnFreedMemory();
+    });
   const std::vector<ResultRow> rows = step.Ranked();
   const std::size_t noTrade = step.NoTradeCount() - std::min(step.NoTradeCount(), partialWithoutTrade.load());
   if (noTrade > 0) std::fprintf(stderr, "%zu combinations made no trade (no row)\n", noTrade);
@@ -423,8 +434,9 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
-  // Everything is out: the runners' memory and modules go back with the
-  // process (the private folder is removed first).
+  // Everything is out: the rest of the memory and the modules go back with
+  // the process (the private folder is removed first).
+  if (released.joinable()) released.join();
   session.ExitAtOnce(0);
   return 0;
 }
