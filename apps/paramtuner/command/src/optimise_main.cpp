@@ -389,9 +389,11 @@ int main(int argc, char** argv) {
   }
 
   // The runners' memory (hundreds of megabytes on many workers) goes back
-  // beside the ranking, the table and results.csv's write and sync, not at
-  // the exit, which the caller waits out page by page. Their skipped files
-  // and the held history's sizes were read above.
+  // beside the ranking, the table and results.csv's write and sync, rather
+  // than all at the exit, which the caller waits out page by page. Their
+  // skipped files and the held history's sizes were read above. The exit
+  // does not wait for it: what is not handed back by then goes with the
+  // process (a return joins it).
   std::jthread released;
   if (!stoppedByUser && failed.load() == 0)
     released = std::jthread([&pool] {
@@ -436,7 +438,6 @@ int main(int argc, char** argv) {
   }
   // Everything is out: the rest of the memory and the modules go back with
   // the process (the private folder is removed first).
-  if (released.joinable()) released.join();
   session.ExitAtOnce(0);
   return 0;
 }
