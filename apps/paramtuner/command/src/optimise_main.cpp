@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 
@@ -42,6 +43,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "marketdata/history.h"
 #include "marketdata/joinedhistory.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/optimiseargs.h"
@@ -165,6 +167,10 @@ int main(int argc, char** argv) {
   // beside the host's set-up and the strategy's preparation (a run that
   // then fails leaves the block's ids unused, as any block may).
   const RunnerIdsAhead idsAhead(RunnersAhead(args, ranges));
+  // The kept trade-date index the bars' day files are found through is read
+  // beside the contracts' files too.
+  std::optional<KeptIndexReadAhead> indexAhead;
+  if (!run.ticks && !run.strategies.empty()) indexAhead.emplace(run.strategies[0].code);
   // Caught from here on, so a stop while a script is built ends its build
   // (which leaves nothing) and the program, whose session removes its folder.
   ComposeOptimise(OnInterrupt);
