@@ -1,6 +1,4 @@
 // Contract data initialisation and the quote-list tree.
-#include <future>
-
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/quotelist.h"
@@ -11,17 +9,13 @@ using md_detail::State;
 void CFuturesInstrumentInfo::Goods_Data_Init() {
   const char* origin = "CFuturesInstrumentInfo::Goods_Data_Init";
   Log_Default(origin, "Goods_Data_Init");
-  // The holidays (a long file: milliseconds to parse, or a download) are
-  // read beside the contracts, which do not look at them; the log names the
-  // steps in their order all the same. The range reaches the end of next
-  // year, so current holidays are asked for.
-  auto holidays = std::async(std::launch::async, [] { HolidayInit(HolidayRange()); });
   Log_Default(origin, "GetAndResolveGoods");
   GetAndResolveGoods();
   Log_Default(origin, "CalGoodsAndExchangeData");
   CalGoodsAndExchangeData();
   Log_Default(origin, "HolidayInit");
-  holidays.get();
+  // The range reaches the end of next year, so current holidays are asked for.
+  HolidayInit(HolidayRange());
   Log_Default(origin, "OneYearGoodsInit");
   OneYearGoodsInit();
   SetGoodsReady(true);
