@@ -564,10 +564,14 @@ void BM_WholeProcess(benchmark::State& state) {
   };
   road.Keep(arguments(FourRounds::kWorkers, "OUT"), {list, std::to_string(side), std::to_string(FourRounds::kWorkers)},
             std::to_string(state.range(0)));
+  // OPTIMISE_BENCH_PROGRAM=FILE times another build's optimise (two builds
+  // run alternately in the same minutes).
+  const char* other = std::getenv("OPTIMISE_BENCH_PROGRAM");
+  const std::string program = other != nullptr && *other != '\0' ? other : suitetest::BuiltProgram("optimise");
   // One `optimise` run with `workers` runners; false (the problem noted) when it failed.
   const auto suite = [&](int workers) {
     const std::string out = road.work.path() + "/out" + std::to_string(runs++);
-    const plat::ProgramRun run = plat::RunProgramCaptured(suitetest::BuiltProgram("optimise"), arguments(workers, out));
+    const plat::ProgramRun run = plat::RunProgramCaptured(program, arguments(workers, out));
     if (run.status != 0) {
       problem = "optimise: " + run.err;
       return false;

@@ -281,4 +281,6 @@ bool SetHeapGrowthStep(std::size_t bytes) {
   return ::mallopt(M_TOP_PAD, static_cast<int>(bytes)) == 1;
 }
 
+void ReturnFreedMemory() { ::malloc_trim(0); }
+
 }  // namespace plat

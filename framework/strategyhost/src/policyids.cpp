@@ -52,6 +52,16 @@ bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
   return true;
 }
 
+bool PolicyIdTable::HoldIds(int count, const std::function<void()>& taken) {
+  std::lock_guard guard(m_lock);
+  // The block NextId hands out from, with `count` ids left in it.
+  if (count >= 1 && strPath == m_blockPath && nLastId + 1 >= m_blockFirst && m_blockLast - nLastId >= count) {
+    if (taken) taken();
+    return true;
+  }
+  return ReserveIds(count, taken);
+}
+
 void PolicyIdTable::Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds) {
   // Only strategies get a label; indicators (catalogue types up to 3) do not.
   if (!File_IsListedStrategy(name)) return;

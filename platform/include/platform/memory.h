@@ -56,6 +56,13 @@ bool BalloonReportsFreePages(std::string_view deviceType, std::string_view featu
 // allocator refuses.
 bool SetHeapGrowthStep(std::size_t bytes);
 
+// Hands the pages of the freed room of every thread's heap back to the
+// system now (the allocator keeps them, up to the growth step a heap,
+// until the process ends). A process whose last step would be to end with
+// hundreds of megabytes, which the system frees page by page while whoever
+// waits for it waits, can free them beside other work instead.
+void ReturnFreedMemory();
+
 // Backs a range with memory on helper threads while the caller goes on, say
 // writing the range from its start: the kernel's backing never changes what
 // the range holds, so the writes may meet it anywhere (a page the writer

@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <thread>
 
@@ -42,6 +43,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "marketdata/contracts.h"
+#include "marketdata/history.h"
 #include "marketdata/joinedhistory.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/optimiseargs.h"
@@ -50,6 +52,7 @@
 #include "paramtuner/runnerpool.h"
 #include "paramtuner/settings.h"
 #include "platform/cli.h"
+#include "platform/memory.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
 #include "reports/contract_facts.h"
@@ -88,6 +91,17 @@ std::string BarText(const std::string& progress) {
   for (std::size_t i = lines.size() >= 2 ? lines.size() - 2 : 0; i < lines.size(); ++i)
     text += (text.empty() ? "" : " ") + lines[i];
   return text;
+}
+
+// The runners a run of these ranges makes: a worker each, at most one a
+// combination (SetCombination's count; 0 for a refused range).
+int RunnersAhead(const OptimiseArgs& args, const std::vector<RangeArg>& ranges) {
+  ParamRanges byPosition;
+  for (std::size_t i = 0; i < ranges.size(); ++i)
+    if (!ranges[i].fixed) byPosition[static_cast<int>(i)] = ranges[i].range;
+  const std::uint64_t combinations = ParamtunerClass::CountCombinations(ranges.size(), byPosition);
+  const int workers = ParamtunerClass::WorkersFor(args.workers, args.workers > 0 || !args.ticks);
+  return static_cast<int>(std::min<std::uint64_t>(combinations, static_cast<std::uint64_t>(workers)));
 }
 
 }  // namespace
@@ -149,6 +163,14 @@ int main(int argc, char** argv) {
   problem = PrepareBacktestRequest(run, request);
   if (!problem.empty()) return plat::UsageError(app, problem);
 
+  // The runners' ids are taken now, their counter's write and sync going on
+  // beside the host's set-up and the strategy's preparation (a run that
+  // then fails leaves the block's ids unused, as any block may).
+  const RunnerIdsAhead idsAhead(RunnersAhead(args, ranges));
+  // The kept trade-date index the bars' day files are found through is read
+  // beside the contracts' files too.
+  std::optional<KeptIndexReadAhead> indexAhead;
+  if (!run.ticks && !run.strategies.empty()) indexAhead.emplace(run.strategies[0].code);
   // Caught from here on, so a stop while a script is built ends its build
   // (which leaves nothing) and the program, whose session removes its folder.
   ComposeOptimise(OnInterrupt);
@@ -372,6 +394,18 @@ int main(int argc, char** argv) {
       for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, "warning: " + line);
   }
 
+  // The runners' memory (hundreds of megabytes on many workers) goes back
+  // beside the ranking, the table and results.csv's write and sync, rather
+  // than all at the exit, which the caller waits out page by page. Their
+  // skipped files and the held history's sizes were read above. The exit
+  // does not wait for it: what is not handed back by then goes with the
+  // process (a return joins it).
+  std::jthread released;
+  if (!stoppedByUser && failed.load() == 0)
+    released = std::jthread([&pool] {
+      pool.Release();
+      plat::ReturnFreedMemory();
+    });
   const std::vector<ResultRow> rows = step.Ranked();
   const std::size_t noTrade = step.NoTradeCount() - std::min(step.NoTradeCount(), partialWithoutTrade.load());
   if (noTrade > 0) std::fprintf(stderr, "%zu combinations made no trade (no row)\n", noTrade);
@@ -408,8 +442,8 @@ int main(int argc, char** argv) {
     for (const std::string& line : UnreachableDataServers()) plat::PrintError(app, line);
     return kExitFailed;
   }
-  // Everything is out: the runners' memory and modules go back with the
-  // process (the private folder is removed first).
+  // Everything is out: the rest of the memory and the modules go back with
+  // the process (the private folder is removed first).
   session.ExitAtOnce(0);
   return 0;
 }

@@ -101,6 +101,12 @@ std::vector<WorkerRange> ParamtunerClass::SplitRanges(int n, int w) {
   return ranges;
 }
 
+int ParamtunerClass::WorkersFor(int processors, bool fullWorkers) {
+  int workers = processors > 0 ? processors : static_cast<int>(std::thread::hardware_concurrency());
+  if (!fullWorkers) workers /= 2;
+  return std::max(workers, 1);
+}
+
 // --- SetCombination ---
 
 std::uint32_t ParamtunerClass::SetCombination(const std::vector<std::int32_t>& current, const ParamRanges& ranges,
@@ -110,9 +116,7 @@ std::uint32_t ParamtunerClass::SetCombination(const std::vector<std::int32_t>& c
   if (multiPeriod) {
     Log_Default(origin, "多周期策略使用一条线程来优化");
   } else {
-    workers = m_processors > 0 ? m_processors : static_cast<int>(std::thread::hardware_concurrency());
-    if (!fullWorkers) workers /= 2;
-    if (workers <= 0) workers = 1;
+    workers = WorkersFor(m_processors, fullWorkers);
   }
   Log_Default(origin, "优化线程数=%d", workers);
 

@@ -27,6 +27,11 @@ LocalRunnerPool::LocalRunnerPool() {
 
 LocalRunnerPool::~LocalRunnerPool() { Release(); }
 
+RunnerIdsAhead::RunnerIdsAhead(int runners)
+    : m_writer([runners] {
+        if (runners > 0) Pm_GetPolicyIdTable().ReserveIds(LocalRunnerPool::kIdsPerRunner * runners);
+      }) {}
+
 RunModalClass* LocalRunnerPool::At(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= m_runners.size()) return nullptr;
   return m_runners[static_cast<std::size_t>(index)].get();
@@ -102,7 +107,7 @@ int LocalRunnerPool::CreateRunners(const AutoTradeParam& settings, int count, st
         go.wait();
         make();
       });
-    Pm_GetPolicyIdTable().ReserveIds(2 * count, [&] { release(); });
+    Pm_GetPolicyIdTable().HoldIds(kIdsPerRunner * count, [&] { release(); });
     release();
     make();
   }

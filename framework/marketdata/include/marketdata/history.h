@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -88,6 +89,22 @@ void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& 
                              std::vector<std::string>& codes, const std::string& coveredTo = {});
 // "hisdata/index/<code>.json", the kept index answer; empty for a code that cannot name a file.
 std::string Data_TradeDateIndexCopy(const std::string& code);
+// Reads the installation's kept trade-date index of `code` on a thread of
+// its own while the caller goes on (a long index takes milliseconds to
+// parse): a GetInstrumentToPathFile that reads the copy meanwhile waits for
+// it and then takes it as read, while the file stays the same. The
+// installation must be chosen before. Joined when the object goes.
+class KeptIndexReadAhead {
+ public:
+  explicit KeptIndexReadAhead(const std::string& code);
+  ~KeptIndexReadAhead();
+  KeptIndexReadAhead(const KeptIndexReadAhead&) = delete;
+  KeptIndexReadAhead& operator=(const KeptIndexReadAhead&) = delete;
+
+ private:
+  std::string m_path;
+  std::shared_future<void> m_read;
+};
 int CalVecIndex(const std::vector<std::string>& dates, const std::string& find);
 // fileName "<code>-<c>-<date>.dat" and urlPath "<yyyy>/<date>/<fileName>"; the
 // result is fileName for today (with "_tomorrow" in the night session), else "".

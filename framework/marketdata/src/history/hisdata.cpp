@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -267,9 +268,11 @@ bool SameFile(const struct stat& a, const struct stat& b) {
          a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// ParseTradeDateIndex of the kept copy `copy` (relative to the installation).
-bool ReadKeptIndex(const std::string& copy, std::vector<std::string>& dates, std::vector<std::string>& codes) {
-  const std::string path = Data_AbsolutePath(copy);
+// Reads of kept copies begun ahead (KeptIndexReadAhead), by absolute path.
+std::map<std::string, std::shared_future<void>> g_keptAhead;
+
+// ParseTradeDateIndex of the kept copy at `path` (absolute), kept while the file stays the same.
+bool ReadKeptIndexAt(const std::string& path, std::vector<std::string>& dates, std::vector<std::string>& codes) {
   struct stat stamp {};
   if (::stat(path.c_str(), &stamp) != 0) return false;
   {
@@ -295,7 +298,41 @@ bool ReadKeptIndex(const std::string& copy, std::vector<std::string>& dates, std
   return true;
 }
 
+// ReadKeptIndexAt of the kept copy `copy` (relative to the installation),
+// after a read of it begun ahead.
+bool ReadKeptIndex(const std::string& copy, std::vector<std::string>& dates, std::vector<std::string>& codes) {
+  const std::string path = Data_AbsolutePath(copy);
+  std::shared_future<void> ahead;
+  {
+    std::lock_guard guard(g_keptLock);
+    if (const auto it = g_keptAhead.find(path); it != g_keptAhead.end()) ahead = it->second;
+  }
+  if (ahead.valid()) ahead.wait();
+  return ReadKeptIndexAt(path, dates, codes);
+}
+
 }  // namespace
+
+KeptIndexReadAhead::KeptIndexReadAhead(const std::string& code) {
+  const std::string copy = Data_TradeDateIndexCopy(code);
+  if (copy.empty()) return;
+  m_path = Data_AbsolutePath(copy);
+  m_read = std::async(std::launch::async, [path = m_path] {
+             std::vector<std::string> dates, codes;
+             ReadKeptIndexAt(path, dates, codes);
+           }).share();
+  std::lock_guard guard(g_keptLock);
+  g_keptAhead[m_path] = m_read;
+}
+
+KeptIndexReadAhead::~KeptIndexReadAhead() {
+  if (!m_read.valid()) return;
+  {
+    std::lock_guard guard(g_keptLock);
+    g_keptAhead.erase(m_path);
+  }
+  m_read.wait();
+}
 
 void GetInstrumentToPathFile(const std::string& code, std::vector<std::string>& dates,
                              std::vector<std::string>& codes, const std::string& coveredTo) {

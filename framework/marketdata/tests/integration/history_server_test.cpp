@@ -283,6 +283,26 @@ TEST_F(HistoryServerTest, AKeptIndexCoveringThePastRangeAsksNoServer) {
   EXPECT_EQ(replaced, (std::vector<std::string>{"20250303", "20991231"}));
   EXPECT_EQ(replacedCodes, (std::vector<std::string>{"rb2501", "rb2505"}));
   EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), asked) << "covered: no request";
+  {
+    // Read ahead beside other work: the copy as it is; one replaced after that read is read again.
+    const struct {
+      const char* copy;
+      std::vector<std::string> dates, codes;
+    } copies[] = {{R"({"dataTime":["20250304","20991231"],"dataCode":["rb2502","rb2505"]})",
+                   {"20250304", "20991231"}, {"rb2502", "rb2505"}},
+                  {R"({"dataTime":["20250305","20991231"],"dataCode":["rb2503","rb2505"]})",
+                   {"20250305", "20991231"}, {"rb2503", "rb2505"}}};
+    install.write("hisdata/index/rb2505.json", copies[0].copy);
+    const KeptIndexReadAhead ahead("rb2505");
+    for (const auto& c : copies) {
+      if (&c != &copies[0]) install.write("hisdata/index/rb2505.json", c.copy);
+      std::vector<std::string> read, readCodes;
+      GetInstrumentToPathFile("rb2505", read, readCodes, last);
+      EXPECT_EQ(read, c.dates) << c.copy;
+      EXPECT_EQ(readCodes, c.codes) << c.copy;
+    }
+  }
+  EXPECT_EQ(server.countRequests("/market/get_trade_date_info"), asked) << "covered: no request";
   install.write("hisdata/index/rb2505.json", R"({"dataTime":["20250303"],"dataCode":["rb2501"]})");
 
   // Each case on a day of its own, so that no answer is taken from memory.

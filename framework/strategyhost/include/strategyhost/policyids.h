@@ -40,6 +40,10 @@ class PolicyIdTable {
   // a NextId can start beside the write. Not called when nothing is reserved
   // for a count below 1 or past the id range.
   bool ReserveIds(int count, const std::function<void()>& taken);
+  // ReserveIds, unless the block reserved last on this file still holds
+  // `count` ids to hand out (one taken ahead, say beside a run's set-up):
+  // then only `taken` is called, and nothing is written.
+  bool HoldIds(int count, const std::function<void()>& taken);
   // Gives a strategy (catalogue type above 3) the label "<name>_<code>_<cycle text>".
   void Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds);
   void Unregister(int policyId);

@@ -64,17 +64,31 @@ TEST(PolicyIds, ABlockIsWrittenOnceAndNeverReused) {
   }
 }
 
+// The process's table pointed at two counter files of a throw-away folder
+// (at `first`, its last id `lastId`), set back as it was when it goes.
+struct CountersInTurn {
+  explicit CountersInTurn(int lastId) : kept(table.strPath), keptId(table.nLastId) {
+    table.strPath = first;
+    table.nLastId = lastId;
+  }
+  ~CountersInTurn() {
+    table.strPath = kept;
+    table.nLastId = keptId;
+  }
+  suitetest::TempDir dir;
+  PolicyIdTable& table = Pm_GetPolicyIdTable();
+  const std::string kept;
+  const int keptId;
+  const std::string first = dir.path() + "/first.dat", second = dir.path() + "/second.dat";
+};
+
 // In one process: ids of a block come without a write of the file, and a
 // counter moved to another file leaves the block; a block that cannot be
 // written is refused and the counter is as it was.
 TEST(PolicyIds, ABlockBelongsToItsCounterFile) {
-  suitetest::TempDir dir;
-  PolicyIdTable& table = Pm_GetPolicyIdTable();
-  const std::string kept = table.strPath;
-  const int keptId = table.nLastId;
-  const std::string first = dir.path() + "/first.dat", second = dir.path() + "/second.dat";
-  table.strPath = first;
-  table.nLastId = 40;
+  const CountersInTurn counters(40);
+  PolicyIdTable& table = counters.table;
+  const std::string &first = counters.first, &second = counters.second;
   ASSERT_TRUE(table.ReserveIds(3));
   EXPECT_EQ(plat::ReadWholeFile(first).value_or("missing"), "43");
   std::filesystem::remove(first);
@@ -102,12 +116,45 @@ TEST(PolicyIds, ABlockBelongsToItsCounterFile) {
   bool called = false;
   EXPECT_FALSE(table.ReserveIds(0, [&] { called = true; }));
   EXPECT_FALSE(called);
-  table.strPath = dir.path() + "/no/such/folder/ids.dat";
+  table.strPath = counters.dir.path() + "/no/such/folder/ids.dat";
   EXPECT_FALSE(table.ReserveIds(5));
   EXPECT_EQ(table.NextId(), -1);
   EXPECT_EQ(table.nLastId, 3);
-  table.strPath = kept;
-  table.nLastId = keptId;
+}
+
+// A block held ahead serves a later hold of no more ids than it has left
+// without a write (its `taken` still called); a hold of more, or on another
+// counter file, reserves a block of its own.
+TEST(PolicyIds, AHoldTakesTheBlockHeldAheadWhileItHasTheIds) {
+  const CountersInTurn counters(10);
+  PolicyIdTable& table = counters.table;
+  const std::string &first = counters.first, &second = counters.second;
+  ASSERT_TRUE(table.ReserveIds(4));  // 11-14
+  std::filesystem::remove(first);
+  struct Step {
+    const char* what;
+    std::string file;
+    int hold;
+    bool written;         // the hold wrote a block
+    int nextId;           // the id handed out after it
+    std::string counter;  // the file afterwards ("" none)
+  };
+  const Step steps[] = {
+      {"four left, three held", first, 3, false, 11, ""},
+      {"three left, three held", first, 3, false, 12, ""},
+      {"two left, three held", first, 3, true, 13, "15"},  // 13-15 from the new block
+      {"another file", second, 1, true, 14, "14"},
+  };
+  for (const Step& step : steps) {
+    table.strPath = step.file;
+    std::filesystem::remove(step.file);
+    bool called = false;
+    ASSERT_TRUE(table.HoldIds(step.hold, [&] { called = true; })) << step.what;
+    EXPECT_TRUE(called) << step.what;
+    EXPECT_EQ(std::filesystem::exists(step.file), step.written) << step.what;
+    EXPECT_EQ(table.NextId(), step.nextId) << step.what;
+    EXPECT_EQ(plat::ReadWholeFile(step.file).value_or(""), step.counter) << step.what;
+  }
 }
 
 TEST(PolicyIds, LabelsProgressAndLoginMessages) {

@@ -65,8 +65,13 @@ class OptimiseCommand : public SampleWeekTest {
 
 TEST_F(OptimiseCommand, AGridGivesTheBacktestsFiguresWhateverTheWorkers) {
   const std::string one = work.path() + "/one", eight = work.path() + "/eight";
+  // Each runner draws two ids of the installation's counter, all in one block.
+  const auto counter = [&] { return std::atoi(install.read("config/policyid.dat").c_str()); };
+  const int before = counter();
   const auto run = Run("optimise", Grid("1", one));
   ASSERT_EQ(run.status, 0) << run.err << install.read("system/error/optimize.txt");
+  EXPECT_EQ(counter(), before + 2);
+  const int beforeEight = counter();
   EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no control characters through a pipe";
   // Eight runners, started from a shell in another zone: the same file.
   const char* zone = std::getenv("TZ");
@@ -76,6 +81,7 @@ TEST_F(OptimiseCommand, AGridGivesTheBacktestsFiguresWhateverTheWorkers) {
   if (zone) ::setenv("TZ", saved.c_str(), 1); else ::unsetenv("TZ");
   ::tzset();
   ASSERT_EQ(parallel.status, 0) << parallel.err;
+  EXPECT_EQ(counter(), beforeEight + 16);
   const std::string csv = Read(fs::path(one) / "results.csv");
   EXPECT_EQ(Read(fs::path(eight) / "results.csv"), csv);
   EXPECT_EQ(parallel.out, run.out);

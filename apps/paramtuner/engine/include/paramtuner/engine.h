@@ -166,6 +166,10 @@ class ParamtunerClass {
   static std::uint64_t ValueCount(const ParamRange& range);
   // The product of the lists' lengths, saturated at UINT64_MAX (1 without parameters, 0 for a refused range).
   static std::uint64_t CountCombinations(std::size_t parameters, const ParamRanges& ranges);
+  // The workers of a single-period run over `processors` (0: the system's),
+  // halved unless `fullWorkers`, at least 1 (SetCombination's count, which
+  // at most the combinations' count of workers take).
+  static int WorkersFor(int processors, bool fullWorkers);
   // Consecutive ranges: n <= workers gives one each, else chunks of n / workers, the last takes the rest.
   static std::vector<WorkerRange> SplitRanges(int combinations, int workers);
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,10 +40,13 @@ class LocalRunnerPool final : public RunnerPool {
   bool Create(const AutoTradeParam& settings, std::string& why) override;
   // The runners made side by side on up to kMakers threads (the caller's and
   // helpers joined before it returns), their ids reserved in one write of
-  // the id counter (PolicyIdTable::ReserveIds); appended in order. A making
+  // the id counter (PolicyIdTable::HoldIds: none when a block taken ahead,
+  // RunnerIdsAhead, holds them); appended in order. A making
   // that throws is rethrown once all are made (those made are kept).
   int CreateRunners(const AutoTradeParam& settings, int count, std::string& why) override;
   static constexpr int kMakers = 4;
+  // A runner draws two ids: its strategy's and the strategy's K-line's.
+  static constexpr int kIdsPerRunner = 2;
   // The policy id of runner `index`'s strategy; -1 for no such runner.
   int PolicyId(int index) const;
   int Count() const override { return static_cast<int>(m_runners.size()); }
@@ -65,6 +69,20 @@ class LocalRunnerPool final : public RunnerPool {
   std::mutex m_daysLock;
   std::string m_daysRange;
   std::size_t m_rangeDays = 0;
+};
+
+// The ids of `runners` runners reserved in one block of the installation's
+// id counter on a thread of its own, while the caller goes on: the
+// counter's write and sync (milliseconds to a tenth of a second on a busy
+// disk) go on beside a run's set-up, and CreateRunners of at most as many
+// runners then takes them from the block without a write of its own. The
+// installation must be chosen before. Joined when the object goes.
+class RunnerIdsAhead {
+ public:
+  explicit RunnerIdsAhead(int runners);
+
+ private:
+  std::jthread m_writer;
 };
 
 }  // namespace Paramtuner
