@@ -33,10 +33,6 @@ struct TickreelComposition {
 };
 
 namespace {
-// The tick-data server of the replay's three server entries (an entry
-// holding a local-network address is kept by File_SetMqttAndHisServer).
-constexpr const char* kTickServerHost = "127.0.0.1";
-
 // The folder of the single-instance lock and the notice socket: the user's
 // runtime folder, else the installation's system/temp (never none, so a
 // start without a runtime folder is not taken for a second one).
@@ -71,9 +67,12 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
   s.setUserId = [](const std::string& userId) { CFuturesInstrumentInfo::SetUserId(userId, "", "", 0, ""); };
   s.fileSettingInit = [] { UI_FileSettingInit(""); };
   s.needToUpdateFile = [] { UI_NeedToUpdateFile(); };
+  // The three entries at the tick-data server, a setting ("TickServerHost");
+  // an entry holding a local-network address is kept by File_SetMqttAndHisServer.
   s.setDataServers = [](const std::string& port) {
-    File_SetTickServer(kTickServerHost, port);
-    File_SetMqttAndHisServer(kTickServerHost, port, kTickServerHost, port);
+    const std::string host = File_GetBuiltinTickServerHost();
+    File_SetTickServer(host, port);
+    File_SetMqttAndHisServer(host, port, host, port);
   };
   s.goodsDataInit = [] { CFuturesInstrumentInfo::Goods_Data_Init(); };
   s.klineInit = [] { Kline_Init(); };

@@ -184,6 +184,11 @@ std::string File_GetBuiltinBusinessHost() {
   return host.empty() ? std::string("127.0.0.1") : host;
 }
 
+std::string File_GetBuiltinTickServerHost() {
+  const std::string host = File_GetConfigValue("TickServerHost");
+  return host.empty() ? std::string("127.0.0.1") : host;
+}
+
 std::string File_GetLaunchArgs(const std::string& userId) {
   std::string mqttHost, hisHost;
   int mqttPort = 0, hisPort = 0;

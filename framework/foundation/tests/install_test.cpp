@@ -122,6 +122,11 @@ TEST_F(ServerTableTest, BusinessServerFromConfigIni) {
   dir.write("config/sysset.json", R"({"BusinessServerHost":"biz.local","UserDataServer":"10.0.0.9:7000/"})");
   File_InitSysSet();
   EXPECT_EQ(File_GetServiceAddress("UserDataServer", SERVER_BUSINESS, 1314), "http://10.0.0.9:7000");
+  // The replay's tick-data server likewise.
+  EXPECT_EQ(File_GetBuiltinTickServerHost(), "127.0.0.1");
+  dir.write("config/sysset.json", R"({"TickServerHost":"ticks.local"})");
+  File_InitSysSet();
+  EXPECT_EQ(File_GetBuiltinTickServerHost(), "ticks.local");
   File_InitSysSet();
 }
 

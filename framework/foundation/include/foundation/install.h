@@ -58,6 +58,9 @@ bool File_IsPinnedServerHost(const std::string& host);
 // The business web server used when config.ini names none: the setting
 // "BusinessServerHost" of config/sysset.json, else 127.0.0.1.
 std::string File_GetBuiltinBusinessHost();
+// The tick-data server the replay program points its server entries at: the
+// setting "TickServerHost" of config/sysset.json, else 127.0.0.1.
+std::string File_GetBuiltinTickServerHost();
 
 // The one argument of the suite's tool programs: "user|mqttHost|mqttPort|hisHost|hisPort".
 std::string File_GetLaunchArgs(const std::string& userId);
