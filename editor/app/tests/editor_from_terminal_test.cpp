@@ -4,6 +4,9 @@
 // socket are "Lumora-demo") and the terminal shows no failure.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -35,12 +38,24 @@ TEST(EditorFromTerminal, AdvancedStrategyEditingStartsTheEditorForTheLoggedInUse
                                  "close CDedizirezDlg\n");
   });
   const bool started = editorLogHas("<CMainFrame::OnCreate>:Lumora-demo");
-  // The editor's window is the logged-in user's: its notice socket takes a raise.
-  const bool found = started && plat::IpcSend("Lumora-demo", kNoticeRaiseWindow, "");
+  // The editor's window is the logged-in user's: its notice socket takes a
+  // raise (the socket listens a moment after the frame's first line).
+  const auto sent = [](int code) {
+    return suitetest::WaitUntil([code] { return plat::IpcSend("Lumora-demo", code, ""); }, std::chrono::seconds(30));
+  };
+  const bool found = started && sent(kNoticeRaiseWindow);
   // The editor closes as its close button closes it (before the terminal:
   // started by it, the editor holds the terminal's output streams).
   bool closed = false;
-  if (started) closed = plat::IpcSend("Lumora-demo", kNoticeCloseRequest, "") && editorLogHas("scriptstudio 退出");
+  if (started) closed = sent(kNoticeCloseRequest) && editorLogHas("scriptstudio 退出");
+  if (started && !closed) {
+    // An editor left open would keep the terminal's streams, and the test
+    // would wait for it: it goes (its log's lines begin with its process id).
+    const std::string log = plat::ReadWholeFile(editorLog).value_or("");
+    const auto at = log.rfind('\n', log.find("<CMainFrame::OnCreate>"));
+    const long pid = std::atol(log.c_str() + (at == std::string::npos ? 0 : at + 1));
+    if (pid > 1) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  }
   plat::WriteFileAtomic(go, "go");
   terminal.join();
   EXPECT_TRUE(closed);
