@@ -23,6 +23,7 @@
 #include "editor_install.h"
 #include "editor_start.h"
 #include "library/code_segments_host.h"
+#include "frame_on_bus.h"
 #include "main_frame.h"
 #include "recording_prompts.h"
 #include "strategy_window.h"
@@ -130,17 +131,7 @@ TEST_F(FrameCodeLibrary, TheUserCodePaneComesWithTheFunctionPaneAndInsertsIntoTh
   ASSERT_EQ(snippets->AddSegment({"止损", "Sell(0, Close);"}), 1);
   Editor_ReleaseWordLists();
   Editor_LoadWordLists();
-  WindowBus::Instance().Attach(frame.get(), [this](const WindowMessage& m) -> std::intptr_t {
-    return m.message == WND_INSERT_CODE_TEXT ? frame->OnInsertCodeText(m) : 0;
-  });
-  WindowBus::Instance().SetNamed("main", frame.get());
-  struct Release {
-    CMainFrame* frame;
-    ~Release() {
-      WindowBus::Instance().Detach(frame);
-      Editor_ReleaseWordLists();
-    }
-  } release{frame.get()};
+  const FrameOnBus onBus(*frame);
   frame->Command(32876)->trigger();
   CUserFuncPropertiesWnd* pane = frame->UserCodePane();
   ASSERT_TRUE(pane);

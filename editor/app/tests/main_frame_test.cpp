@@ -35,6 +35,7 @@
 #include "editor/shell/system_func_wnd.h"
 #include "editor_start.h"
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
+#include "frame_on_bus.h"
 #include "main_frame.h"
 #include "strategy_window.h"
 #include "recording_prompts.h"
@@ -245,17 +246,7 @@ TEST_F(MainFrameTest, TheFunctionPaneComesAfterTheListsAndInsertsAPrototypeIntoT
   std::filesystem::copy_file(std::filesystem::path(FORMULA_LIB_DIR) / "sysfunc.json",
                              dir / "system/formula/lib/sysfunc.json");
   Editor_ReleaseWordLists();
-  WindowBus::Instance().Attach(frame.get(), [this](const WindowMessage& m) -> std::intptr_t {
-    return m.message == WND_INSERT_CODE_TEXT ? frame->OnInsertCodeText(m) : 0;
-  });
-  WindowBus::Instance().SetNamed("main", frame.get());
-  struct Release {
-    CMainFrame* frame;
-    ~Release() {
-      WindowBus::Instance().Detach(frame);
-      Editor_ReleaseWordLists();
-    }
-  } release{frame.get()};
+  const FrameOnBus onBus(*frame);
 
   // 函数查找 asked before the start-up worker published: no empty pane, it
   // comes when the lists do. No strategy needs to be open.
