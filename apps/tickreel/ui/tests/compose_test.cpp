@@ -1,0 +1,62 @@
+// The replay program's composition: every step of its start-up is installed,
+// and the data-server step points the three entries at the tick-data server
+// setting on the port it is given.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "compose.h"
+#include "foundation/install.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+TEST(TickreelCompose, EveryStartUpStepIsInstalled) {
+  std::shared_ptr<TickreelComposition> state;
+  bool screenshotFailed = false;
+  const CTickreelApp::Steps s = Tickreel_ComposeStartup({"u1", ""}, state, screenshotFailed);
+  EXPECT_TRUE(state);
+  const struct {
+    const char* name;
+    bool set;
+  } steps[] = {{"readArgument", bool(s.readArgument)},
+               {"showLoginBox", bool(s.showLoginBox)},
+               {"displayName", bool(s.displayName)},
+               {"singleInstance", bool(s.singleInstance)},
+               {"setUserId", bool(s.setUserId)},
+               {"fileSettingInit", bool(s.fileSettingInit)},
+               {"needToUpdateFile", bool(s.needToUpdateFile)},
+               {"setDataServers", bool(s.setDataServers)},
+               {"goodsDataInit", bool(s.goodsDataInit)},
+               {"klineInit", bool(s.klineInit)},
+               {"readAccountInfoInit", bool(s.readAccountInfoInit)},
+               {"resetLog", bool(s.resetLog)},
+               {"setLogPath", bool(s.setLogPath)},
+               {"tradeInit", bool(s.tradeInit)},
+               {"pmInit", bool(s.pmInit)},
+               {"modalLock", bool(s.modalLock)},
+               {"runWindow", bool(s.runWindow)}};
+  for (const auto& step : steps) EXPECT_TRUE(step.set) << step.name;
+  EXPECT_EQ(s.readArgument(), "u1");
+}
+
+TEST(TickreelCompose, TheDataServersAreTheTickServerSettingOnTheGivenPort) {
+  suitetest::TempInstallDir dir;
+  dir.write("config/sysset.json", R"({"TickServerHost":"10.1.1.7"})");
+  File_InitSysSet();
+  std::shared_ptr<TickreelComposition> state;
+  bool screenshotFailed = false;
+  const CTickreelApp::Steps s = Tickreel_ComposeStartup({"u1", ""}, state, screenshotFailed);
+  s.setDataServers("9018");
+  for (const int kind : {SERVER_TICK, SERVER_MQTT, SERVER_HISDATA}) {
+    std::string host;
+    int port = 0;
+    ASSERT_TRUE(File_GetSeverValue(host, port, kind)) << kind;
+    EXPECT_EQ(host, "10.1.1.7") << kind;
+    EXPECT_EQ(port, 9018) << kind;
+  }
+  File_InitSysSet();
+}
+
+}  // namespace
