@@ -52,14 +52,7 @@ class MainFrameTest : public ::testing::Test {
   void SetUp() override {
     MakeEditorInstallation(dir);
     ASSERT_TRUE(store.Script_OpenFormulaDbs());
-    ScriptFuncInfo row;
-    row.funcname = "JunXian";
-    row.displayname = "均线";
-    row.filename = "JunXian.qrx";
-    row.type = 4;
-    row.sub_type = 5;
-    ASSERT_EQ(store.UserFormulaDb().InsertFuncInfo(row), 1);
-    ASSERT_EQ(StrategyContainer::Write(dir / "system/user/u1/JunXian.qrx", "Begin\nEnd\n", ""), kContainerOk);
+    ASSERT_NO_FATAL_FAILURE(AddJunXianOfU1(store, dir.path()));
     frame = std::make_unique<CMainFrame>(store, "u1", CMainFrame::Services{});
     frame->show();
   }
