@@ -119,6 +119,10 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
           dlg.done(0);
         });
       }
+      // The window once shown, by its title (who opened it reads the log).
+      QTimer::singleShot(0, &dlg, [&dlg] {
+        Log_Default("CTickreelDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
+      });
       dlg.exec();
     }
     ReleaseReplay();
