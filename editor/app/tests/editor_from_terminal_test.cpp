@@ -4,9 +4,6 @@
 // socket are "Lumora-demo") and the terminal shows no failure.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -48,14 +45,7 @@ TEST(EditorFromTerminal, AdvancedStrategyEditingStartsTheEditorForTheLoggedInUse
   // started by it, the editor holds the terminal's output streams).
   bool closed = false;
   if (started) closed = sent(kNoticeCloseRequest) && editorLogHas("scriptstudio 退出");
-  if (started && !closed) {
-    // An editor left open would keep the terminal's streams, and the test
-    // would wait for it: it goes (its log's lines begin with its process id).
-    const std::string log = plat::ReadWholeFile(editorLog).value_or("");
-    const auto at = log.rfind('\n', log.find("<CMainFrame::OnCreate>"));
-    const long pid = std::atol(log.c_str() + (at == std::string::npos ? 0 : at + 1));
-    if (pid > 1) ::kill(static_cast<pid_t>(pid), SIGKILL);
-  }
+  if (started && !closed) terminaltest::EndProgramOfLogLine(editorLog, "<CMainFrame::OnCreate>");
   plat::WriteFileAtomic(go, "go");
   terminal.join();
   EXPECT_TRUE(closed);

@@ -179,15 +179,17 @@ void File_SetBusinessServer(const std::string& host, const std::string& port) {
   s.servers[SERVER_BUSINESS] = {host, port};
 }
 
-std::string File_GetBuiltinBusinessHost() {
-  const std::string host = File_GetConfigValue("BusinessServerHost");
+namespace {
+// A built-in server's host: its setting in config/sysset.json, else this computer.
+std::string BuiltinHost(const char* settingKey) {
+  const std::string host = File_GetConfigValue(settingKey);
   return host.empty() ? std::string("127.0.0.1") : host;
 }
+}  // namespace
 
-std::string File_GetBuiltinTickServerHost() {
-  const std::string host = File_GetConfigValue("TickServerHost");
-  return host.empty() ? std::string("127.0.0.1") : host;
-}
+std::string File_GetBuiltinBusinessHost() { return BuiltinHost("BusinessServerHost"); }
+
+std::string File_GetBuiltinTickServerHost() { return BuiltinHost("TickServerHost"); }
 
 std::string File_GetLaunchArgs(const std::string& userId) {
   std::string mqttHost, hisHost;

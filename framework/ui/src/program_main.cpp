@@ -48,10 +48,12 @@ UiProgram::Before::Before() {
 UiProgram::UiProgram(char* argv0, const std::string& program, bool withCaption)
     : m_argv{argv0, nullptr},
       m_qt(m_argc, m_argv),
-      m_texts((plat::PinNumericLocale(), Prompt_InstallQtChineseTexts())),
+      m_texts(Prompt_InstallQtChineseTexts()),
       m_answerer(QGuiApplication::platformName() == "offscreen"
                      ? std::make_shared<StderrPromptAnswerer>(program, withCaption)
-                     : nullptr) {}
+                     : nullptr) {
+  plat::PinNumericLocale();  // the application object took the user's number format
+}
 
 bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::string& logFile, std::string& error) {
   if (!player.Load(file, error)) return false;

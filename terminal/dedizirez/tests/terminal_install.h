@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 #include "localsuite/terminal_setup.h"
@@ -132,5 +134,17 @@ class TerminalInstall {
   std::unique_ptr<suitetest::SimFront> front;
   std::filesystem::path install;
 };
+
+// Ends the program whose log `logFile` holds `marker` (its lines begin with
+// its process id). A program the terminal started and nothing can close would
+// keep the terminal's output streams, and the test would wait for it.
+inline void EndProgramOfLogLine(const std::string& logFile, const std::string& marker) {
+  const std::string log = plat::ReadWholeFile(logFile).value_or("");
+  const auto at = log.find(marker);
+  if (at == std::string::npos) return;
+  const auto start = log.rfind('\n', at);
+  const long pid = std::atol(log.c_str() + (start == std::string::npos ? 0 : start + 1));
+  if (pid > 1) ::kill(static_cast<pid_t>(pid), SIGKILL);
+}
 
 }  // namespace terminaltest

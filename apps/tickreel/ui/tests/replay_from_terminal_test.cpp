@@ -3,9 +3,7 @@
 // program of its installation opens its window for the logged-in user and
 // the terminal shows no failure.
 #include <gtest/gtest.h>
-#include <signal.h>
 
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -33,13 +31,8 @@ TEST(ReplayFromTerminal, AdvancedReplayOpensTheReplayWindowForTheLoggedInUser) {
       [&] { return plat::ReadWholeFile(replayLog).value_or("").find(shown) != std::string::npos; },
       std::chrono::seconds(60));
   const std::string log = plat::ReadWholeFile(replayLog).value_or("");
-  // The replay has no close request: it goes by the process id its log's
-  // lines begin with (left open it would keep the terminal's streams).
-  if (const auto at = log.find(shown); at != std::string::npos) {
-    const auto start = log.rfind('\n', at);
-    const long pid = std::atol(log.c_str() + (start == std::string::npos ? 0 : start + 1));
-    if (pid > 1) ::kill(static_cast<pid_t>(pid), SIGKILL);
-  }
+  // The replay has no close request: it goes by its process id.
+  terminaltest::EndProgramOfLogLine(replayLog, shown);
   plat::WriteFileAtomic(go, "go");
   terminal.join();
   ASSERT_TRUE(opened) << log << "\n" << road.Log();

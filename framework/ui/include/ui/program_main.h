@@ -25,10 +25,10 @@ void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::s
 
 // The Qt side of a windowed program's start, in this order: off screen when
 // no display is set (a QT_QPA_PLATFORM given is kept), Qt's messages to the
-// log, the application object (it sees no argument of ours), the numeric
-// locale pinned again (Qt took the user's), Qt's own words in Chinese, and off
-// screen an answerer that prints each message box's text on standard error
-// after `program` and takes its first button (nobody is there to answer).
+// log, the application object (it sees no argument of ours), Qt's own words in
+// Chinese, off screen an answerer that prints each message box's text on standard error
+// after `program` and takes its first button (nobody is there to answer), and
+// the numeric locale pinned again (Qt took the user's).
 // Made after the process's own set-up (time zone, crash handler); lives until
 // main returns.
 class UiProgram {
