@@ -21,7 +21,8 @@ namespace {
 double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 struct CloudClient : ::testing::Test {
-  CloudServer cloud;
+  suitetest::TempInstallDir install;
+  CloudServer cloud{install};
   const CloudPolicyClient& client = *cloud.client;
 
   void SetUp() override {

@@ -50,17 +50,19 @@ struct StoredPolicy {
   std::vector<StoredVersion> versions;
 };
 
+// The installation `install` names the editor server as the code-library
+// (and cloud strategy) server; the client is u1's unless told otherwise.
 struct CloudServer {
-  suitetest::TempInstallDir install;
   suitetest::SuiteServer server;
   suitetest::TempDir noMarker;
-  std::unique_ptr<CloudPolicyClient> client;
+  std::shared_ptr<CloudPolicyClient> client;
 
-  explicit CloudServer(const std::string& user = "u1") {
+  explicit CloudServer(const suitetest::TempInstallDir& install, const std::string& user = "u1") {
     install.write("config/sysset.json",
                   R"({"CodeLibraryServer":"127.0.0.1:)" + std::to_string(server.port("editor")) + "\"}");
-    client = std::make_unique<CloudPolicyClient>(Urls(), user);
+    client = std::make_shared<CloudPolicyClient>(Urls(), user);
   }
+  // Built from the installation's settings.
   EditorServiceUrls Urls() const { return EditorServiceUrls_Build(noMarker.path()); }
 
   void Store(const std::vector<StoredPolicy>& policies, long long nextId = 1000) const {
