@@ -371,3 +371,31 @@ TEST_F(OpenDialog, PickModeStartsOnTheSystemIndicatorsAndRefusesUncompiledAndThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenDialog, TheTabCommandsUploadTheStrategyInFrontAndShowItsVersions) {
+  ASSERT_TRUE(frame->OnFileOpen("双均线"));
+  // Not in the cloud list yet: no history.
+  frame->Command(7)->trigger();
+  EXPECT_EQ(Messages(), (Names{"此策略没有历史版本"}));
+  frame->Command(6)->trigger();
+  EXPECT_EQ(Messages(), (Names{"是否要上传？", "策略\"双均线\"代码上传成功!"}));
+  const auto sent = cloud.Posted("/api/v1/cloudpolicy/c/");
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0]["origin_id"].asInt(), 0);
+  EXPECT_EQ(sent[0]["content"].asString(), "Begin\nEnd\n");
+  // 保存到云端 now updates it, and its versions open.
+  frame->Command(32859)->trigger();
+  EXPECT_EQ(Messages(), (Names{"是否要上传？", "策略\"双均线\"代码更新成功!"}));
+  EXPECT_NE(cloud.Posted("/api/v1/cloudpolicy/c/")[1]["origin_id"].asInt(), 0);
+  std::size_t versions = 0;
+  WhenModal<CDlgCloudPolicyHistory>([&](CDlgCloudPolicyHistory& h) {
+    versions = h.Versions().size();
+    h.close();
+  });
+  frame->Command(7)->trigger();
+  EXPECT_EQ(versions, 2u);
+}
+
+}  // namespace
