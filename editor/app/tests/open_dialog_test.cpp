@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "compose.h"
 #include "documents/formula_store.h"
 #include "documents/strategy_container.h"
+#include "editor/shell/name_dlg.h"
 #include "editor/shell/open_dlg.h"
 #include "editor/shell/opened_files.h"
 #include "editor/shell/recent_list.h"
@@ -29,6 +31,7 @@
 #include "recording_prompts.h"
 #include "strategy_window.h"
 #include "testing/gui_test.h"
+#include "type_text.h"  // editor/shell/tests/gui
 #include "ui/prompt.h"
 #include "when_modal.h"
 
@@ -370,9 +373,6 @@ TEST_F(OpenDialog, PickModeStartsOnTheSystemIndicatorsAndRefusesUncompiledAndThe
   EXPECT_EQ(picked.size(), 1u);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(OpenDialog, TheTabCommandsUploadTheStrategyInFrontAndShowItsVersions) {
   ASSERT_TRUE(frame->OnFileOpen("双均线"));
@@ -396,6 +396,25 @@ TEST_F(OpenDialog, TheTabCommandsUploadTheStrategyInFrontAndShowItsVersions) {
   });
   frame->Command(7)->trigger();
   EXPECT_EQ(versions, 2u);
+}
+
+
+TEST_F(OpenDialog, ACloudStrategyOfALocalNameDownloadsAsANewStrategyTheUserNames) {
+  Prompt_QueueAnswer(IDOK, "本地已存在策略");
+  WithOpenDialog([&](OpenDlg& d) {
+    Page(d, kPageCloud);
+    CheckRow(d.CloudList(), 1);
+    WhenModal<NameDlg>([](NameDlg& ask) {
+      TypeText(ask.NameEdit(), "均线副本");
+      Click(ask, "nameOkButton");
+    });
+    Click(d, "button_1");
+  });
+  EXPECT_EQ(Tabs(), (Names{"均线副本"}));
+  EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "local twin;");
+  std::string text, password;
+  EXPECT_TRUE(StrategyContainer::Read(store.Script_GetScriptFilePath("均线"), text, password));
+  EXPECT_EQ(text, "Begin\nEnd\n") << "the local 均线 stays as it was";
 }
 
 }  // namespace
