@@ -6,8 +6,8 @@
 #include <set>
 
 #include "editor/shell/recent_rows.h"
+#include "foundation/jsonconfig.h"
 #include "foundation/text.h"
-#include "platform/json.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ bool OpenDialogModel::FillCloudCache(const std::string& reply, CloudPolicyListCa
                                      std::vector<std::string>* refused) {
   cache.Clear();
   Json::Value list;
-  if (!plat::ParseJson(reply, list) || !list.isArray()) return false;
+  if (!Json_ParseString(reply, list) || !list.isArray()) return false;
   for (const Json::Value& one : list) {
     if (!one.isObject()) continue;
     // The service sends UTF-8; an older one's GBK is read too.

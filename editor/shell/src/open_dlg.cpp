@@ -14,9 +14,9 @@
 #include "editor/shell/elapsed_time_log.h"
 #include "editor/shell/opened_files.h"
 #include "editor/shell/recent_list.h"
+#include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "foundation/policytypes.h"
-#include "platform/json.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -157,7 +157,6 @@ void OpenDlg::PlaceChildren(const OpenDlgPageControls& show) {
 
 void OpenDlg::CreateCloudList() {
   CElapsedTimeLog timing("lazy create cloudpolicy wnd");
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   m_cloud = new CDlgRecentOpenedList(m_tabControl);
   m_cloud->setObjectName("cloudList");
   m_cloud->SetRowsProvider([this] { return BuildCloudRows(); });
@@ -165,7 +164,6 @@ void OpenDlg::CreateCloudList() {
   m_cloud->SetOnDblClk([this] { OnCloudDoubleClick(); });
   m_cloud->resize(m_tabControl->width() - 10, m_tabControl->height() - 30);
   m_cloud->hide();
-  QApplication::restoreOverrideCursor();
   m_cloud->Create(m_tabControl);
 }
 
@@ -173,7 +171,10 @@ GridTable OpenDlg::BuildCloudRows() {
   // C. The cache emptied and filled from the service's list.
   m_cache.Clear();
   std::string reply;
+  // The wait cursor while the request runs (at most its time-out).
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   const int rc = m_services.listCloud ? m_services.listCloud(reply) : -1;
+  QApplication::restoreOverrideCursor();
   if (rc != 0) {
     Log_Default("OpenDlg::BuildCloudRows", "云端策略列表失败 %d\n", rc);
     Ask("获取用户云端策略列表失败！", "", MB_OK | MB_ICONEXCLAMATION);
@@ -272,7 +273,7 @@ bool OpenDlg::Download(const std::string& title, std::string& code) {
   const int rc = entry && m_services.readCloud ? m_services.readCloud(CloudPolicyListCache::IdOf(entry->id), reply) : -1;
   // A reply without the code is no download either: an empty strategy would open.
   Json::Value parsed;
-  const bool hasCode = rc == 0 && plat::ParseJson(reply, parsed) && parsed.isObject() && parsed["content"].isString();
+  const bool hasCode = rc == 0 && Json_ParseString(reply, parsed) && parsed.isObject() && parsed["content"].isString();
   if (!hasCode) {
     Log_Default("OpenDlg::Download", "下载失败 %s %d\n", title.c_str(), rc);
     Ask("下载策略代码失败！", "", MB_OK | MB_ICONEXCLAMATION);

@@ -20,7 +20,8 @@
 // written whole through a temporary file and a rename under one lock, so a
 // crash leaves the old store. Strategy and version ids come from one counter.
 // Bounds: a request body of at most 5 MiB (content 4 MiB), 200 strategies a
-// user, 50 versions a strategy (the oldest goes); a user that is no plain
+// user, 50 versions a strategy (the oldest goes), a store of 256 MiB (507
+// beyond); a user that is no plain
 // name, or a title that is empty, holds "/", "\", "|" or a control
 // character, is refused with 400. The store never names a path after a user.
 //
@@ -51,6 +52,7 @@ constexpr std::uint64_t kMaxBody = std::uint64_t{5} << 20;
 constexpr std::size_t kMaxContent = std::size_t{4} << 20;
 constexpr Json::ArrayIndex kMaxPoliciesPerUser = 200;
 constexpr Json::ArrayIndex kMaxVersions = 50;
+constexpr std::size_t kMaxStoreBytes = std::size_t{256} << 20;
 constexpr const char* kStoreFile = "editor/cloudpolicy.json";
 
 struct Fault {
@@ -150,11 +152,13 @@ Json::Value ReadStore(Server& s) {
   return store;
 }
 
-bool WriteStore(Server& s, const Json::Value& store) {
+bool WriteStoreText(Server& s, const std::string& text) {
   if (!s.MakeDataFolders("editor")) return false;
   const std::string path = s.DataPath(kStoreFile);
-  return !path.empty() && plat::WriteFileAtomic(path, Compact(store));
+  return !path.empty() && plat::WriteFileAtomic(path, text);
 }
+
+bool WriteStore(Server& s, const Json::Value& store) { return WriteStoreText(s, Compact(store)); }
 
 Json::UInt64 NextId(Json::Value& store) {
   const Json::UInt64 id = store["next_id"].asUInt64();
@@ -254,7 +258,9 @@ void AddCloudPolicyRoutes(Server& server) {
       Json::Value dropped;
       versions.removeIndex(0, &dropped);
     }
-    if (!WriteStore(s, store)) throw std::runtime_error("cloud strategies not written");
+    const std::string text = Compact(store);
+    if (text.size() > kMaxStoreBytes) return Refuse(res, 507, "store full");
+    if (!WriteStoreText(s, text)) throw std::runtime_error("cloud strategies not written");
     Json::Value reply;
     reply["id"] = (*policy)["id"];
     reply["version_id"] = version["id"];
