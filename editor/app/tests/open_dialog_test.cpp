@@ -417,4 +417,26 @@ TEST_F(OpenDialog, ACloudStrategyOfALocalNameDownloadsAsANewStrategyTheUserNames
   EXPECT_EQ(text, "Begin\nEnd\n") << "the local 均线 stays as it was";
 }
 
+TEST_F(OpenDialog, TheListPagesOpenTheirCheckedRowsAndADoubleClickedOne) {
+  WithOpenDialog([&](OpenDlg& d) {
+    CheckRow(d.RecentList(), 1);
+    CheckRow(d.RecentList(), 2);
+    Click(d, "button_1");
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(Tabs(), (Names{"均线", "双均线"}));
+  EXPECT_TRUE(texts.PendingOpenPolicyName.empty()) << "set only while each opens";
+  // A double-click on a cloud row downloads and opens that one.
+  WithOpenDialog([&](OpenDlg& d) {
+    Page(d, kPageCloud);
+    CCbGridCtrl& g = d.CloudList()->Grid();
+    const QPoint at = g.visualRect(g.model()->index(2, 2)).center();
+    QTest::mouseClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(g.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(Tabs(), (Names{"均线", "双均线", "云二"}));
+  EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "two;");
+}
+
 }  // namespace
