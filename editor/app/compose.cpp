@@ -1,6 +1,7 @@
 // What scriptstudio plugs together (see compose.h).
 #include "compose.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <unistd.h>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "documents/formula_store.h"
+#include "editor/shell/open_dlg.h"
 #include "editor/shell/opened_files.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/pathutil.h"
+#include "library/cloud_client.h"
+#include "library/cloud_history_dlg.h"
 #include "library/code_segments_host.h"
 #include "platform/process.h"
 #include "strategyhost/evaluation.h"
@@ -60,18 +64,22 @@ void ComposeBuildLog(CMainFrame::Services& s) {
 }
 
 // ---- the open dialog ----
-void ComposeOpenDialog(CMainFrame::Services& s, FormulaStore& store) {
-  s.openDialog = [&store](QWidget* parent) -> std::string {
-    FileRequest request;
-    request.title = "打开策略";
-    request.folder = File_GetInstallDir() + store.Script_GetUserDir();
-    request.filter = "策略文件 (*.qrx)";
-    const std::optional<std::string> path = Prompt_ChooseFile(parent, request);
-    if (!path) return {};
-    const std::string name = ScriptStudio_StrategyOfContainer(store, *path);
-    if (name.empty()) Prompt_MessageBox(parent, "不是用户的策略文件: " + *path, request.title, MB_OK | MB_ICONEXCLAMATION);
-    return name;
+void ComposeOpenDialog(CMainFrame::Services& s, FormulaStore& store, EditorGlobals& globals) {
+  std::shared_ptr<CloudPolicyClient> cloud = s.cloud;
+  s.openDialog = [&store, &globals, cloud](CMainFrame& frame, int mode) {
+    return ScriptStudio_RunOpenDialog(frame, mode, store, globals.Texts(), globals.CloudPolicies(), cloud);
   };
+}
+
+// ---- the cloud strategies ----
+// The client of the cloud strategy store (the addresses of the start-up
+// objects) and the one list of the user's cloud strategies.
+void ComposeCloud(CMainFrame::Services& s, FormulaStore& store, EditorGlobals& globals) {
+  CloudClientSettings settings;
+  // The transfer library's trace of every request, for a developer (sysset.json).
+  settings.verbose = File_GetConfigValue("CloudPolicyVerbose") == "1";
+  s.cloud = std::make_shared<CloudPolicyClient>(globals.Urls(), store.UserId(), settings);
+  s.cloudList = &globals.CloudPolicies();
 }
 
 // ---- the opened-file list ----
@@ -108,18 +116,37 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
 
 }  // namespace
 
-std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path) {
-  const fs::path file(path);
-  if (file.extension() != ".qrx") return {};
-  const std::string formula = file.stem().string();
-  ScriptFuncInfo row;
-  if (store.UserFormulaDb().IsOpen() && store.UserFormulaDb().GetFuncInfoByFormulaName(formula, row))
-    return row.displayname;
-  std::vector<ScriptFuncInfo> all;
-  store.NewFormulaCatalog().GetFuncInfoList(all, 0);
-  for (const ScriptFuncInfo& f : all)
-    if (f.funcname == formula) return f.displayname;
-  return {};
+std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore& store, EditorTexts& texts,
+                                       CloudPolicyListCache& cloudList, std::shared_ptr<CloudPolicyClient> cloud) {
+  OpenDlgServices d;
+  if (cloud) {
+    d.listCloud = [cloud](std::string& reply) { return cloud->CloudPolicy_ListByUser(cloud->UserId(), reply); };
+    d.readCloud = [cloud](long long id, std::string& reply) {
+      return cloud->CloudPolicy_Read(CloudPolicyClient::ReadRequest(id), reply);
+    };
+    d.deleteCloud = [cloud](long long id) { return cloud->CloudPolicy_Delete(CloudPolicyClient::DeleteRequest(id)); };
+    d.showHistory = [cloud](QWidget* parent, long long id) {
+      CDlgCloudPolicyHistory history(*cloud, parent);
+      history.m_id = static_cast<std::uint64_t>(id);
+      history.exec();
+    };
+  }
+  d.openStrategy = [&frame, &texts](const std::string& name) {
+    texts.PendingOpenPolicyName = name;
+    frame.OnFileOpen(name);
+    texts.PendingOpenPolicyName.clear();
+  };
+  d.openCloudPolicy = [&frame](const std::string& title, const std::string& code) {
+    frame.OnOpenCloudPolicy(title, code);
+  };
+  d.createNewScript2 = [&frame](const std::string& code) { return frame.OnFileNew(&code); };
+  d.isOpen = [&frame](const std::string& name) { return frame.IsOpen(name); };
+  // Pick mode's import list comes with the strategy-information window;
+  // without it the dialog closes with the picked name.
+  OpenDlg dialog(store, store.UserId(), cloudList, std::move(d),
+                 mode == 2 ? OpenDlgMode::PickIndicator : OpenDlgMode::Open, &frame);
+  const bool chosen = dialog.exec() == QDialog::Accepted;
+  return chosen && mode == 1 ? dialog.Result() : std::string();
 }
 
 std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals() { return std::make_unique<EditorGlobals>(); }
@@ -129,7 +156,8 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeBuild(s, worker);
   ComposePrograms(s);
   ComposeBuildLog(s);
-  ComposeOpenDialog(s, store);
+  ComposeCloud(s, store, globals);
+  ComposeOpenDialog(s, store, globals);
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);
   ComposeCodeViews(s);
@@ -151,6 +179,10 @@ CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screensho
     // After the first paint: one pass of the event loop.
     QTimer::singleShot(200, &frame, [&frame, screenshot, &screenshotFailed] {
       if (!frame.grab().save(QString::fromStdString(screenshot), "PNG")) screenshotFailed = true;
+      // A dialog the start opened (the open dialog) goes first.
+      while (QWidget* modal = QApplication::activeModalWidget()) {
+        if (!modal->close()) break;
+      }
       frame.close();
     });
   };

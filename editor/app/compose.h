@@ -7,8 +7,10 @@
 //      argument), openProgram (File_OpenProgram with the launch argument);
 //    - the build log: openBuildLog, the desktop's viewer with the path as
 //      its one argument (never a shell);
-//    - the open dialog: openDialog, a strategy chosen among the user's
-//      containers (a file chooser until the open dialog's window comes);
+//    - the cloud strategies: cloud, the client of the cloud strategy store,
+//      and cloudList, the start-up objects' list of the user's strategies;
+//    - the open dialog: openDialog, OpenDlg in open or pick mode over the
+//      catalogues, the cloud client and the frame's openers;
 //    - the opened-file list: addOpenedFile, the user's "OpenedFile.json";
 //    - the imported-indicator registry of the start-up objects;
 //    - the code library: the user's snippet store, its mirror on the
@@ -42,6 +44,8 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
 CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screenshot, bool& screenshotFailed,
                                                     EditorGlobals& globals);
 
-// The display name of a strategy container the user chose: its file name
-// (the formula name) looked up in the user's catalogues; "" when none holds it.
-std::string ScriptStudio_StrategyOfContainer(FormulaStore& store, const std::string& path);
+// The open dialog as the frame runs it (mode 1 open, 2 indicator pick) over
+// the program's catalogues, its cloud client and list, and the frame's
+// openers: the name chosen in open mode, else "".
+std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore& store, EditorTexts& texts,
+                                       CloudPolicyListCache& cloudList, std::shared_ptr<CloudPolicyClient> cloud);

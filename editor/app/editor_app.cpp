@@ -2,6 +2,7 @@
 #include "editor_app.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -177,7 +178,11 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
     if (!listener.Listening())
       Log_Default("CScriptEditorDemoApp::InitInstance", "通知无法接收: %s\n", error.c_str());
 
-    frame.OnFileOpen(launch.openName);
+    // Without a name the open dialog asks, once the frame shows.
+    if (launch.openName.empty())
+      QTimer::singleShot(0, &frame, [&frame] { frame.OnFileOpen(""); });
+    else
+      frame.OnFileOpen(launch.openName);
     frame.show();
     if (m_hooks.onShown) m_hooks.onShown(frame);
     QApplication::exec();

@@ -24,6 +24,7 @@
 #include "documents/formula_store.h"
 #include "documents/keyword_lists.h"
 #include "editor/shell/code_text_message.h"
+#include "editor/shell/elapsed_time_log.h"
 #include "editor/shell/system_func_wnd.h"
 #include "editor_start.h"
 #include "editor_worker.h"
@@ -31,6 +32,7 @@
 #include "foundation/log.h"
 #include "foundation/policytypes.h"
 #include "foundation/text.h"
+#include "library/cloud_commands.h"
 #include "platform/cli.h"
 #include "strategy_window.h"
 #include "ui/prompt.h"
@@ -63,6 +65,7 @@ enum Command : int {
   kExportCompiled = 32831,
   kUploadCloud = 32833,
   kAddCodeSegment = 32836,
+  kAddImportIndicator = 32844,
   kOptimizePolicy = 32847,
   kStrategyGenerator = 32858,
   kSaveToCloud = 32859,
@@ -118,15 +121,12 @@ bool WaitsForItsWindow(int id) {
     case kExportAll:
     case kExportCompiled:
     case kUploadCloud:
-    case kSaveToCloud:
     case kShowTutorial:
     case kMultiPeriod:
     case kPolicyInfo:
     case kCodeTemplate:
     case kNewWindow:
     case kExportPolicy:
-    case kUploadPolicy:
-    case kPolicyHistory:
       return true;
     default: return false;
   }
@@ -289,7 +289,7 @@ void CMainFrame::CreateCommands() {
   AddCommand(kExportAll, "全部导出(包括策略源码)", {});
   AddCommand(kExportCompiled, "只导出编译的策略(不包括策略源码)", {});
   AddCommand(kUploadCloud, "上传策略到云端", {});
-  AddCommand(kSaveToCloud, "仅上传策略代码到云端", {});
+  AddCommand(kSaveToCloud, "仅上传策略代码到云端", [this] { OnUploadPolicy(); });
   AddCommand(kExit, "退出(&X)", [this] { close(); });
   // The editing commands act on the code view in front.
   const auto edit = [this](int id, const QString& text) { return AddCommand(id, text, [this, id] { ViewCommand(id); }); };
@@ -352,8 +352,9 @@ void CMainFrame::CreateCommands() {
   AddCommand(kExportPolicy, "导出策略", {});
   AddCommand(kDeletePolicy, "删除策略", [this] { OnDeletePolicy(); });
   AddCommand(kCopyPolicy, "复制策略", [this] { OnCopyPolicy(); });
-  AddCommand(kPolicyHistory, "策略历史版本（云端）", {});
-  AddCommand(kUploadPolicy, "上传（更新）至云端", {});
+  AddCommand(kPolicyHistory, "策略历史版本（云端）", [this] { OnPolicyHistory(); });
+  AddCommand(kUploadPolicy, "上传（更新）至云端", [this] { OnUploadPolicy(); });
+  AddCommand(kAddImportIndicator, "添加指标", [this] { OnAddImportIndicator(); });
 }
 
 void CMainFrame::CreateMenus() {
@@ -472,7 +473,7 @@ bool CMainFrame::OnFileOpen(const std::string& given) {
   std::string name = given;
   if (name.empty()) {
     Log_Default("CScriptEditorDemoApp::OnFileOpen", "打开对话框\n");
-    if (m_services.openDialog) name = m_services.openDialog(this);
+    if (m_services.openDialog) name = m_services.openDialog(*this, 1);
     if (name.empty()) return false;
   }
   ScriptFuncInfo row;
@@ -655,6 +656,36 @@ bool CMainFrame::OnFileNew(const std::string* text) {
   }
   Log_Default("CMainFrame::OnFileNew", "新建策略 %s\n", name.c_str());
   return OnFileOpen(name);
+}
+
+bool CMainFrame::OnOpenCloudPolicy(const std::string& title, const std::string& code) {
+  CElapsedTimeLog timing("CScriptEditorDemoApp::OnOpenCloudPolicy() entry");
+  // The document catalogues and saves the downloaded strategy; it then opens
+  // in its tab as every strategy does.
+  std::string name;
+  {
+    CStrategyWindow maker(m_store, *this, m_childSite, m_codeViews, m_services.codeView, this);
+    if (!maker.Document().OnOpenDocument(title, code)) return false;
+    name = maker.Title();
+  }
+  Log_Default("CScriptEditorDemoApp::OnOpenCloudPolicy", "云端策略 %s\n", name.c_str());
+  return OnFileOpen(name);
+}
+
+void CMainFrame::OnAddImportIndicator() {
+  if (m_services.openDialog) m_services.openDialog(*this, 2);
+}
+
+void CMainFrame::OnUploadPolicy() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w || !m_services.cloud || !m_services.cloudList) return;
+  CloudCommand_Upload(this, *m_services.cloud, *m_services.cloudList, w->Title(), w->CodeView().text().toStdString());
+}
+
+void CMainFrame::OnPolicyHistory() {
+  CStrategyWindow* w = ActiveStrategy();
+  if (!w || !m_services.cloud || !m_services.cloudList) return;
+  CloudCommand_History(this, *m_services.cloud, *m_services.cloudList, w->Title());
 }
 
 void CMainFrame::OnShowMDITabContextMenu(const QPoint& global, bool tabDrop) {

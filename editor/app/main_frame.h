@@ -36,6 +36,8 @@
 #include "library/user_func_wnd.h"
 
 class CStrategyWindow;
+class CloudPolicyClient;
+class CloudPolicyListCache;
 class EditorWorker;
 class FormulaStore;
 class QAction;
@@ -72,8 +74,12 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::function<bool(const std::string& program, const std::string& argument)> startProgram;
     std::function<int(const std::string& program, const std::string& userId, const std::string& extra)> openProgram;
     std::function<void(const std::string& path)> openBuildLog;
-    // The open dialog: the display name chosen, empty when cancelled.
-    std::function<std::string(QWidget* parent)> openDialog;
+    // The open dialog in open mode (1) or indicator-pick mode (2): the
+    // display name chosen, empty when cancelled or opened by the dialog itself.
+    std::function<std::string(CMainFrame& frame, int mode)> openDialog;
+    // The cloud strategy service and the one list of the user's cloud strategies.
+    std::shared_ptr<CloudPolicyClient> cloud;
+    CloudPolicyListCache* cloudList = nullptr;
     // The opened-file list: a strategy opened.
     std::function<void(const std::string& name)> addOpenedFile;
     // The imported-indicator registry, whose active strategy follows the tabs.
@@ -94,6 +100,15 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   // 57600 (Ctrl+N): the new-strategy dialog names a strategy, made from its
   // template (or with `text`, the tab menu's copy); it then opens in a new tab.
   bool OnFileNew(const std::string* text = nullptr);
+  // A strategy downloaded from the cloud opens in a new tab under its title
+  // (catalogued and saved as a user strategy indicator).
+  bool OnOpenCloudPolicy(const std::string& title, const std::string& code);
+  // 32844 (the import tab's 添加指标): the open dialog in indicator-pick mode.
+  void OnAddImportIndicator();
+  // Tab command 6 and 32859 保存到云端: the strategy in front to the cloud.
+  void OnUploadPolicy();
+  // Tab command 7: the cloud versions of the strategy in front.
+  void OnPolicyHistory();
 
   CStrategyWindow* ActiveStrategy() const;
   CStrategyWindow* FindStrategy(const std::string& name) const;  // letter case ignored

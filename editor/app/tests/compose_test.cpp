@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "compose.h"
+#include "library/cloud_client.h"
 #include "library/code_segments_host.h"
 #include "documents/formula_store.h"
 #include "editor_start.h"
@@ -28,6 +29,12 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.openProgram);
   EXPECT_TRUE(s.openBuildLog);
   EXPECT_TRUE(s.openDialog);
+  // The cloud strategies: the client of the start-up objects' addresses and user, their one list.
+  ASSERT_TRUE(s.cloud);
+  EXPECT_EQ(s.cloud->UserId(), "demo");
+  EXPECT_EQ(s.cloud->CloudPolicy_GetServerUrl(), globals->Urls().cloudPolicyBase);
+  EXPECT_FALSE(s.cloud->Settings().verbose) << "the transfer trace is off unless the settings say so";
+  EXPECT_EQ(s.cloudList, &globals->CloudPolicies());
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
   ASSERT_TRUE(s.codeSegments);

@@ -122,14 +122,14 @@ TEST(EditorApp, SixFieldsOpenTheStrategyTheyNameFiveAskTheOpenDialogNoneIsUserA1
   EXPECT_NE(log.find("脚本编辑器初始化数据结束"), std::string::npos) << log;
   // The data worker ran beside the window thread: the word lists and the system functions.
   EXPECT_NE(log.find("DataWorker 消耗时间为："), std::string::npos) << log;
-  EXPECT_EQ(log.find("file chooser"), std::string::npos) << "a named strategy needs no dialog";
+  EXPECT_EQ(log.find("打开对话框"), std::string::npos) << "a named strategy needs no dialog";
 
   // Five fields: the open dialog is asked, the note stays as it was.
   ASSERT_TRUE(plat::WriteFileAtomic(note.string(), "old\n"));
   run = e.Run({"--screenshot", e.root.path() + "/five.png", LaunchArgument("demo")});
   ASSERT_EQ(run.status, 0) << run.err;
   log = e.Log();
-  EXPECT_NE(log.find("file chooser: 打开策略"), std::string::npos) << log;
+  EXPECT_NE(log.find("打开对话框"), std::string::npos) << log;
   EXPECT_EQ(log.find("打开策略 双均线"), std::string::npos) << log;
   EXPECT_EQ(ReadFile(note), "old\n");
 
@@ -192,10 +192,15 @@ TEST(EditorApp, TheCloseRequestAsksForEveryChangedStrategyCaptionedWithItsNameCa
   const std::string script = SampleScript();
   e.AddStrategy("demo", "双均线 交叉", "ShuangJunXian", script);
   e.AddStrategy("demo", "均线乙", "JunXianYi", script);
+  // A strategy model shows in the open dialog where a category lists it.
+  ASSERT_TRUE(plat::WriteFileAtomic((e.UserDir("demo") / "PolicyTypeList.json").string(),
+                                    R"({"默认分类": ["均线乙"]})"));
   const std::string steps = "wait-window CMainFrame\n"
                             "type codeView // 甲\n"
-                            "answer-file " + e.Container("demo", "JunXianYi").string() + "\n"
                             "press toolbar_57601\n"
+                            "wait-window OpenDlg\n"
+                            "tab pages 自编的策略\n"
+                            "double-item userTree 均线乙\n"
                             "wait-log 打开策略 均线乙\n"
                             "type codeView // 乙\n"
                             "answer cancel 是否保存更改?\n"
@@ -204,7 +209,7 @@ TEST(EditorApp, TheCloseRequestAsksForEveryChangedStrategyCaptionedWithItsNameCa
                             "wait-file " + e.root.path() + "/never 120000\n";
   const EditorInstall::Child editor =
       e.Start({"--drive", e.Drive("close", steps), LaunchArgument("demo", "双均线 交叉")}, "close");
-  ASSERT_TRUE(e.WaitForLog("drive: 10 wait-file")) << e.Log() << EditorInstall::Read(editor.err);
+  ASSERT_TRUE(e.WaitForLog("drive: 12 wait-file")) << e.Log() << EditorInstall::Read(editor.err);
   ASSERT_TRUE(plat::IpcSend("Lumora-demo", 1, ""));
   ASSERT_TRUE(e.WaitForLog("prompt answered cancel")) << e.Log();
   EXPECT_FALSE(plat::WaitProcess(editor.pid, std::chrono::milliseconds(500))) << "Cancel keeps the editor open";

@@ -45,6 +45,9 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
   ASSERT_FALSE(script.empty());
   e.AddStrategy("demo", "MaCross", "MaCross", script);
   e.AddStrategy("demo", "均线乙", "JunXianYi", script);
+  // A strategy model shows in the open dialog where a category lists it.
+  ASSERT_TRUE(plat::WriteFileAtomic((e.UserDir("demo") / "PolicyTypeList.json").string(),
+                                    R"({"默认分类": ["均线乙"]})"));
   const std::string line28 = "  slowLine = Average(Close, Slow);\n";
   ASSERT_EQ(script.find(line28), script.find("slowLine = Average") - 2);
   const std::string typed = "Zork1(1);";
@@ -73,8 +76,10 @@ TEST(EditorRoad, MaCrossOpensFailsOnAnUnknownNameGoesToItsLineBuildsAfterTheFixA
       "wait-enabled toolbar_32778 10000\n"
       "screenshot " + std::string(SCREENSHOT_DIR) + "/editor_road.png CMainFrame\n"
       // A second strategy, deleted through its tab's menu.
-      "answer-file " + e.Container("demo", "JunXianYi").string() + "\n"
       "press toolbar_57601\n"
+      "wait-window OpenDlg\n"
+      "tab pages 自编的策略\n"
+      "double-item userTree 均线乙\n"
       "wait-log 打开策略 均线乙\n"
       "answer ok 确定删除？\n"
       "right-click strategyTabs\n"

@@ -37,6 +37,7 @@
 #include "strategy_window.h"
 #include "testing/gui_test.h"
 #include "type_text.h"  // editor/shell/tests/gui
+#include "when_modal.h"
 #include "ui/prompt.h"
 
 namespace fs = std::filesystem;
@@ -44,30 +45,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCategories = "system/user/u1/PolicyTypeList.json";
-
-// Runs `act` on the modal dialog of type T once it is up (it is looked for
-// again and again while the caller's exec starts it). A dialog that a failed
-// check left open is closed, so that the test ends instead of waiting.
-template <typename T>
-void WhenModal(std::function<void(T&)> act, int tries = 200) {
-  QTimer::singleShot(5, [act = std::move(act), tries] {
-    if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      QPointer<T> guard(dialog);
-      act(*dialog);
-      if (guard && guard->isVisible() && ::testing::Test::HasFailure()) guard->reject();
-    } else if (tries > 0) {
-      WhenModal<T>(act, tries - 1);
-    } else {
-      ADD_FAILURE() << "no modal " << typeid(T).name();
-    }
-  });
-}
-
-void Click(QWidget& dialog, const char* button) {
-  auto* b = dialog.findChild<QPushButton*>(button);
-  ASSERT_TRUE(b) << button;
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
 std::vector<std::string> Items(const QComboBox& list) {
   std::vector<std::string> texts;

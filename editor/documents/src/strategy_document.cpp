@@ -121,6 +121,35 @@ bool StrategyDocument::OnOpenDocument(const std::string& name) {
   return true;
 }
 
+bool StrategyDocument::OnOpenDocument(const std::string& title, const std::string& code) {
+  const std::size_t slash = title.rfind('\\');
+  const std::string name = slash == std::string::npos ? title : title.substr(slash + 1);
+  if (name.empty()) return false;
+  m_host.AddOpenedFile(name);
+  if (m_host.ActivateOpenView(name)) return false;
+  // A local strategy of that name keeps its container: the cloud one opens
+  // only under a name of its own (the open dialog asks for one).
+  ScriptFuncInfo known;
+  if (m_store.Script_FindFuncInfo(name, known)) {
+    m_prompts.ShowMessage("策略指标已经存在!");
+    return false;
+  }
+  m_title = name;
+  m_kind = 3;
+  m_view.SetText(code);
+  m_view.EmptyUndoBuffer();
+  m_modified = false;
+  ScriptInfo info;
+  info.name = name;
+  info.kind = 3;
+  info.kindText = kPolicyKindNames[0];
+  info.chartText = kPolicyChartPlaceNames[0];
+  m_store.Script_SaveIndicatorInfo(info);
+  SaveScriptFile();
+  m_host.AddOpenedFile(name);
+  return true;
+}
+
 std::string StrategyDocument::SaveScriptFile() {
   if (m_store.Script_IsSystemFormula(m_title)) return {};
   std::string text = m_view.GetText();

@@ -101,6 +101,11 @@ int CodeSync_HttpGet(const std::string& url, std::string& reply, const CodeSyncS
   return Transfer(url, nullptr, reply, settings);
 }
 
+int CodeSync_HttpPost(const std::string& url, const std::string& body, std::string& reply,
+                      const CodeSyncSettings& settings) {
+  return Transfer(url, &body, reply, settings);
+}
+
 int CodeSync_HttpPostJson(const std::string& url, const std::string& body, std::string& reply,
                           const CodeSyncSettings& settings) {
   const std::string to = !url.empty() && url.back() == '/' ? url : url + "/";

@@ -198,6 +198,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddRadarRoutes(*this);
   AddStoreRoutes(*this);
   AddEditorRoutes(*this);
+  AddCloudPolicyRoutes(*this);
 }
 
 Server::~Server() {

@@ -232,6 +232,8 @@ void AddProductConfigRoutes(Server& server);
 void AddRadarRoutes(Server& server);
 void AddStoreRoutes(Server& server);
 void AddEditorRoutes(Server& server);
+// The editor server's cloud strategy store (routes_cloudpolicy.cpp).
+void AddCloudPolicyRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

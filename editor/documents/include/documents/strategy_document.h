@@ -97,6 +97,11 @@ class StrategyDocument {
   // Opens the strategy of that display name; false when it is open already
   // (its window comes to the top), cannot be read, or the password is wrong.
   bool OnOpenDocument(const std::string& name);
+  // Opens a strategy downloaded from the cloud (its title and code) as a new
+  // user strategy indicator: catalogued under the title (text after the last
+  // backslash), saved and listed as opened. False when a window shows that name
+  // already (it comes to the top) or a strategy of that name exists.
+  bool OnOpenDocument(const std::string& title, const std::string& code);
   // Saves the editor text into the container; the saved text, empty when
   // nothing was saved (a system formula, an unknown name, a failed write).
   std::string SaveScriptFile();

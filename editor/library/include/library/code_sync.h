@@ -51,6 +51,9 @@ inline constexpr int kCodeSyncTooLarge = 1000;
 
 // GET; the reply body is appended to `reply` (also for a bad status).
 int CodeSync_HttpGet(const std::string& url, std::string& reply, const CodeSyncSettings& settings);
+// POST of a JSON body to the address as given.
+int CodeSync_HttpPost(const std::string& url, const std::string& body, std::string& reply,
+                      const CodeSyncSettings& settings);
 // POST of a JSON body; a "/" is added to an address without one at its end.
 int CodeSync_HttpPostJson(const std::string& url, const std::string& body, std::string& reply,
                           const CodeSyncSettings& settings);

@@ -12,7 +12,8 @@
 //     again at exit);
 //  7. the code library's synchronisation object with its task pool, whose
 //     worker starts here;
-//  8. the imported-indicator registry, empty.
+//  8. the imported-indicator registry, empty;
+//  9. the list of the user's cloud strategies (CloudPolicyListCache), empty.
 //
 // Destruction runs in reverse: the pool drains (at most 5 s) before anything
 // its tasks might use goes, and the crash handler is the last to go. One per
@@ -23,6 +24,7 @@
 #include <string>
 
 #include "documents/formula_store.h"
+#include "editor/shell/cloud_policy_cache.h"
 #include "editor/shell/editor_tables.h"
 #include "editor/shell/import_registry.h"
 #include "editor/shell/worker_pool.h"
@@ -73,6 +75,7 @@ class EditorGlobals {
   UiEventRegistry& Events() { return m_events; }
   UserCodeSync& CodeSync() { return *m_codeSync; }
   ImportIndicatorRegistry& Imports() { return m_imports; }
+  CloudPolicyListCache& CloudPolicies() { return m_cloudPolicies; }
 
  private:
   struct CrashHandler {
@@ -88,5 +91,6 @@ class EditorGlobals {
   UiEventRegistry& m_events;
   std::unique_ptr<UserCodeSync> m_codeSync;
   ImportIndicatorRegistry m_imports;
+  CloudPolicyListCache m_cloudPolicies;
   bool m_logged = false;
 };
