@@ -27,6 +27,7 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.startProgram);
   EXPECT_TRUE(s.openProgram);
   EXPECT_TRUE(s.openBuildLog);
+  EXPECT_TRUE(s.openFolder);
   EXPECT_TRUE(s.openDialog);
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
