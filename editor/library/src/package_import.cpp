@@ -32,7 +32,7 @@ std::string PolicyImport_Download(const std::string& url) {
     Log_Default("PolicyImport_Download", "策略链接不是业务服务器的地址,不下载");
     return "失败";
   }
-  if (!HttpDownloadFile_AllIp(url, local, File_MaxUnpackedBytes()) || !fs::is_regular_file(local, ec)) {
+  if (!HttpDownloadFile_AllIp(url, kPolicyImportPackage, File_MaxUnpackedBytes()) || !fs::is_regular_file(local, ec)) {
     return "失败";
   }
   return kPolicyImportPackage;

@@ -8,6 +8,7 @@
 
 #include "document_fixture.h"
 #include "documents/package_upload.h"
+#include "foundation/http.h"
 #include "foundation/install.h"
 #include "testing/suitesrv.h"
 
@@ -143,6 +144,10 @@ TEST_F(PackageUpload, TheCountIsReadFromTheServer) {
   std::ofstream(server.dataDir() + "/phoneupload/u1/a.cz") << "x";
   std::ofstream(server.dataDir() + "/phoneupload/u1/b.cz") << "x";
   EXPECT_EQ(Phone_CountUserPolicies("u1"), 2);
+  // The server takes the path in any letter case.
+  std::string reply;
+  ASSERT_TRUE(Http_GetUrl(server.url("web") + "/CL/clbyuser.ASHX?Appkey=u1:count", reply));
+  EXPECT_EQ(reply, "2");
   fs::create_directories(server.dataDir() + "/md/override");
   std::ofstream(server.dataDir() + "/md/override/CLByUser.json") << "many";
   EXPECT_EQ(Phone_CountUserPolicies("u1"), -1) << "no number: no answer";
