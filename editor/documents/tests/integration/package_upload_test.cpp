@@ -86,6 +86,12 @@ TEST_F(PackageUpload, TheCloudUploadPostsOnePartPicWithTheEncodedQuery) {
       << body;
   EXPECT_EQ(body.find("Content-Disposition", body.find("name=\"pic\"") + 1), std::string::npos) << "one part";
   EXPECT_EQ(ReadFile(server.dataDir() + "/cloudupload/u1/均线 交叉.cz"), "package bytes");
+  // The server's log holds the appKey decoded.
+  bool logged = false;
+  for (const std::string& line : server.requestLines())
+    logged = logged || (line.find("/CLnew/CLUpfile.ashx") != std::string::npos &&
+                        line.find("\\\"policyname\\\":\\\"均线 交叉\\\"") != std::string::npos);
+  EXPECT_TRUE(logged);
 }
 
 TEST_F(PackageUpload, AnUploadTheServerRefusesFailsAndLeavesThePackage) {
