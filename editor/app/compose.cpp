@@ -62,6 +62,13 @@ void ComposeBuildLog(CMainFrame::Services& s) {
   s.openFolder = [](const std::string& folder) { OpenOnDesktop("CMainFrame::OpenFolder", folder); };
 }
 
+// ---- the business web server ----
+// The package uploads and the phone count post to the server of config.ini's
+// [BusinessServer] (this installation's own stand-in when none is named).
+void ComposeBusinessServer() {
+  if (!File_Init(nullptr)) Log_Default("ScriptStudio_ComposeFrame", "业务服务器的端口没有设置\n");
+}
+
 // ---- the open dialog ----
 void ComposeOpenDialog(CMainFrame::Services& s, FormulaStore& store) {
   s.openDialog = [&store](QWidget* parent) -> std::string {
@@ -132,6 +139,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeBuild(s, worker);
   ComposePrograms(s);
   ComposeBuildLog(s);
+  ComposeBusinessServer();
   ComposeOpenDialog(s, store);
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);

@@ -56,6 +56,7 @@ std::string PolicyImport_ImportPackage(int subType, const std::string& packagePa
     case Status::Exists:
       return result.displayName + kPolicyExists;
     case Status::NoSource:
+    case Status::Untrusted:  // no one here to trust a module without source
       return kPolicyImportNoSource;
     case Status::WriteFailed:
       return result.displayName + "策略导入失败";

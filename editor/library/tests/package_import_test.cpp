@@ -193,6 +193,7 @@ TEST_F(PackageImport, AModuleWithoutSourceComesOnlyFromALocalFileTheUserTrusts) 
   entries.erase(entries.begin());  // no container
   const std::string cz = Package("m.cz", entries);
   EXPECT_EQ(PolicyImport_ImportPackage(4, cz, "u1", true), "策略包不含源码，无法导入");
+  EXPECT_EQ(PolicyImport_ImportPackage(4, cz, "u1", false), "策略包不含源码，无法导入") << "nobody to ask";
   EXPECT_FALSE(Import(cz));  // the question answered No
   EXPECT_EQ(prompts.questions,
             std::vector<std::string>{"策略包中的模块是可执行程序，只导入可信来源的策略包。继续导入吗？"});

@@ -3,10 +3,9 @@
 
 #include <filesystem>
 
-#include "buildrunner/build_runner.h"
-#include "documents/build_steps.h"
 #include "documents/document_prompts.h"
 #include "documents/formula_store.h"
+#include "documents/module_build.h"
 #include "documents/package_export.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -63,7 +62,6 @@ bool Batch_CompileAll(FormulaStore& store, DocumentPrompts& prompts, const Batch
     prompts.ShowMessage("批量编译的输出目录无法创建: " + output);
     return false;
   }
-  const ModuleBuildRunner runner = hooks.runner ? hooks.runner : ModuleBuildRunner(Formula_VC_Compile);
   for (const ScriptFuncInfo& formula : list) {
     const std::string& name = formula.displayname;
     if (store.Script_IsSystemFormula(name)) {
@@ -84,22 +82,12 @@ bool Batch_CompileAll(FormulaStore& store, DocumentPrompts& prompts, const Batch
       prompts.ShowMessage(name + "公式脚本文件无法读取!!!");
       continue;
     }
-    const std::string className = info.funcname;
-    if (!store.Script_CompileToCpp(text, className, name)) return false;
-    std::string buildOutput;
-    const std::string buildFolder = File_GetInstallDir() + store.Script_GetFormulaDir() + className;
-    const int result = runner(FORMULA_BUILD_DLL, className, buildFolder, buildOutput);
-    // Built only when the toolchain ended well and the module reached the user's folder.
-    const bool built = result == FORMULA_BUILD_OK &&
-                       Build_ToolchainSucceeded(Formula_BuildOutputText(buildOutput), className) &&
-                       store.Script_MoveModuleToUserDir(className, store.Script_GetFormulaDir() + className + "/");
-    if (built) {
-      store.Script_DeleteBuildDir(className, hooks.debugInfo);
-      store.Script_SetCompiledMark(name, true);
-    } else {
-      store.Script_SetCompiledMark(name, false);
-      prompts.ShowMessage(name + "编译失败!");
-    }
+    const ModuleBuildResult result =
+        Script_BuildFormulaModule(store, hooks.runner, text, info.funcname, name, hooks.debugInfo);
+    if (result == ModuleBuildResult::NotCompiled) return false;
+    const bool built = result == ModuleBuildResult::Built;
+    store.Script_SetCompiledMark(name, built);
+    if (!built) prompts.ShowMessage(name + "编译失败!");
     store.Script_SetUpdatePolicyFlag();
     // Only a module of this run leaves in a package.
     if (built) Package_Export(store, prompts, kPackageWithoutSource, output + PackageFileName(name), name, false);

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <random>
 
-#include "buildrunner/build_runner.h"
+#include "documents/module_build.h"
 #include "documents/formula_store.h"
 #include "documents/strategy_container.h"
 #include "editor_install.h"
@@ -117,7 +117,7 @@ TEST_F(BatchCompile, AnUnreadableContainerOrAFailedBuildIsNamedAndTheBatchGoesOn
   dir.write("system/user/u1/Fails.so", "stale module of an earlier build");
   ASSERT_EQ(store.UserFormulaDb().ExecuteDML("update Function set compiled=1 where funcname='Fails'"), 1);
   Strategy("Good", "成功", Script());
-  const ModuleBuildRunner real = Formula_VC_Compile;
+  const ModuleBuildRunner real = Script_DefaultBuildRunner();
   hooks.runner = [real](int kind, const std::string& module, const std::string& folder, std::string& output) {
     if (module != "Fails") return real(kind, module, folder, output);
     output = "Fails.cpp:3:1: error: boom\n\r\n";

@@ -1,8 +1,8 @@
 // Strategy packages (".cz" zip archives) from the strategy store: the
 // download of a store link into the local package file and the import of a
 // package into the user's folder and formula catalogue as a downloaded
-// strategy (catalogue kind 4). One implementation for the terminal's store
-// and the editor's package import.
+// strategy (catalogue kind 4), and the editor's import of a package (a local
+// file or a download) as a mode of the same staging and unpacking.
 //
 // A package is a flat archive: the strategy's module, its property file, its
 // source container and a ".txt" entry whose first line (GBK) is the strategy's

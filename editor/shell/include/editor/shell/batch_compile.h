@@ -21,9 +21,9 @@ class DocumentPrompts;
 class FormulaStore;
 
 struct BatchCompileHooks {
-  ModuleBuildRunner runner;                             // Formula_VC_Compile unless a test puts another
+  ModuleBuildRunner runner;  // the build runner unless a test puts another
   std::function<void(const std::string& folder)> openFolder;  // the desktop's file manager
-  bool debugInfo = false;                               // keep the build folders
+  bool debugInfo = false;  // keep the build folders
 };
 
 // The output folder, absolute, with a trailing '/'.
