@@ -161,6 +161,14 @@ TEST_F(PackageExport, AStagingFolderThatCannotBeMadeExportsNothingAndSaysNothing
   EXPECT_FALSE(dir.exists("n.cz"));
 }
 
+TEST_F(PackageExport, AnArchiveThatCannotBeWrittenGetsNoSuccessMessage) {
+  Built("MaCross", "均线交叉");
+  const std::vector<std::string> before = UserFolder();
+  EXPECT_FALSE(Package_Export(store, prompts, kPackageWithSource, dir / "missing/folder/x.cz", "均线交叉", true));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(UserFolder(), before) << "the staging folder goes";
+}
+
 TEST(PackagePaths, TheBaseNameLiesBetweenTheLastSeparatorAndTheLastDot) {
   const std::pair<std::string, std::string> cases[] = {
       {"/a/b/均线.CZ", "均线"}, {"C:\\temp\\x.y.cz", "x.y"}, {"/a.b/c", "c"}, {"name.cz", ""}, {"/a/", ""}};
