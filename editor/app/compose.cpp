@@ -49,18 +49,28 @@ void ComposePrograms(CMainFrame::Services& s) {
   };
 }
 
-// ---- the build log ----
+// ---- the build log and the output folders ----
+// The desktop's opener with the path as its one argument: the path is never run, whatever its mode.
+void OpenOnDesktop(const char* origin, const std::string& path) {
+  for (const char* viewer : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
+    if (::access(viewer, X_OK) != 0) continue;
+    const bool started = plat::StartDetached(viewer, {path}).ok();
+    Log_Default(origin, "%s %s %s\n", viewer, path.c_str(), started ? "已打开" : "无法打开");
+    return;
+  }
+  Log_Default(origin, "没有查看程序: %s\n", path.c_str());
+}
+
 void ComposeBuildLog(CMainFrame::Services& s) {
-  s.openBuildLog = [](const std::string& path) {
-    // The path is the viewer's one argument; the log is never run, whatever its mode.
-    for (const char* viewer : {"/usr/bin/xdg-open", "/usr/local/bin/xdg-open"}) {
-      if (::access(viewer, X_OK) != 0) continue;
-      const bool started = plat::StartDetached(viewer, {path}).ok();
-      Log_Default("CMainFrame::OpenBuildLog", "%s %s %s\n", viewer, path.c_str(), started ? "已打开" : "无法打开");
-      return;
-    }
-    Log_Default("CMainFrame::OpenBuildLog", "没有查看程序: %s\n", path.c_str());
-  };
+  s.openBuildLog = [](const std::string& path) { OpenOnDesktop("CMainFrame::OpenBuildLog", path); };
+  s.openFolder = [](const std::string& folder) { OpenOnDesktop("CMainFrame::OpenFolder", folder); };
+}
+
+// ---- the business web server ----
+// The package uploads and the phone count post to the server of config.ini's
+// [BusinessServer] (this installation's own stand-in when none is named).
+void ComposeBusinessServer() {
+  if (!File_Init(nullptr)) Log_Default("ScriptStudio_ComposeFrame", "业务服务器的端口没有设置\n");
 }
 
 // ---- the open dialog ----
@@ -156,6 +166,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeBuild(s, worker);
   ComposePrograms(s);
   ComposeBuildLog(s);
+  ComposeBusinessServer();
   ComposeCloud(s, store, globals);
   ComposeOpenDialog(s, store, globals);
   ComposeOpenedFiles(s, store);

@@ -23,6 +23,7 @@
 
 #include "documents/formula_store.h"
 #include "documents/keyword_lists.h"
+#include "documents/package_export.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/elapsed_time_log.h"
 #include "editor/shell/system_func_wnd.h"
@@ -58,6 +59,7 @@ enum Command : int {
   kLineComment = 32803,
   kBlockComment = 32804,
   kDeleteBlockComment = 32806,
+  kCompilePhone = 32852,
   kFormatCode = 32853,
   kSyntaxHint = 32855,
   kImportPolicy = 32821,
@@ -101,6 +103,7 @@ bool NeedsStrategy(int id) {
   switch (id) {
     case kNew:
     case kOpen:
+    case kImportPolicy:
     case kShowFunWnd:
     case kAddCodeSegment:
     case kSyncCodeSegments:
@@ -117,16 +120,11 @@ bool NeedsStrategy(int id) {
 bool WaitsForItsWindow(int id) {
   switch (id) {
     case kPreview:
-    case kImportPolicy:
-    case kExportAll:
-    case kExportCompiled:
-    case kUploadCloud:
     case kShowTutorial:
     case kMultiPeriod:
     case kPolicyInfo:
     case kCodeTemplate:
     case kNewWindow:
-    case kExportPolicy:
       return true;
     default: return false;
   }
@@ -286,9 +284,9 @@ void CMainFrame::CreateCommands() {
   AddCommand(kNew, "新建(&N)\tCtrl+N", [this] { OnFileNew(); });
   AddCommand(kOpen, "打开(&O)...\tCtrl+O", [this] { OnFileOpen(""); });
   AddCommand(kSave, "保存(&S)\tCtrl+S", [this] { OnFileSave(); });
-  AddCommand(kExportAll, "全部导出(包括策略源码)", {});
-  AddCommand(kExportCompiled, "只导出编译的策略(不包括策略源码)", {});
-  AddCommand(kUploadCloud, "上传策略到云端", {});
+  AddCommand(kExportAll, "全部导出(包括策略源码)", [this] { OnExportPolicy(kPackageWithSource); });
+  AddCommand(kExportCompiled, "只导出编译的策略(不包括策略源码)", [this] { OnExportPolicy(kPackageWithoutSource); });
+  AddCommand(kUploadCloud, "上传策略到云端", [this] { OnUploadPolicyPackage(); });
   AddCommand(kSaveToCloud, "仅上传策略代码到云端", [this] { OnUploadPolicy(); });
   AddCommand(kExit, "退出(&X)", [this] { close(); });
   // The editing commands act on the code view in front.
@@ -336,7 +334,9 @@ void CMainFrame::CreateCommands() {
   AddCommand(kCodeTemplate, "策略模板", {});
   AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
   AddCommand(kAddCodeSegment, "添加代码片段", [this] { OnAddCodeSegment(); })->setToolTip("代码片段");
-  AddCommand(kImportPolicy, "策略导入", {})->setToolTip("导入策略");
+  AddCommand(kImportPolicy, "策略导入", [this] { OnPolicyImport(); })->setToolTip("导入策略");
+  // The phone build: no menu item or button, its command only.
+  AddCommand(kCompilePhone, "编译手机策略", [this] { OnCompilePhone(); });
   m_commands[kExportAll]->setToolTip("导出策略");
   m_commands[kSaveToCloud]->setToolTip("保存策略代码到云端");
   m_commands[kLineComment]->setToolTip("行注释");
@@ -349,7 +349,7 @@ void CMainFrame::CreateCommands() {
   });
   // The tab menu's commands.
   AddCommand(kClosePolicy, "关闭策略", [this] { OnClosePolicy(); });
-  AddCommand(kExportPolicy, "导出策略", {});
+  AddCommand(kExportPolicy, "导出策略", [this] { OnExportPolicy(kPackageWithSource); });
   AddCommand(kDeletePolicy, "删除策略", [this] { OnDeletePolicy(); });
   AddCommand(kCopyPolicy, "复制策略", [this] { OnCopyPolicy(); });
   AddCommand(kPolicyHistory, "策略历史版本（云端）", [this] { OnPolicyHistory(); });
@@ -435,7 +435,7 @@ void CMainFrame::UpdateCommands() {
   const bool open = ActiveStrategy() != nullptr;
   for (auto& [id, action] : m_commands) {
     bool enabled = !WaitsForItsWindow(id) && (open || !NeedsStrategy(id));
-    if ((id == kCheckSyntax || id == kCompilePolicy) && Busy()) enabled = false;
+    if ((id == kCheckSyntax || id == kCompilePolicy || id == kCompilePhone) && Busy()) enabled = false;
     action->setEnabled(enabled);
   }
 }
@@ -847,6 +847,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget && widget->window() == this && !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
       const auto* key = static_cast<QKeyEvent*>(event);
+      // The frame's own keys before the table: Escape never reaches an
+      // accelerator; Ctrl+Shift+M starts the batch compile.
+      const auto mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+      if (key->key() == Qt::Key_Escape) return QMainWindow::eventFilter(watched, event);
+      if (key->key() == Qt::Key_M && mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        OnBatchCompile();
+        return true;
+      }
       const int id = MainFrame_AcceleratorCommand(key->key(), static_cast<int>(key->modifiers()));
       if (id != 0 && !ViewHandlesKey(id)) {
         if (IsTabMenuChoice(id)) return true;

@@ -89,6 +89,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     // The code library: the snippet dialog and services, the server tasks
     // (添加代码片段 32836, 同步代码片段 32901, the pane "用户代码").
     std::shared_ptr<CodeSegmentsHost> codeSegments;
+    // The desktop's file manager at a folder (the phone build's and the batch's output).
+    std::function<void(const std::string& folder)> openFolder;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -148,6 +150,20 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnAddCodeSegment(const std::string& code = {});
   void Raise();
 
+  // Strategy packages (main_frame_packages.cpp). 32830 / 32831 and the tab's 3:
+  // the active strategy's package with (1) or without (2) its source, to a
+  // file the save dialog names.
+  void OnExportPolicy(int mode);
+  // 32833: the package without source to the cloud (on the build worker).
+  void OnUploadPolicyPackage();
+  // 32852: the phone build of the active strategy (as F5, off while one runs).
+  void OnCompilePhone();
+  // 32821 (导入策略): a package file chosen in the open dialog, imported and opened;
+  // a strategy that came with its source is built at once.
+  void OnPolicyImport();
+  // Ctrl+Shift+M: every formula of the user built and exported (Batch_CompileAll).
+  void OnBatchCompile();
+
   // OutputTarget
   bool IsOpen(const std::string& name) override;
   int LineCount(const std::string& name) override;
@@ -161,6 +177,7 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   bool StartProgram(const std::string& program, const std::string& argument) override;
   int OpenProgram(const std::string& program, const std::string& userId, const std::string& extra) override;
   void OpenBuildLog(const std::string& path) override;
+  void OpenFolder(const std::string& path) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

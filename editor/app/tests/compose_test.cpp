@@ -9,6 +9,7 @@
 #include "documents/formula_store.h"
 #include "editor_start.h"
 #include "editor_worker.h"
+#include "foundation/install.h"
 #include "foundation/scriptdb.h"
 #include "platform/fileio.h"
 #include "recording_prompts.h"
@@ -20,14 +21,21 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   RecordingPrompts prompts;
   FuncInfoCatalog descriptors;
   suitetest::TempInstallDir install;
+  install.write("config/config.ini", "[BusinessServer]\nIP=business.example\nPort=8123\n");
   const std::unique_ptr<EditorGlobals> globals = ScriptStudio_ComposeGlobals();
   FormulaStore store(prompts, descriptors, "demo", globals->Catalogues());
   EditorWorker worker;
   const CMainFrame::Services s = ScriptStudio_ComposeFrame(store, worker, *globals);
   EXPECT_EQ(s.worker, &worker);
+  // The package uploads' server.
+  std::string host;
+  int port = 0;
+  EXPECT_TRUE(File_GetSeverValue(host, port, 1));
+  EXPECT_EQ(host + ":" + std::to_string(port), "business.example:8123");
   EXPECT_TRUE(s.startProgram);
   EXPECT_TRUE(s.openProgram);
   EXPECT_TRUE(s.openBuildLog);
+  EXPECT_TRUE(s.openFolder);
   EXPECT_TRUE(s.openDialog);
   // The cloud strategies: the client of the start-up objects' addresses and user, their one list.
   ASSERT_TRUE(s.cloud);

@@ -140,10 +140,11 @@ TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) 
   EXPECT_TRUE(frame->DebugInfo());
   debug->trigger();
   EXPECT_FALSE(frame->DebugInfo()) << "the menu item switches the flag off again";
-  for (const int on : {57600, 57601, 57603, 32777, 32778, 32780, 32858, 32847, 57634, 1, 4, 5, 6, 7, 32859, 32876})
+  for (const int on : {57600, 57601, 57603, 32777, 32778, 32780, 32858, 32847, 57634, 1, 3, 4, 5, 6, 7, 32859, 32876,
+                       32821, 32830, 32831, 32833, 32852})
     EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
   // 新建窗口 never; the commands whose windows come later are shown but off.
-  for (const int off : {57648, 32899, 32784, 3})
+  for (const int off : {57648, 32899, 32784})
     EXPECT_FALSE(frame->Command(off)->isEnabled()) << off;
   EXPECT_EQ(frame->Command(57648)->text().toStdString(), "新建窗口");
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "documents/document_prompts.h"
+#include "documents/package_export.h"
 #include "documents/strategy_container.h"
 #include "foundation/dirremove.h"
 #include "foundation/indicators.h"
@@ -16,7 +17,6 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "foundation/userdata.h"
-#include "foundation/zipdir.h"
 #include "platform/fileio.h"
 #include "formula/scriptcc.h"
 
@@ -31,12 +31,6 @@ constexpr std::size_t kMaxDetailBytes = 999;
 bool FileExists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0;
-}
-
-// The folder part of a path with its '/', or "" for a bare name.
-std::string FolderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 }  // namespace
@@ -456,32 +450,5 @@ bool FormulaStore::Script_DeleteFolder(const std::string& folder) {
 }
 
 void FormulaStore::Script_ExportPackage(std::string outputPath, const std::string& displayName) {
-  IndicatorFileInfo entry = File_GetIndicatorInfo(displayName);
-  if (entry.name.empty()) {
-    std::vector<IndicatorEntry> list;
-    File_GetAllIndicators(list, m_userId);
-    entry = File_GetIndicatorInfo(displayName);
-    if (!entry.compiled) {
-      m_prompts.ShowMessage("请先编译后再导出！");
-      return;
-    }
-  }
-  if (!Script_IsPlainFormulaName(entry.name)) return;
-  const std::string base = File_GetInstallDir() + FolderOf(entry.modulePath) + entry.name;
-  if (!FileExists(base + ".qrx")) {
-    m_prompts.ShowMessage("源码不存在，不能导出！");
-    return;
-  }
-  if (outputPath.empty()) outputPath = m_prompts.AskSavePath(displayName, "cz文件 (*.cz)|*.cz||");
-  if (outputPath.empty()) return;
-  std::string work = base + "1";
-  while (FileExists(work)) work += "1";
-  if (::mkdir(work.c_str(), 0700) != 0) return;
-  std::error_code ec;
-  for (const char* ext : {kModuleExtension, ".json"}) {
-    if (FileExists(base + ext)) fs::copy_file(base + ext, work + "/" + entry.name + ext, ec);
-  }
-  plat::WriteFileAtomic(work + "/" + entry.name + ".txt", Str_Utf8ToGbk(Script_GetPolicyInfoToString(displayName)));
-  File_ZipDir(work, outputPath);
-  File_RemoveDirTree(work);
+  Package_Export(*this, m_prompts, kPackageWithoutSource, std::move(outputPath), displayName, false);
 }

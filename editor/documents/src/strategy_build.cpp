@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "buildrunner/build_runner.h"
+#include "build_internal.h"
 #include "documents/build_steps.h"
 #include "documents/formula_store.h"
 #include "documents/strategy_document.h"
@@ -20,9 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kCheckOk = "编译检查成功";
-constexpr const char* kCompileOk = "编译成功";
+constexpr const char* kCompileOk = kBuildCompileOk;
 constexpr const char* kBuildOk = "编译成功!";
-constexpr const char* kBuildFailed = "编译失败,请检查相应的语法错误!";
+constexpr const char* kBuildFailed = kBuildFailedMessage;
 
 // The marks around a user function's block in the shared user-function sources.
 std::string BlockBegin(const std::string& name) { return "// <<< user function " + name + "\n"; }
@@ -46,13 +47,38 @@ bool PutUserFunctionBlock(const std::string& file, const std::string& name, cons
   return plat::WriteFileAtomic(file, text);
 }
 
+// The phone build's make files in jni/ from the templates "s_a" (the class
+// put for "$PolicyName$") and "s_app"; a template that cannot be read gives its
+// message and the compile goes on, a make file that cannot be written fails it.
+bool WritePhoneMakeFiles(const std::string& className, const std::string& formula, const std::string& jni,
+                         std::vector<std::string>& messages) {
+  std::string android;
+  if (!File_ReadFileToString(android, formula + "include/cvt/s_a")) {
+    messages.push_back("MK文件拷贝失败");
+  } else {
+    for (auto at = android.find("$PolicyName$"); at != std::string::npos;
+         at = android.find("$PolicyName$", at + className.size())) {
+      android.replace(at, 12, className);
+    }
+    if (!plat::WriteFileAtomic(jni + "Android.mk", android)) return false;
+  }
+  std::string application;
+  if (!File_ReadFileToString(application, formula + "include/cvt/s_app") ||
+      !plat::WriteFileAtomic(jni + "Application.mk", application)) {
+    messages.push_back("APPMK文件拷贝失败");
+  }
+  return true;
+}
+
+}  // namespace
+
 // The rows of the compiler's errors, top first in the compiler's order.
-void ErrorRows(const _QXsyntax_OutParam& out, const std::string& name, int kind, BuildReport& report) {
+void Build_ErrorRows(const _QXsyntax_OutParam& out, const std::string& name, int kind, BuildReport& report) {
   for (const SyntaxErrorInfo& e : out.vecError) report.rows.push_back({e.strMsg, e.nLine, name, kind});
 }
 
 // The last line of the build's output that holds something.
-std::string LastLine(const std::string& text) {
+std::string Build_LastLine(const std::string& text) {
   std::string last;
   std::size_t end = text.size();
   while (end > 0) {
@@ -67,28 +93,12 @@ std::string LastLine(const std::string& text) {
 }
 
 // The toolchain said its last word: every step ended with status 0.
-bool ToolchainSucceeded(const std::string& text, const std::string& className) {
-  const std::string last = LastLine(text);
+bool Build_ToolchainSucceeded(const std::string& text, const std::string& className) {
+  const std::string last = Build_LastLine(text);
   return last == "build ok: " + className + ".so" ||
          last == "build ok: " + className + ".so (unchanged, from the module cache)";
 }
 
-}  // namespace
-
-struct StrategyDocument::CompileRun {
-  _QXsyntax_InParam in;
-  _QXsyntax_OutParam out;
-  ScriptCompiler compiler;
-  std::string importCode;
-  std::string displayName;
-  int kind = 0;
-  bool noLogPath = false;
-  int errors = 0;
-  bool written = false;
-  // The build, when there is one.
-  int runner = -1;
-  std::string output;
-};
 
 std::shared_ptr<StrategyDocument::CompileRun> StrategyDocument::NewCompileRun(
     const FormulaStore& store, const std::string& text, const std::string& className,
@@ -121,8 +131,9 @@ void StrategyDocument::RunCompile(CompileRun& run) {
                   PutUserFunctionBlock(formula + "functions/userformula.cpp", run.in.strClassName, body);
     return;
   }
-  const std::string folder = formula + run.in.strClassName + "/";
+  const std::string folder = formula + (run.phone ? std::string("jni") : run.in.strClassName) + "/";
   fs::create_directories(folder, ec);
+  if (run.phone && !WritePhoneMakeFiles(run.in.strClassName, formula, folder, run.messages)) return;
   const std::string header = Build_PatchHeader(run.out.strHeadCode, run.noLogPath, run.importCode);
   run.written = plat::WriteFileAtomic(folder + run.in.strClassName + ".h", header) &&
                 plat::WriteFileAtomic(folder + run.in.strClassName + ".cpp", body);
@@ -130,10 +141,11 @@ void StrategyDocument::RunCompile(CompileRun& run) {
 
 bool StrategyDocument::FinishCompile(const CompileRun& run, BuildReport& report) {
   if (run.in.strScript.empty()) return false;
+  for (const std::string& message : run.messages) m_prompts.ShowMessage(message);
   if (run.errors != 0) {
     m_store.ClearCompiledMark(run.displayName);
     m_compiled = false;
-    ErrorRows(run.out, run.displayName, run.kind, report);
+    Build_ErrorRows(run.out, run.displayName, run.kind, report);
     return false;
   }
   if (!run.written) {
@@ -174,7 +186,7 @@ void StrategyDocument::CheckSyntax(const std::string& text, const DocumentWorker
            if (report.ok) {
              report.rows.push_back({kCheckOk, 0, m_title, m_kind});
            } else {
-             ErrorRows(run->out, m_title, m_kind, report);
+             Build_ErrorRows(run->out, m_title, m_kind, report);
            }
            m_store.Script_SetCompiledMark(m_title, report.ok);
            m_compiled = report.ok;
@@ -196,6 +208,7 @@ void StrategyDocument::CompileToCPP(const std::string& text, const std::string& 
 }
 
 void StrategyDocument::OnCompilePolicy(const DocumentWorker& worker, BuildReportCallback done) {
+  m_phoneBuild = false;
   Compile2(worker, std::move(done));
 }
 
@@ -240,7 +253,7 @@ void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallbac
           // Built only when the toolchain's last word is its success and the
           // module is there: "error" in a class or folder name fails nothing.
           const BuildErrors errors = Build_ParseErrors(run->output);
-          if (ToolchainSucceeded(text, className)) {
+          if (Build_ToolchainSucceeded(text, className)) {
             built = m_store.Script_MoveModuleToUserDir(className, "system/formula/" + className + "/");
             if (built) {
               report.rows.push_back({kCompileOk, 0, title, run->kind});
@@ -256,7 +269,7 @@ void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallbac
             // A build that stopped without a compiler's message (no compiler,
             // no build folder) says why in its own last line.
             if (errors.rows.empty()) {
-              const std::string last = LastLine(text);
+              const std::string last = Build_LastLine(text);
               if (!last.empty()) report.rows.push_back({last, 0, title, run->kind});
             }
           }

@@ -83,8 +83,9 @@ class Host : public StrategyDocumentHost {
     return openResult;
   }
   void OpenBuildLog(const std::string& path) override { logsShown.push_back(path); }
+  void OpenFolder(const std::string& path) override { folders.push_back(path); }
   std::string openName;
-  std::vector<std::string> activated, opened, started, logsShown;
+  std::vector<std::string> activated, opened, started, logsShown, folders;
   int openResult = kOpenProgramStarted;
 };
 

@@ -13,7 +13,10 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "foundation/scriptdb.h"
 #include "foundation/zipdir.h"
+
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -218,4 +221,171 @@ bool Policy_ImportPackage(int mode, const std::string& packagePath, const std::s
   }
   Show(show, kPolicyImported);
   return true;
+}
+
+namespace {
+
+std::vector<std::string> SplitFields(const std::string& text) {
+  std::vector<std::string> fields;
+  std::size_t start = 0;
+  for (auto slash = text.find('/'); slash != std::string::npos; slash = text.find('/', start)) {
+    fields.push_back(text.substr(start, slash - start));
+    start = slash + 1;
+  }
+  fields.push_back(text.substr(start));
+  return fields;
+}
+
+bool PlainName(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+    return std::isalnum(c) || c == '_';
+  });
+}
+
+// Files of the user folder that belong to the editor and the terminal, never to a package.
+bool ReservedUserFile(const std::string& name) {
+  const std::string lower = Lower(name);
+  return lower == "userformula.db" || lower == "openedfile.json";
+}
+
+std::string JoinFields(const std::vector<std::string>& fields) {
+  std::string text;
+  for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? "/" : "") + fields[i];
+  return text;
+}
+
+void LogModuleChecksum(const fs::path& module) {
+  std::ifstream in(module, std::ios::binary);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  std::uintmax_t size = 0;
+  char buffer[65536];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buffer), static_cast<uInt>(in.gcount()));
+    size += static_cast<std::uintmax_t>(in.gcount());
+  }
+  Log_Default("Policy_ImportEditorPackage", "导入无源码的策略模块 %s 大小=%ju CRC32=%08lX",
+              module.filename().string().c_str(), size, crc);
+}
+
+}  // namespace
+
+PolicyImportResult Policy_ImportEditorPackage(const PolicyImportRequest& request) {
+  using Status = PolicyImportStatus;
+  PolicyImportResult result;
+  const std::string userDir = Path_GetUserFormulaDir(request.userId);
+  if (userDir.empty()) return result;
+  const fs::path install = File_GetInstallDir();
+  const fs::path userFolder = install / userDir;
+  const fs::path package = fs::path(request.packagePath).is_absolute()
+                               ? fs::path(request.packagePath)
+                               : install / Path_ToNative(request.packagePath);
+  std::error_code ec;
+  fs::create_directories(userFolder, ec);
+  const fs::path staging = Policy_StagingFolder(request.userId);
+  if (!fs::create_directory(staging, ec) || ec) {
+    Log_Default("Policy_ImportEditorPackage", "临时目录创建失败: %s", staging.string().c_str());
+    result.status = Status::NoStaging;
+    return result;
+  }
+  FolderRemover removeStaging(staging);
+
+  const int unzipped = File_UnzipToDir(package.string(), staging.string());
+  std::map<std::string, fs::path> files;
+  if (unzipped != UNZIP_OK || !FlatFiles(staging, files)) {
+    Log_Default("Policy_ImportEditorPackage", "策略包不能安全解压(%d): %s", unzipped, request.packagePath.c_str());
+    result.status = unzipped == UNZIP_NO_ARCHIVE || unzipped == UNZIP_OPEN_FAILED ? Status::NoDescription
+                                                                                  : Status::BadPackage;
+    return result;
+  }
+  // The description is the ".txt" named after its own first field.
+  std::vector<std::string> fields;
+  for (const auto& [name, path] : files) {
+    if (name.size() <= 4 || name.compare(name.size() - 4, 4, ".txt") != 0) continue;
+    auto candidate = SplitFields(FirstLine(path));
+    if (candidate[0] == name.substr(0, name.size() - 4)) fields = std::move(candidate);
+  }
+  if (fields.size() < 11 || !PlainName(fields[0])) {
+    Log_Default("Policy_ImportEditorPackage", "策略包没有可用的策略信息: %s", request.packagePath.c_str());
+    result.status = Status::NoDescription;
+    return result;
+  }
+  const std::string stem = fields[0];
+  result.formulaName = stem;
+  result.displayName = fields[7];
+  result.hasSource = files.count(stem + ".qrx") > 0;
+  const bool hasModule = files.count(stem + ".so") > 0;
+  if (!result.hasSource) {
+    if (request.downloaded) {
+      result.status = Status::NoSource;
+      return result;
+    }
+    if (hasModule) LogModuleChecksum(files[stem + ".so"]);
+    if (!request.askTrustModule || !request.askTrustModule()) {
+      result.status = Status::Untrusted;
+      return result;
+    }
+  }
+
+  // The user's catalogue, from the template when the user has none yet.
+  File_CopyResourceToDir("resource/Template/", userDir, "userformula.db", 1);
+  if (File_IsUserFormula(stem, request.userId)) {
+    if (!request.askOverwrite || !request.askOverwrite()) {
+      result.status = Status::Exists;
+      return result;
+    }
+    result.overwritten = true;
+  }
+
+  // Only the formula's own entries; with the source its module is built here.
+  std::vector<std::string> known = {stem + ".qrx", stem + ".json", stem + ".txt"};
+  if (!result.hasSource) known.push_back(stem + ".so");
+  std::vector<std::pair<fs::path, fs::path>> moves;
+  for (const std::string& name : known) {
+    if (!files.count(name)) continue;
+    const fs::path target = userFolder / name;
+    const auto status = fs::symlink_status(target, ec);
+    if (ReservedUserFile(name) || fs::is_directory(status) || fs::is_symlink(status) ||
+        (!result.overwritten && fs::exists(status))) {
+      Log_Default("Policy_ImportEditorPackage", "策略包的文件不能放入用户目录: %s", name.c_str());
+      result.status = Status::BadPackage;
+      return result;
+    }
+    moves.emplace_back(files[name], target);
+  }
+  // An overwritten strategy's module of an earlier build would not match its new source.
+  if (result.overwritten && result.hasSource) fs::remove(userFolder / (stem + ".so"), ec);
+  std::vector<fs::path> placed;
+  for (const auto& [from, to] : moves) {
+    fs::rename(from, to, ec);
+    if (ec) {
+      Log_Default("Policy_ImportEditorPackage", "策略文件放入用户目录失败: %s", to.string().c_str());
+      for (const auto& file : placed) fs::remove(file, ec);
+      result.status = Status::WriteFailed;
+      return result;
+    }
+    placed.push_back(to);
+  }
+
+  // The row: not compiled until the editor built the module from the source.
+  if (result.hasSource) fields[3] = "0";
+  ScriptDB db;
+  bool registered = db.Open(Path_GetUserFormulaDbPath(request.userId)) == 1;
+  if (registered) {
+    ScriptFuncInfo existing;
+    db.ExecuteDML("begin");
+    if (result.overwritten && db.GetFuncInfoByFormulaName(stem, existing)) db.DelFuncInfo(existing.displayname);
+    registered = db.AddFuncInfo(JoinFields(fields), request.subType) == 1;
+    db.ExecuteDML(registered ? "commit" : "rollback");
+    if (registered && db.GetFuncInfoByFormulaName(stem, existing)) result.displayName = existing.displayname;
+    db.Close();
+  }
+  File_RaiseUpdatePolicyFlag(request.userId);
+  if (!registered) {
+    Log_Default("Policy_ImportEditorPackage", "策略登记失败: %s", stem.c_str());
+    for (const auto& file : placed) fs::remove(file, ec);
+    result.status = Status::RegisterFailed;
+    return result;
+  }
+  result.status = Status::Imported;
+  return result;
 }

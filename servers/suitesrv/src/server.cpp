@@ -199,6 +199,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddStoreRoutes(*this);
   AddEditorRoutes(*this);
   AddCloudPolicyRoutes(*this);
+  AddPolicyUploadRoutes(*this);
 }
 
 Server::~Server() {
@@ -222,6 +223,14 @@ void Server::Get(const std::string& server, const std::string& path, Handler han
 
 void Server::Post(const std::string& server, const std::string& path, Handler handler) {
   Add(m_post, server, path, std::move(handler));
+}
+
+void Server::GetAnyCase(const std::string& server, const std::string& path, Handler handler) {
+  Add(m_getAnyCase, server, Lower(path), std::move(handler));
+}
+
+void Server::PostAnyCase(const std::string& server, const std::string& path, Handler handler) {
+  Add(m_postAnyCase, server, Lower(path), std::move(handler));
 }
 
 void Server::GetPrefix(const std::string& server, const std::string& prefix, Handler handler) {
@@ -368,6 +377,12 @@ void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Re
           route = &r;
           break;
         }
+    if (!route) {
+      const auto& anyCase = req.method == "POST" ? m_postAnyCase : m_getAnyCase;
+      if (auto it = anyCase.find(Lower(req.path)); it != anyCase.end())
+        for (const Route& r : it->second)
+          if (!route && serves(r.server)) route = &r;
+    }
     if (!route && req.method == "GET")
       for (const auto& [prefix, routes] : m_getPrefix)
         if (req.path.rfind(prefix, 0) == 0)
@@ -380,6 +395,14 @@ void Server::Dispatch(const std::vector<std::string>& servers, const httplib::Re
         if (auto text = plat::ReadWholeFile(bodyPath); text && text->size() <= kSmallBody)
           request.body = std::move(*text);
       route->handler(*this, request, res);
+    } else if (req.method == "GET" && serves(kWeb) && Lower(fs::path(req.path).extension().string()) == ".cz") {
+      // Strategy packages lie on the business web server as files of <data>/web/.
+      service = kWeb;
+      std::string body;
+      if (ReadData("web" + req.path, body))
+        SendData(res, std::move(body), "application/octet-stream");
+      else
+        NotFound(res);
     } else if (req.method == "GET" && serves(kStatic)) {
       service = kStatic;
       ServeStatic(Request{req, service, bodyPath, bodySize, {}}, res);

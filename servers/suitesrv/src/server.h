@@ -133,6 +133,10 @@ class Server {
   // Register a route of one server (kWeb, kHistory, ...) for an exact path.
   void Get(const std::string& server, const std::string& path, Handler handler);
   void Post(const std::string& server, const std::string& path, Handler handler);
+  // Routes whose path matches in any letter case (the suite's clients spell
+  // some paths several ways); exact routes come first.
+  void GetAnyCase(const std::string& server, const std::string& path, Handler handler);
+  void PostAnyCase(const std::string& server, const std::string& path, Handler handler);
   // A GET route for every path that begins with `prefix` (the services that
   // carry their query in the path itself); exact routes come first.
   void GetPrefix(const std::string& server, const std::string& prefix, Handler handler);
@@ -210,6 +214,8 @@ class Server {
   RouteTable m_get;
   RouteTable m_post;
   RouteTable m_getPrefix;
+  RouteTable m_getAnyCase;   // by lower-case path
+  RouteTable m_postAnyCase;
   std::vector<std::unique_ptr<httplib::Server>> m_listeners;
   std::mutex m_logLock;
   std::mutex m_storeLock;
@@ -234,6 +240,7 @@ void AddStoreRoutes(Server& server);
 void AddEditorRoutes(Server& server);
 // The editor server's cloud strategy store (routes_cloudpolicy.cpp).
 void AddCloudPolicyRoutes(Server& server);
+void AddPolicyUploadRoutes(Server& server);
 
 // Query fields of the appKey value: "a|b|c" -> {a, b, c}.
 std::vector<std::string> SplitAppKey(const std::string& value);

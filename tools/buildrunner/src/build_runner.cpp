@@ -143,6 +143,9 @@ bool Formula_WriteBuildScript(const std::string& buildFolder, const std::string&
       Fill(text, "$CachePath$", Path_GetUserTempDir() + "/module-cache");
       break;
     case FORMULA_BUILD_SO:
+      // The phone library is named after the class as well.
+      if (!IsModuleName(moduleName)) return false;
+      Fill(text, "$dllName$", moduleName);
       Fill(text, "$RootPath$", templatePath.substr(0, 1));
       Fill(text, "$ProgramPath$", Formula_GetProgramDir());
       break;

@@ -39,7 +39,7 @@ TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
   Template("s_dll", "cd $MakePath$ && g++ -o $dllName$.so # $MakePath$ $MakePath$ in $currentpath$\n");
   Template("s_obj", "plain text, nothing to fill\n");
   Template("s_lib", "ar rcs lib$LibName$.a\n");
-  Template("s_so", "root=$RootPath$ program=$ProgramPath$\n");
+  Template("s_so", "root=$RootPath$ program=$ProgramPath$ module=$dllName$\n");
   struct Case {
     int kind;
     std::string module;
@@ -59,7 +59,8 @@ TEST_F(BuildRunnerTest, ScriptsAreFilledFromTheTemplates) {
       {FORMULA_BUILD_DLL, "../up", b, false, ""},               // and the name names one file
       {FORMULA_BUILD_OBJ, "", b, true, "plain text, nothing to fill\n"},
       {FORMULA_BUILD_LIB, "", b, true, "ar rcs lib'userformula'.a\n"},
-      {FORMULA_BUILD_SO, "", b, true, "root='/' program='" + dir.path() + "'\n"},
+      {FORMULA_BUILD_SO, "MaCross", b, true, "root='/' program='" + dir.path() + "' module='MaCross'\n"},
+      {FORMULA_BUILD_SO, "", b, false, ""},                     // the phone library is named too
       {7, "x", b, false, ""},
   };
   for (const auto& c : cases) {

@@ -36,6 +36,11 @@ struct BuildErrors {
 // shown as "没有定义!". "FormulaBase::" is removed from every row.
 BuildErrors Build_ParseErrors(const std::string& output);
 
+// The toolchain said its last word in the build's output text
+// (Formula_BuildOutputText): its last line is "build ok: <class>.so" (also
+// when the module came from the module cache), so every step ended with 0.
+bool Build_ToolchainSucceeded(const std::string& text, const std::string& className);
+
 // The row of a runner result other than 0 (the runner's output for the
 // results that have no text of their own).
 std::string Build_RunnerMessage(int result, const std::string& output);

@@ -138,6 +138,7 @@ class FormulaStore {
   bool Script_DeleteBuildDir(const std::string& className, bool debugInfo);
   // Removes a folder below "system/formula/" with everything in it, never through a link.
   bool Script_DeleteFolder(const std::string& folder);
+  // The package without source (Package_Export, no success message).
   void Script_ExportPackage(std::string outputPath, const std::string& displayName);
 
  private:

@@ -53,6 +53,8 @@ class StrategyDocumentHost {
   // Shows a build log in the desktop's text viewer, the path one argument
   // (never through a shell). Asked only with the debug flag on.
   virtual void OpenBuildLog(const std::string& path) = 0;
+  // Opens a folder in the desktop's file manager (by argument vector).
+  virtual void OpenFolder(const std::string& path) { (void)path; }
 };
 
 // One row of the output pane.
@@ -127,6 +129,26 @@ class StrategyDocument {
   // F5: the build of the strategy into its formula module (Compile2).
   void OnCompilePolicy(const DocumentWorker& worker, BuildReportCallback done);
   void Compile2(const DocumentWorker& worker, BuildReportCallback done);
+  // The phone build (kind 3): the sources and make files in system/formula/jni/,
+  // the library libs/armeabi/<class>.so copied to system/temp/<class>.so; then
+  // "编译手机策略成功!" and the question whether to upload it now: Yes uploads
+  // it (UploadPhonePolicy), No writes system/temp/<title>.CZ and opens that
+  // folder. A library that was not copied fails the build ("DLL文件拷贝失败").
+  // Sets the phone-build flag, which F5 clears.
+  void CompilePhone(const DocumentWorker& worker, BuildReportCallback done);
+  bool PhoneBuild() const { return m_phoneBuild; }
+  // The phone upload: the count of the user's phone strategies (refused at
+  // kPhonePolicyLimit or more), the phone package, its upload; each request on
+  // the worker, the messages on the window thread.
+  void UploadPhonePolicy(const DocumentWorker& worker);
+  // The desktop package (mode 1 with, 2 without the source) to `target`
+  // (empty: the save dialog asks); true when written.
+  bool ExportPolicy(int mode, const std::string& target, bool showResult);
+  // The phone package to `target`, no message.
+  bool ExportPhonePolicy(const std::string& target);
+  // "上传策略到云端": the package without source in system/temp/<title>.CZ, posted
+  // to the business web server on the worker; the message after.
+  void OnUploadPolicy(const DocumentWorker& worker);
   // Keeps the build folder and its sources after a successful build.
   void SetDebugInfo(bool on) { m_debugInfo = on; }
   void SetBuildRunner(ModuleBuildRunner runner) { m_runner = std::move(runner); }
@@ -166,5 +188,6 @@ class StrategyDocument {
   bool m_compiled = false;
   bool m_modified = false;
   bool m_debugInfo = false;
+  bool m_phoneBuild = false;
   ModuleBuildRunner m_runner;
 };

@@ -1,14 +1,15 @@
 // Strategy packages (".cz" zip archives) from the strategy store: the
 // download of a store link into the local package file and the import of a
 // package into the user's folder and formula catalogue as a downloaded
-// strategy (catalogue kind 4). One implementation for the terminal's store
-// and the editor's package import.
+// strategy (catalogue kind 4), and the editor's import of a package (a local
+// file or a download) as a mode of the same staging and unpacking.
 //
 // A package is a flat archive: the strategy's module, its property file, its
 // source container and a ".txt" entry whose first line (GBK) is the strategy's
 // "/"-joined description (field 0 the formula name). Texts are UTF-8.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "foundation/userdata.h"
@@ -72,3 +73,59 @@ std::string Policy_StagingFolder(const std::string& userId);
 // The caller's thread.
 bool Policy_ImportPackage(int mode, const std::string& packagePath, const std::string& strategyName,
                           const std::string& userId, const UserMessageFn& showMessage = {});
+
+// --- the editor's entry points of the same import ---------------------------
+
+// What the editor's import of a package is asked to do.
+struct PolicyImportRequest {
+  std::string packagePath;  // absolute, or relative to the installation folder
+  std::string userId;
+  int subType = 5;          // the sub_type of the catalogue row
+  bool downloaded = false;  // from the store: a package without source is refused
+  // "策略已存在，是否覆盖": true overwrites the strategy's files and its row;
+  // unset, an existing strategy is refused.
+  std::function<bool()> askOverwrite;
+  // kPolicyModuleQuestion for a local package without source: true imports
+  // its module; unset, such a package is refused.
+  std::function<bool()> askTrustModule;
+};
+
+enum class PolicyImportStatus {
+  Imported,        // registered (or overwritten) and its files in the user folder
+  NoStaging,       // the staging folder could not be made
+  BadPackage,      // does not unpack safely, or names a file the user folder keeps for itself
+  NoDescription,   // no ".txt" of the formula, fewer than eleven fields, or a formula name no file may carry
+  Exists,          // in the catalogue, and not to be overwritten
+  NoSource,        // downloaded without a container
+  Untrusted,       // a module without source the user did not accept
+  WriteFailed,     // a file could not be put into the user folder (nothing kept)
+  RegisterFailed,  // the catalogue refused the row (the files taken back)
+};
+
+struct PolicyImportResult {
+  PolicyImportStatus status = PolicyImportStatus::BadPackage;
+  std::string formulaName;   // field 0
+  std::string displayName;   // the row's display name (field 7, or the one the catalogue gave)
+  bool hasSource = false;    // the container came with it: the module is to be built from it
+  bool overwritten = false;
+};
+
+inline constexpr const char* kPolicyOverwriteQuestion = "策略已存在，是否覆盖";
+inline constexpr const char* kPolicyModuleQuestion =
+    "策略包中的模块是可执行程序，只导入可信来源的策略包。继续导入吗？";
+
+// The import of the editor: unpacked into a staging folder of the user folder
+// (Policy_StagingFolder) only; the description is the first line of
+// "<field 0>.txt"; from the staging folder only the known entries of the
+// formula ("<field 0>" + ".qrx", ".json", ".txt", and ".so" for a package
+// without source) move into the user folder, so nothing else of the package
+// reaches it and "userformula.db" or "OpenedFile.json" are never written. A
+// package with its container drops its module: the row is registered not
+// compiled, for the editor to build it from the source. A package without
+// source is refused when downloaded and imported from a local file only after
+// askTrustModule (its size and CRC-32 logged). A user without a catalogue gets
+// one from resource/Template/ first. Overwriting replaces the strategy's files
+// and updates its row (no second row). The staging folder is removed in every
+// case; the catalogue's flag for the terminal is raised after a change. The
+// caller's thread.
+PolicyImportResult Policy_ImportEditorPackage(const PolicyImportRequest& request);
