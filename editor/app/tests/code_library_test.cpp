@@ -1,7 +1,7 @@
 // The main frame's code library, as a user reaches it: 添加代码片段 (32836)
 // opens the snippet dialog, whose save lands in the user's store without a
 // server task; 同步代码片段 (32901) with the server down changes nothing;
-// 函数查找 brings the pane "用户代码" beside the system functions, and a
+// 函数查找 brings the pane "用户代码" (a tab of the function finder), and a
 // double-click there inserts into the view in front.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "editor_start.h"
 #include "library/code_segments_host.h"
 #include "frame_on_bus.h"
+#include "library/fun_wnd_dlg.h"
 #include "main_frame.h"
 #include "recording_prompts.h"
 #include "strategy_window.h"
@@ -130,8 +131,8 @@ TEST_F(FrameCodeLibrary, TheUserCodePaneComesWithTheFunctionPaneAndInsertsIntoTh
   ASSERT_TRUE(pane);
   EXPECT_EQ(pane->windowTitle().toStdString(), "用户代码");
   ASSERT_TRUE(frame->OnFileOpen("均线"));
-  pane->show();
-  pane->raise();
+  frame->FunWnd()->SelectTab("用户代码");
+  EXPECT_TRUE(pane->isVisible());
   QTreeWidgetItem* row = pane->Grid()->topLevelItem(0)->child(0);
   ASSERT_TRUE(row);
   pane->Grid()->scrollToItem(row);
