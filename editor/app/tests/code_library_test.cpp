@@ -52,13 +52,7 @@ struct FrameCodeLibrary : ::testing::Test {
     MakeEditorInstallation(dir);
     ASSERT_TRUE(store.Script_OpenFormulaDbs());
     ASSERT_NO_FATAL_FAILURE(AddJunXianOfU1(store, dir.path()));
-    dir.write("config/sysset.json", R"({"CodeLibraryServer":"127.0.0.1:)" + std::to_string(down.port()) + "\"}");
-    snippets = std::make_unique<CodeSegmentsManager>(dir / "system/user/u1/CodeSegments.db");
-    suitetest::TempDir noMarker;
-    CodeSyncSettings quick;
-    quick.alivePause = std::chrono::milliseconds(50);
-    auto sync = std::make_shared<CodeSyncService>(*snippets, EditorServiceUrls_Build(noMarker.path()), "u1",
-                                                  dir / "system/user/u1", quick);
+    const auto sync = MakeCodeLibraryOfU1(dir, down.port(), snippets);
     CMainFrame::Services services;
     services.codeSegments = std::make_shared<CodeSegmentsHost>(*snippets, *pool, sync);
     frame = std::make_unique<CMainFrame>(store, "u1", services);

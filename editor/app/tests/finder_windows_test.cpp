@@ -64,13 +64,7 @@ class FinderWindows : public ::testing::Test {
     ASSERT_TRUE(store.Script_OpenFormulaDbs());
     ASSERT_NO_FATAL_FAILURE(AddJunXianOfU1(store, dir.path()));
     fs::copy_file(fs::path(FORMULA_LIB_DIR) / "sysfunc.json", dir / "system/formula/lib/sysfunc.json");
-    dir.write("config/sysset.json", R"({"CodeLibraryServer":"127.0.0.1:)" + std::to_string(down.port()) + "\"}");
-    snippets = std::make_unique<CodeSegmentsManager>(dir / "system/user/u1/CodeSegments.db");
-    suitetest::TempDir noMarker;
-    CodeSyncSettings quick;
-    quick.alivePause = std::chrono::milliseconds(50);
-    sync = std::make_shared<CodeSyncService>(*snippets, EditorServiceUrls_Build(noMarker.path()), "u1",
-                                             dir / "system/user/u1", quick);
+    sync = MakeCodeLibraryOfU1(dir, down.port(), snippets);
     Editor_ReleaseWordLists();
     Editor_LoadWordLists();
     ASSERT_TRUE(KeywordLists_Get());
@@ -101,13 +95,17 @@ class FinderWindows : public ::testing::Test {
   CFunWndDlg* OpenFinder() {
     frame->Command(32876)->trigger();
     CFunWndDlg* finder = frame->FunWnd();
-    if (finder) EXPECT_TRUE(QTest::qWaitForWindowExposed(finder));
+    if (finder) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(finder));
+    }
     return finder;
   }
   CPolicyInfoDlg* OpenInfo(int command = 32899) {
     frame->Command(command)->trigger();
     CPolicyInfoDlg* info = frame->PolicyInfo();
-    if (info) EXPECT_TRUE(QTest::qWaitForWindowExposed(info));
+    if (info) {
+      EXPECT_TRUE(QTest::qWaitForWindowExposed(info));
+    }
     return info;
   }
   // A user's click on the tab of that label.

@@ -40,9 +40,7 @@ long long Gap(int a0, int a1, int b0, int b1) {
   return 0;
 }
 
-bool Meets(const WindowRect& a, const WindowRect& b) {
-  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
+bool Meets(const WindowRect& a, const WindowRect& b) { return !a.Intersect(b).IsEmpty(); }
 
 }  // namespace
 

@@ -21,16 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "canvas/canvas.h"
+
 // A rectangle as left, top, right, bottom (right and bottom exclusive).
-struct WindowRect {
-  int left = 0;
-  int top = 0;
-  int right = 0;
-  int bottom = 0;
-  int Width() const { return right - left; }
-  int Height() const { return bottom - top; }
-  bool operator==(const WindowRect&) const = default;
-};
+using WindowRect = gdi::RECT;
 
 // None of the four values negative, left < right and top < bottom.
 bool WindowRect_IsValid(const WindowRect& rect);
