@@ -731,6 +731,17 @@ void CMainFrame::ShowPolicyInfo() {
     m_policyInfo->InfoPage()->SetPasswordCommand([this] {
       if (QAction* command = Command(kSetPassword); command && command->isEnabled()) command->trigger();
     });
+    CDlgImportInfo::Services pages;
+    pages.save = [this] { OnFileSave(); };
+    // The catalogue's description follows the list ("多周期指标").
+    pages.refreshDescription = [this] {
+      ScriptInfo info;
+      info.name = ActivePolicyName();
+      if (m_store.Script_LoadScriptInfo(info)) m_store.Script_SaveIndicatorInfo(info);
+    };
+    pages.pickContract = m_services.pickContract ? [this] { return m_services.pickContract(m_policyInfo); }
+                                                 : std::function<std::optional<std::string>()>();
+    m_policyInfo->ImportPage()->SetServices(std::move(pages));
     m_policyInfo->Place(this, m_policyInfo->Positions().UsedDefault());
   }
   const std::string name = ActivePolicyName();

@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     // The code library: the snippet dialog and services, the server tasks
     // (添加代码片段 32836, 同步代码片段 32901, the pane "用户代码").
     std::shared_ptr<CodeSegmentsHost> codeSegments;
+    // The contract picker of the import page (添加合约): a contract code, nothing when cancelled.
+    std::function<std::optional<std::string>(QWidget* parent)> pickContract;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);

@@ -40,10 +40,12 @@
 #include "frame_on_bus.h"
 #include "library/code_segments_host.h"
 #include "library/fun_wnd_dlg.h"
+#include "library/import_code.h"
 #include "library/import_info_dlg.h"
 #include "library/policy_info_dlg.h"
 #include "library/search_fnd_dlg.h"
 #include "library/user_func_wnd.h"
+#include "compose.h"
 #include "main_frame.h"
 #include "recording_prompts.h"
 #include "strategy_window.h"
@@ -228,7 +230,7 @@ TEST_F(FinderWindows, FunctionDetailsAsksForTheHelpOncePerActivationAndKeepsTheP
 TEST_F(FinderWindows, MultiPeriodIndicatorsRefreshesTheListAtEveryActivation) {
   ASSERT_TRUE(frame->OnFileOpen("均线"));
   ASSERT_EQ(imports.ImportInfo_GetActivePolicyName(), "均线");
-  imports.m_policyImports["均线"] = {{"MA", "N=5\r\n", "", ""}};
+  imports.m_policyImports["均线"] = {{"MA", 300, "Ref_1", "(5)", ""}};
   CPolicyInfoDlg* info = OpenInfo();
   ASSERT_TRUE(info);
   EXPECT_EQ(info->windowTitle().toStdString(), "策略信息");
@@ -236,7 +238,7 @@ TEST_F(FinderWindows, MultiPeriodIndicatorsRefreshesTheListAtEveryActivation) {
   EXPECT_EQ(info->ActiveTab(), "策略信息");
   EXPECT_TRUE(info->InfoPage()->isVisible());
   EXPECT_FALSE(info->ImportPage()->isVisible());
-  CReGridCtrl* grid = info->ImportPage()->Grid();
+  CGridCtrl* grid = info->ImportPage()->Grid();
   const auto names = [grid] {
     std::vector<std::string> out;
     for (int r = 0; r < grid->rowCount(); ++r) out.push_back(grid->item(r, 0) ? grid->item(r, 0)->text().toStdString() : "");
@@ -251,7 +253,7 @@ TEST_F(FinderWindows, MultiPeriodIndicatorsRefreshesTheListAtEveryActivation) {
   EXPECT_EQ(names(), std::vector<std::string>{"MA"});
   // Changed while another tab shows: read again at the next activation.
   ClickTab(*info, "策略信息");
-  imports.m_policyImports["均线"].push_back({"KDJ", "", "", ""});
+  imports.m_policyImports["均线"].push_back({"KDJ", 60, "Ref_2", "无参数", ""});
   EXPECT_EQ(names(), std::vector<std::string>{"MA"});
   ClickTab(*info, "多周期指标");
   EXPECT_EQ(names(), (std::vector<std::string>{"MA", "KDJ"}));
@@ -550,6 +552,179 @@ TEST_F(SearchPage, TheCopiesAreTakenAgainEachTimeThePageIsShown) {
   EXPECT_EQ(page->Grid()->columnCount(), 3);
   EXPECT_EQ(GridRows(*page->Grid())[0][1], "五日均价");
   EXPECT_FALSE(GridRows(*page->Grid())[0][2].empty()) << "the function's comment";
+}
+
+}  // namespace
+
+// ---- the import tab ----
+
+namespace {
+
+using ImportTab = FinderWindows;
+
+void Retype(QLineEdit* edit, const std::string& text) {
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  TypeText(edit, text);
+}
+
+void ClickRow(CImportInfoGridCtrl& grid, int row) {
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, Qt::NoModifier,
+                    grid.visualItemRect(grid.item(row, 0)).center());
+}
+
+std::vector<std::string> Column(const CImportInfoGridCtrl& grid, int column) {
+  std::vector<std::string> texts;
+  for (int r = 0; r < grid.rowCount(); ++r) texts.push_back(grid.item(r, column)->text().toStdString());
+  return texts;
+}
+
+TEST_F(ImportTab, EditsTheImportedIndicatorsAndSavesTheStrategyWithTheirBlock) {
+  ScriptStudio_ComposeImportCode(store, imports);
+  imports.m_meta["MA"] = {{{"N", 5}, {"M", 10}}, {"MA1", "MA2"}};
+  imports.m_meta["KDJ"] = {{}, {"K", "D", "J"}};
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CPolicyInfoDlg* info = OpenInfo(32898);
+  ASSERT_TRUE(info);
+  CDlgImportInfo* page = info->ImportPage();
+  CImportInfoGridCtrl& grid = *page->Grid();
+  const auto click = [page](const char* button) { QTest::mouseClick(page->findChild<QPushButton*>(button), Qt::LeftButton); };
+  const auto lastMessage = [this] { return answerer->messageBoxes.empty() ? std::string() : answerer->messageBoxes.back().text; };
+  const auto saved = [this] {
+    std::string text, password;
+    StrategyContainer::Read(dir / "system/user/u1/JunXian.qrx", text, password);
+    return text;
+  };
+  const auto records = [this] { return imports.m_policyImports["均线"]; };
+  // A new page.
+  EXPECT_EQ(page->PeriodEdit()->text().toStdString(), "5");
+  EXPECT_EQ(page->UnitList()->currentText().toStdString(), "秒");
+  EXPECT_EQ(page->ContractEdit()->text().toStdString(), "合约和指标一致");
+  EXPECT_FALSE(page->ContractEdit()->isEnabled());
+  EXPECT_EQ(grid.rowCount(), 0);
+  EXPECT_EQ(grid.columnCount(), 4);
+  // The period stays inside its unit's range while typing.
+  page->UnitList()->setCurrentIndex(page->UnitList()->findText("分钟"));
+  EXPECT_EQ(page->PeriodEdit()->text().toStdString(), "1");
+  Retype(page->PeriodEdit(), "150");
+  EXPECT_EQ(page->PeriodEdit()->text().toStdString(), "120");
+  page->UnitList()->setCurrentIndex(page->UnitList()->findText("日"));
+  Retype(page->PeriodEdit(), "2");
+  EXPECT_EQ(page->PeriodEdit()->text().toStdString(), "1");
+
+  // Two indicators picked, as the picker adds them: Ref_1 and Ref_2, saved at once.
+  for (const char* name : {"MA", "KDJ"}) {
+    std::string params, usage;
+    ImportInfo_DescribeIndicator(imports, name, "", params, usage);
+    ASSERT_TRUE(page->AddIndicatorRow(name, ImportInfo_NormaliseParams(imports, name, params)));
+    page->RebuildImportList();
+  }
+  EXPECT_EQ(Column(grid, 2), (std::vector<std::string>{"Ref_1", "Ref_2"}));
+  EXPECT_EQ(Column(grid, 3), (std::vector<std::string>{"(5,10)", "无参数"}));
+  EXPECT_NE(saved().find("Indicator Ref_1;\r\nIndicator Ref_2;\r\nString  strImportIndicator9527(\"<MA|60|Ref_1|5,10|@KDJ|60|Ref_2||>\");"),
+            std::string::npos)
+      << saved();
+  EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString(), "Begin\nEnd\n") << "the view never shows the block";
+  ScriptFuncInfo row;
+  ASSERT_TRUE(store.Script_FindFuncInfo("均线", row));
+  EXPECT_NE(row.detailInfo.find("|||多周期指标"), std::string::npos) << row.detailInfo;
+
+  // The first row: its fields; 20 seconds refused, 15 seconds saved.
+  ClickRow(grid, 0);
+  EXPECT_EQ(page->RefNameEdit()->text().toStdString(), "Ref_1");
+  EXPECT_EQ(page->UnitList()->currentText().toStdString(), "分钟");
+  EXPECT_EQ(page->PeriodEdit()->text().toStdString(), "1");
+  EXPECT_EQ(page->ParamEdit()->toPlainText().toStdString(), "N=5\nM=10\n");
+  EXPECT_EQ(page->UsageEdit()->toPlainText().toStdString().find("MA指标用法:\n\n引用名.输出参数[索引值]"), 0u);
+  page->UnitList()->setCurrentIndex(page->UnitList()->findText("秒"));
+  Retype(page->PeriodEdit(), "20");
+  click("saveImportSettings");
+  EXPECT_EQ(lastMessage(), "单位为秒的时候，数值应该为5,10,15,30");
+  EXPECT_EQ(Column(grid, 1)[0], "1分钟") << "nothing changes";
+  Retype(page->PeriodEdit(), "15");
+  click("saveImportSettings");
+  EXPECT_EQ(records()[0].cycle, 15);
+  EXPECT_EQ(Column(grid, 1)[0], "15秒");
+  // 2 小时 and 90 分钟 come back as they were typed.
+  page->UnitList()->setCurrentIndex(page->UnitList()->findText("小时"));
+  Retype(page->PeriodEdit(), "2");
+  click("saveImportSettings");
+  EXPECT_EQ(records()[0].cycle, 7200);
+  ClickRow(grid, 1);
+  page->UnitList()->setCurrentIndex(page->UnitList()->findText("分钟"));
+  Retype(page->PeriodEdit(), "90");
+  click("saveImportSettings");
+  EXPECT_EQ(records()[1].cycle, 5400);
+  page->UpdateImportInfo();
+  EXPECT_EQ(Column(grid, 1), (std::vector<std::string>{"2小时", "90分钟"}));
+
+  // Parameters with a letter: "错误", and the strategy still saves.
+  ClickRow(grid, 0);
+  page->ParamEdit()->setPlainText("N=5x\nM=10");
+  click("saveImportSettings");
+  EXPECT_EQ(Column(grid, 3)[0], "错误");
+  EXPECT_EQ(records()[0].params, "错误");
+  EXPECT_NE(saved().find("MA|7200|Ref_1|错误|"), std::string::npos);
+  page->ParamEdit()->setPlainText("N = 8\nM=12");
+  click("saveImportSettings");
+  EXPECT_EQ(records()[0].params, "(8,12)");
+  // A reference name with a quote never reaches the source.
+  Retype(page->RefNameEdit(), "Ref\"1");
+  const std::size_t before = answerer->messageBoxes.size();
+  click("saveImportSettings");
+  EXPECT_EQ(answerer->messageBoxes.size(), before + 1);
+  EXPECT_EQ(lastMessage(), "引用名或合约不合法");
+  EXPECT_EQ(records()[0].refName, "Ref_1");
+  Retype(page->RefNameEdit(), "Ref_1");
+
+  // A picked contract goes into every record.
+  CDlgImportInfo::Services services;
+  services.save = [this] { frame->OnFileSave(); };
+  services.pickContract = [] { return std::optional<std::string>("rb2405"); };
+  page->SetServices(services);
+  click("addContract");
+  EXPECT_EQ(page->ContractEdit()->text().toStdString(), "rb2405");
+  click("saveImportSettings");
+  for (const ImportRecord& r : records()) EXPECT_EQ(r.contract, "rb2405") << r.refName;
+  suitetest::SaveScreenshotIn("editor", "import_tab", *info);
+
+  // Deleting: nothing selected, then the first row; another added is Ref_2 again.
+  grid.clearSelection();
+  click("deleteIndicator");
+  EXPECT_EQ(lastMessage(), "还未选中！");
+  ClickRow(grid, 0);
+  click("deleteIndicator");
+  EXPECT_EQ(Column(grid, 0), std::vector<std::string>{"KDJ"});
+  EXPECT_EQ(records().size(), 1u);
+  ASSERT_TRUE(page->AddIndicatorRow("MA", "(5,10)"));
+  EXPECT_EQ(Column(grid, 2).back(), "Ref_2");
+  // At most 20.
+  while (grid.rowCount() < 20) ASSERT_TRUE(page->AddIndicatorRow("MA", "(5,10)"));
+  EXPECT_FALSE(page->AddIndicatorRow("MA", "(5,10)"));
+  EXPECT_EQ(lastMessage(), "导入数不允许超过20个。");
+  EXPECT_EQ(grid.rowCount(), 20);
+  page->UpdateImportInfo();
+  // The row menu's 删除 rebuilds and saves as the button does.
+  ASSERT_EQ(grid.rowCount(), 1);
+  const QPoint at = grid.visualItemRect(grid.item(0, 0)).center();
+  QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, grid.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(grid.viewport(), &menuEvent);
+  ASSERT_TRUE(page->RowMenu());
+  page->RowMenu()->actions().at(0)->trigger();
+  EXPECT_TRUE(records().empty());
+  EXPECT_EQ(saved().find("导入指标"), std::string::npos) << "no imports: no block";
+
+  // Saved and opened again: the list comes back, the view without the block.
+  page->ParamEdit()->clear();
+  ASSERT_TRUE(page->AddIndicatorRow("MA", "(5,10)"));
+  page->RebuildImportList();
+  frame->OnClosePolicy();
+  QApplication::processEvents();
+  imports.m_policyImports.clear();
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString().find("导入指标"), std::string::npos);
+  EXPECT_EQ(records(), (std::vector<ImportRecord>{{"MA", 60, "Ref_1", "(5,10)", "rb2405"}}));
 }
 
 }  // namespace
