@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -20,8 +21,10 @@
 #include "library/cloud_client.h"
 #include "library/cloud_history_dlg.h"
 #include "library/code_segments_host.h"
+#include "library/import_code.h"
 #include "platform/process.h"
 #include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
 #include "formula/scriptcc.h"
 #include "ui/prompt.h"
 
@@ -100,6 +103,36 @@ void ComposeOpenedFiles(CMainFrame::Services& s, FormulaStore& store) {
 // ---- the imported-indicator registry ----
 void ComposeImports(CMainFrame::Services& s, EditorGlobals& globals) { s.imports = &globals.Imports(); }
 
+// ---- the multi-period import's code ----
+// The save writes a strategy's import block, the open takes it out, the build
+// assigns its records, the catalogue marks the strategy; the tab reads an
+// indicator's parameters and outputs from a probe of its module.
+void ComposeImportCode(FormulaStore& store, EditorGlobals& globals) { ScriptStudio_ComposeImportCode(store, globals.Imports()); }
+
+}  // namespace
+
+void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry& imports) {
+  ImportIndicatorHooks& hooks = store.ImportHooks();
+  hooks.hasImports = [&imports] { return ImportInfo_HasImports(imports); };
+  hooks.importCode = [&imports] { return ImportInfo_GetAssignment(imports); };
+  hooks.insertBlock = [&imports](const std::string& name, std::string& text) {
+    ImportInfo_InsertBlock(imports, name, text);
+  };
+  hooks.extractBlock = [&imports](const std::string& name, std::string& text) {
+    ImportInfo_ExtractBlock(imports, name, text);
+  };
+  imports.m_metaSource = [](const std::string& name, ImportIndicatorMeta& meta) {
+    std::vector<Parameter> params;
+    std::vector<std::string> lines;
+    Pm_GetFormulaInfoByName(name, params, lines);
+    for (const Parameter& p : params) meta.params.emplace_back(std::string(p.name, strnlen(p.name, sizeof p.name)), p.par);
+    meta.outputs = std::move(lines);
+    return !meta.params.empty() || !meta.outputs.empty();
+  };
+}
+
+namespace {
+
 // ---- the code views ----
 void ComposeCodeViews(CMainFrame::Services& s) {
   // The preview stays shut while one of the process's evaluation runners runs.
@@ -171,6 +204,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeOpenDialog(s, store, globals);
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);
+  ComposeImportCode(store, globals);
   ComposeCodeViews(s);
   ComposeCodeLibrary(s, store, globals);
   return s;

@@ -12,7 +12,9 @@
 //    - the open dialog: openDialog, OpenDlg in open or pick mode over the
 //      catalogues, the cloud client and the frame's openers;
 //    - the opened-file list: addOpenedFile, the user's "OpenedFile.json";
-//    - the imported-indicator registry of the start-up objects;
+//    - the imported-indicator registry of the start-up objects, and the
+//      import code in the store's save, open and build and in the catalogue
+//      mark; the indicators' parameters from a probe of their modules;
 //    - the code library: the user's snippet store, its mirror on the
 //      code-library server over the start-up objects' pool, the common
 //      code's refresh queued once.
@@ -36,6 +38,9 @@ class FormulaStore;
 
 // The start-up objects, the debug-server marker looked for in the working folder.
 std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals();
+// The multi-period import's code in the store's save, open, build and
+// catalogue mark, over `imports`; the indicators' probe (a step of the frame's).
+void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry& imports);
 
 CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker, EditorGlobals& globals);
 

@@ -26,6 +26,9 @@
 #include "documents/package_export.h"
 #include "editor/shell/code_text_message.h"
 #include "editor/shell/elapsed_time_log.h"
+#include "editor/shell/editor_events.h"
+#include "editor/shell/import_registry.h"
+#include "editor/shell/script_info_dlg.h"
 #include "editor/shell/system_func_wnd.h"
 #include "editor_start.h"
 #include "editor_worker.h"
@@ -34,6 +37,10 @@
 #include "foundation/policytypes.h"
 #include "foundation/text.h"
 #include "library/cloud_commands.h"
+#include "foundation/ui_events.h"
+#include "library/fun_wnd_dlg.h"
+#include "library/import_info_dlg.h"
+#include "library/policy_info_dlg.h"
 #include "platform/cli.h"
 #include "strategy_window.h"
 #include "ui/prompt.h"
@@ -121,8 +128,6 @@ bool WaitsForItsWindow(int id) {
   switch (id) {
     case kPreview:
     case kShowTutorial:
-    case kMultiPeriod:
-    case kPolicyInfo:
     case kCodeTemplate:
     case kNewWindow:
       return true;
@@ -239,6 +244,18 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
   m_childSite.store = &m_store;
   m_childSite.output = m_output;
   m_childSite.imports = m_services.imports;
+  // The last strategy tab closed: the information window empties and hides.
+  m_childSite.hidePolicyInfo = [this] {
+    if (!m_policyInfo) return;
+    m_policyInfo->InfoPage()->Clear();
+    m_policyInfo->hide();
+  };
+  EditorEvent_Subscribe(this, kEventShowScriptInfo, [this] {
+    Log_Default("CMainFrame::OnCreate", "lambda _show_script_info entry\n");
+    ShowPolicyInfo();
+  });
+  EditorEvent_Subscribe(this, kEventUpdateScriptInfo, [this] { RefreshPolicyInfo(); });
+  EditorEvent_Subscribe(this, kEventShowFuncHelper, [this] { ShowFuncHelper(); });
   if (m_services.codeSegments) m_services.codeSegments->SetOwner(this);
   // 添加到用户代码 (32842) of a code view: the snippet dialog in add mode with
   // the view's selection; its save reaches the pane "用户代码" as 32836's does.
@@ -258,6 +275,8 @@ CMainFrame::CMainFrame(FormulaStore& store, std::string userId, Services service
 
 CMainFrame::~CMainFrame() {
   qApp->removeEventFilter(this);
+  // The tabs that go with the frame raise events on their way out.
+  UiEvent_Unregister(this);
   // The tabs that go with the frame activate each other on their way out:
   // the commands are gone by then.
   disconnect(m_mdi, nullptr, this, nullptr);
@@ -328,8 +347,8 @@ void CMainFrame::CreateCommands() {
       ->setToolTip("策略生成器");
   AddCommand(kOptimizePolicy, "策略优化", doc([](CStrategyWindow& w) { w.Document().OnOptimizePolicy(); }))
       ->setToolTip("策略优化器");
-  AddCommand(kPolicyInfo, "策略信息", {});
-  AddCommand(kMultiPeriod, "多周期指标", {});
+  AddCommand(kPolicyInfo, "策略信息", [this] { ShowPolicyInfo(); });
+  AddCommand(kMultiPeriod, "多周期指标", [this] { OnMultiPeriod(); });
   AddCommand(kShowFunWnd, "函数查找", [this] { OnShowFunWnd(); });
   AddCommand(kCodeTemplate, "策略模板", {});
   AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
@@ -714,22 +733,70 @@ void CMainFrame::OnShowFunWnd() {
     statusBar()->showMessage("正在读取系统函数...");
     return;
   }
-  if (!m_sysFuncPane) {
-    m_sysFuncPane = new CSystemFuncPropertiesWnd(this);
-    if (!restoreDockWidget(m_sysFuncPane)) {
-      addDockWidget(Qt::RightDockWidgetArea, m_sysFuncPane);
-      resizeDocks({m_sysFuncPane}, {340}, Qt::Horizontal);
-    }
+  if (!m_funWnd) {
+    m_funWnd = new CFunWndDlg(m_userId, m_services.codeSegments.get(), this);
+    // Only the stored size counts: the finder opens over the frame.
+    m_funWnd->Place(this, true);
   }
-  // The user's snippets beside the system functions, a tab of their own.
-  if (!m_userCodePane && m_services.codeSegments) {
-    m_userCodePane = new CUserFuncPropertiesWnd(*m_services.codeSegments, this);
-    if (!restoreDockWidget(m_userCodePane)) tabifyDockWidget(m_sysFuncPane, m_userCodePane);
-  }
-  m_sysFuncPane->show();
-  m_sysFuncPane->raise();
-  m_sysFuncPane->setFocus(Qt::OtherFocusReason);
+  m_funWnd->show();
+  m_funWnd->raise();
+  m_funWnd->activateWindow();
 }
+
+CSystemFuncPropertiesWnd* CMainFrame::SystemFunctionPane() const {
+  return m_funWnd ? m_funWnd->SystemFuncPane() : nullptr;
+}
+
+CUserFuncPropertiesWnd* CMainFrame::UserCodePane() const { return m_funWnd ? m_funWnd->UserCodePane() : nullptr; }
+
+std::string CMainFrame::ActivePolicyName() const {
+  if (m_services.imports) return m_services.imports->ImportInfo_GetActivePolicyName();
+  const CStrategyWindow* w = ActiveStrategy();
+  return w ? w->Title() : std::string();
+}
+
+void CMainFrame::ShowPolicyInfo() {
+  Log_Default("CMainFrame::ShowPolicyInfo", "entry\n");
+  if (!m_policyInfo) {
+    m_policyInfo = new CPolicyInfoDlg(m_userId, m_store, m_services.imports, this);
+    m_policyInfo->InfoPage()->SetPasswordCommand([this] {
+      if (QAction* command = Command(kSetPassword); command && command->isEnabled()) command->trigger();
+    });
+    CDlgImportInfo::Services pages;
+    pages.save = [this] { OnFileSave(); };
+    // The catalogue's description follows the list ("多周期指标").
+    pages.refreshDescription = [this] {
+      ScriptInfo info;
+      info.name = ActivePolicyName();
+      if (m_store.Script_LoadScriptInfo(info)) m_store.Script_SaveIndicatorInfo(info);
+    };
+    pages.pickContract = m_services.pickContract ? [this] { return m_services.pickContract(m_policyInfo); }
+                                                 : std::function<std::optional<std::string>()>();
+    m_policyInfo->ImportPage()->SetServices(std::move(pages));
+    m_policyInfo->Place(this, m_policyInfo->Positions().UsedDefault());
+  }
+  const std::string name = ActivePolicyName();
+  if (!name.empty()) m_policyInfo->InfoPage()->LoadScriptInfo(name);
+  m_policyInfo->SelectTab("策略信息");
+  m_policyInfo->show();
+  m_policyInfo->raise();
+}
+
+void CMainFrame::OnMultiPeriod() {
+  if (!m_policyInfo) ShowPolicyInfo();
+  m_policyInfo->SelectTab("多周期指标");
+  m_policyInfo->show();
+  m_policyInfo->raise();
+}
+
+void CMainFrame::RefreshPolicyInfo() {
+  if (!m_policyInfo) return;
+  const std::string name = ActivePolicyName();
+  if (!name.empty()) m_policyInfo->InfoPage()->LoadScriptInfo(name);
+  m_policyInfo->ImportPage()->UpdateImportInfo();
+}
+
+void CMainFrame::ShowFuncHelper() { Log_Default("CMainFrame::ShowFuncHelper", "函数帮助\n"); }
 
 void CMainFrame::OnAddCodeSegment(const std::string& code) {
   if (m_services.codeSegments) m_services.codeSegments->ShowCodeSegmentsDlg(CodeSegment("", code));

@@ -1,9 +1,9 @@
 // CMainFrame: the editor's main window. A tabbed document area (QMdiArea)
 // of strategy windows, the menu bar with the document menu, the toolbar,
 // the status bar (kind and compile state), the accelerators, the build
-// output pane docked at the bottom, the system function pane (函数查找,
-// docked at the right once the start-up worker published the function list)
-// and the tab menu of the strategy commands. It runs F5 and the syntax
+// output pane docked at the bottom, the tool windows function finder (函数查找,
+// once the start-up worker published the function list) and strategy
+// information (策略信息, 多周期指标), and the tab menu of the strategy commands. It runs F5 and the syntax
 // check on the build worker (both disabled while one runs), answers the
 // notices of other programs (close, raise) and the inserted code text (1144),
 // and closes with a save question for every changed strategy (Cancel keeps
@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "editor/shell/script_editor_view.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
+#include "library/fun_wnd_dlg.h"
+#include "library/policy_info_dlg.h"
 #include "library/user_func_wnd.h"
 
 class CStrategyWindow;
@@ -91,6 +94,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::shared_ptr<CodeSegmentsHost> codeSegments;
     // The desktop's file manager at a folder (the phone build's and the batch's output).
     std::function<void(const std::string& folder)> openFolder;
+    // The contract picker of the import page (添加合约): a contract code, nothing when cancelled.
+    std::function<std::optional<std::string>(QWidget* parent)> pickContract;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -138,14 +143,28 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnShowMDITabContextMenu(const QPoint& global, bool tabDrop);
   // 1144: its text into the active view at the caret; 0 taken, -1 no text or no view.
   std::intptr_t OnInsertCodeText(const WindowMessage& message);
-  // 函数查找: shows the system function pane, made on first use once the word
-  // lists are published; asked before that, it comes when they are.
+  // 函数查找: shows the function finder, made on first use once the word
+  // lists are published (asked before that, it comes when they are), at its
+  // stored size and centred over the frame.
   void OnShowFunWnd();
   // The start-up worker published the word lists and the system functions.
   void OnWordListsPublished();
-  // The system function pane, null until it was first shown.
-  CSystemFuncPropertiesWnd* SystemFunctionPane() const { return m_sysFuncPane; }
-  CUserFuncPropertiesWnd* UserCodePane() const { return m_userCodePane; }
+  // The function finder and its panes, null until it was first shown.
+  CFunWndDlg* FunWnd() const { return m_funWnd; }
+  CSystemFuncPropertiesWnd* SystemFunctionPane() const;
+  CUserFuncPropertiesWnd* UserCodePane() const;
+
+  // The strategy information window ("show_script_info", 32899, 32884): made
+  // on first use at its stored rectangle (centred when the file gave the
+  // default), the active strategy's properties loaded, its first tab shown.
+  void ShowPolicyInfo();
+  // 32898 多周期指标: the window as ShowPolicyInfo makes it, on its second tab.
+  void OnMultiPeriod();
+  // "update_script_info": the window's pages follow the strategy in front.
+  void RefreshPolicyInfo();
+  // "show_func_helper": the function help (its window comes later: logged).
+  void ShowFuncHelper();
+  CPolicyInfoDlg* PolicyInfo() const { return m_policyInfo; }
   // 32836: the snippet dialog with an empty snippet (add mode); no server task.
   void OnAddCodeSegment(const std::string& code = {});
   void Raise();
@@ -198,6 +217,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void Activate(CStrategyWindow* window);
   void SaveLayout();
   void RestoreLayout();
+  // The strategy the information window shows: the registry's active one.
+  std::string ActivePolicyName() const;
   // The window thread's pulse while a build runs: the longest gap between
   // two beats of a 20 ms timer, logged with the build's time.
   void StartPulse();
@@ -213,8 +234,8 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   QLabel* m_statusCompiled = nullptr;
   COutputWnd* m_output = nullptr;
   ChildFrameSite m_childSite;  // what the strategy windows share
-  QPointer<CSystemFuncPropertiesWnd> m_sysFuncPane;
-  QPointer<CUserFuncPropertiesWnd> m_userCodePane;
+  QPointer<CFunWndDlg> m_funWnd;
+  QPointer<CPolicyInfoDlg> m_policyInfo;
   bool m_sysFuncWanted = false;  // 函数查找 asked before the lists were published
   std::map<int, QAction*> m_commands;
   QPointer<CStrategyWindow> m_building;

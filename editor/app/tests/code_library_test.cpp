@@ -1,7 +1,7 @@
 // The main frame's code library, as a user reaches it: 添加代码片段 (32836)
 // opens the snippet dialog, whose save lands in the user's store without a
 // server task; 同步代码片段 (32901) with the server down changes nothing;
-// 函数查找 brings the pane "用户代码" beside the system functions, and a
+// 函数查找 brings the pane "用户代码" (a tab of the function finder), and a
 // double-click there inserts into the view in front.
 #include <gtest/gtest.h>
 
@@ -24,6 +24,7 @@
 #include "editor_start.h"
 #include "library/code_segments_host.h"
 #include "frame_on_bus.h"
+#include "library/fun_wnd_dlg.h"
 #include "main_frame.h"
 #include "recording_prompts.h"
 #include "strategy_window.h"
@@ -51,13 +52,7 @@ struct FrameCodeLibrary : ::testing::Test {
     MakeEditorInstallation(dir);
     ASSERT_TRUE(store.Script_OpenFormulaDbs());
     ASSERT_NO_FATAL_FAILURE(AddJunXianOfU1(store, dir.path()));
-    dir.write("config/sysset.json", R"({"CodeLibraryServer":"127.0.0.1:)" + std::to_string(down.port()) + "\"}");
-    snippets = std::make_unique<CodeSegmentsManager>(dir / "system/user/u1/CodeSegments.db");
-    suitetest::TempDir noMarker;
-    CodeSyncSettings quick;
-    quick.alivePause = std::chrono::milliseconds(50);
-    auto sync = std::make_shared<CodeSyncService>(*snippets, EditorServiceUrls_Build(noMarker.path()), "u1",
-                                                  dir / "system/user/u1", quick);
+    const auto sync = MakeCodeLibraryOfU1(dir, down.port(), snippets);
     CMainFrame::Services services;
     services.codeSegments = std::make_shared<CodeSegmentsHost>(*snippets, *pool, sync);
     frame = std::make_unique<CMainFrame>(store, "u1", services);
@@ -130,8 +125,8 @@ TEST_F(FrameCodeLibrary, TheUserCodePaneComesWithTheFunctionPaneAndInsertsIntoTh
   ASSERT_TRUE(pane);
   EXPECT_EQ(pane->windowTitle().toStdString(), "用户代码");
   ASSERT_TRUE(frame->OnFileOpen("均线"));
-  pane->show();
-  pane->raise();
+  frame->FunWnd()->SelectTab("用户代码");
+  EXPECT_TRUE(pane->isVisible());
   QTreeWidgetItem* row = pane->Grid()->topLevelItem(0)->child(0);
   ASSERT_TRUE(row);
   pane->Grid()->scrollToItem(row);

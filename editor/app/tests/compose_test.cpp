@@ -45,6 +45,10 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_EQ(s.cloudList, &globals->CloudPolicies());
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
+  // The multi-period import's code: save, open, build, catalogue mark, the indicators' probe.
+  const ImportIndicatorHooks& importHooks = store.ImportHooks();
+  EXPECT_TRUE(importHooks.insertBlock && importHooks.extractBlock && importHooks.importCode && importHooks.hasImports);
+  EXPECT_TRUE(globals->Imports().m_metaSource);
   ASSERT_TRUE(s.codeSegments);
   EXPECT_EQ(s.codeSegments->CommonCodeCachePath(), install / "system/user/demo/commoncodecache.json");
   EXPECT_EQ(&s.codeSegments->Store(), &CodeSegmentsManager::GetInstance());

@@ -36,6 +36,7 @@
 #include "editor_start.h"
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
 #include "frame_on_bus.h"
+#include "library/fun_wnd_dlg.h"
 #include "main_frame.h"
 #include "strategy_window.h"
 #include "recording_prompts.h"
@@ -141,10 +142,10 @@ TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) 
   debug->trigger();
   EXPECT_FALSE(frame->DebugInfo()) << "the menu item switches the flag off again";
   for (const int on : {57600, 57601, 57603, 32777, 32778, 32780, 32858, 32847, 57634, 1, 3, 4, 5, 6, 7, 32859, 32876,
-                       32821, 32830, 32831, 32833, 32852})
+                       32821, 32830, 32831, 32833, 32852, 32899, 32898})
     EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
   // 新建窗口 never; the commands whose windows come later are shown but off.
-  for (const int off : {57648, 32899, 32784})
+  for (const int off : {57648, 32784})
     EXPECT_FALSE(frame->Command(off)->isEnabled()) << off;
   EXPECT_EQ(frame->Command(57648)->text().toStdString(), "新建窗口");
 }
@@ -254,9 +255,10 @@ TEST_F(MainFrameTest, TheFunctionPaneComesAfterTheListsAndInsertsAPrototypeIntoT
   frame->OnWordListsPublished();
   CSystemFuncPropertiesWnd* pane = frame->SystemFunctionPane();
   ASSERT_TRUE(pane);
-  EXPECT_TRUE(pane->isVisible());
   EXPECT_EQ(pane->windowTitle().toStdString(), "系统函数");
-  EXPECT_EQ(frame->dockWidgetArea(pane), Qt::RightDockWidgetArea);
+  ASSERT_TRUE(frame->FunWnd() && frame->FunWnd()->isVisible()) << "in the function finder";
+  frame->FunWnd()->SelectTab("系统函数");
+  EXPECT_TRUE(pane->isVisible());
   EXPECT_TRUE(frame->statusBar()->currentMessage().isEmpty());
   EXPECT_TRUE(answerer->messageBoxes.empty()) << answerer->messageBoxes[0].text;
   const std::vector<std::string> groups{"变量类型", "K线数据", "指标函数", "即时行情", "策略交易", "策略状态",
@@ -270,6 +272,7 @@ TEST_F(MainFrameTest, TheFunctionPaneComesAfterTheListsAndInsertsAPrototypeIntoT
   command->trigger();
   EXPECT_EQ(frame->SystemFunctionPane(), pane);
   EXPECT_EQ(frame->findChildren<QDockWidget*>("SystemFunctionPane").size(), 1);
+  EXPECT_EQ(frame->findChildren<CFunWndDlg*>().size(), 1);
 
   // A double-click on a function's name: its prototype at the caret of the view in front.
   ASSERT_TRUE(frame->OnFileOpen("均线"));

@@ -115,6 +115,7 @@ bool StrategyDocument::OnOpenDocument(const std::string& name) {
   m_password = password;
   Str_SecureClear(password);
   m_title = name;
+  if (m_store.ImportHooks().extractBlock) m_store.ImportHooks().extractBlock(name, text);
   m_view.SetText(text);
   m_view.EmptyUndoBuffer();
   m_modified = false;
@@ -157,6 +158,7 @@ std::string StrategyDocument::SaveScriptFile() {
   if (path.empty()) return {};
   Log_Default("CScriptEditorDemoDoc::SaveScriptFile", "加密文件:%s 长度:%d\r\n", path.c_str(),
               static_cast<int>(path.size()));
+  if (m_store.ImportHooks().insertBlock) m_store.ImportHooks().insertBlock(m_title, text);
   if (StrategyContainer::Write(path, text, m_password) != kContainerOk) {
     // The document stays changed: its close asks again.
     m_prompts.ShowMessage("保存失败");

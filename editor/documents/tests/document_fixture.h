@@ -3,6 +3,8 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,5 +117,29 @@ class DocumentFixture : public ::testing::Test {
   Host host;
   StrategyDocument doc{store, view, prompts, host};
 };
+
+// The built suite's toolchain copied into `dir` (the build runner, the
+// formula headers and libraries), so F5 builds there as in an installation.
+inline void CopyBuiltToolchain(const suitetest::TempInstallDir& dir) {
+  namespace fs = std::filesystem;
+  const std::string suite = suitetest::BuiltSuiteDir();
+  ASSERT_FALSE(suite.empty());
+  fs::copy_file(suite + "/buildpipe", dir / "buildpipe");
+  fs::copy(suite + "/system/formula/include", dir / "system/formula/include", fs::copy_options::recursive);
+  for (const char* lib : {"libformula_runtime.a", "libplatform.a"})
+    fs::copy_file(suite + "/system/formula/lib/" + lib, dir / ("system/formula/lib/" + std::string(lib)));
+}
+
+// F5 of `doc` with the job and its completion on this thread; the report.
+inline BuildReport BuildNow(StrategyDocument& doc) {
+  BuildReport got;
+  doc.OnCompilePolicy(
+      [](std::function<void()> job, std::function<void()> done) {
+        job();
+        done();
+      },
+      [&](const BuildReport& r) { got = r; });
+  return got;
+}
 
 }  // namespace editortest

@@ -9,7 +9,7 @@ void ImportIndicatorRegistry::ImportInfo_Reset() {
   m_generated.clear();
 }
 
-bool ImportIndicatorRegistry::ImportInfo_GetActiveList(std::vector<ImportIndicatorRecord>& out) const {
+bool ImportIndicatorRegistry::ImportInfo_GetActiveList(std::vector<ImportRecord>& out) const {
   const auto it = m_policyImports.find(m_activePolicyName);
   if (it == m_policyImports.end()) return false;
   out = it->second;

@@ -47,6 +47,10 @@ struct ImportIndicatorHooks {
   std::function<bool()> hasImports;                // it imports other periods' indicators
   std::function<std::string(const std::string& target, const std::string& text)> mergeIntoScript;
   std::function<std::string()> importCode;         // the code that loads the imported indicators
+  // The save puts a strategy's import block into the text it writes; the
+  // open takes it out of the text it read (the view never shows it).
+  std::function<void(const std::string& name, std::string& text)> insertBlock;
+  std::function<void(const std::string& name, std::string& text)> extractBlock;
 };
 
 // [A-Za-z0-9_]+: a name that may become a file name or a build-script word.

@@ -23,13 +23,7 @@ class CompileAndBuild : public DocumentFixture {
   void SetUp() override {
     DocumentFixture::SetUp();
     if (HasFatalFailure()) return;
-    const std::string suite = suitetest::BuiltSuiteDir();
-    ASSERT_FALSE(suite.empty());
-    fs::copy_file(suite + "/buildpipe", dir / "buildpipe");
-    fs::copy(suite + "/system/formula/include", dir / "system/formula/include", fs::copy_options::recursive);
-    for (const char* lib : {"libformula_runtime.a", "libplatform.a"}) {
-      fs::copy_file(suite + "/system/formula/lib/" + lib, dir / ("system/formula/lib/" + std::string(lib)));
-    }
+    ASSERT_NO_FATAL_FAILURE(CopyBuiltToolchain(dir));
     scriptcc::SetLibraryDir(FORMULA_LIB_DIR);
     NewStrategy("均线交叉");
     ScriptFuncInfo row;
@@ -40,16 +34,7 @@ class CompileAndBuild : public DocumentFixture {
     scriptcc::SetLibraryDir("");
     DocumentFixture::TearDown();
   }
-  BuildReport Build() {
-    BuildReport got;
-    doc.OnCompilePolicy(
-        [](std::function<void()> job, std::function<void()> done) {
-          job();
-          done();
-        },
-        [&](const BuildReport& r) { got = r; });
-    return got;
-  }
+  BuildReport Build() { return BuildNow(doc); }
   suitetest::TempDir runtime;  // a module cache no other run sees
   suitetest::ScopedEnv runtimeEnv{"XDG_RUNTIME_DIR", runtime.path().c_str()};
   std::string className;
