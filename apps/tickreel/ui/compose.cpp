@@ -48,6 +48,9 @@ std::string RuntimeDir() {
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed) {
   state = std::make_shared<TickreelComposition>();
+  // The log's path is set part-way through the start: what is logged
+  // before it goes to standard error.
+  Log_SetUnsetDefaultToStderr(true);
   CTickreelApp::Steps s;
   s.readArgument = [argument = options.argument] { return argument; };
   // The log-in request: no argument, or a user id that cannot name a folder.

@@ -8,6 +8,7 @@
 
 #include "compose.h"
 #include "foundation/install.h"
+#include "foundation/log.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -39,6 +40,27 @@ TEST(TickreelCompose, EveryStartUpStepIsInstalled) {
                {"runWindow", bool(s.runWindow)}};
   for (const auto& step : steps) EXPECT_TRUE(step.set) << step.name;
   EXPECT_EQ(s.readArgument(), "u1");
+}
+
+// What the start logs before its log's path is set reaches standard error;
+// from the log-path step on it goes to the log file.
+TEST(TickreelCompose, EarlyLogLinesGoToStandardErrorUntilTheLogPathStep) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("");
+  std::shared_ptr<TickreelComposition> state;
+  bool screenshotFailed = false;
+  const CTickreelApp::Steps s = Tickreel_ComposeStartup({"u1", ""}, state, screenshotFailed);
+  testing::internal::CaptureStderr();
+  Log_Default("CFuturesInstrumentInfo::SetUserId", "early %d\n", 1);
+  const std::string early = testing::internal::GetCapturedStderr();
+  EXPECT_NE(early.find("<CFuturesInstrumentInfo::SetUserId>:early 1\n"), std::string::npos) << early;
+  s.setLogPath(kReplayLogFile);
+  testing::internal::CaptureStderr();
+  Log_Default("CTickreelApp::InitInstance", "late\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(dir.read(kReplayLogFile).find("<CTickreelApp::InitInstance>:late"), std::string::npos);
+  Log_SetUnsetDefaultToStderr(false);
+  File_SetLogFilePath("");
 }
 
 TEST(TickreelCompose, TheDataServersAreTheTickServerSettingOnTheGivenPort) {
