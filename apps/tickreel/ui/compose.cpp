@@ -17,6 +17,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "picker/select_contract_dlg.h"
+#include "replay_panes.h"
 #include "platform/ipc.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
@@ -27,6 +28,8 @@
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "ui/prompt.h"
+#include "workspace/graph_pane_factory.h"
+#include "workspace/page_window.h"
 
 struct TickreelComposition {
   std::unique_ptr<ReplayInstance> instance;
@@ -44,6 +47,25 @@ std::string RuntimeDir() {
   return folder;
 }
 }  // namespace
+
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
+  CTickreelDlg::Services services;
+  services.replayRunning = [&engine] { return engine.IsRunning(); };
+  // The panes: the data panes over the trading core and the strategy host;
+  // the chart page with the terminal's chart panes and the user's pages.
+  services.makePane = [sources = ReplayPaneSources::TradingCore()](ReplayPane pane, QWidget* parent) -> QWidget* {
+    auto* window = static_cast<CTickreelDlg*>(parent);
+    if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
+    auto* page = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
+    page->WorkSpace().ReadWorkSpaceList();
+    page->RebuildPanes();
+    return page;
+  };
+  services.makePicker = [](QWidget* parent) {
+    return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
+  };
+  return services;
+}
 
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed) {
@@ -93,11 +115,7 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
   s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
     CHandleTickClass& engine = CHandleTickClass::Instance();
     ComposeReplay(engine);
-    CTickreelDlg::Services services;
-    services.replayRunning = [&engine] { return engine.IsRunning(); };
-    services.makePicker = [](QWidget* parent) {
-      return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
-    };
+    CTickreelDlg::Services services = Tickreel_WindowServices(engine);
     int status = 0;
     {
       CTickreelDlg dlg(userId, std::move(services));

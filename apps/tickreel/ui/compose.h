@@ -6,6 +6,9 @@
 #include <string>
 
 #include "tickreel/logic/replay_startup.h"
+#include "tickreel_dlg.h"
+
+class CHandleTickClass;
 
 struct TickreelProgramOptions {
   std::string argument;    // the launch argument (may be empty)
@@ -18,3 +21,8 @@ struct TickreelComposition;
 // The steps of CTickreelApp for this program; `state` keeps what they make.
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed);
+
+// The replay window's services: the engine's running state, every pane (the
+// data panes over the trading core, the chart page over the user's pages),
+// the contract picker of the letter keys.
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine);

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "compose.h"
+#include "replay_tables.h"
+#include "tickreel/handletick.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "testing/suite_test.h"
@@ -40,6 +42,27 @@ TEST(TickreelCompose, EveryStartUpStepIsInstalled) {
                {"runWindow", bool(s.runWindow)}};
   for (const auto& step : steps) EXPECT_TRUE(step.set) << step.name;
   EXPECT_EQ(s.readArgument(), "u1");
+}
+
+// The window's services and every source its panes read are installed.
+TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
+  const CTickreelDlg::Services w = Tickreel_WindowServices(CHandleTickClass::Instance());
+  EXPECT_TRUE(w.replayRunning);
+  EXPECT_TRUE(w.makePane);
+  EXPECT_TRUE(w.makePicker);
+  const ReplayPaneSources p = ReplayPaneSources::TradingCore();
+  const struct {
+    const char* name;
+    bool set;
+  } sources[] = {{"account", bool(p.account)},
+                 {"moneyCurve", bool(p.moneyCurve)},
+                 {"takeCurveChanged", bool(p.takeCurveChanged)},
+                 {"entrusts", bool(p.lists.entrusts)},
+                 {"conditions", bool(p.lists.conditions)},
+                 {"models", bool(p.lists.models)},
+                 {"positions", bool(p.lists.positions)},
+                 {"trades", bool(p.lists.trades)}};
+  for (const auto& source : sources) EXPECT_TRUE(source.set) << source.name;
 }
 
 // What the start logs before its log's path is set reaches standard error;
