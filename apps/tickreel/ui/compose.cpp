@@ -67,6 +67,20 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   return services;
 }
 
+bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
+                             std::string& error) {
+  QPointer<CTickreelDlg> guard = &window;
+  return instance.Listen(
+      [guard, userId] {
+        Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
+        // Heard on the listener's thread: the window comes forward on its own.
+        QMetaObject::invokeMethod(qApp, [guard] {
+          if (guard) guard->RaiseWindow();
+        });
+      },
+      error);
+}
+
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed) {
   state = std::make_shared<TickreelComposition>();
@@ -119,20 +133,8 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
     int status = 0;
     {
       CTickreelDlg dlg(userId, std::move(services));
-      QPointer<CTickreelDlg> window = &dlg;
       std::string error;
-      if (!state->instance->Listen(
-              [window, userId] {
-                Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
-                QMetaObject::invokeMethod(qApp, [window] {
-                  if (!window) return;
-                  window->setAttribute(Qt::WA_ShowWithoutActivating);
-                  window->showNormal();
-                  window->raise();
-                  window->activateWindow();
-                });
-              },
-              error))
+      if (!Tickreel_ListenForRaise(*state->instance, dlg, userId, error))
         Log_Default("CTickreelApp::InitInstance", "通知无法接收: %s\n", error.c_str());
       if (!screenshot.empty()) {
         QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {

@@ -9,6 +9,7 @@
 #include "tickreel_dlg.h"
 
 class CHandleTickClass;
+class ReplayInstance;
 
 struct TickreelProgramOptions {
   std::string argument;    // the launch argument (may be empty)
@@ -26,3 +27,9 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
 // data panes over the trading core, the chart page over the user's pages),
 // the contract picker of the letter keys.
 CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine);
+
+// The first instance hears a second start's raise for exactly `userId` and
+// brings `window` forward on the window thread; false with `error` when it
+// cannot listen.
+bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
+                             std::string& error);

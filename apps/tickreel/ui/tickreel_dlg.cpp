@@ -230,6 +230,13 @@ void CTickreelDlg::OnTimer(int timerId) {
     if (auto* timed = dynamic_cast<ReplayTimedPane*>(pane)) timed->OnReplayTimer(timerId);
 }
 
+void CTickreelDlg::RaiseWindow() {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  showNormal();
+  raise();
+  activateWindow();
+}
+
 QWidget* CTickreelDlg::Control(int id) const {
   const auto it = m_controls.find(id);
   return it == m_controls.end() ? nullptr : it->second;

@@ -93,6 +93,11 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // One tick of a run-control timer (1501, 1502, 1504, 1505): every pane
   // refreshes what that timer refreshes.
   void OnTimer(int timerId);
+  // A second start of the same user: the window shown without taking the
+  // focus (restored when minimised), then brought to the front.
+  void RaiseWindow();
+  // The guide line of a "udEdge" drag, once a drag showed it.
+  CEdgeDlg* EdgeLine() const { return m_edgeLine.get(); }
   // The capital edit's tooltip as the last hover left it ("0" before any).
   const std::string& CapitalTip() const { return m_capitalTip; }
   int ToolTipMaxWidth() const { return 1000; }

@@ -23,6 +23,7 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
+#include "tickreel/logic/replay_instance.h"
 #include "tickreel_dlg.h"
 #include "ui/window_bus.h"
 #include "workspace/custom_graph.h"
@@ -266,6 +267,35 @@ TEST(ReplayPanes, TheChartPageIsTheTerminalsPageWindowWithItsCharts) {
   // The user's first page, made on first use, holds a chart pane.
   ASSERT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
   EXPECT_TRUE(page->FocusedGraph()->isVisible());
+}
+
+// A second start of the same user brings the minimised window back, shown
+// without taking the focus; a start of another user leaves it as it is.
+TEST(ReplayPanes, ARaiseOfTheSameUserBringsTheWindowBack) {
+  suitetest::TempDir folder;
+  PanesWindow w;
+  ReplayInstance first(false, "u1", folder.path());
+  ASSERT_TRUE(first.First());
+  std::string error;
+  ASSERT_TRUE(Tickreel_ListenForRaise(first, *w.dlg, "u1", error)) << error;
+  for (const char* user : {"u10", "u1"}) {
+    w.dlg->showMinimized();
+    ASSERT_TRUE(suitetest::WaitForGui([&] { return w.dlg->isMinimized(); }, 2000));
+    ReplayInstance second(false, user, folder.path());
+    ASSERT_FALSE(second.First());
+    EXPECT_TRUE(second.AskFirstToRaise());
+    const bool same = std::string(user) == "u1";
+    if (same) {
+      ASSERT_TRUE(suitetest::WaitForGui([&] { return !w.dlg->isMinimized(); }, 3000));
+      EXPECT_TRUE(w.dlg->isVisible());
+      EXPECT_TRUE(w.dlg->testAttribute(Qt::WA_ShowWithoutActivating));
+      EXPECT_EQ(w.dlg->windowTitle(), QStringLiteral("dizazidi-u1"));
+      suitetest::SaveScreenshotIn("tickreel", "raised_window", *w.dlg);
+    } else {
+      QTest::qWait(500);
+      EXPECT_TRUE(w.dlg->isMinimized()) << user;
+    }
+  }
 }
 
 }  // namespace
