@@ -9,7 +9,10 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include <tuple>
+
 #include "canvas/qt_canvas.h"
+#include "replay_report.h"
 #include "tickreel_dlg.h"
 
 namespace {
@@ -366,10 +369,21 @@ bool CReplayProfitCurve::OnHover(const CurvePointValue& point) {
 QWidget* Replay_MakeDataPane(ReplayPane pane, CTickreelDlg& window, const ReplayPaneSources& sources) {
   const QSize cell = window.CharCell();
   switch (pane) {
-    case kPaneFund:
-      // The report's values come with the trade report; until then its rows
-      // show the account's three and are otherwise empty.
-      return new CReplayFundPanel(&window, sources.account, {});
+    case kPaneFund: {
+      QPointer<CTickreelDlg> owner(&window);
+      auto report = [owner, sources] {
+        TradeReportInput in;
+        if (owner) {
+          in.capital = owner->InitialCapital();
+          std::tie(in.firstDay, in.lastDay) = owner->ReplayDays();
+        }
+        if (sources.fills) in.records = sources.fills();
+        in.margin = sources.margin;
+        in.valueByUnit = sources.valueByUnit;
+        return Replay_CalcTradeReport(in);
+      };
+      return new CReplayFundPanel(&window, sources.account, report);
+    }
     case kPaneCurve: {
       QPointer<CTickreelDlg> owner(&window);
       return new CReplayProfitCurve(&window, sources.moneyCurve, sources.takeCurveChanged,

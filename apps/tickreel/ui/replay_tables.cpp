@@ -7,7 +7,9 @@
 
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
 #include "trading/policy_trade.h"
+#include "trading/trade_record.h"
 #include "trading/trade_env.h"
 
 namespace {
@@ -54,6 +56,11 @@ ReplayPaneSources ReplayPaneSources::TradingCore() {
   };
   s.moneyCurve = [] { return Trade_GetPolicyTrade().Money().Points(); };
   s.takeCurveChanged = [] { return bRefreshMoneyCurve.exchange(false); };
+  s.fills = [] { return Trade_GetTradeRecord().GetFills(); };
+  s.margin = [](const std::string& code, double price, int lots) {
+    return CFuturesInstrumentInfo::CalMargin(code, price, lots);
+  };
+  s.valueByUnit = Trade_CalValueByUnit;
   return s;
 }
 

@@ -44,6 +44,11 @@ struct ReplayPaneSources {
   std::function<std::vector<MoneyPoint>()> moneyCurve;
   // The trading core's curve-changed flag, cleared by the reading.
   std::function<bool()> takeCurveChanged;
+  // The trade report's: the fills (newest first), a position's margin, a
+  // price difference in money.
+  std::function<std::vector<TradeFillRecord>()> fills;
+  std::function<double(const std::string& code, double price, int lots)> margin;
+  std::function<double(const std::string& code, double value)> valueByUnit;
   // The trading core and the strategy host.
   static ReplayPaneSources TradingCore();
 };

@@ -230,6 +230,13 @@ void CTickreelDlg::OnTimer(int timerId) {
     if (auto* timed = dynamic_cast<ReplayTimedPane*>(pane)) timed->OnReplayTimer(timerId);
 }
 
+std::pair<std::string, std::string> CTickreelDlg::ReplayDays() const {
+  auto day = [this](int id) {
+    return static_cast<QDateEdit*>(Control(id))->date().toString("yyyy-MM-dd").toStdString();
+  };
+  return {day(IDC_DATE_BEGIN), day(IDC_DATE_END)};
+}
+
 void CTickreelDlg::RaiseWindow() {
   setAttribute(Qt::WA_ShowWithoutActivating);
   showNormal();

@@ -88,6 +88,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // The start of the replay under way or last started (seconds since 1970;
   // 0 before the first).
   double ReplayStartTime() const { return m_dStartTime; }
+  // The days of the two date pickers (1001, 1002), "YYYY-MM-DD".
+  std::pair<std::string, std::string> ReplayDays() const;
   // The size of the text "1" in the window's font ("宋体", 9 pt).
   QSize CharCell() const { return m_charCell; }
   // One tick of a run-control timer (1501, 1502, 1504, 1505): every pane
