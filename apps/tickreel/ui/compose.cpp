@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 
 #include "../src/compose.h"
@@ -53,13 +54,22 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   services.replayRunning = [&engine] { return engine.IsRunning(); };
   // The panes: the data panes over the trading core and the strategy host;
   // the chart page with the terminal's chart panes and the user's pages.
-  services.makePane = [sources = ReplayPaneSources::TradingCore()](ReplayPane pane, QWidget* parent) -> QWidget* {
+  // The chart page takes the replayed quotes once it is made (the engine's
+  // sender thread hands them; the page queues them onto its own).
+  auto page = std::make_shared<std::atomic<CQRXWnd*>>(nullptr);
+  services.makePane = [sources = ReplayPaneSources::TradingCore(), page](ReplayPane pane,
+                                                                          QWidget* parent) -> QWidget* {
     auto* window = static_cast<CTickreelDlg*>(parent);
     if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
-    auto* page = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
-    page->WorkSpace().ReadWorkSpaceList();
-    page->RebuildPanes();
-    return page;
+    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
+    chart->WorkSpace().ReadWorkSpaceList();
+    chart->RebuildPanes();
+    QObject::connect(chart, &QObject::destroyed, [page] { page->store(nullptr); });
+    page->store(chart);
+    return chart;
+  };
+  services.dispatchTick = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
   };
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
@@ -147,6 +157,8 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
         Log_Default("CTickreelDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
       });
       dlg.exec();
+      // No tick reaches the window once it is closed.
+      engine.Stop();
     }
     ReleaseReplay();
     return status;

@@ -19,6 +19,7 @@
 #include "canvas/qt_canvas.h"
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/small_dialogs.h"
+#include "marketdata/tickregistry.h"
 #include "picker/select_contract_dlg.h"
 #include "replay_panes.h"
 #include "tickreel/logic/replay_startup.h"
@@ -235,6 +236,11 @@ std::pair<std::string, std::string> CTickreelDlg::ReplayDays() const {
     return static_cast<QDateEdit*>(Control(id))->date().toString("yyyy-MM-dd").toStdString();
   };
   return {day(IDC_DATE_BEGIN), day(IDC_DATE_END)};
+}
+
+void CTickreelDlg::OnReplayTick(int kind, const TickValue* tick) {
+  if (kind != 0 || tick == nullptr || !m_services.dispatchTick) return;
+  m_services.dispatchTick(Data_TickToQuote(*tick));
 }
 
 void CTickreelDlg::RaiseWindow() {

@@ -26,6 +26,8 @@
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "formula/public.h"
+#include "marketdata/quote_record.h"
 #include "tickreel/logic/replay_layout.h"
 
 class CAdjustEdgeCtrl;
@@ -68,6 +70,9 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     // unset: a placeholder with the pane's name. A pane that is a
     // ReplayTimedPane (replay_panes.h) hears the run-control timers.
     std::function<QWidget*(ReplayPane pane, QWidget* parent)> makePane;
+    // Every K-line pane of the chart page takes a replayed quote (any
+    // thread; the page takes it on the window thread); unset: none does.
+    std::function<void(const QuoteRecord& quote)> dispatchTick;
     // The contract picker the letter keys open (list mode 1); unset: none.
     std::function<std::unique_ptr<CSelectContractDlg>(QWidget* parent)> makePicker;
   };
@@ -95,6 +100,10 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // One tick of a run-control timer (1501, 1502, 1504, 1505): every pane
   // refreshes what that timer refreshes.
   void OnTimer(int timerId);
+  // The engine's tick call-back of a replay this window starts (the
+  // sender's thread): a tick (kind 0) goes to the chart page as a quote; the
+  // end notice (kind 1) is the run control's.
+  void OnReplayTick(int kind, const TickValue* tick);
   // A second start of the same user: the window shown without taking the
   // focus (restored when minimised), then brought to the front.
   void RaiseWindow();

@@ -50,6 +50,7 @@ TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
   EXPECT_TRUE(w.replayRunning);
   EXPECT_TRUE(w.makePane);
   EXPECT_TRUE(w.makePicker);
+  EXPECT_TRUE(w.dispatchTick);
   const ReplayPaneSources p = ReplayPaneSources::TradingCore();
   const struct {
     const char* name;

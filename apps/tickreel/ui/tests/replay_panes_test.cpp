@@ -3,7 +3,8 @@
 // (the account, orders, positions, fills and the profit curve as the trading
 // core reports them) and the chart page of the program (the terminal's page
 // window over the user's pages). The window's own timers refresh the panes.
-// Screenshots build/screenshots/tickreel/replay_lists.png, replay_panes.png.
+// Screenshots build/screenshots/tickreel/replay_lists.png, replay_panes.png,
+// raised_window.png.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -267,6 +269,58 @@ TEST(ReplayPanes, TheChartPageIsTheTerminalsPageWindowWithItsCharts) {
   // The user's first page, made on first use, holds a chart pane.
   ASSERT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
   EXPECT_TRUE(page->FocusedGraph()->isVisible());
+}
+
+// A replay's ticks reach the chart page's chart through the window's tick
+// call-back, as the engine's sender hands them.
+TEST(ReplayPanes, TheChartPageTakesTheReplayedTicks) {
+  PanesWindow w;
+  auto* page = w.PaneAs<CQRXWnd>(kPaneChart);
+  ASSERT_NE(page, nullptr);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
+  CQRXCustomGraph* chart = page->FocusedGraph();
+  chart->ChangeContract("rb2505");
+  // One day of 20 ticks of rb2505 in a day file of the history store's form.
+  const std::string file = w.dir.path() + "/rb2505-t-20250303.dat";
+  {
+    std::ofstream out(file, std::ios::binary);
+    const double start = static_cast<double>(Time_StringToTime("2025-03-03 09:30:00", 0));
+    for (int i = 0; i < 20; ++i) {
+      TickValue t;
+      t.tradeTime = start + i;
+      t.open = t.high = t.low = 3500;
+      t.close = 3500 + i;
+      t.volume = 10 + i;
+      t.buyPrice = t.close - 1;
+      t.sellPrice = t.close + 1;
+      out.write(reinterpret_cast<const char*>(&t), sizeof t);
+    }
+  }
+  CHandleTickClass engine;
+  TickReplaySteps steps;
+  steps.listFiles = [file](const std::string&, const std::string&, const std::string&, std::vector<std::string>& out) {
+    out = {file};
+  };
+  steps.fetchFile = [](const std::string&) {};
+  steps.pushQuote = steps.addKline = steps.recalcImports = [](const TickValue&) {};
+  steps.runStrategies = [](ReplayOwnerKey, const TickValue&) {};
+  steps.setSoundMute = [](bool) {};
+  steps.setRunState = [](int) {};
+  steps.wait = [](int) {};
+  engine.SetSteps(steps);
+  PlaybackStartParam param;
+  param.codes = {"rb2505"};
+  param.startDay = param.endDay = "20250303";
+  param.speed = 100;
+  CTickreelDlg* dlg = w.dlg.get();
+  param.tickFun = [dlg](int kind, const TickValue* tick, ReplayOwnerKey) { dlg->OnReplayTick(kind, tick); };
+  const int before = chart->QuotesReceived();
+  engine.StartPlayBack(param);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return chart->QuotesReceived() == before + 20; }, 5000))
+      << chart->QuotesReceived();
+  engine.Stop();
+  EXPECT_GE(page->QuotesHandedToPanes(), 20);
+
 }
 
 // A second start of the same user brings the minimised window back, shown
