@@ -14,24 +14,6 @@
 
 namespace {
 
-std::string Decimal2(double value) { return Str_DoubleToString(2, value); }
-
-const char* CycleWord(int seconds) {
-  switch (seconds) {
-    case 1: return "秒";
-    case 60: return "分钟";
-    case 3600: return "小时";
-    case 86400: return "日";
-    default: return "";
-  }
-}
-
-const char* TradeModeWord(int mode) {
-  if (mode == 1) return "全自动";
-  if (mode == 2) return "半自动";
-  return "无效";
-}
-
 const ReplayTable::value_type& EmptyRow() {
   static const ReplayTable::value_type none;
   return none;
@@ -123,22 +105,11 @@ ReplayUpperTable Replay_UpperTable(const std::string& title, const NoteListSourc
       t.conditionIds.push_back(it->orderRef);
     }
   } else if (title == kReplayTabPolicy) {
-    t.rows.push_back({"序号", "策略名", "合约", "名称", "开仓手数", "周期", "状况", "最大持仓", "理论多头",
-                      "理多均价", "理论空头", "理空均价", "实际多头", "实多均价", "实际空头", "实空均价",
-                      "实际总持仓", "启动时间"});
-    std::vector<AutoTradeParam> models;
-    if (sources.models) sources.models(models);
-    int n = 0;
-    for (const AutoTradeParam& m : models) {
-      t.rows.push_back({std::to_string(++n), m.strPolicyModel, m.strCode, m.strCodeName, std::to_string(m.nBuyNum),
-                        std::to_string(m.nCycle) + " " + CycleWord(m.emCycleType), TradeModeWord(m.emTradeMode),
-                        std::to_string(m.nMaxPosition), std::to_string(m.nLogicLongPosition),
-                        Decimal2(m.dLogicLongPositionAvgPrice), std::to_string(m.nLogicShortPosition),
-                        Decimal2(m.dLogicShortPositionAvgPrice), std::to_string(m.nModalLongPosition),
-                        Decimal2(m.dModalLongPositionAvgPrice), std::to_string(m.nModalShortPosition),
-                        Decimal2(m.dModalShortPositionAvgPrice), std::to_string(m.nModalTotalPosition),
-                        m.startTime == 0 ? std::string("无") : Time_TimeToString(m.startTime, 0)});
-    }
+    // The terminal's strategy rows; the replay's header calls the mode 状况.
+    NoteRows rows(sources);
+    rows.BuildLeftRows(kNoteTabPolicy);
+    t.rows = rows.Left();
+    if (!t.rows.empty() && t.rows[0].size() > 6) t.rows[0][6] = "状况";
   }
   return t;
 }
