@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <fstream>
 #include <memory>
@@ -269,6 +270,67 @@ TEST(ReplayPanes, TheChartPageIsTheTerminalsPageWindowWithItsCharts) {
   // The user's first page, made on first use, holds a chart pane.
   ASSERT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
   EXPECT_TRUE(page->FocusedGraph()->isVisible());
+}
+
+// Each run-control timer refreshes its panes only: 1501 the upper list (and
+// the lower on 持仓), 1502 the lower on 持仓, 1504 the fund panel, 1505 the
+// curve when the trading core reports a change.
+TEST(ReplayPanes, EachTimerRefreshesItsOwnPanes) {
+  PanesWindow w;
+  for (const int id : {1501, 1502, 1504, 1505})
+    w.dlg->findChild<QTimer*>(QString("timer%1").arg(id))->stop();
+  auto* fund = w.PaneAs<CReplayFundPanel>(kPaneFund);
+  auto* upper = w.PaneAs<CReplayUpperList>(kPaneUpperList);
+  auto* lower = w.PaneAs<CReplayLowerList>(kPaneLowerList);
+  auto* curve = w.PaneAs<CReplayProfitCurve>(kPaneCurve);
+  w.ClickTab(*upper, 1);  // 委托单
+  EntrustRowInfo order;
+  order.strCode = "rb2410";
+  order.strOrderSysID = "A1";
+  auto change = [&] {
+    w.book.account = Account(("9" + std::to_string(w.book.orders.size()) + ".00RMB").c_str(), "0.00RMB");
+    w.book.orders.push_back(order);
+    w.book.positions.push_back({"1", "rb2410", "螺纹钢", "多", "1"});
+    w.book.curve.push_back({100.0 * w.book.curve.size(), 1740965400.0 + w.book.curve.size()});
+    w.book.curveChanged = true;
+  };
+  struct Seen {
+    QString fund;
+    int orders, positions;
+    std::size_t points;
+  };
+  auto seen = [&] {
+    return Seen{fund->Grid()->item(0, 1)->text(), upper->List()->rowCount(), lower->List()->model()->rowCount(),
+                curve->Drawn().size()};
+  };
+  const struct {
+    int timer;
+    bool fund, orders, positions, curve;
+  } cases[] = {{1502, false, false, true, false},
+               {1501, false, true, true, false},
+               {1504, true, false, false, false},
+               {1505, false, false, false, true}};
+  for (const auto& c : cases) {
+    const Seen before = seen();
+    change();
+    w.dlg->OnTimer(c.timer);
+    const Seen after = seen();
+    EXPECT_EQ(after.fund != before.fund, c.fund) << c.timer;
+    EXPECT_EQ(after.orders != before.orders, c.orders) << c.timer;
+    EXPECT_EQ(after.positions != before.positions, c.positions) << c.timer;
+    EXPECT_EQ(after.points != before.points, c.curve) << c.timer;
+  }
+  // The lower list on 成交记录: neither 1501 nor 1502 rebuilds it.
+  w.ClickTab(*lower, 1);
+  const int fills = lower->List()->model()->rowCount();
+  w.book.trades.push_back({"1", "rb2410", "螺纹钢", "买", "3500", "1", "1.50", "2025-03-03 09:30:01", ""});
+  w.dlg->OnTimer(1501);
+  w.dlg->OnTimer(1502);
+  EXPECT_EQ(lower->List()->model()->rowCount(), fills);
+  // The curve without a reported change stays as drawn.
+  w.book.curve.push_back({5, 1740965500});
+  w.dlg->OnTimer(1505);
+  EXPECT_EQ(curve->Drawn().size(), w.book.curve.size() - 1);
 }
 
 // A replay's ticks reach the chart page's chart through the window's tick
