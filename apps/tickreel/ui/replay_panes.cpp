@@ -261,7 +261,8 @@ CReplayLowerList::CReplayLowerList(QWidget* parent, NoteListSources sources, int
   setCurrentIndex(0);
 }
 
-CReplayLowerList::~CReplayLowerList() = default;
+// The list and its model go before the table they read.
+CReplayLowerList::~CReplayLowerList() { delete m_list; }
 
 void CReplayLowerList::CreateCloseButtons() {
   struct Button {
