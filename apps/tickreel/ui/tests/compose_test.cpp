@@ -62,7 +62,10 @@ TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
                  {"conditions", bool(p.lists.conditions)},
                  {"models", bool(p.lists.models)},
                  {"positions", bool(p.lists.positions)},
-                 {"trades", bool(p.lists.trades)}};
+                 {"trades", bool(p.lists.trades)},
+                 {"fills", bool(p.fills)},
+                 {"margin", bool(p.margin)},
+                 {"valueByUnit", bool(p.valueByUnit)}};
   for (const auto& source : sources) EXPECT_TRUE(source.set) << source.name;
 }
 
