@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <filesystem>
 
 #include "../src/compose.h"
@@ -17,6 +18,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "picker/select_contract_dlg.h"
+#include "replay_panes.h"
 #include "platform/ipc.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
@@ -27,6 +29,8 @@
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "ui/prompt.h"
+#include "workspace/graph_pane_factory.h"
+#include "workspace/page_window.h"
 
 struct TickreelComposition {
   std::unique_ptr<ReplayInstance> instance;
@@ -45,9 +49,54 @@ std::string RuntimeDir() {
 }
 }  // namespace
 
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
+  CTickreelDlg::Services services;
+  services.replayRunning = [&engine] { return engine.IsRunning(); };
+  // The panes: the data panes over the trading core and the strategy host;
+  // the chart page with the terminal's chart panes and the user's pages.
+  // The chart page takes the replayed quotes once it is made (the engine's
+  // sender thread hands them; the page queues them onto its own).
+  auto page = std::make_shared<std::atomic<CQRXWnd*>>(nullptr);
+  services.makePane = [sources = ReplayPaneSources::TradingCore(), page](ReplayPane pane,
+                                                                          QWidget* parent) -> QWidget* {
+    auto* window = static_cast<CTickreelDlg*>(parent);
+    if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
+    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
+    chart->WorkSpace().ReadWorkSpaceList();
+    chart->RebuildPanes();
+    QObject::connect(chart, &QObject::destroyed, [page] { page->store(nullptr); });
+    page->store(chart);
+    return chart;
+  };
+  services.dispatchTick = [page](const QuoteRecord& quote) {
+    if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
+  };
+  services.makePicker = [](QWidget* parent) {
+    return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
+  };
+  return services;
+}
+
+bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
+                             std::string& error) {
+  QPointer<CTickreelDlg> guard = &window;
+  return instance.Listen(
+      [guard, userId] {
+        Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
+        // Heard on the listener's thread: the window comes forward on its own.
+        QMetaObject::invokeMethod(qApp, [guard] {
+          if (guard) guard->RaiseWindow();
+        });
+      },
+      error);
+}
+
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed) {
   state = std::make_shared<TickreelComposition>();
+  // The log's path is set part-way through the start: what is logged
+  // before it goes to standard error.
+  Log_SetUnsetDefaultToStderr(true);
   CTickreelApp::Steps s;
   s.readArgument = [argument = options.argument] { return argument; };
   // The log-in request: no argument, or a user id that cannot name a folder.
@@ -90,28 +139,12 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
   s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
     CHandleTickClass& engine = CHandleTickClass::Instance();
     ComposeReplay(engine);
-    CTickreelDlg::Services services;
-    services.replayRunning = [&engine] { return engine.IsRunning(); };
-    services.makePicker = [](QWidget* parent) {
-      return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
-    };
+    CTickreelDlg::Services services = Tickreel_WindowServices(engine);
     int status = 0;
     {
       CTickreelDlg dlg(userId, std::move(services));
-      QPointer<CTickreelDlg> window = &dlg;
       std::string error;
-      if (!state->instance->Listen(
-              [window, userId] {
-                Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
-                QMetaObject::invokeMethod(qApp, [window] {
-                  if (!window) return;
-                  window->setAttribute(Qt::WA_ShowWithoutActivating);
-                  window->showNormal();
-                  window->raise();
-                  window->activateWindow();
-                });
-              },
-              error))
+      if (!Tickreel_ListenForRaise(*state->instance, dlg, userId, error))
         Log_Default("CTickreelApp::InitInstance", "通知无法接收: %s\n", error.c_str());
       if (!screenshot.empty()) {
         QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {
@@ -124,6 +157,8 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
         Log_Default("CTickreelDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
       });
       dlg.exec();
+      // No tick reaches the window once it is closed.
+      engine.Stop();
     }
     ReleaseReplay();
     return status;

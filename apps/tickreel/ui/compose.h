@@ -6,6 +6,10 @@
 #include <string>
 
 #include "tickreel/logic/replay_startup.h"
+#include "tickreel_dlg.h"
+
+class CHandleTickClass;
+class ReplayInstance;
 
 struct TickreelProgramOptions {
   std::string argument;    // the launch argument (may be empty)
@@ -18,3 +22,14 @@ struct TickreelComposition;
 // The steps of CTickreelApp for this program; `state` keeps what they make.
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,
                                             std::shared_ptr<TickreelComposition>& state, bool& screenshotFailed);
+
+// The replay window's services: the engine's running state, every pane (the
+// data panes over the trading core, the chart page over the user's pages),
+// the contract picker of the letter keys.
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine);
+
+// The first instance hears a second start's raise for exactly `userId` and
+// brings `window` forward on the window thread; false with `error` when it
+// cannot listen.
+bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
+                             std::string& error);

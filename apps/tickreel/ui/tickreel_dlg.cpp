@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,9 +16,12 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "canvas/qt_canvas.h"
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/small_dialogs.h"
+#include "marketdata/tickregistry.h"
 #include "picker/select_contract_dlg.h"
+#include "replay_panes.h"
 #include "tickreel/logic/replay_startup.h"
 
 namespace {
@@ -151,11 +155,13 @@ void CTickreelDlg::Build() {
 
 void CTickreelDlg::OnInitDialog() {
   setWindowTitle(Q(Replay_WindowTitle(kReplayCaption, m_userId)));
+  const QFontMetrics cell(gdi::ToQFont(gdi::Font::Point(90, "宋体")));
+  m_charCell = QSize(cell.horizontalAdvance(QLatin1Char('1')), cell.height());
   m_layout.Init({0, 0, width(), height()});
   for (const ReplayPane pane : {kPaneFund, kPaneCurve, kPaneChart, kPaneUpperList, kPaneLowerList}) {
     QWidget* w = m_services.makePane ? m_services.makePane(pane, this) : nullptr;
     if (w == nullptr) w = Placeholder(pane, this);
-    w->setObjectName(PaneObjectName(pane));
+    if (w->objectName().isEmpty()) w->setObjectName(PaneObjectName(pane));
     w->setGeometry(ToQRect(m_layout.Rects()[pane]));
     m_panes[pane] = w;
   }
@@ -198,6 +204,7 @@ void CTickreelDlg::OnInitDialog() {
   for (const int id : kTimerIds) {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString("timer%1").arg(id));
+    connect(timer, &QTimer::timeout, this, [this, id] { OnTimer(id); });
     timer->start(kTimerIntervalMs);
     m_timers.push_back(timer);
     m_armed.emplace_back(id, kTimerIntervalMs);
@@ -217,6 +224,30 @@ void CTickreelDlg::OnInitDialog() {
   m_bInitialised = true;
   m_layout.SetInitialised();
   QTimer::singleShot(0, this, [this] { LayoutPanes(); });
+}
+
+void CTickreelDlg::OnTimer(int timerId) {
+  for (QWidget* pane : m_panes)
+    if (auto* timed = dynamic_cast<ReplayTimedPane*>(pane)) timed->OnReplayTimer(timerId);
+}
+
+std::pair<std::string, std::string> CTickreelDlg::ReplayDays() const {
+  auto day = [this](int id) {
+    return static_cast<QDateEdit*>(Control(id))->date().toString("yyyy-MM-dd").toStdString();
+  };
+  return {day(IDC_DATE_BEGIN), day(IDC_DATE_END)};
+}
+
+void CTickreelDlg::OnReplayTick(int kind, const TickValue* tick) {
+  if (kind != 0 || tick == nullptr || !m_services.dispatchTick) return;
+  m_services.dispatchTick(Data_TickToQuote(*tick));
+}
+
+void CTickreelDlg::RaiseWindow() {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  showNormal();
+  raise();
+  activateWindow();
 }
 
 QWidget* CTickreelDlg::Control(int id) const {

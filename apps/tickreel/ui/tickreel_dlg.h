@@ -3,7 +3,8 @@
 // the profit curve, the chart page, the upper and the lower list, with the two
 // edge bars "udEdge" and "lrEdge" between them (the layout:
 // tickreel/logic/replay_layout.h). The panes come from the program's services
-// (compose.cpp); the ones later work fills are placeholders until then.
+// (compose.cpp; an unset one is a placeholder with its name) and refresh on
+// the window's timers (replay_panes.h).
 //
 // Keys: Enter and Escape never close the window nor press 开始; a letter
 // while no replay runs opens the one contract picker with the letter in its
@@ -13,6 +14,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "formula/public.h"
+#include "marketdata/quote_record.h"
 #include "tickreel/logic/replay_layout.h"
 
 class CAdjustEdgeCtrl;
@@ -61,9 +65,14 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   struct Services {
     // True while a replay runs (CHandleTickClass::IsRunning).
     std::function<bool()> replayRunning;
-    // A pane of the window (fund panel, curve, chart page, lists); null or
-    // unset: a placeholder with the pane's name.
+    // A pane of the window (fund panel, curve, chart page, lists), made with
+    // the window as its parent once the character cell is measured; null or
+    // unset: a placeholder with the pane's name. A pane that is a
+    // ReplayTimedPane (replay_panes.h) hears the run-control timers.
     std::function<QWidget*(ReplayPane pane, QWidget* parent)> makePane;
+    // Every K-line pane of the chart page takes a replayed quote (any
+    // thread; the page takes it on the window thread); unset: none does.
+    std::function<void(const QuoteRecord& quote)> dispatchTick;
     // The contract picker the letter keys open (list mode 1); unset: none.
     std::function<std::unique_ptr<CSelectContractDlg>(QWidget* parent)> makePicker;
   };
@@ -81,6 +90,25 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // The armed timers, in arming order: id and interval (ms).
   const std::vector<std::pair<int, int>>& ArmedTimers() const { return m_armed; }
   double InitialCapital() const { return m_dInitialCapital; }
+  // The start of the replay under way or last started (seconds since 1970;
+  // 0 before the first).
+  double ReplayStartTime() const { return m_dStartTime; }
+  // The days of the two date pickers (1001, 1002), "YYYY-MM-DD".
+  std::pair<std::string, std::string> ReplayDays() const;
+  // The size of the text "1" in the window's font ("宋体", 9 pt).
+  QSize CharCell() const { return m_charCell; }
+  // One tick of a run-control timer (1501, 1502, 1504, 1505): every pane
+  // refreshes what that timer refreshes.
+  void OnTimer(int timerId);
+  // The engine's tick call-back of a replay this window starts (the
+  // sender's thread): a tick (kind 0) goes to the chart page as a quote; the
+  // end notice (kind 1) is the run control's.
+  void OnReplayTick(int kind, const TickValue* tick);
+  // A second start of the same user: the window shown without taking the
+  // focus (restored when minimised), then brought to the front.
+  void RaiseWindow();
+  // The guide line of a "udEdge" drag, once a drag showed it.
+  CEdgeDlg* EdgeLine() const { return m_edgeLine.get(); }
   // The capital edit's tooltip as the last hover left it ("0" before any).
   const std::string& CapitalTip() const { return m_capitalTip; }
   int ToolTipMaxWidth() const { return 1000; }
@@ -111,6 +139,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   ReplayLayout m_layout;
   bool m_bInitialised = false;
   double m_dInitialCapital = 1000000.0;
+  double m_dStartTime = 0;
+  QSize m_charCell;
   std::map<int, QWidget*> m_controls;
   std::array<QWidget*, kPaneCount> m_panes{};
   CAdjustEdgeCtrl* m_udEdge = nullptr;

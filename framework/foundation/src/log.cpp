@@ -40,6 +40,19 @@ std::mutex& LogLock() {
 std::mutex g_pathLock;
 std::string g_defaultLog;
 std::atomic<unsigned> g_defaultLogChanges{0};  // counts File_SetLogFilePath calls
+// Lines of the default log while it has no path go to standard error
+// (Log_SetUnsetDefaultToStderr); otherwise they go nowhere.
+std::atomic<bool> g_unsetDefaultToStderr{false};
+
+// A line of the default log while it has no path: true when it went to
+// standard error.
+bool UnsetDefaultLine(std::string_view line) {
+  if (!g_unsetDefaultToStderr.load(std::memory_order_relaxed) || line.empty()) return false;
+  std::lock_guard lock(LogLock());
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+  return true;
+}
 
 std::mutex g_traceLock;
 std::function<void(std::string_view)> g_traceSink;
@@ -362,7 +375,10 @@ const std::string& File_ThreadLogFilePath() {
 // makes it and AppendToBatch adds it.
 void BatchDefaultLine(const char* origin, const char* format, va_list args) {
   ThreadBatch* const batch = DefaultLogBatch();
-  if (batch == nullptr) return;
+  if (batch == nullptr) {
+    if (g_unsetDefaultToStderr.load(std::memory_order_relaxed)) UnsetDefaultLine(VLine(origin, format, args));
+    return;
+  }
   ThreadBatch& b = *batch;
   const size_t start = b.text.size();
   AppendVLine(b.text, origin, format, args);
@@ -573,7 +589,7 @@ void Log_Default(const char* origin, const char* format, ...) {
   }
   const std::string line = VLine(origin, format, args);
   va_end(args);
-  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+  Log_DefaultLine(line);
 }
 
 namespace log_detail {
@@ -586,7 +602,9 @@ void ConvertLineEndsFrom(std::string& text, std::size_t from) { ::ConvertLineEnd
 void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
                       const char* origin, std::size_t originSize, const plat::FormatArg* values, std::size_t count) {
   const QueueFile& f = ThreadQueueFile();
-  if (f.none) return;
+  // Without a path the line is made here for standard error, or dropped.
+  const bool toStderr = f.none && g_unsetDefaultToStderr.load(std::memory_order_relaxed);
+  if (f.none && !toStderr) return;
   QueueGathered();
   const std::string_view start = ::LineStart();
   std::size_t textBytes = 0;
@@ -595,7 +613,7 @@ void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std
   const std::size_t headBytes = start.size() + originSize + 2;
   const std::size_t texts = pathBytes + headBytes + textBytes;
   const std::size_t bytes = plat::LogEntryBytes(count, texts);
-  const bool fits = pathBytes <= 0xffff && headBytes <= 0xffff;
+  const bool fits = pathBytes <= 0xffff && headBytes <= 0xffff && !toStderr;
   std::vector<plat::FormatArg> room;  // the entry made here when the queue does not take it
   plat::LogRecord* r = fits ? plat::BeginLogEntry(bytes) : nullptr;
   const bool queued = r != nullptr;
@@ -641,12 +659,26 @@ void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std
   // now, after what waits.
   std::string line;
   make(line, *r);
+  if (toStderr) {
+    UnsetDefaultLine(line);
+    return;
+  }
   std::lock_guard lock(LogLock());
   plat::AppendToLogFile(std::string(f.full), line);
 }
 }  // namespace log_detail
 
 void Log_DefaultText(const char* origin, std::string_view message) {
-  const std::string line = TextLine(origin, message);
-  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+  Log_DefaultLine(TextLine(origin, message));
 }
+
+void Log_DefaultLine(const std::string& line) {
+  const std::string path = File_GetLogFilePath();
+  if (path.empty()) {
+    UnsetDefaultLine(line);
+    return;
+  }
+  File_WriteLog(path.c_str(), line.c_str());
+}
+
+void Log_SetUnsetDefaultToStderr(bool on) { g_unsetDefaultToStderr.store(on, std::memory_order_relaxed); }

@@ -46,7 +46,7 @@ void MessagePublicClass::AddText(const std::string& message) {
   const std::string line = std::to_string(Log_ThreadId()) + " " + Time_TimeToString(now, 0) +
                            " <MessagePublicClass::Add>:[MessagePublicClass::Add:28] " + message +
                            "\n";
-  File_WriteLog(File_GetLogFilePath().c_str(), line.c_str());
+  Log_DefaultLine(line);
 
   for (const char* word : {"下单", "撤单", "错误"}) {
     if (message.find(word) != std::string::npos) {

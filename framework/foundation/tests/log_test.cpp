@@ -191,6 +191,41 @@ TEST(Log, AnUnwritableLogIsReportedOnce) {
   EXPECT_EQ(dir.read("system/error"), "a file, not a folder");
 }
 
+// A program that sets its log's path part-way through its start asks for the
+// lines before it on standard error: every way a default-log line is made goes
+// there, and nothing once the path is set (nor while the switch is off).
+TEST(Log, LinesBeforeTheDefaultLogHasAPathGoToStandardErrorWhenAsked) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("");
+  auto writeEach = [] {
+    Log_Default("Early", "plain %d", 1);
+    Log_DefaultText("Early", "text");
+    Log_DefaultCompiled<"compiled %d">("Early", 3);
+    {
+      LogBatch batch;
+      Log_Default("Early", "batched %d", 4);
+    }
+    Log_Flush();
+  };
+  testing::internal::CaptureStderr();
+  writeEach();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  Log_SetUnsetDefaultToStderr(true);
+  testing::internal::CaptureStderr();
+  writeEach();
+  const auto early = Lines(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(early.size(), 4u);
+  const char* const ends[] = {" <Early>:plain 1", " <Early>:text", " <Early>:compiled 3", " <Early>:batched 4"};
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_TRUE(early[i].ends_with(ends[i])) << early[i];
+  File_SetLogFilePath("system/error/trainning.txt");
+  testing::internal::CaptureStderr();
+  writeEach();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(Lines(dir.read("system/error/trainning.txt")).size(), 4u);
+  Log_SetUnsetDefaultToStderr(false);
+  File_SetLogFilePath("");
+}
+
 TEST(Log, NullOrEmptyArgumentsWriteNothing) {
   suitetest::TempInstallDir dir;
   File_WriteLog(nullptr, "x");

@@ -7,7 +7,10 @@
 #include <string>
 
 #include "compose.h"
+#include "replay_tables.h"
+#include "tickreel/handletick.h"
 #include "foundation/install.h"
+#include "foundation/log.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -39,6 +42,52 @@ TEST(TickreelCompose, EveryStartUpStepIsInstalled) {
                {"runWindow", bool(s.runWindow)}};
   for (const auto& step : steps) EXPECT_TRUE(step.set) << step.name;
   EXPECT_EQ(s.readArgument(), "u1");
+}
+
+// The window's services and every source its panes read are installed.
+TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
+  const CTickreelDlg::Services w = Tickreel_WindowServices(CHandleTickClass::Instance());
+  EXPECT_TRUE(w.replayRunning);
+  EXPECT_TRUE(w.makePane);
+  EXPECT_TRUE(w.makePicker);
+  EXPECT_TRUE(w.dispatchTick);
+  const ReplayPaneSources p = ReplayPaneSources::TradingCore();
+  const struct {
+    const char* name;
+    bool set;
+  } sources[] = {{"account", bool(p.account)},
+                 {"moneyCurve", bool(p.moneyCurve)},
+                 {"takeCurveChanged", bool(p.takeCurveChanged)},
+                 {"entrusts", bool(p.lists.entrusts)},
+                 {"conditions", bool(p.lists.conditions)},
+                 {"models", bool(p.lists.models)},
+                 {"positions", bool(p.lists.positions)},
+                 {"trades", bool(p.lists.trades)},
+                 {"fills", bool(p.fills)},
+                 {"margin", bool(p.margin)},
+                 {"valueByUnit", bool(p.valueByUnit)}};
+  for (const auto& source : sources) EXPECT_TRUE(source.set) << source.name;
+}
+
+// What the start logs before its log's path is set reaches standard error;
+// from the log-path step on it goes to the log file.
+TEST(TickreelCompose, EarlyLogLinesGoToStandardErrorUntilTheLogPathStep) {
+  suitetest::TempInstallDir dir;
+  File_SetLogFilePath("");
+  std::shared_ptr<TickreelComposition> state;
+  bool screenshotFailed = false;
+  const CTickreelApp::Steps s = Tickreel_ComposeStartup({"u1", ""}, state, screenshotFailed);
+  testing::internal::CaptureStderr();
+  Log_Default("CFuturesInstrumentInfo::SetUserId", "early %d\n", 1);
+  const std::string early = testing::internal::GetCapturedStderr();
+  EXPECT_NE(early.find("<CFuturesInstrumentInfo::SetUserId>:early 1\n"), std::string::npos) << early;
+  s.setLogPath(kReplayLogFile);
+  testing::internal::CaptureStderr();
+  Log_Default("CTickreelApp::InitInstance", "late\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_NE(dir.read(kReplayLogFile).find("<CTickreelApp::InitInstance>:late"), std::string::npos);
+  Log_SetUnsetDefaultToStderr(false);
+  File_SetLogFilePath("");
 }
 
 TEST(TickreelCompose, TheDataServersAreTheTickServerSettingOnTheGivenPort) {

@@ -93,6 +93,41 @@ TEST(ReplayInstance, EditionsRunSideBySide) {
   plat::StopProcess(plain);
 }
 
+// --drive works the window as a person would: a capital typed, the fund
+// panel's report tab and the fills tab clicked, a picture, the close; a drive
+// file others may read is refused before anything starts.
+TEST(ReplayInstance, ADriveWorksTheWindowUntilItClosesIt) {
+  Installation i;
+  const std::string picture = i.root.path() + "/driven.png";
+  const std::string drive = i.root.path() + "/steps.drive";
+  {
+    std::ofstream out(drive);
+    out << "wait-window CTickreelDlg\n"
+           "wait-text fundGrid 可用资金\n"
+           "clear c1000\n"
+           "type c1000 500000\n"
+           "wait-text c1000 500000\n"
+           "tab fundPanel 交易报告\n"
+           "wait-rows fundGrid 26\n"
+           "tab upperList 委托单\n"
+           "wait-text upperGrid 委托号\n"
+           "tab lowerList 成交记录\n"
+           "wait-text lowerGrid 成交时间\n"
+           "screenshot " << picture << " CTickreelDlg\n"
+           "close CTickreelDlg\n";
+  }
+  fs::permissions(drive, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  const plat::ProgramRun run = plat::RunProgramCaptured((i.install / "tickreel").string(), {"u1", "--drive", drive});
+  EXPECT_EQ(run.status, 0) << run.err << i.Log();
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_NE(i.Log().find("dizazidi-u1"), std::string::npos);
+
+  fs::permissions(drive, fs::perms::group_read | fs::perms::others_read, fs::perm_options::add);
+  const plat::ProgramRun open = plat::RunProgramCaptured((i.install / "tickreel").string(), {"u2", "--drive", drive});
+  EXPECT_EQ(open.status, 2);
+  EXPECT_NE(open.err.find(drive), std::string::npos) << open.err;
+}
+
 // Tried as a new user would: nothing made without a usable user id.
 TEST(ReplayInstance, NoUsableUserIdMakesNothing) {
   Installation i;

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/small_dialogs.h"
 #include "formula_description_dlg.h"
 #include "picker/select_contract_dlg.h"
 #include "testing/gui_test.h"
@@ -127,6 +130,66 @@ TEST(ReplayWindow, PanesAtTheirPlacesAfterAResize) {
   w.dlg->LayoutPanes();
   EXPECT_EQ(w.dlg->Layout().BottomHeight(), 120);
   EXPECT_EQ(w.dlg->Pane(kPaneChart)->geometry().bottom(), 800 - 120 - 5 - 1);
+}
+
+// The edge bars dragged with the mouse: "udEdge" shows its guide line while
+// it moves and lays the panes out anew at the release; "lrEdge" moves the
+// border between the lists at once; a cursor past a bar's limit moves
+// nothing; the next resize puts the border back in the middle.
+TEST(ReplayWindow, DraggingTheEdgeBarsWithTheMouse) {
+  Window w("u1");
+  w.dlg->resize(1280, 800);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return w.dlg->Pane(kPaneChart)->geometry().right() == 1269; }));
+  // A mouse event at a point of the window, to the bar that has the drag.
+  auto mouse = [&](QWidget* bar, QEvent::Type type, QPoint inWindow) {
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(bar->mapFrom(w.dlg.get(), inWindow)), QPointF(w.dlg->mapToGlobal(inWindow)),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+  };
+  QWidget* chart = w.dlg->Pane(kPaneChart);
+  QWidget* upper = w.dlg->Pane(kPaneUpperList);
+  QWidget* lower = w.dlg->Pane(kPaneLowerList);
+  CAdjustEdgeCtrl* ud = w.dlg->UpDownEdge();
+
+  // Up by 150 pixels in two moves (the bar sits at y 595 to 599).
+  mouse(ud, QEvent::MouseButtonPress, {700, 597});
+  mouse(ud, QEvent::MouseMove, {700, 520});
+  ASSERT_NE(w.dlg->EdgeLine(), nullptr);
+  EXPECT_TRUE(w.dlg->EdgeLine()->isVisible());
+  mouse(ud, QEvent::MouseMove, {700, 447});
+  mouse(ud, QEvent::MouseMove, {700, 150});  // above the 200-pixel limit: nothing
+  EXPECT_EQ(w.dlg->Layout().BottomHeight(), 350);
+  mouse(ud, QEvent::MouseButtonRelease, {700, 447});
+  EXPECT_FALSE(w.dlg->EdgeLine()->isVisible());
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return chart->geometry().bottom() == 800 - 350 - 5 - 1; }, 2000));
+  EXPECT_EQ(upper->geometry().top(), 800 - 350);
+  EXPECT_EQ(lower->geometry().top(), 800 - 350);
+  EXPECT_EQ(ud->geometry(), QRect(QPoint(255, 445), QPoint(1269, 449)));
+  // Down to the 130-pixel limit above the bottom and no further.
+  mouse(ud, QEvent::MouseButtonPress, {700, 447});
+  mouse(ud, QEvent::MouseMove, {700, 670});
+  mouse(ud, QEvent::MouseMove, {700, 760});
+  mouse(ud, QEvent::MouseButtonRelease, {700, 670});
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return w.dlg->Layout().BottomHeight() == 127; }, 2000));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return chart->geometry().bottom() == 800 - 127 - 5 - 1; }, 2000));
+
+  // "lrEdge": the border between the lists follows the mouse, down to 275 from the left.
+  CAdjustEdgeCtrl* lr = w.dlg->LeftRightEdge();
+  const int m = (1280 - 193) / 2 + 255;  // 798
+  const int y = 800 - 60;
+  mouse(lr, QEvent::MouseButtonPress, {m + 2, y});
+  mouse(lr, QEvent::MouseMove, {m + 2 - 300, y});
+  mouse(lr, QEvent::MouseMove, {200, y});  // left of the limit: nothing
+  mouse(lr, QEvent::MouseButtonRelease, {m + 2 - 300, y});
+  EXPECT_EQ(upper->geometry().right(), m - 300 - 1);
+  EXPECT_EQ(lower->geometry().left(), m + 5 - 300);
+  EXPECT_EQ(lr->geometry().left(), m - 300);
+  // The next resize: back at M.
+  w.dlg->resize(1281, 800);
+  const int m2 = (1281 - 193) / 2 + 255;
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return upper->geometry().right() == m2 - 1; }, 2000));
+  EXPECT_EQ(lower->geometry().left(), m2 + 5);
 }
 
 TEST(ReplayWindow, EnterAndEscapeNeitherStartNorClose) {

@@ -69,6 +69,12 @@ void Log_Write(const char* path, const char* origin, const char* format, ...)
 void Log_Default(const char* origin, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The same with a message taken as it stands (no format to read).
 void Log_DefaultText(const char* origin, std::string_view message);
+// A whole line (made by Log_FormatLine) appended to the default log.
+void Log_DefaultLine(const std::string& line);
+// While the default log has no path its lines go nowhere; a program that
+// sets the path only part-way through its start calls this with true, and
+// the lines written before the path is set go to standard error instead.
+void Log_SetUnsetDefaultToStderr(bool on);
 
 namespace log_detail {
 // The start of the calling thread's lines this second ("<tid> <time> <").

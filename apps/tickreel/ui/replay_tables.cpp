@@ -1,0 +1,194 @@
+#include "replay_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "trading/policy_trade.h"
+#include "trading/trade_record.h"
+#include "trading/trade_env.h"
+
+namespace {
+
+const ReplayTable::value_type& EmptyRow() {
+  static const ReplayTable::value_type none;
+  return none;
+}
+
+const std::string& CellText(const ReplayTable& table, int row, int column) {
+  static const std::string none;
+  if (row < 0 || column < 0 || row >= static_cast<int>(table.size())) return none;
+  const auto& r = table[row];
+  return column < static_cast<int>(r.size()) ? r[column] : none;
+}
+
+}  // namespace
+
+ReplayPaneSources ReplayPaneSources::TradingCore() {
+  ReplayPaneSources s;
+  s.lists = NoteListSources::TradingCore();
+  s.account = [] {
+    AccountShowInfo info;
+    Trade_GetAccountShowInfo(info);
+    return info;
+  };
+  s.moneyCurve = [] { return Trade_GetPolicyTrade().Money().Points(); };
+  s.takeCurveChanged = [] { return bRefreshMoneyCurve.exchange(false); };
+  s.fills = [] { return Trade_GetTradeRecord().GetFills(); };
+  s.margin = [](const std::string& code, double price, int lots) {
+    return CFuturesInstrumentInfo::CalMargin(code, price, lots);
+  };
+  s.valueByUnit = Trade_CalValueByUnit;
+  return s;
+}
+
+ReplayFundRows Replay_FundRows(const std::string& title, const AccountShowInfo& account,
+                               const std::vector<std::string>& report) {
+  if (title == kReplayTabFund) {
+    return {{"可用资金", account.strAvailable},     {"动态权益", account.strDynamicEquity},
+            {"静态权益", account.strStaticEquity},  {"总盈亏", account.strTotalProfit},
+            {"平仓盈亏", account.strCloseProfit},   {"持仓盈亏", account.strPositionProfit},
+            {"基本保证金", account.strMargin},      {"上日结余", account.strPreBalance},
+            {"手续费", account.strCommission}};
+  }
+  if (title != kReplayTabReport) return {};
+  static const char* const kLabels[] = {
+      " 开始日期", " 结束日期", " 初始资金", " 最终净值", " 商品盈亏", " 手续费", " 交易天数",
+      " 交易次数", " 交易手数", " 总成交额", " 盈利笔数", " 亏损笔数", " 胜率", " 盈利金额",
+      " 亏损金额", " 盈亏比", " 均天盈亏", " 均笔盈亏", " 年收益率", " 总收益率", " 最大连续回测",
+      " 最大连续盈利", " 最大持仓手数", " 最大持仓比例", " 期间最大权益", " 期间最小权益"};
+  ReplayFundRows rows;
+  for (std::size_t i = 0; i < std::size(kLabels); ++i)
+    rows.emplace_back(kLabels[i], i < report.size() ? report[i] : std::string());
+  rows[3].second = account.strDynamicEquity;
+  rows[4].second = account.strTotalProfit;
+  rows[5].second = account.strCommission;
+  return rows;
+}
+
+std::uint32_t Replay_FundValueColour(const std::string& value) {
+  const std::string number = value.substr(0, value.find('R'));
+  const double v = std::atof(number.c_str());
+  if (v > 0) return kReplayBlue;
+  if (v < 0) return kReplayRed;
+  return 0;
+}
+
+ReplayUpperTable Replay_UpperTable(const std::string& title, const NoteListSources& sources) {
+  ReplayUpperTable t;
+  if (title == kReplayTabEntrust) {
+    t.rows.push_back({"序号", "合约", "名称", "买卖", "开平", "价格", "手数", "有效期", "状况", "委托号", "委托时间"});
+    std::vector<EntrustRowInfo> orders;
+    if (sources.entrusts) sources.entrusts(orders);
+    int n = 0;
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+      std::vector<std::string> row{std::to_string(++n), it->strCode,     it->strCodeName,  it->strDirect,
+                                   it->strOpenClose,    it->strPrice,    it->strVolume,    it->strValidity,
+                                   it->strStatus,       it->strOrderSysID, it->strDate};
+      std::vector<std::string> kept(row.begin() + 1, row.end());
+      kept.push_back(std::to_string(it->orderRef));
+      t.orderRows[it->strOrderSysID] = std::move(kept);
+      t.rows.push_back(std::move(row));
+    }
+  } else if (title == kReplayTabCondition) {
+    t.rows.push_back({"序号", "合约", "名称", "买卖", "开平", "价格", "手数", "条件"});
+    std::vector<ConditionRowInfo> orders;
+    if (sources.conditions) sources.conditions(orders);
+    int n = 0;
+    for (auto it = orders.rbegin(); it != orders.rend(); ++it) {
+      t.rows.push_back({std::to_string(++n), it->strCode, it->strCodeName, it->strDirect, it->strOpenClose,
+                        it->strPrice, it->strVolume, it->strMemo});
+      t.conditionIds.push_back(it->orderRef);
+    }
+  } else if (title == kReplayTabPolicy) {
+    // The terminal's strategy rows; the replay's header calls the mode 状况.
+    NoteRows rows(sources);
+    rows.BuildLeftRows(kNoteTabPolicy);
+    t.rows = rows.Left();
+    if (!t.rows.empty() && t.rows[0].size() > 6) t.rows[0][6] = "状况";
+  }
+  return t;
+}
+
+bool Replay_LowerTable(const std::string& title, const NoteListSources& sources, ReplayTable& table) {
+  if (title == kReplayTabPosition) {
+    table.clear();
+    table.push_back({"序号", "合约", "名称", "多空", "手数", "昨仓", "今仓", "可用手数", "开仓均价", "浮动盈亏",
+                     "浮盈比例", "持仓均价", "持仓盈亏", "基本保证金"});
+    PositionTable positions;
+    if (sources.positions) sources.positions(positions);
+    // The book's lines under its title row; its totals line ("统计") is not one.
+    for (std::size_t i = 1; i < positions.size(); ++i) {
+      const auto& line = positions[i];
+      if (line.size() > 1 && line[1] == "统计") continue;
+      std::vector<std::string> row{""};
+      for (std::size_t c = 1; c < 14; ++c) row.push_back(c < line.size() ? line[c] : std::string());
+      table.push_back(std::move(row));
+    }
+    return true;
+  }
+  if (title == kReplayTabTrade) {
+    table.clear();
+    if (sources.trades) sources.trades(table);
+    if (table.empty()) table.push_back({"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"});
+    return true;
+  }
+  return false;
+}
+
+ReplayCellLook Replay_UpperCell(const ReplayTable& table, int row, int column) {
+  ReplayCellLook look;
+  look.text = CellText(table, row, column);
+  if (row == 0 || column == 0) look.background = kReplayHeaderColour;
+  else if (look.text == "买") look.textColour = kReplayRed;
+  else if (look.text == "卖") look.textColour = kReplayBlue;
+  return look;
+}
+
+ReplayCellLook Replay_LowerCell(const ReplayTable& table, int row, int column, bool positionsShown) {
+  ReplayCellLook look;
+  const auto& header = table.empty() ? EmptyRow() : table[0];
+  if (row < 0 || row >= static_cast<int>(table.size()) || column < 0 || column >= static_cast<int>(header.size()))
+    return look;
+  if (row == 0) {
+    look.text = header[column];
+    look.background = kReplayHeaderColour;
+    return look;
+  }
+  if (column == 0) {
+    look.text = std::to_string(row);
+    look.background = kReplayHeaderColour;
+    return look;
+  }
+  look.text = CellText(table, row, column);
+  if (look.text == "买") look.textColour = kReplayRed;
+  else if (look.text == "卖") look.textColour = kReplayBlue;
+  if (positionsShown && (column == 9 || column == 12)) {
+    const double v = std::atof(look.text.c_str());
+    look.textColour = v > 1e-8 ? kReplayBlue : v < -1e-8 ? kReplayRed : 0;
+  }
+  return look;
+}
+
+std::vector<int> Replay_ColumnWidths(const ReplayTable& table, int charWidth) {
+  return NoteRows::MeasureWidths(table, charWidth);
+}
+
+std::vector<MoneyPoint> Replay_CurvePoints(std::vector<MoneyPoint> points, double startTime) {
+  if (!points.empty() && startTime != 0) points.front().time = startTime;
+  return points;
+}
+
+bool Replay_SameCurve(const std::vector<MoneyPoint>& a, const std::vector<MoneyPoint>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const MoneyPoint& x, const MoneyPoint& y) { return x.time == y.time && x.money == y.money; });
+}
+
+std::string Replay_CurveTip(double value, double time) {
+  return "数值 : " + Str_DoubleToString(0, value) + "\n时间 : " +
+         Time_TimeToString(static_cast<TimeValue>(std::floor(time)), 0);
+}
