@@ -184,8 +184,12 @@ std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore
   };
   d.createNewScript2 = [&frame](const std::string& code) { return frame.OnFileNew(&code); };
   d.isOpen = [&frame](const std::string& name) { return frame.IsOpen(name); };
-  // Pick mode's import list comes with the strategy-information window;
-  // without it the dialog closes with the picked name.
+  // Pick mode adds to the strategy-information window's import list; without
+  // that window the dialog closes with the picked name.
+  if (mode == 2) {
+    d.importCount = [&frame] { return frame.ImportRowCount(); };
+    d.addImport = [&frame](const std::string& name) { frame.AddPickedImport(name); };
+  }
   OpenDlg dialog(store, store.UserId(), cloudList, std::move(d),
                  mode == 2 ? OpenDlgMode::PickIndicator : OpenDlgMode::Open, &frame);
   const bool chosen = dialog.exec() == QDialog::Accepted;

@@ -39,6 +39,7 @@
 #include "library/cloud_commands.h"
 #include "foundation/ui_events.h"
 #include "library/fun_wnd_dlg.h"
+#include "library/import_code.h"
 #include "library/import_info_dlg.h"
 #include "library/policy_info_dlg.h"
 #include "platform/cli.h"
@@ -695,6 +696,18 @@ void CMainFrame::OnAddImportIndicator() {
   if (m_services.openDialog) m_services.openDialog(*this, 2);
 }
 
+int CMainFrame::ImportRowCount() const {
+  return m_policyInfo ? static_cast<int>(m_policyInfo->ImportPage()->Model().Rows().size()) : -1;
+}
+
+void CMainFrame::AddPickedImport(const std::string& name) {
+  if (!m_policyInfo || !m_services.imports) return;
+  std::string params, usage;
+  ImportInfo_DescribeIndicator(*m_services.imports, name, "", params, usage);
+  CDlgImportInfo* page = m_policyInfo->ImportPage();
+  if (page->AddIndicatorRow(name, ImportInfo_NormaliseParams(*m_services.imports, name, params))) page->RebuildImportList();
+}
+
 void CMainFrame::OnUploadPolicy() {
   CStrategyWindow* w = ActiveStrategy();
   if (!w || !m_services.cloud || !m_services.cloudList) return;
@@ -764,6 +777,7 @@ void CMainFrame::ShowPolicyInfo() {
     });
     CDlgImportInfo::Services pages;
     pages.save = [this] { OnFileSave(); };
+    pages.addIndicator = [this] { OnAddImportIndicator(); };
     // The catalogue's description follows the list ("多周期指标").
     pages.refreshDescription = [this] {
       ScriptInfo info;

@@ -112,6 +112,11 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   bool OnOpenCloudPolicy(const std::string& title, const std::string& code);
   // 32844 (the import tab's 添加指标): the open dialog in indicator-pick mode.
   void OnAddImportIndicator();
+  // The open dialog's pick mode: the import page's rows (-1 while the
+  // strategy-information window was never opened, so the dialog closes with
+  // the name), and a picked indicator added as a row, the list rebuilt.
+  int ImportRowCount() const;
+  void AddPickedImport(const std::string& name);
   // Tab command 6 and 32859 保存到云端: the strategy in front to the cloud.
   void OnUploadPolicy();
   // Tab command 7: the cloud versions of the strategy in front.

@@ -27,6 +27,8 @@
 #include "editor_install.h"  // editor/documents/tests
 #include "frame_on_bus.h"
 #include "library/cloud_history_dlg.h"
+#include "library/import_info_dlg.h"
+#include "library/policy_info_dlg.h"
 #include "main_frame.h"
 #include "recording_prompts.h"
 #include "strategy_window.h"
@@ -76,6 +78,7 @@ class OpenDialog : public ::testing::Test {
     CMainFrame::Services services;
     services.cloud = client;
     services.cloudList = &cache;
+    services.imports = &imports;
     services.openDialog = [this, client](CMainFrame& f, int mode) {
       return ScriptStudio_RunOpenDialog(f, mode, store, texts, cache, client);
     };
@@ -143,6 +146,7 @@ class OpenDialog : public ::testing::Test {
   FormulaStore store{prompts, descriptors, "u1"};
   EditorTexts texts;
   CloudPolicyListCache cache;
+  ImportIndicatorRegistry imports;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CMainFrame> frame;
@@ -373,6 +377,35 @@ TEST_F(OpenDialog, PickModeStartsOnTheSystemIndicatorsAndRefusesUncompiledAndThe
   EXPECT_EQ(picked.size(), 1u);
 }
 
+
+TEST_F(OpenDialog, TheImportTabsAddIndicatorPicksIntoItsListAndTheDialogStaysOpen) {
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  frame->Command(32898)->trigger();
+  ASSERT_TRUE(frame->PolicyInfo());
+  CDlgImportInfo* page = frame->PolicyInfo()->ImportPage();
+  bool stayedOpen = false;
+  WhenModal<OpenDlg>([&](OpenDlg& d) {
+    EXPECT_EQ(d.Mode(), OpenDlgMode::PickIndicator);
+    Select(d.SystemTree(), "K线");
+    Click(d, "button_1");
+    stayedOpen = d.isVisible();
+    Page(d, kPageUser);
+    Select(d.UserTree(), "双均线");
+    Click(d, "button_1");
+    d.reject();
+  });
+  QTest::mouseClick(page->findChild<QPushButton*>("addIndicator"), Qt::LeftButton);
+  EXPECT_TRUE(stayedOpen);
+  ASSERT_EQ(page->Grid()->rowCount(), 2);
+  EXPECT_EQ(page->Grid()->item(0, 0)->text().toStdString(), "K线");
+  EXPECT_EQ(page->Grid()->item(1, 0)->text().toStdString(), "双均线");
+  EXPECT_EQ(page->Grid()->item(1, 2)->text().toStdString(), "Ref_2");
+  // Each pick rebuilt the strategy's list (which its save writes into the source).
+  std::vector<ImportRecord> list;
+  ASSERT_TRUE(imports.ImportInfo_GetActiveList(list));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].refName, "Ref_2");
+}
 
 TEST_F(OpenDialog, TheTabCommandsUploadTheStrategyInFrontAndShowItsVersions) {
   ASSERT_TRUE(frame->OnFileOpen("双均线"));
