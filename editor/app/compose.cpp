@@ -22,6 +22,8 @@
 #include "library/cloud_history_dlg.h"
 #include "library/code_segments_host.h"
 #include "library/import_code.h"
+#include "marketdata/contracts.h"
+#include "picker/select_contract_dlg.h"
 #include "platform/process.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -69,11 +71,12 @@ void ComposeBuildLog(CMainFrame::Services& s) {
   s.openFolder = [](const std::string& folder) { OpenOnDesktop("CMainFrame::OpenFolder", folder); };
 }
 
-// ---- the business web server ----
+// ---- the business web server and the data files ----
 // The package uploads and the phone count post to the server of config.ini's
-// [BusinessServer] (this installation's own stand-in when none is named).
+// [BusinessServer] (this installation's own stand-in when none is named); the
+// contract picker reads the installation's data files by the terminal's table.
 void ComposeBusinessServer() {
-  if (!File_Init(nullptr)) Log_Default("ScriptStudio_ComposeFrame", "业务服务器的端口没有设置\n");
+  if (!File_Init(&File_TerminalDataFiles())) Log_Default("ScriptStudio_ComposeFrame", "业务服务器的端口没有设置\n");
 }
 
 // ---- the open dialog ----
@@ -133,6 +136,10 @@ void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry
 
 namespace {
 
+// ---- the contract picker of the import page ----
+// The contract tables are read the first time it opens (the editor needs them nowhere else).
+void ComposeContractPicker(CMainFrame::Services& s) { s.pickContract = ScriptStudio_PickContract; }
+
 // ---- the code views ----
 void ComposeCodeViews(CMainFrame::Services& s) {
   // The preview stays shut while one of the process's evaluation runners runs.
@@ -158,6 +165,19 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
 }
 
 }  // namespace
+
+std::optional<std::string> ScriptStudio_PickContract(QWidget* parent) {
+  if (!CFuturesInstrumentInfo::IsGoodsReady()) {
+    if (CFuturesInstrumentInfo::GetUserId().empty())
+      CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
+    CFuturesInstrumentInfo::Goods_Data_Init();
+  }
+  CSelectContractDlg picker(2, true, true, parent);
+  if (picker.exec() != QDialog::Accepted) return std::nullopt;
+  const ContractNameCode picked = picker.GetSelectedContract();
+  if (picked.name.empty() || picked.code.empty()) return std::nullopt;
+  return picked.code;
+}
 
 std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore& store, EditorTexts& texts,
                                        CloudPolicyListCache& cloudList, std::shared_ptr<CloudPolicyClient> cloud) {
@@ -208,6 +228,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeOpenDialog(s, store, globals);
   ComposeOpenedFiles(s, store);
   ComposeImports(s, globals);
+  ComposeContractPicker(s);
   ComposeImportCode(store, globals);
   ComposeCodeViews(s);
   ComposeCodeLibrary(s, store, globals);

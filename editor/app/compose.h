@@ -28,6 +28,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "editor/shell/editor_globals.h"
@@ -52,5 +53,10 @@ CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screensho
 // The open dialog as the frame runs it (mode 1 open, 2 indicator pick) over
 // the program's catalogues, its cloud client and list, and the frame's
 // openers: the name chosen in open mode, else "".
+// The import page's 添加合约: the terminal's contract picker over the
+// installation's contract tables (read on the first call); the picked code,
+// nothing when cancelled or when the pick has no name or code.
+std::optional<std::string> ScriptStudio_PickContract(QWidget* parent);
+
 std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore& store, EditorTexts& texts,
                                        CloudPolicyListCache& cloudList, std::shared_ptr<CloudPolicyClient> cloud);

@@ -45,6 +45,8 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_EQ(s.cloudList, &globals->CloudPolicies());
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
+  EXPECT_TRUE(s.pickContract) << "the import page's 添加合约";
+  EXPECT_EQ(File_GetFileNameByIndex(0), "update/Instrument.json") << "the picker's contract tables";
   // The multi-period import's code: save, open, build, catalogue mark, the indicators' probe.
   const ImportIndicatorHooks& importHooks = store.ImportHooks();
   EXPECT_TRUE(importHooks.insertBlock && importHooks.extractBlock && importHooks.importCode && importHooks.hasImports);

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -35,6 +36,7 @@
 #include "editor/shell/worker_pool.h"
 #include "editor_install.h"
 #include "editor_start.h"
+#include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/ui_events.h"
 #include "frame_on_bus.h"
@@ -47,7 +49,9 @@
 #include "library/user_func_wnd.h"
 #include "compose.h"
 #include "main_frame.h"
+#include "picker/select_contract_dlg.h"
 #include "recording_prompts.h"
+#include "when_modal.h"
 #include "strategy_window.h"
 #include "testing/gui_test.h"
 #include "type_text.h"  // editor/shell/tests/gui
@@ -725,6 +729,42 @@ TEST_F(ImportTab, EditsTheImportedIndicatorsAndSavesTheStrategyWithTheirBlock) {
   ASSERT_TRUE(frame->OnFileOpen("均线"));
   EXPECT_EQ(frame->ActiveStrategy()->CodeView().text().toStdString().find("导入指标"), std::string::npos);
   EXPECT_EQ(records(), (std::vector<ImportRecord>{{"MA", 60, "Ref_1", "(5,10)", "rb2405"}}));
+}
+
+TEST_F(ImportTab, AddContractOpensTheContractPickerOverTheInstallationsTables) {
+  // The installation's contract tables (the suite's sample files).
+  const fs::path suiteUpdate = fs::path(FORMULA_LIB_DIR).parent_path().parent_path().parent_path() / "update";
+  const fs::path update = fs::path(dir.path()) / "update";
+  fs::create_directories(update);
+  for (const char* file : {"Instrument.json", "holiday.json", "OneYearGoods.json"})
+    fs::copy_file(suiteUpdate / file, update / file, fs::copy_options::overwrite_existing);
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  CPolicyInfoDlg* info = OpenInfo(32898);
+  ASSERT_TRUE(info);
+  CDlgImportInfo* page = info->ImportPage();
+  // As the program composes it: the terminal's data files, the terminal's picker.
+  ASSERT_TRUE(File_Init(&File_TerminalDataFiles()));
+  CDlgImportInfo::Services services;
+  services.pickContract = [info] { return ScriptStudio_PickContract(info); };
+  page->SetServices(services);
+  const auto pick = [page](std::function<void(CSelectContractDlg&)> act) {
+    WhenModal<CSelectContractDlg>(std::move(act));
+    QTest::mouseClick(page->findChild<QPushButton*>("addContract"), Qt::LeftButton);
+  };
+  // Cancelled: the box keeps its text.
+  pick([](CSelectContractDlg& d) { d.reject(); });
+  EXPECT_EQ(page->ContractEdit()->text().toStdString(), "合约和指标一致");
+  // rb2510 typed, chosen and confirmed: the box shows its code.
+  pick([](CSelectContractDlg& d) {
+    d.SearchBox()->setFocus();
+    QTest::keyClicks(d.SearchBox(), "rb2510");
+    const QList<QListWidgetItem*> rows = d.ListBox()->findItems("rb2510", Qt::MatchEndsWith);
+    ASSERT_EQ(rows.size(), 1);
+    QListWidgetItem* row = rows.front();
+    QTest::mouseClick(d.ListBox()->viewport(), Qt::LeftButton, Qt::NoModifier, d.ListBox()->visualItemRect(row).center());
+    QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+  });
+  EXPECT_EQ(page->ContractEdit()->text().toStdString(), "rb2510");
 }
 
 }  // namespace
