@@ -199,10 +199,19 @@ class Library {
       std::lock_guard guard(m_lock);
       if (!m_initialized || m_host.empty() || m_port <= 0 || m_user.empty()) return -1;
     }
-    StopThread();
-    const unsigned run = m_run.load();
-    m_thread = std::thread([this, run] { Run(run); });
-    return 0;
+    for (;;) {
+      StopThread();
+      std::lock_guard guard(m_threadLock);
+      if (m_thread.joinable()) continue;  // another login started meanwhile: that one stops too
+      const unsigned run = m_run.load();
+      // The new thread waits until it is stored: a call-back that logs in again
+      // at once then finds it, never a thread still on its way into m_thread.
+      m_thread = std::thread([this, run] {
+        { std::lock_guard stored(m_threadLock); }
+        Run(run);
+      });
+      return 0;
+    }
   }
 
   int Logout() {
@@ -275,17 +284,22 @@ class Library {
   bool Stopped(unsigned run) const { return m_run.load() != run; }
 
   void StopThread() {
-    ++m_run;
+    std::thread running;
+    {
+      std::lock_guard guard(m_threadLock);
+      ++m_run;
+      running = std::move(m_thread);
+    }
     Wake();
     {
       std::lock_guard guard(m_sendLock);
       if (m_fd >= 0) ::shutdown(m_fd, SHUT_RDWR);
     }
-    if (m_thread.joinable()) {
-      if (m_thread.get_id() == std::this_thread::get_id())
-        m_thread.detach();  // from a call-back: the thread ends after it
+    if (running.joinable()) {
+      if (running.get_id() == std::this_thread::get_id())
+        running.detach();  // from a call-back: the thread ends after it
       else
-        m_thread.join();
+        running.join();
     }
     std::uint64_t count = 0;
     [[maybe_unused]] const ssize_t n = ::read(m_wakeFd, &count, sizeof count);
@@ -463,6 +477,7 @@ class Library {
 
   const int m_wakeFd;
   std::atomic<unsigned> m_run{0};
+  std::mutex m_threadLock;  // m_thread and the run counter's step, never held while joining
   std::thread m_thread;
 
   std::mutex m_lock;  // login info and caches
