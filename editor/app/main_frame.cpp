@@ -582,15 +582,20 @@ void CMainFrame::OnCheckSyntax() {
 }
 
 void CMainFrame::OnCompilePolicy() {
+  RunBuild("CMainFrame::OnCompilePolicy", "编译策略", &StrategyDocument::OnCompilePolicy);
+}
+
+void CMainFrame::RunBuild(const char* origin, const char* what,
+                          void (StrategyDocument::*build)(const DocumentWorker&, BuildReportCallback)) {
   CStrategyWindow* w = ActiveStrategy();
   if (!w || Busy()) return;
   m_building = w;
   UpdateCommands();
-  Log_Default("CMainFrame::OnCompilePolicy", "编译策略 %s\n", w->Title().c_str());
+  Log_Default(origin, "%s %s\n", what, w->Title().c_str());
   StartPulse();
   w->Document().SetDebugInfo(m_debugInfo);
   QPointer<CStrategyWindow> guard(w);
-  w->Document().OnCompilePolicy(WorkerFor(w), [this, guard, name = w->Title()](const BuildReport& report) {
+  (w->Document().*build)(WorkerFor(w), [this, guard, name = w->Title()](const BuildReport& report) {
     m_building = nullptr;
     EndPulse(name);
     BuildReport shown = report;

@@ -219,6 +219,10 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnActivated(QMdiSubWindow* window);
   void ShowReport(CStrategyWindow* window, const BuildReport& report);
   DocumentWorker WorkerFor(CStrategyWindow* window);
+  // F5 and the phone build: the active strategy's build by `build`, the
+  // frame busy and pulsing until its report is shown.
+  void RunBuild(const char* origin, const char* what,
+                void (StrategyDocument::*build)(const DocumentWorker&, BuildReportCallback));
   void Activate(CStrategyWindow* window);
   void SaveLayout();
   void RestoreLayout();

@@ -49,22 +49,7 @@ void CMainFrame::OnUploadPolicyPackage() {
 }
 
 void CMainFrame::OnCompilePhone() {
-  CStrategyWindow* w = ActiveStrategy();
-  if (!w || Busy()) return;
-  m_building = w;
-  UpdateCommands();
-  Log_Default("CMainFrame::OnCompilePhone", "编译手机策略 %s\n", w->Title().c_str());
-  StartPulse();
-  w->Document().SetDebugInfo(m_debugInfo);
-  QPointer<CStrategyWindow> guard(w);
-  w->Document().CompilePhone(WorkerFor(w), [this, guard, name = w->Title()](const BuildReport& report) {
-    m_building = nullptr;
-    EndPulse(name);
-    BuildReport shown = report;
-    if (!shown.ok && shown.message.empty() && !shown.rows.empty()) shown.message = "编译失败,请检查相应的语法错误!";
-    ShowReport(guard.data(), shown);
-  });
-  if (guard) guard->SyncModified();
+  RunBuild("CMainFrame::OnCompilePhone", "编译手机策略", &StrategyDocument::CompilePhone);
 }
 
 void CMainFrame::OnPolicyImport() {

@@ -36,20 +36,9 @@ std::string TempPackagePath(const std::string& title) { return TempFolder() + ti
 
 void StrategyDocument::CompilePhone(const DocumentWorker& worker, BuildReportCallback done) {
   m_phoneBuild = true;
-  BuildReport report;
-  if (m_store.Script_IsSystemFormula(m_title)) {
-    report.message = "系统指标不允许编译";
-    done(report);
-    return;
-  }
-  const std::string text = SaveScriptFile();
+  std::string text;
   ScriptFuncInfo row;
-  if (!m_store.Script_FindFuncInfo(m_title, row) || !Script_IsPlainFormulaName(row.funcname)) {
-    Log_Default("CScriptEditorDemoDoc::CompilePhone", "公式名称 %s\r\n", m_title.c_str());
-    report.message = "公式信息不全!!!";
-    done(report);
-    return;
-  }
+  if (!StartBuild("CScriptEditorDemoDoc::CompilePhone", done, text, row)) return;
   auto run = NewCompileRun(m_store, text, row.funcname, row.displayname, row.type, true);
   run->phone = true;
   const std::string formula = File_GetInstallDir() + "system/formula";

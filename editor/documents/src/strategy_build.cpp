@@ -212,21 +212,28 @@ void StrategyDocument::OnCompilePolicy(const DocumentWorker& worker, BuildReport
   Compile2(worker, std::move(done));
 }
 
-void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallback done) {
+bool StrategyDocument::StartBuild(const char* origin, const BuildReportCallback& done, std::string& text,
+                                  ScriptFuncInfo& row) {
   BuildReport report;
   if (m_store.Script_IsSystemFormula(m_title)) {
     report.message = "系统指标不允许编译";
     done(report);
-    return;
+    return false;
   }
-  const std::string text = SaveScriptFile();
-  ScriptFuncInfo row;
+  text = SaveScriptFile();
   if (!m_store.Script_FindFuncInfo(m_title, row) || !Script_IsPlainFormulaName(row.funcname)) {
-    Log_Default("CScriptEditorDemoDoc::Compile2", "公式名称 %s\r\n", m_title.c_str());
+    Log_Default(origin, "公式名称 %s\r\n", m_title.c_str());
     report.message = "公式信息不全!!!";
     done(report);
-    return;
+    return false;
   }
+  return true;
+}
+
+void StrategyDocument::Compile2(const DocumentWorker& worker, BuildReportCallback done) {
+  std::string text;
+  ScriptFuncInfo row;
+  if (!StartBuild("CScriptEditorDemoDoc::Compile2", done, text, row)) return;
   auto run = NewCompileRun(m_store, text, row.funcname, row.displayname, row.type, false);
   if (m_store.ImportHooks().importCode) run->importCode = m_store.ImportHooks().importCode();
   const std::string buildFolder = File_GetInstallDir() + "system/formula/" + row.funcname;

@@ -42,6 +42,7 @@
 
 #include "platform/fileio.h"
 #include "platform/json.h"
+#include "route_faults.h"
 #include "server.h"
 
 namespace suitesrv {
@@ -55,19 +56,11 @@ constexpr Json::ArrayIndex kMaxVersions = 50;
 constexpr std::size_t kMaxStoreBytes = std::size_t{256} << 20;
 constexpr const char* kStoreFile = "editor/cloudpolicy.json";
 
-struct Fault {
-  int status = 503;
-  bool silent = false;
-  int silentMs = 20000;
-  std::string body;
-};
-
 struct CloudState {
-  std::mutex lock;  // the store file and the switches
-  std::map<std::string, Fault> faults;
+  std::mutex lock;  // the store file
+  std::shared_ptr<RouteFaults> faults =
+      std::make_shared<RouteFaults>(std::vector<std::string>{"list", "c", "r", "his", "d"});
 };
-
-const char* const kRoutes[] = {"list", "c", "r", "his", "d"};
 
 std::string LocalTime(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
@@ -76,24 +69,6 @@ std::string LocalTime(std::int64_t seconds) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
   return text;
-}
-
-bool Faulted(CloudState& state, const std::string& route, httplib::Response& res) {
-  Fault fault;
-  {
-    std::lock_guard lock(state.lock);
-    const auto it = state.faults.find(route);
-    if (it == state.faults.end()) return false;
-    fault = it->second;
-  }
-  if (fault.silent) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault.silentMs));
-    res.status = 504;
-    return true;
-  }
-  res.status = fault.status;
-  res.set_content(fault.body, "application/json; charset=utf-8");
-  return true;
 }
 
 void Refuse(httplib::Response& res, int status, const std::string& why) {
@@ -194,7 +169,7 @@ void AddCloudPolicyRoutes(Server& server) {
   const std::string base = "/api/v1/cloudpolicy/";
 
   server.Get(kEditor, base, [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "list", res)) return;
+    if (state->faults->Answer("list", res)) return;
     const std::string user = req.http.get_param_value("user");
     if (!IsSafeName(user)) return Refuse(res, 400, "no user");
     Json::Value list(Json::arrayValue);
@@ -213,7 +188,7 @@ void AddCloudPolicyRoutes(Server& server) {
   });
 
   server.Post(kEditor, base + "c/", [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "c", res)) return;
+    if (state->faults->Answer("c", res)) return;
     Json::Value body;
     if (!Body(req, res, body)) return;
     if (!body.isObject()) return Refuse(res, 400, "no object");
@@ -269,7 +244,7 @@ void AddCloudPolicyRoutes(Server& server) {
   });
 
   server.Post(kEditor, base + "r/", [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "r", res)) return;
+    if (state->faults->Answer("r", res)) return;
     Json::Value body;
     if (!Body(req, res, body)) return;
     if (!body.isObject()) return Refuse(res, 400, "no object");
@@ -291,7 +266,7 @@ void AddCloudPolicyRoutes(Server& server) {
   });
 
   server.Post(kEditor, base + "his/", [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "his", res)) return;
+    if (state->faults->Answer("his", res)) return;
     Json::Value body;
     if (!Body(req, res, body)) return;
     if (!body.isObject()) return Refuse(res, 400, "no object");
@@ -311,7 +286,7 @@ void AddCloudPolicyRoutes(Server& server) {
   });
 
   server.Post(kEditor, base + "d/", [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "d", res)) return;
+    if (state->faults->Answer("d", res)) return;
     Json::Value body;
     if (!Body(req, res, body)) return;
     if (!body.isObject()) return Refuse(res, 400, "no object");
@@ -331,26 +306,7 @@ void AddCloudPolicyRoutes(Server& server) {
     Refuse(res, 404, "no such strategy");
   });
 
-  server.Post(kAnyServer, "/_suitesrv/cloudpolicy/fault", [state](Server&, const Request& req, httplib::Response& res) {
-    const std::string route = req.http.get_param_value("route");
-    if (std::none_of(std::begin(kRoutes), std::end(kRoutes), [&](const char* r) { return route == r; }))
-      return Refuse(res, 400, "no such route");
-    std::lock_guard lock(state->lock);
-    if (req.http.get_param_value("clear") == "1") {
-      state->faults.erase(route);
-    } else {
-      Fault fault;
-      fault.silent = req.http.get_param_value("silent") == "1";
-      if (const std::string ms = req.http.get_param_value("ms"); !ms.empty())
-        fault.silentMs = std::clamp(std::atoi(ms.c_str()), 0, 60000);
-      if (const std::string status = req.http.get_param_value("status"); !status.empty())
-        fault.status = std::atoi(status.c_str());
-      if (fault.status < 100 || fault.status > 599) return Refuse(res, 400, "no status");
-      fault.body = req.body;
-      state->faults[route] = fault;
-    }
-    res.set_content("ok", "text/plain");
-  });
+  AddFaultSwitchRoute(server, "/_suitesrv/cloudpolicy/fault", state->faults);
 }
 
 }  // namespace suitesrv

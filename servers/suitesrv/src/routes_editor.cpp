@@ -40,29 +40,22 @@
 
 #include "platform/fileio.h"
 #include "platform/json.h"
+#include "route_faults.h"
 #include "server.h"
 
 namespace suitesrv {
 
 namespace {
 
-struct Fault {
-  int status = 503;
-  bool silent = false;
-  int silentMs = 20000;
-  std::string body;
-};
-
 struct EditorState {
-  std::mutex lock;                      // the snippet files and the switches
-  std::map<std::string, Fault> faults;  // by route name
+  std::mutex lock;  // the snippet files
+  std::shared_ptr<RouteFaults> faults = std::make_shared<RouteFaults>(std::vector<std::string>{
+      "c", "u", "d", "serveralive", "getclientmissedids", "getclientmisseddata", "getservermissedids",
+      "setservermisseddata", "commoncode"});
   // The user of the last id list: the data request names no user (the client
   // sends titles only), so it answers for the user who just asked for ids.
   std::string lastUser;
 };
-
-const char* const kRoutes[] = {"c", "u", "d", "serveralive", "getclientmissedids", "getclientmisseddata",
-                               "getservermissedids", "setservermisseddata", "commoncode"};
 
 std::string LocalTime(std::int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
@@ -71,29 +64,6 @@ std::string LocalTime(std::int64_t seconds) {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
   return text;
-}
-
-// The switch of a route, when one is set (copied out under the lock).
-bool FaultOf(EditorState& state, const std::string& route, Fault& fault) {
-  std::lock_guard lock(state.lock);
-  const auto it = state.faults.find(route);
-  if (it == state.faults.end()) return false;
-  fault = it->second;
-  return true;
-}
-
-// Answers by the route's switch; true when it did (the route does nothing then).
-bool Faulted(EditorState& state, const std::string& route, httplib::Response& res) {
-  Fault fault;
-  if (!FaultOf(state, route, fault)) return false;
-  if (fault.silent) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(fault.silentMs));
-    res.status = 504;
-    return true;
-  }
-  res.status = fault.status;
-  res.set_content(fault.body, "application/json; charset=utf-8");
-  return true;
 }
 
 std::string FileOf(const std::string& user) { return "editor/usercode/" + user + ".json"; }
@@ -163,7 +133,7 @@ void AddEditorRoutes(Server& server) {
   for (const char* route : {"c", "u"}) {
     const std::string name = route;
     server.Post(kEditor, "/api/" + name + "/", [state, name](Server& s, const Request& req, httplib::Response& res) {
-      if (Faulted(*state, name, res)) return;
+      if (state->faults->Answer(name, res)) return;
       Json::Value body;
       if (!Body(req, res, body)) return;
       const std::string user = body["user"].asString();
@@ -185,7 +155,7 @@ void AddEditorRoutes(Server& server) {
     });
   }
   server.Post(kEditor, "/api/d/", [state](Server& s, const Request& req, httplib::Response& res) {
-    if (Faulted(*state, "d", res)) return;
+    if (state->faults->Answer("d", res)) return;
     Json::Value body;
     if (!Body(req, res, body)) return;
     const std::string user = body["user"].asString();
@@ -201,7 +171,7 @@ void AddEditorRoutes(Server& server) {
     Json200(s, res, reply);
   });
   server.Get(kEditor, "/api/v2/usercode/serveralive/", [state](Server&, const Request&, httplib::Response& res) {
-    if (Faulted(*state, "serveralive", res)) return;
+    if (state->faults->Answer("serveralive", res)) return;
     res.set_content("yes", "text/plain; charset=utf-8");
   });
   for (const bool clientMisses : {true, false}) {
@@ -219,7 +189,7 @@ void AddEditorRoutes(Server& server) {
                     if (user.empty()) user = state->lastUser;
                     state->lastUser = user;
                   }
-                  if (Faulted(*state, route, res)) return;
+                  if (state->faults->Answer(route, res)) return;
                   Json::Value server(Json::objectValue);
                   {
                     std::lock_guard lock(state->lock);
@@ -232,7 +202,7 @@ void AddEditorRoutes(Server& server) {
   }
   server.Post(kEditor, "/api/v2/usercode/getclientmisseddata/",
               [state](Server& s, const Request& req, httplib::Response& res) {
-                if (Faulted(*state, "getclientmisseddata", res)) return;
+                if (state->faults->Answer("getclientmisseddata", res)) return;
                 Json::Value body;
                 if (!Body(req, res, body)) return;
                 Json::Value all(Json::objectValue);
@@ -253,7 +223,7 @@ void AddEditorRoutes(Server& server) {
               });
   server.Post(kEditor, "/api/v2/usercode/setservermisseddata/",
               [state](Server& s, const Request& req, httplib::Response& res) {
-                if (Faulted(*state, "setservermisseddata", res)) return;
+                if (state->faults->Answer("setservermisseddata", res)) return;
                 Json::Value body;
                 if (!Body(req, res, body)) return;
                 Json::Value reply(Json::arrayValue);
@@ -280,33 +250,13 @@ void AddEditorRoutes(Server& server) {
                 Json200(s, res, reply);
               });
   server.Get(kEditor, "/api/v1/commoncode/", [state](Server& s, const Request&, httplib::Response& res) {
-    if (Faulted(*state, "commoncode", res)) return;
+    if (state->faults->Answer("commoncode", res)) return;
     std::string body;
     if (!s.ReadData("editor/commoncode.json", body)) body = "[]";
     s.SendData(res, std::move(body), "application/json; charset=utf-8");
   });
 
-  server.Post(kAnyServer, "/_suitesrv/editor/fault", [state](Server&, const Request& req, httplib::Response& res) {
-    const std::string route = req.http.get_param_value("route");
-    bool known = false;
-    for (const char* r : kRoutes) known = known || route == r;
-    if (!known) return BadRequest(res, "no such route");
-    std::lock_guard lock(state->lock);
-    if (req.http.get_param_value("clear") == "1") {
-      state->faults.erase(route);
-    } else {
-      Fault fault;
-      fault.silent = req.http.get_param_value("silent") == "1";
-      if (const std::string ms = req.http.get_param_value("ms"); !ms.empty())
-        fault.silentMs = std::clamp(std::atoi(ms.c_str()), 0, 60000);
-      const std::string status = req.http.get_param_value("status");
-      if (!status.empty()) fault.status = std::atoi(status.c_str());
-      if (fault.status < 100 || fault.status > 599) return BadRequest(res, "no status");
-      fault.body = req.body;
-      state->faults[route] = fault;
-    }
-    res.set_content("ok", "text/plain");
-  });
+  AddFaultSwitchRoute(server, "/_suitesrv/editor/fault", state->faults);
 }
 
 }  // namespace suitesrv

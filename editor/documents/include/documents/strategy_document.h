@@ -16,6 +16,7 @@
 #include "documents/document_prompts.h"
 
 class FormulaStore;
+struct ScriptFuncInfo;
 
 // The code view of the document: the editing component's text, UTF-8.
 class StrategyView {
@@ -165,6 +166,10 @@ class StrategyDocument {
   static std::string FillTemplate(std::string text, const std::string& name, const std::string& time);
 
  private:
+  // The first steps of a build (F5 and the phone build): a system formula
+  // refused, the text saved, the catalogue row found with a plain name. False
+  // once `done` has been told why.
+  bool StartBuild(const char* origin, const BuildReportCallback& done, std::string& text, ScriptFuncInfo& row);
   bool NewFromDialog(const std::string* text);
   struct CompileRun;
   // The compiler and the source files (worker side).
