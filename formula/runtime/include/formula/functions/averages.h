@@ -36,28 +36,22 @@ class XAverage : public FunTemplate {
   // One call on the pass `pass` of its owner, which hands this object its
   // own containers (a caller stepping several averages takes the pass once).
   [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
-    // A stored series of the inputs would take its first value on a new bar.
-    if (pass.update && pass.barCount > 0) m_hasInput = true;
-    const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
-    formula_fn::LatestTwo::Bar x(XAvgValue, pass);
-    if (m_lengthZero) [[unlikely]] {
-      sFcactor = 0;
-      x.Carry();
-      return m_Infinite;
+    // The steady case, what StepGeneral does then: a new bar after at
+    // least one (the input held), the same Length, not read as 0.
+    if (XAvgValue.StepsOnNewBar(pass) && m_hasInput && formula_fn::Bits(Length) == m_lengthBits && !m_lengthZero)
+        [[likely]] {
+      sFcactor = m_factor;
+      const Numeric x1 = XAvgValue.NewBarBefore();
+      const Numeric value = x1 + sFcactor * (NaNAsZero(Price0) - x1);
+      XAvgValue.SetNewBar(value);
+      return value;
     }
-    sFcactor = m_factor;
-    if (!x.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
-    Numeric value = latest;            // on the first bar
-    if (pass.barCount != 1) {
-      const Numeric x1 = x.Before(m_Infinite);
-      value = x1 + sFcactor * (latest - x1);
-    }
-    x.Set(value);
-    return value;
+    return StepGeneral(Price0, Length, pass);
   }
 
  private:
+  // Step's every other case (sums.cpp).
+  [[gnu::noinline]] Numeric StepGeneral(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass);
   [[gnu::noinline]] void TakeLength(Numeric Length) {
     m_lengthBits = formula_fn::Bits(Length);
     m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);
