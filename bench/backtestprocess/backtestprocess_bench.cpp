@@ -1,7 +1,8 @@
 // The whole back-test process, as a user starts it, over 1,000,155 one-minute
 // bars of rb2505 (2,899 trading days, 345 bars a day) from a throw-away
 // installation alone: the day files, the trade-date index, the contract's
-// period file and the fee schedule are in the installation, and the three
+// period file and rb's fee schedule (kept as a run keeps it; a run that finds
+// none ends the benchmark) are in the installation, and the three
 // servers named on the command line refuse every connection. Beside it the
 // plain program plain_macross_csv reads the same bars from a CSV file and
 // runs the same MA cross in plain C++. One iteration runs, in turn:
@@ -191,6 +192,13 @@ void BM_Process(benchmark::State& state) {
     plat::ProgramRun run;
     const double alone = WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args("")); });
     if (run.status != 0) {
+      state.SkipWithError(("backtest: " + run.err).c_str());
+      return;
+    }
+    // Every run prices its trades with the installation's kept schedule: a
+    // run without one would count its commissions as 0, and its files would
+    // be another build's files in no byte of their figures.
+    if (run.err.find("no fee schedule") != std::string::npos) {
       state.SkipWithError(("backtest: " + run.err).c_str());
       return;
     }

@@ -12,6 +12,7 @@
 
 #include "env_watch.h"
 #include "formula/formula.h"
+#include "formula/order_line.h"
 #include "platform/compiled_format.h"
 #include "platform/fileio.h"
 
@@ -19,6 +20,11 @@
 // that file (see WriteFormulaLog). Absent from programs without it.
 extern "C" [[gnu::weak, gnu::visibility("default")]] bool Log_AppendModuleText(const char* path, const char* text,
                                                                              size_t size);
+// The host's log: queues the order line from its fields (formula/order_line.h).
+extern "C" [[gnu::weak, gnu::visibility("default")]] bool Log_AppendModuleOrderLine(const char* path, const char* word,
+                                                                                  int count, double fill, double asked,
+                                                                                  int direction, int buyNum,
+                                                                                  double addPrice);
 
 namespace {
 
@@ -153,14 +159,18 @@ int FormulaBase::BookTrade(SIGNAL_KIND direction, int count, double price1, bool
   m_tradeDataVec.push_back(record);
 
   if (m_handleDatahrType == REAL_DATA && (data.m_tv.sellPrice != 0 || data.m_tv.buyPrice != 0)) {
-    // Made in the thread's own room, kept from order to order.
-    thread_local std::string line;
-    line.clear();
-    plat::AppendCompiled<
-        "%s内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n">(
-        line, kFormulaPhoneBuild ? "" : "策略", count, fill, price1, static_cast<int>(direction), p.nBuyNum,
-        p.dAddPrice);
-    WriteFormulaLog(line);
+    const char* const word = kFormulaPhoneBuild ? "" : "策略";
+    // A host that takes the fields makes the line on its log's thread.
+    if (kFormulaPhoneBuild || Log_AppendModuleOrderLine == nullptr ||
+        !Log_AppendModuleOrderLine(formula_detail::Formula_DefaultLogFile().c_str(), word, count, fill, price1,
+                                   static_cast<int>(direction), p.nBuyNum, p.dAddPrice)) {
+      // Made in the thread's own room, kept from order to order.
+      thread_local std::string line;
+      line.clear();
+      plat::AppendCompiled<kFormulaOrderLine>(line, word, count, fill, price1, static_cast<int>(direction),
+                                              p.nBuyNum, p.dAddPrice);
+      WriteFormulaLog(line);
+    }
   }
 
   // Running average of the side; the counts are changed by the caller.

@@ -131,9 +131,10 @@ std::vector<double> Feed(const std::vector<double>& xs, Call call) {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Equal, or both not a number.
+// Equal (within `tol`), or both not a number.
 inline ::testing::AssertionResult Same(double expected, double actual, double tol = 1e-9) {
   if (std::isnan(expected) && std::isnan(actual)) return ::testing::AssertionSuccess();
+  if (expected == actual) return ::testing::AssertionSuccess();  // infinities too
   if (std::fabs(expected - actual) <= tol) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "expected " << expected << ", got " << actual;
 }

@@ -2,6 +2,7 @@
 // within a bar and replay after a clear.
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -76,6 +77,11 @@ TEST(SumsAndAverages, InvalidInputCountsAsZeroLater) {
   ExpectSeries({N, 1, 3}, Feed<SummationFC>({1, N, 3}, [](SummationFC& f, double x) { return f.Calculate(x, 2); }));
   ExpectSeries({1, 1, 4}, Feed<Cum>({1, N, 3}, [](Cum& f, double x) { return f.Calculate(x); }));
   ExpectSeries({N, N, 4}, Feed<Summation>({N, 1, 3}, [](Summation& f, double x) { return f.Calculate(x, 3); }));
+  // The exponential average reads an invalid input and an invalid value of
+  // the bar before as 0 (an infinite price makes the next one invalid).
+  const double inf = std::numeric_limits<double>::infinity();
+  ExpectSeries({10, 5, 12.5, inf, N, 15},
+               Feed<XAverage>({10, N, 20, inf, 30, 30}, [](XAverage& f, double x) { return f.Calculate(x, 3); }));
 }
 
 TEST(SumsAndAverages, UpdatePassesRecomputeTheSameBar) {

@@ -22,6 +22,7 @@
 #include "foundation/install.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "formula/order_line.h"
 #include "platform/fileio.h"
 #include "platform/format.h"
 #include "platform/installdir.h"
@@ -408,15 +409,65 @@ void Log_FlushBatch() {
   if (t_batchDepth > 0) FlushThreadBatch(Batch());
 }
 
+namespace {
+
+// The calling thread's default log when `path` (absolute) names it, what its
+// batch gathered queued first; null otherwise.
+const QueueFile* ModuleTextFile(const char* path) {
+  if (path == nullptr) return nullptr;
+  const QueueFile& file = ThreadQueueFile();
+  if (file.none) return nullptr;
+  // The same file: the same bytes up to the end of both names.
+  if (std::strncmp(path, file.full.data(), file.full.size()) != 0 || path[file.full.size()] != '\0') return nullptr;
+  QueueGathered();
+  return &file;
+}
+
+// Makes a queued module order line (a plat::LogRecord::Maker): the format
+// made with the record's values, as it stands (no line start, its line end
+// kept).
+void MakeModuleOrderLine(std::string& out, const plat::LogRecord& record) {
+  plat::FormatArg values[8];
+  record.Unpack(values);
+  values[0].text = record.Texts() + values[0].natural;
+  plat::AppendCompiledValues<kFormulaOrderLine>(out, nullptr, 0, false, values);
+}
+
+}  // namespace
+
 extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleText(const char* path, const char* text,
                                                                           size_t size) {
-  if (path == nullptr || text == nullptr) return false;
-  const QueueFile& file = ThreadQueueFile();
-  if (file.none) return false;
-  // The same file: the same bytes up to the end of both names.
-  if (std::strncmp(path, file.full.data(), file.full.size()) != 0 || path[file.full.size()] != '\0') return false;
-  QueueGathered();
-  return plat::QueueLogText(file.full, std::string_view(text, size), file.kept != nullptr);
+  if (text == nullptr) return false;
+  const QueueFile* file = ModuleTextFile(path);
+  return file != nullptr && plat::QueueLogText(file->full, std::string_view(text, size), file->kept != nullptr);
+}
+
+extern "C" __attribute__((visibility("default"))) bool Log_AppendModuleOrderLine(const char* path, const char* word,
+                                                                               int count, double fill, double asked,
+                                                                               int direction, int buyNum,
+                                                                               double addPrice) {
+  if (word == nullptr) return false;
+  const QueueFile* file = ModuleTextFile(path);
+  // A path that does not live for good goes the module's own way (made there, queued as text).
+  if (file == nullptr || file->kept == nullptr) return false;
+  const plat::CompiledArgs<kFormulaOrderLine, const char*, int, double, double, int, int, double> packed(
+      word, count, fill, asked, direction, buyNum, addPrice);
+  constexpr std::size_t kCount = 7;
+  const std::size_t wordBytes = packed.values[0].size;
+  plat::LogRecord* r = plat::BeginLogEntry(plat::LogEntryBytes(kCount, wordBytes));
+  if (r == nullptr) return false;
+  r->make = &MakeModuleOrderLine;
+  r->file = file->kept;
+  r->fileSize = static_cast<std::uint32_t>(file->full.size());
+  r->valueCount = static_cast<std::uint8_t>(kCount);
+  r->textSize = static_cast<std::uint32_t>(wordBytes);
+  r->bound = log_detail::FixedLineBound<kFormulaOrderLine>() + static_cast<std::uint32_t>(wordBytes);
+  plat::FormatArg* v = r->Values();
+  for (std::size_t i = 0; i < kCount; ++i) v[i] = packed.values[i];
+  CopyText(r->Texts(), word, wordBytes);
+  v[0].natural = 0;
+  plat::QueueLogEntry();
+  return true;
 }
 
 LogLines Log_TakeBatch() {
@@ -598,6 +649,16 @@ std::string_view LineStart() { return ::LineStart(); }
 
 void ConvertLineEndsFrom(std::string& text, std::size_t from) { ::ConvertLineEndsFrom(text, from); }
 
+
+bool BeginQueuedLine(QueuedLineHead& head) {
+  const QueueFile& f = ThreadQueueFile();
+  if (f.none) return false;
+  QueueGathered();
+  head.kept = f.kept;
+  head.fileSize = static_cast<std::uint32_t>(f.full.size());
+  head.start = ::LineStart();
+  return true;
+}
 
 void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
                       const char* origin, std::size_t originSize, const plat::FormatArg* values, std::size_t count) {

@@ -740,6 +740,58 @@ TEST(Log, AModulesTextForTheDefaultLogTakesItsPlaceAmongTheThreadsLines) {
   File_SetLogFilePath("");
 }
 
+// A module's order line handed as its fields is queued in its place among
+// the thread's lines and made on the log's thread as the module would make
+// it (printf's rules, its "\r\n" kept, no line start); other files are left
+// to the module.
+TEST(Log, AModulesOrderLineIsMadeFromItsFieldsInItsPlace) {
+  suitetest::TempInstallDir dir;
+  const std::string log = dir / "system/error/formula.txt";
+  EXPECT_FALSE(Log_AppendModuleOrderLine(log.c_str(), "策略", 1, 1, 1, 1, 1, 0));  // no default log
+  File_SetLogFilePath("system/error/formula.txt");
+  struct Case {
+    const char* word;
+    int count;
+    double fill, asked;
+    int direction, buyNum;
+    double addPrice;
+  };
+  const Case cases[] = {
+      {"策略", 2, 3501.5, 3500, 1, 3, 0.5},
+      {"策略", -1, 0.125, -2.675, 4, 0, -0.005},  // halves rounded as printf rounds them
+      {"", 7, 1e12, 1.0 / 3, 2, 12345678, 99.995},
+  };
+  {
+    LogBatch batch;
+    Log_Default("Order", "before it");
+    for (const Case& c : cases)
+      EXPECT_TRUE(Log_AppendModuleOrderLine(log.c_str(), c.word, c.count, c.fill, c.asked, c.direction, c.buyNum,
+                                            c.addPrice));
+    const std::string other = dir / "system/error/other.txt";
+    EXPECT_FALSE(Log_AppendModuleOrderLine(other.c_str(), "策略", 1, 1, 1, 1, 1, 0));
+    EXPECT_FALSE(Log_AppendModuleOrderLine(nullptr, "策略", 1, 1, 1, 1, 1, 0));
+    Log_Default("Order", "after it");
+  }
+  std::string expected;
+  for (const Case& c : cases) {
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "%s内部成功发单  count=%d,price=%.2f  外部实际价格=%.2f 方向=%d 参数nBuyNum=%d 参数dAddPrice=%.2f\r\n",
+                  c.word, c.count, c.fill, c.asked, c.direction, c.buyNum, c.addPrice);
+    expected += line;
+  }
+  EXPECT_EQ(expected.substr(0, 123),
+            "策略内部成功发单  count=2,price=3501.50  外部实际价格=3500.00 方向=1 参数nBuyNum=3 参数dAddPrice=0.50\r\n");
+  const std::string written = dir.read("system/error/formula.txt");
+  const std::size_t before = written.find("<Order>:before it\n");
+  ASSERT_NE(before, std::string::npos) << written;
+  const std::size_t from = before + std::string("<Order>:before it\n").size();
+  EXPECT_EQ(written.substr(from, expected.size()), expected) << written;
+  EXPECT_NE(written.find("<Order>:after it\n", from + expected.size()), std::string::npos) << written;
+  EXPECT_FALSE(dir.exists("system/error/other.txt"));
+  File_SetLogFilePath("");
+}
+
 TEST(Log, DefaultLogRotatesOnlyPastFiveMiB) {
   suitetest::TempInstallDir dir;
   const std::string log = "system/error/formula.txt";

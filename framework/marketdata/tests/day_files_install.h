@@ -2,8 +2,8 @@
 // the history service leaves it: one day file a trading day (345 bars: 21:01-
 // 23:00 of the evening before, 09:01-10:15, 10:31-11:30, 13:31-15:00), the
 // trade-date index and the contract's period file, beside a copy of the
-// built installation's "update/" and "config/" (holidays, trading times,
-// fees). A back-test or optimiser run needs no server for it: give the
+// built installation's "update/" and "config/" (holidays, trading times)
+// and rb's fee schedule kept as a run keeps it. A back-test or optimiser run needs no server for it: give the
 // programs refusing server addresses.
 #pragma once
 
@@ -88,6 +88,17 @@ inline DayFileHistory WriteDayFileHistory(const suitetest::TempInstallDir& insta
     fs::copy(suite + "/" + folder, install / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
   if (ec || days == 0) {
     history.error = days == 0 ? "no whole day of bars" : "cannot copy the built installation: " + ec.message();
+    return history;
+  }
+  // rb's fee schedule as the sample business server gives it, kept where a
+  // run keeps the schedule it fetched: the runs here reach no server, and the
+  // built installation's config/ holds a kept schedule only when a program
+  // run there fetched one (what it holds is whatever ran there last).
+  fs::create_directories(install / "config/fee", ec);
+  fs::copy_file(suite + "/serverdata/md/fee/rb.json", install / "config/fee/rb.json",
+                fs::copy_options::overwrite_existing, ec);
+  if (ec) {
+    history.error = "cannot copy the sample fee schedule of rb: " + ec.message();
     return history;
   }
   std::set<std::time_t> holidays;

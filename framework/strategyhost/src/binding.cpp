@@ -275,13 +275,20 @@ bool Pm_UpdatePolicy(PolicyOwnerKey key, const TickValue& tick) {
 void Pm_UpdatePolicyOfKey(PolicyOwnerKey key, const TickValue& tick) {
   // The worker's run: other owners run beside it.
   host_detail::OwnerRun ownerRun(key);
-  const auto& runLists = S().runListMap;
-  const auto run = runLists.find(key);
-  if (run == runLists.end()) return;
+  auto& state = S();
+  const auto run = state.runListMap.find(key);
+  if (run == state.runListMap.end()) return;
   const std::vector<int>& runList = run->second;
+  // The owner's instances, looked up once: the map only gains owners (and
+  // an owner's list only gains instances) while runs go on, as the run list
+  // held above does.
+  const auto instances = state.instanceMap.find(key);
+  if (instances == state.instanceMap.end()) return;
   for (size_t i = 0; i < runList.size(); ++i) {
-    PolicyInstanceInfo* e = host_detail::Find(key, runList[i]);
-    if (e == nullptr || !Pm_IsRunnable(*e, 2) || e->formulaDataVec.empty()) continue;
+    const int index = runList[i];
+    if (index < 0 || static_cast<size_t>(index) >= instances->second.size()) continue;
+    PolicyInstanceInfo* e = &instances->second[static_cast<size_t>(index)];
+    if (!Pm_IsRunnable(*e, 2) || e->formulaDataVec.empty()) continue;
     FormulaDataFunClass& record = *e->formulaDataVec.front();
     std::vector<TickValue>& bars = NewBars();
     Kline_UpdateKLine(record, bars);

@@ -180,6 +180,28 @@ Numeric XAverage::Calculate(Numeric Price0, Numeric Length) {
   return Step(Price0, Length, Pass());
 }
 
+Numeric XAverage::StepGeneral(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
+  // A stored series of the inputs would take its first value on a new bar.
+  if (pass.update && pass.barCount > 0) m_hasInput = true;
+  const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
+  if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+  formula_fn::LatestTwo::Bar x(XAvgValue, pass);
+  if (m_lengthZero) [[unlikely]] {
+    sFcactor = 0;
+    x.Carry();
+    return m_Infinite;
+  }
+  sFcactor = m_factor;
+  if (!x.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
+  Numeric value = latest;            // on the first bar
+  if (pass.barCount != 1) {
+    const Numeric x1 = x.Before(m_Infinite);
+    value = x1 + sFcactor * (latest - x1);
+  }
+  x.Set(value);
+  return value;
+}
+
 Numeric EMA::Calculate(Numeric Price0, Numeric Length) {
   return Step(Price0, Length, Pass());
 }

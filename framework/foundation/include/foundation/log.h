@@ -12,9 +12,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/compiled_format.h"
 #include "platform/logqueue.h"
@@ -142,6 +144,83 @@ void MakeQueuedLine(std::string& out, const plat::LogRecord& record) {
 // `originSize` is the length of `origin` (0 for none).
 void QueueDefaultLine(plat::LogRecord::Maker make, std::uint32_t fixedBound, std::uint64_t textArguments,
                       const char* origin, std::size_t originSize, const plat::FormatArg* values, std::size_t count);
+
+// What a queued line of the calling thread's default log begins with: the
+// file's path where it lives for good (null: it does not, and the line goes
+// through QueueDefaultLine) and the line's start this second.
+struct QueuedLineHead {
+  const char* kept = nullptr;
+  std::uint32_t fileSize = 0;
+  std::string_view start;
+};
+// The head of the next queued line into `head`, what the thread's batch
+// gathered queued first; false when there is no default log (nothing to
+// queue). The calling thread.
+bool BeginQueuedLine(QueuedLineHead& head);
+
+// `n` bytes at `from` copied to `to` (a text of a queued line).
+[[gnu::always_inline]] inline void CopyQueuedText(char* to, const char* from, std::size_t n) {
+  if (n <= 32) {
+    plat::format_detail::CopyShort(to, from, n);
+  } else {
+    std::memcpy(to, from, n);
+  }
+}
+
+// QueueDefaultLine for `kCount` values whose texts are the arguments of the
+// bits of `kTexts`, known where the line is written: the same entry, its
+// sizes added and its values and texts copied without a loop over a mask.
+template <std::size_t kCount, std::uint64_t kTexts>
+[[gnu::noinline]] void QueueLineOf(plat::LogRecord::Maker make, std::uint32_t fixedBound, const char* origin,
+                                   std::size_t originSize, const plat::FormatArg* values) {
+  QueuedLineHead head;
+  if (!BeginQueuedLine(head)) return;
+  const auto eachText = [&]<typename Step, std::size_t... I>(Step step, std::index_sequence<I...>) {
+    (([&] {
+       if constexpr (((kTexts >> I) & 1) != 0) step(I);
+     }()),
+     ...);
+  };
+  std::size_t textBytes = 0;
+  eachText([&](std::size_t i) { textBytes += values[i].size; }, std::make_index_sequence<kCount>{});
+  const std::size_t headBytes = head.start.size() + originSize + 2;
+  const std::size_t texts = headBytes + textBytes;
+  plat::LogRecord* r = head.kept != nullptr && headBytes <= 0xffff
+                           ? plat::BeginLogEntry(plat::LogEntryBytes(kCount, texts))
+                           : nullptr;
+  if (r == nullptr) [[unlikely]] {
+    QueueDefaultLine(make, fixedBound, kTexts, origin, originSize, values, kCount);
+    return;
+  }
+  // The rest of the fresh header stays as BeginLogEntry made it (no path among the texts).
+  r->make = make;
+  r->file = head.kept;
+  r->fileSize = head.fileSize;
+  r->valueCount = static_cast<std::uint8_t>(kCount);
+  r->headSize = static_cast<std::uint16_t>(headBytes);
+  r->textSize = static_cast<std::uint32_t>(texts);
+  r->bound = fixedBound + static_cast<std::uint32_t>(texts);
+  plat::FormatArg* v = r->Values();
+  for (std::size_t i = 0; i < kCount; ++i) v[i] = values[i];
+  char* p = reinterpret_cast<char*>(v + kCount);
+  plat::format_detail::CopyShort(p, head.start.data(), head.start.size());
+  p += head.start.size();
+  CopyQueuedText(p, origin, originSize);
+  p += originSize;
+  *p++ = '>';
+  *p++ = ':';
+  std::uint32_t at = static_cast<std::uint32_t>(headBytes);
+  eachText(
+      [&](std::size_t i) {
+        plat::FormatArg& a = v[i];
+        CopyQueuedText(p, a.text, a.size);
+        p += a.size;
+        a.natural = at;
+        at += static_cast<std::uint32_t>(a.size);
+      },
+      std::make_index_sequence<kCount>{});
+  plat::QueueLogEntry();
+}
 }  // namespace log_detail
 
 // Log_Default with a format the compiler reads and checks against the
@@ -160,9 +239,9 @@ template <plat::format_detail::Literal F, typename... Args>
 [[gnu::always_inline]] inline void Log_DefaultCompiled(const char* origin, const Args&... args) {
   static_assert(sizeof...(Args) <= 64, "at most 64 arguments");
   const plat::CompiledArgs<F, Args...> packed(args...);
-  log_detail::QueueDefaultLine(&log_detail::MakeQueuedLine<F>, log_detail::FixedLineBound<F>(),
-                               log_detail::TextArguments<F>(), origin,
-                               origin != nullptr ? __builtin_strlen(origin) : 0, packed.values, sizeof...(Args));
+  log_detail::QueueLineOf<sizeof...(Args), log_detail::TextArguments<F>()>(
+      &log_detail::MakeQueuedLine<F>, log_detail::FixedLineBound<F>(), origin,
+      origin != nullptr ? __builtin_strlen(origin) : 0, packed.values);
 }
 template <plat::format_detail::Literal F, typename... Args>
 void Log_AppendLineCompiled(std::string& out, const char* origin, const Args&... args) {
@@ -238,3 +317,11 @@ void Log_PassBatchBarrier();
 // writes it itself. A module carries its own copy of the file code and
 // finds this by name, so every program that links this library exports it.
 extern "C" bool Log_AppendModuleText(const char* path, const char* text, size_t size);
+// A formula module's order line (formula/order_line.h) for the file at
+// `path`, offered to the host as its fields: true when `path` is the calling
+// thread's default log file and the line is queued in its place among the
+// thread's lines, to be made on the log's thread byte for byte as the module
+// makes it (plat::AppendCompiled<kFormulaOrderLine>); false otherwise, and
+// the module makes the line itself. Exported as Log_AppendModuleText is.
+extern "C" bool Log_AppendModuleOrderLine(const char* path, const char* word, int count, double fill, double asked,
+                                          int direction, int buyNum, double addPrice);

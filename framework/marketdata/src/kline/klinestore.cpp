@@ -337,7 +337,8 @@ size_t Kline_ReadKLine(const std::string& key, size_t from, TickValue* out, size
 
 void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& out) {
   if (consumer.m_kDataHandle.empty()) return;
-  std::lock_guard guard(S().lock);
+  auto& state = S();
+  std::lock_guard guard(state.lock);
   // The stores this thread's strategies read, found again without the map
   // while none was taken away (a worker updates the same few on every quote).
   struct Found {
@@ -349,16 +350,16 @@ void Kline_UpdateKLine(FormulaDataFunClass& consumer, std::vector<TickValue>& ou
   thread_local size_t next = 0;
   KLineStore* store = nullptr;
   for (const Found& f : found) {
-    if (f.gone == S().storesGone && f.key == consumer.m_kDataHandle) {
+    if (f.gone == state.storesGone && f.key == consumer.m_kDataHandle) {
       store = f.store;
       break;
     }
   }
   if (store == nullptr) {
-    const auto it = S().stores.find(consumer.m_kDataHandle);
-    if (it == S().stores.end()) return;
+    const auto it = state.stores.find(consumer.m_kDataHandle);
+    if (it == state.stores.end()) return;
     store = it->second.get();
-    found[next] = {S().storesGone, consumer.m_kDataHandle, store};
+    found[next] = {state.storesGone, consumer.m_kDataHandle, store};
     next = (next + 1) % found.size();
   }
   if (store->m_pKLine) store->UpdateKLine(consumer, out);

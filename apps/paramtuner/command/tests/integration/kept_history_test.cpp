@@ -83,6 +83,8 @@ TEST_F(KeptHistory, ThreeBacktestsLeaveOneWholeJoinedFileAndNoTemporaryFile) {
     const plat::ProgramRun r = Backtest(out);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("not kept"), std::string::npos) << r.err;
+    // The installation's kept schedule prices the trades, whatever the built one holds.
+    EXPECT_EQ(r.err.find("no fee schedule"), std::string::npos) << r.err;
     const std::vector<std::string> joined = Joined();
     ASSERT_EQ(joined.size(), 1u) << "after run " << run << ": " << ::testing::PrintToString(joined);
     EXPECT_TRUE(IsKeptFile(joined[0])) << joined[0];

@@ -27,7 +27,14 @@ class XAverage : public FunTemplate {
   // The same for the price `price` of the bars, or the caller's series
   // `series`: only the newest value is read, so none is kept.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
-    return Step(NewestBarPrice(price), Length, Pass());
+    const formula_fn::BarPass& pass = Pass();
+    // Step's steady case (two bars or more) reads the newest bar's price itself.
+    if (Steady(pass, Length) && (price != SeriesInput::kClose || pass.closeReadable)) [[likely]] {
+      const TickValue& bar = pass.barData[pass.barCount - 1];
+      return SteadyStep(price == SeriesInput::kOpen ? bar.open : price == SeriesInput::kHigh ? bar.high
+                        : price == SeriesInput::kLow ? bar.low : bar.close);
+    }
+    return StepGeneral(NewestBarPrice(price), Length, pass);
   }
   [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
     return Step(NsRight(series, 0), Length, Pass());
@@ -36,28 +43,26 @@ class XAverage : public FunTemplate {
   // One call on the pass `pass` of its owner, which hands this object its
   // own containers (a caller stepping several averages takes the pass once).
   [[gnu::always_inline]] Numeric Step(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass) {
-    // A stored series of the inputs would take its first value on a new bar.
-    if (pass.update && pass.barCount > 0) m_hasInput = true;
-    const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
-    if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
-    formula_fn::LatestTwo::Bar x(XAvgValue, pass);
-    if (m_lengthZero) [[unlikely]] {
-      sFcactor = 0;
-      x.Carry();
-      return m_Infinite;
-    }
-    sFcactor = m_factor;
-    if (!x.Held()) return m_Infinite;  // nothing stored yet: the write is dropped
-    Numeric value = latest;            // on the first bar
-    if (pass.barCount != 1) {
-      const Numeric x1 = x.Before(m_Infinite);
-      value = x1 + sFcactor * (latest - x1);
-    }
-    x.Set(value);
-    return value;
+    if (Steady(pass, Length)) [[likely]] return SteadyStep(Price0);
+    return StepGeneral(Price0, Length, pass);
   }
 
  private:
+  // The steady case, what StepGeneral does then: a new bar after at least
+  // one (so two bars or more; the input held), the same Length, not read as 0.
+  [[gnu::always_inline]] bool Steady(const formula_fn::BarPass& pass, Numeric Length) const {
+    return XAvgValue.StepsOnNewBar(pass) && m_hasInput && formula_fn::Bits(Length) == m_lengthBits && !m_lengthZero;
+  }
+  // Its step with the new bar's value `Price0`.
+  [[gnu::always_inline]] Numeric SteadyStep(Numeric Price0) {
+    sFcactor = m_factor;
+    const Numeric x1 = XAvgValue.NewBarBefore();
+    const Numeric value = x1 + sFcactor * (NaNAsZero(Price0) - x1);
+    XAvgValue.SetNewBar(value);
+    return value;
+  }
+  // Step's every other case (sums.cpp).
+  [[gnu::noinline]] Numeric StepGeneral(Numeric Price0, Numeric Length, const formula_fn::BarPass& pass);
   [[gnu::noinline]] void TakeLength(Numeric Length) {
     m_lengthBits = formula_fn::Bits(Length);
     m_lengthZero = Double_Compare(Length, 0, COMPARE_EQUAL);

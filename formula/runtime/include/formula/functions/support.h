@@ -81,6 +81,19 @@ class LatestTwo {
     m_now = m_before = 0;
   }
   Numeric back() const { return m_now; }  // size() > 0
+  // A pass that opens a new bar of `barCount` bars, the series holding one
+  // value less and at least one (what Bar's steady case finds): the value
+  // of the bar before, a NaN as 0, as Bar::Before reads it there.
+  [[gnu::always_inline]] bool StepsOnNewBar(const BarPass& pass) const {
+    return pass.update && m_size != 0 && m_size + 1 == pass.barCount;
+  }
+  [[gnu::always_inline]] Numeric NewBarBefore() const { return NaNAsZero(m_now); }
+  // Then Bar's Set of the new bar's value.
+  [[gnu::always_inline]] void SetNewBar(Numeric value) {
+    m_before = m_now;
+    ++m_size;
+    m_now = value;
+  }
 
   // The current bar's value, as FN_CARRY carries it and the call then sets
   // it, in one step: the value of the bar before as NsRight(s, 1) reads it
