@@ -652,7 +652,12 @@ void ConvertLineEndsFrom(std::string& text, std::size_t from) { ::ConvertLineEnd
 
 bool BeginQueuedLine(QueuedLineHead& head) {
   const QueueFile& f = ThreadQueueFile();
-  if (f.none) return false;
+  if (f.none) {
+    // No path yet: QueueDefaultLine makes the line for standard error when asked to.
+    if (!g_unsetDefaultToStderr.load(std::memory_order_relaxed)) return false;
+    head.kept = nullptr;
+    return true;
+  }
   QueueGathered();
   head.kept = f.kept;
   head.fileSize = static_cast<std::uint32_t>(f.full.size());

@@ -154,8 +154,8 @@ struct QueuedLineHead {
   std::string_view start;
 };
 // The head of the next queued line into `head`, what the thread's batch
-// gathered queued first; false when there is no default log (nothing to
-// queue). The calling thread.
+// gathered queued first; false when the line goes nowhere (no default log,
+// standard error not asked for). The calling thread.
 bool BeginQueuedLine(QueuedLineHead& head);
 
 // `n` bytes at `from` copied to `to` (a text of a queued line).
