@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "../src/compose.h"
 #include "foundation/install.h"
@@ -29,6 +30,12 @@
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "ui/prompt.h"
+#include "settings/setfiletojson.h"
+#include "strategyhost/modallist.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
+#include "workspace/custom_graph.h"
 #include "workspace/graph_pane_factory.h"
 #include "workspace/page_window.h"
 
@@ -47,6 +54,31 @@ std::string RuntimeDir() {
   std::filesystem::create_directories(folder, ec);
   return folder;
 }
+
+// The K-line panes of the page's current page, in pane order.
+std::vector<CQRXCustomGraph*> KLinePanes(CQRXWnd* chart) {
+  std::vector<CQRXCustomGraph*> out;
+  PageLayoutRecord* page = chart ? chart->WorkSpace().CurrentPage() : nullptr;
+  if (page == nullptr) return out;
+  for (PaneRect& pane : page->panes) {
+    if (pane.nKind != PANE_GRAPH || !pane.pWnd) continue;
+    if (CQRXCustomGraph* graph = pane.pWnd->Graph()) out.push_back(graph);
+  }
+  return out;
+}
+
+std::string ContractNameOf(const std::string& code) {
+  InstrumentDetailInfo info;
+  CFuturesInstrumentInfo::GetCodeInfo(code, info);
+  return info.strInstrumentName.empty() ? code : info.strInstrumentName;
+}
+
+// The owners of the K-line panes' bar data during a replay: set on the
+// window thread at the start, read by the sender for every tick.
+struct ReplayChartOwners {
+  std::mutex lock;
+  std::vector<PolicyOwnerKey> keys;
+};
 }  // namespace
 
 CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
@@ -71,6 +103,60 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   services.dispatchTick = [page](const QuoteRecord& quote) {
     if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
   };
+  // The run controls over the engine, the chart page and the trading core.
+  services.engine = &engine;
+  services.chartPanes = [page] {
+    std::vector<ReplayChartPane> out;
+    for (CQRXCustomGraph* graph : KLinePanes(page->load())) {
+      const std::string code = graph->m_graph.m_instr.contractCode;
+      out.push_back({ContractNameOf(code), code});
+    }
+    return out;
+  };
+  services.focusedChartCode = [page]() -> std::string {
+    CQRXCustomGraph* graph = page->load() ? page->load()->FocusedGraph() : nullptr;
+    return graph ? graph->m_graph.m_instr.contractCode : "";
+  };
+  services.contractName = ContractNameOf;
+  services.clearFocusedDrawings = [page] {
+    if (CQRXWnd* chart = page->load()) chart->DeleteFocusedDrawings();
+  };
+  services.setFocusedCycle = [page](int count, int unitSeconds) {
+    if (CQRXWnd* chart = page->load()) chart->ChangeFocusedGraphCycle(count, unitSeconds);
+  };
+  services.selectDrawTool = [page](int tool, int variant) {
+    CQRXWnd* chart = page->load();
+    if (chart == nullptr) return;
+    // Tool 23 places signals, the variant says which.
+    if (tool == kToolSignal) chart->EnterSignalMode(variant);
+    else chart->SetDrawTool(tool - 1);
+  };
+  auto owners = std::make_shared<ReplayChartOwners>();
+  services.prepareCharts = [page, owners](std::int64_t startTime) {
+    std::vector<PolicyOwnerKey> keys;
+    for (CQRXCustomGraph* graph : KLinePanes(page->load())) {
+      const PolicyOwnerKey key = graph->OwnerKey();
+      // The bars so far go; the history up to the day before the first
+      // replayed day comes back (at most 1000 bars), then the replay's ticks.
+      Pm_ClearData(key, false, 0);
+      graph->StartRepaintTimer(kChartRefreshMs);
+      graph->ResetPlayCursor();
+      Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kRealData);
+      keys.push_back(key);
+    }
+    std::lock_guard hold(owners->lock);
+    owners->keys = std::move(keys);
+  };
+  services.chartTick = [owners](const TickValue& tick) {
+    std::lock_guard hold(owners->lock);
+    for (const PolicyOwnerKey key : owners->keys) Pm_ModalPlayBackCalPolicy(key, tick);
+  };
+  services.resetTrading = [](double capital) {
+    TradeSetEnv(ENV_HIS_SIM);
+    Trade_ResetPlaybackTrading(capital);
+    Modal_InitAllModalForTickreel();
+  };
+  services.settingsFile = File_GetInstallDir() + UI_GetUserSettingFile(17);
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
   };
