@@ -81,7 +81,7 @@ struct ReplayChartOwners {
 };
 }  // namespace
 
-CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, IndicatorChooser::Source catalogue) {
   CTickreelDlg::Services services;
   services.replayRunning = [&engine] { return engine.IsRunning(); };
   // The panes: the data panes over the trading core and the strategy host;
@@ -89,11 +89,11 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   // The chart page takes the replayed quotes once it is made (the engine's
   // sender thread hands them; the page queues them onto its own).
   auto page = std::make_shared<std::atomic<CQRXWnd*>>(nullptr);
-  services.makePane = [sources = ReplayPaneSources::TradingCore(), page](ReplayPane pane,
-                                                                          QWidget* parent) -> QWidget* {
+  services.makePane = [sources = ReplayPaneSources::TradingCore(), page, catalogue](ReplayPane pane,
+                                                                                     QWidget* parent) -> QWidget* {
     auto* window = static_cast<CTickreelDlg*>(parent);
     if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
-    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
+    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>(catalogue));
     chart->WorkSpace().ReadWorkSpaceList();
     chart->RebuildPanes();
     QObject::connect(chart, &QObject::destroyed, [page] { page->store(nullptr); });
@@ -135,13 +135,20 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   services.prepareCharts = [page, owners](std::int64_t startTime) {
     std::vector<PolicyOwnerKey> keys;
     for (CQRXCustomGraph* graph : KLinePanes(page->load())) {
+      // The pane becomes a playback pane: its indicators compute on the
+      // replayed bars (history mode), its drawings stay its own.
+      if (graph->m_nPlaybackMode != 1) {
+        Json::Value object;
+        graph->GetPageJson(object);
+        graph->LoadPlaybackPageJson(object, graph->m_graph.m_instr.contractCode);
+      }
       const PolicyOwnerKey key = graph->OwnerKey();
       // The bars so far go; the history up to the day before the first
       // replayed day comes back (at most 1000 bars), then the replay's ticks.
       Pm_ClearData(key, false, 0);
       graph->StartRepaintTimer(kChartRefreshMs);
       graph->ResetPlayCursor();
-      Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kRealData);
+      Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kHisData);
       keys.push_back(key);
     }
     std::lock_guard hold(owners->lock);
@@ -149,7 +156,7 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   };
   services.chartTick = [owners](const TickValue& tick) {
     std::lock_guard hold(owners->lock);
-    for (const PolicyOwnerKey key : owners->keys) Pm_ModalPlayBackCalPolicy(key, tick);
+    for (const PolicyOwnerKey key : owners->keys) Pm_PlayBackCalPolicy(key, tick);
   };
   services.resetTrading = [](double capital) {
     TradeSetEnv(ENV_HIS_SIM);

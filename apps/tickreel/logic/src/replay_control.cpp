@@ -102,6 +102,9 @@ bool ReplayController::StartReplay() {
   m_port.ResetTrading(m_dCapital);
   const int speed = m_port.Speed();
   m_port.SetStrategiesRunMode(2);
+  // The K-line panes are ready before the first tick: their history is in
+  // and they take the replay's bars from its first tick on.
+  m_port.PrepareCharts(start);
   m_port.EngineStart(codes, Replay_DayText(start, false), Replay_DayText(end, false), speed);
   int dayCount = 0, daysSent = 0;
   m_port.EngineProgress(dayCount, daysSent);
@@ -110,7 +113,6 @@ bool ReplayController::StartReplay() {
   m_line = Replay_SettingsLine(m_dCapital, static_cast<double>(start), static_cast<double>(end),
                                std::atoi(m_port.CycleCountText().c_str()), m_port.CycleUnitIndex(), speed);
   m_port.SaveSettingsLine(m_line);
-  m_port.PrepareCharts(start);
   m_port.RefreshFundPanel();
   return true;
 }

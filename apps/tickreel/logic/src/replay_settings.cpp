@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "foundation/jsonconfig.h"
@@ -82,5 +83,8 @@ std::optional<std::string> ReplaySettingsFile::ReadLine() const {
 bool ReplaySettingsFile::WriteLine(const std::string& line) const {
   Json::Value root(Json::objectValue);
   root["data"] = line;
+  // A new user's folder is made with the first file.
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(m_path).parent_path(), ec);
   return Json_WriteFile(m_path, root);
 }

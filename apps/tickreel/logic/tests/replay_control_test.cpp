@@ -164,8 +164,9 @@ TEST_F(ReplayRunControl, AStartRunsItsStepsInOrderWithTheRecordAndTheSettingsLin
   port.unit = 0;
   ReplayController control(port, memory);
   ASSERT_TRUE(control.StartReplay());
-  const std::vector<std::string> want = {"lock", "clear drawings", "trading 500000", "run mode 2", "start 80",
-                                         "progress", "arm 1511", "save", "charts 1740931200", "fund"};
+  // The charts are made ready before the engine's first tick.
+  const std::vector<std::string> want = {"lock", "clear drawings", "trading 500000", "run mode 2", "charts 1740931200",
+                                         "start 80", "progress", "arm 1511", "save", "fund"};
   EXPECT_EQ(port.calls, want);
   // Pane order, duplicates kept; the days as YYYYMMDD.
   EXPECT_EQ(port.startCodes, (std::vector<std::string>{"rb2505", "rb2505", "cu2505"}));
