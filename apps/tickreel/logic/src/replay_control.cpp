@@ -101,10 +101,10 @@ bool ReplayController::StartReplay() {
   for (const ReplayChartPane& pane : m_port.ChartPanes()) codes.push_back(pane.code);
   m_port.ResetTrading(m_dCapital);
   const int speed = m_port.Speed();
-  m_port.SetStrategiesRunMode(2);
   // The K-line panes are ready before the first tick: their history is in
   // and they take the replay's bars from its first tick on.
   m_port.PrepareCharts(start);
+  m_port.SetStrategiesRunMode(2);
   m_port.EngineStart(codes, Replay_DayText(start, false), Replay_DayText(end, false), speed);
   int dayCount = 0, daysSent = 0;
   m_port.EngineProgress(dayCount, daysSent);
@@ -197,10 +197,13 @@ void ReplayController::OnProgressTimer() {
 }
 
 void ReplayController::OnReplayEnd() {
+  int dayCount = 0, daysSent = 0;
+  m_port.EngineProgress(dayCount, daysSent);
   m_port.SetLocked(false);
   m_port.SetProgressTimer(false);
   m_port.SetProgressPosition(0);
   m_port.EngineStop();
+  if (dayCount == 0) m_port.Box(kTextNoTickData, ReplayBox::Warning);
 }
 
 void ReplayController::OnDrawToolMsg(int t) {

@@ -104,8 +104,9 @@ struct Port : ReplayRunPort {
     calls.push_back("stop");
   }
   void EngineSetSpeed(int s) override { calls.push_back("speed " + std::to_string(s)); }
+  int dayCount = 5;
   void EngineProgress(int& days, int& sent) override {
-    days = 5;
+    days = dayCount;
     sent = running ? 2 : 0;
   }
 };
@@ -165,7 +166,7 @@ TEST_F(ReplayRunControl, AStartRunsItsStepsInOrderWithTheRecordAndTheSettingsLin
   ReplayController control(port, memory);
   ASSERT_TRUE(control.StartReplay());
   // The charts are made ready before the engine's first tick.
-  const std::vector<std::string> want = {"lock", "clear drawings", "trading 500000", "run mode 2", "charts 1740931200",
+  const std::vector<std::string> want = {"lock", "clear drawings", "trading 500000", "charts 1740931200", "run mode 2",
                                          "start 80", "progress", "arm 1511", "save", "fund"};
   EXPECT_EQ(port.calls, want);
   // Pane order, duplicates kept; the days as YYYYMMDD.
@@ -193,6 +194,12 @@ TEST_F(ReplayRunControl, APageWithoutKLinePanesStartsWithNoCodes) {
   EXPECT_TRUE(port.startCodes.empty());
   EXPECT_TRUE(control.ContractChoices().empty());
   EXPECT_EQ(control.CurrentCode(), "");
+  // The engine finds no day: its end notice unlocks the window and says so.
+  port.dayCount = 0;
+  control.OnReplayEnd();
+  EXPECT_FALSE(port.locked);
+  EXPECT_FALSE(port.running);
+  EXPECT_EQ(port.boxes, std::vector<std::string>{kTextNoTickData});
 }
 
 TEST_F(ReplayRunControl, PauseRestartStopAndTheEndKeepTheirRules) {
@@ -215,9 +222,10 @@ TEST_F(ReplayRunControl, PauseRestartStopAndTheEndKeepTheirRules) {
   EXPECT_EQ(port.boxes.back(), std::string(kTextStopRunning) + " [yes/no]");
   EXPECT_TRUE(port.calls.empty());
   EXPECT_TRUE(port.running);
-  // The end keeps the pause text.
+  // The end keeps the pause text; a replay that had days says nothing.
   control.OnReplayEnd();
   EXPECT_EQ(port.calls, (std::vector<std::string>{"unlock", "kill 1511", "stop"}));
+  EXPECT_EQ(port.boxes.size(), 1u);
   EXPECT_EQ(port.pause, kTextResume);
   EXPECT_EQ(port.progress, 0);
   // Restart while idle: no question, stop then start.

@@ -269,6 +269,18 @@ TEST(ReplayRun, BadInputStartsNothing) {
     EXPECT_FALSE(w.engine.IsRunning());
     EXPECT_TRUE(w.LockedControlsEnabled(true));
   }
+  // A page without K-line panes: the replay ends at once, said, and the
+  // window is never left running.
+  w.Page()->ReplacePaneWithList("自选", 0);
+  ASSERT_TRUE(w.Page()->FocusedGraph() == nullptr);
+  w.answers->messageBoxes.clear();
+  static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL))->setText("1000000");
+  w.SetDays(today.addDays(-3), today);
+  w.Click(IDC_BTN_START);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !w.engine.IsRunning(); }, 5000));
+  EXPECT_TRUE(w.LockedControlsEnabled(true));
+  ASSERT_EQ(w.answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(w.answers->messageBoxes[0].text, kTextNoTickData);
   // A capital typed above 1亿 goes back to the last accepted one.
   auto* capital = static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL));
   capital->clear();

@@ -27,6 +27,8 @@ inline constexpr const char* kTextCycleDays = "K线周期以日为单位，请�
 inline constexpr const char* kTextNoCycleWhileRunning = "回放中不可以设置K线周期！";
 inline constexpr const char* kTextNoContractWhileRunning = "回放过程中不允许切换合约！";
 inline constexpr const char* kTextRunFirst = "请先运行回放！";
+// The end of a replay that found no day to replay (no K-line pane, no file in the range).
+inline constexpr const char* kTextNoTickData = "回放区间内没有TICK数据！";
 inline constexpr const char* kTextPause = "暂  停";
 inline constexpr const char* kTextResume = "启  动";
 
@@ -164,7 +166,8 @@ class ReplayController {
   void OnSpeedChanged();
   // Timer 1511.
   void OnProgressTimer();
-  // The engine's end notice (15001, wParam 17) on the window thread.
+  // The engine's end notice (15001, wParam 17) on the window thread; a
+  // replay that had no day says so.
   void OnReplayEnd();
   void OnDrawToolMsg(int t);
   // A close request on the edition's socket: data code 1 closes the window.
