@@ -25,6 +25,7 @@
 #include "strategyhost/host.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_instance.h"
+#include "tickreel/logic/replay_policies.h"
 #include "tickreel_dlg.h"
 #include "trading/branding.h"
 #include "trading/compose.h"
@@ -164,6 +165,11 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     Modal_InitAllModalForTickreel();
   };
   services.settingsFile = File_GetInstallDir() + UI_GetUserSettingFile(17);
+  services.saveStrategies = [file = File_GetInstallDir() + UI_GetUserSettingFile(18)] {
+    std::vector<AutoTradeParam> models;
+    Modal_GetAllData(models);
+    ReplayPolicyFile(file).Write(models);
+  };
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
   };
@@ -181,7 +187,13 @@ bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, con
           if (guard) guard->RaiseWindow();
         });
       },
-      error);
+      error,
+      [guard](int code) {
+        // Another program's close request (data code 1), on the window thread.
+        QMetaObject::invokeMethod(qApp, [guard, code] {
+          if (guard) guard->RunControl().OnCopyData(code);
+        });
+      });
 }
 
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,

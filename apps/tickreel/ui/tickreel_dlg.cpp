@@ -435,8 +435,10 @@ void CTickreelDlg::closeEvent(QCloseEvent* event) {
   if (!m_bClosed) {
     m_bClosed = true;
     m_control->StoreSpeedOnClose();
-    // The engine is joined before the panes go: no tick meets a destroyed page.
+    // The engine is joined before the panes go: no tick meets a destroyed
+    // page; the strategies are saved as the replay left them.
     if (m_services.engine) m_services.engine->Stop();
+    if (m_services.saveStrategies) m_services.saveStrategies();
   }
   QDialog::closeEvent(event);
 }

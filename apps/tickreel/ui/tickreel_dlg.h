@@ -95,6 +95,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void(const TickValue& tick)> chartTick;
     std::function<void(double capital)> resetTrading;
     std::function<void(int mode)> setStrategiesRunMode;
+    // The running strategies into user/<id>/High_Policy_Cfg.json (at the close).
+    std::function<void()> saveStrategies;
     // user/<id>/Tickreel_Cfg.json ("" none: nothing remembered).
     std::string settingsFile;
     // The clock (default: the system's).

@@ -197,13 +197,15 @@ void ReplayController::OnProgressTimer() {
 }
 
 void ReplayController::OnReplayEnd() {
+  // Said only of a replay this window runs that had no day.
   int dayCount = 0, daysSent = 0;
   m_port.EngineProgress(dayCount, daysSent);
+  const bool noDay = m_port.EngineRunning() && dayCount == 0;
   m_port.SetLocked(false);
   m_port.SetProgressTimer(false);
   m_port.SetProgressPosition(0);
   m_port.EngineStop();
-  if (dayCount == 0) m_port.Box(kTextNoTickData, ReplayBox::Warning);
+  if (noDay) m_port.Box(kTextNoTickData, ReplayBox::Warning);
 }
 
 void ReplayController::OnDrawToolMsg(int t) {

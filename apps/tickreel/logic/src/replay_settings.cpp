@@ -11,9 +11,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 
-namespace {
-
-std::vector<std::string> Fields(const std::string& line) {
+std::vector<std::string> Replay_SplitFields(const std::string& line) {
   std::vector<std::string> out(1);
   for (const char c : line) {
     if (c == '/') out.emplace_back();
@@ -21,6 +19,8 @@ std::vector<std::string> Fields(const std::string& line) {
   }
   return out;
 }
+
+namespace {
 
 long long Integer(const std::string& text) {
   errno = 0;
@@ -45,7 +45,7 @@ int Int32(const std::string& text) {
 ReplaySavedSettings Replay_ParseSettings(const std::string& line, std::int64_t now) {
   ReplaySavedSettings s;
   s.line = line;
-  const std::vector<std::string> f = Fields(line);
+  const std::vector<std::string> f = Replay_SplitFields(line);
   if (f.size() != 6) return s;
   s.applied = true;
   s.capital = Integer(f[0]);

@@ -200,6 +200,9 @@ TEST_F(ReplayRunControl, APageWithoutKLinePanesStartsWithNoCodes) {
   EXPECT_FALSE(port.locked);
   EXPECT_FALSE(port.running);
   EXPECT_EQ(port.boxes, std::vector<std::string>{kTextNoTickData});
+  // An end notice while idle (no replay of this window) says nothing.
+  control.OnReplayEnd();
+  EXPECT_EQ(port.boxes.size(), 1u);
 }
 
 TEST_F(ReplayRunControl, PauseRestartStopAndTheEndKeepTheirRules) {

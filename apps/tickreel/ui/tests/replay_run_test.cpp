@@ -31,6 +31,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
+#include "strategyhost/modallist.h"
 #include "foundation/install.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -304,6 +305,14 @@ TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
   w.dlg->close();
   EXPECT_NE(w.dir.read("user/u1/Tickreel_Cfg.json").find("\"500000/1709222400/1711814400/5/0/35\""),
             std::string::npos);
+  // The strategies' file: one record for each model of the process, by its code and name.
+  std::vector<AutoTradeParam> models;
+  Modal_GetAllData(models);
+  const std::string policies = w.dir.read("user/u1/High_Policy_Cfg.json");
+  if (models.empty()) EXPECT_EQ(policies, "null\n");
+  for (const AutoTradeParam& m : models)
+    EXPECT_NE(policies.find("\"" + m.strCode + "/" + m.strCodeName + "/" + m.strPolicyModel + "/0/0/"), std::string::npos)
+        << policies;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What a settings line gives back to the window. `applied` is false for a
 // line of other than six fields (kept as the window's line, nothing set).
@@ -20,6 +21,9 @@ struct ReplaySavedSettings {
   int cycleUnit = 0;
   int speed = 0;  // 0..100
 };
+
+// The "/"-separated fields of a saved text (one field for the empty text).
+std::vector<std::string> Replay_SplitFields(const std::string& line);
 
 // The settings of a line at `now`.
 ReplaySavedSettings Replay_ParseSettings(const std::string& line, std::int64_t now);
