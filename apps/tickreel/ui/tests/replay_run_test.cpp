@@ -8,6 +8,7 @@
 // replay_done.png (at the end).
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -294,16 +295,18 @@ TEST(ReplayRun, BadInputStartsNothing) {
 // the count of the cycle too; the close rewrites only the speed.
 TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
   RunWindow w;
-  w.dir.write("user/u1/Tickreel_Cfg.json", "{ \"data\" : \"500000/1709222400/1711814400/5/0/150\" }\n");
+  w.dir.write("user/u1/Tickreel_Cfg.json", "{ \"data\" : \"500000/1709222400/1711814400/10/0/150\" }\n");
   w.Open();
   EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL))->text(), "500000");
   EXPECT_EQ(static_cast<QDateEdit*>(w.dlg->Control(IDC_DATE_BEGIN))->date(), QDate(2024, 3, 1));
   EXPECT_EQ(static_cast<QDateEdit*>(w.dlg->Control(IDC_DATE_END))->date(), QDate(2024, 3, 31));
-  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CYCLE))->text(), "5");
+  // The saved count, not the unit's first value (5 for seconds).
+  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CYCLE))->text(), "10");
+  EXPECT_EQ(static_cast<QComboBox*>(w.dlg->Control(IDC_COMBO_CYCLE_UNIT))->currentIndex(), 0);
   EXPECT_EQ(static_cast<QLabel*>(w.dlg->Control(IDC_STATIC_SPEED))->text(), "100");
   w.SetSpeed(35);
   w.dlg->close();
-  EXPECT_NE(w.dir.read("user/u1/Tickreel_Cfg.json").find("\"500000/1709222400/1711814400/5/0/35\""),
+  EXPECT_NE(w.dir.read("user/u1/Tickreel_Cfg.json").find("\"500000/1709222400/1711814400/10/0/35\""),
             std::string::npos);
   // The strategies' file: one record for each model of the process, by its code and name.
   std::vector<AutoTradeParam> models;
