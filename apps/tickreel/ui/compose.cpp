@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "../src/compose.h"
 #include "foundation/install.h"
@@ -24,11 +25,18 @@
 #include "strategyhost/host.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_instance.h"
+#include "tickreel/logic/replay_policies.h"
 #include "tickreel_dlg.h"
 #include "trading/branding.h"
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "ui/prompt.h"
+#include "settings/setfiletojson.h"
+#include "strategyhost/modallist.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_sim.h"
+#include "workspace/custom_graph.h"
 #include "workspace/graph_pane_factory.h"
 #include "workspace/page_window.h"
 
@@ -47,9 +55,34 @@ std::string RuntimeDir() {
   std::filesystem::create_directories(folder, ec);
   return folder;
 }
+
+// The K-line panes of the page's current page, in pane order.
+std::vector<CQRXCustomGraph*> KLinePanes(CQRXWnd* chart) {
+  std::vector<CQRXCustomGraph*> out;
+  PageLayoutRecord* page = chart ? chart->WorkSpace().CurrentPage() : nullptr;
+  if (page == nullptr) return out;
+  for (PaneRect& pane : page->panes) {
+    if (pane.nKind != PANE_GRAPH || !pane.pWnd) continue;
+    if (CQRXCustomGraph* graph = pane.pWnd->Graph()) out.push_back(graph);
+  }
+  return out;
+}
+
+std::string ContractNameOf(const std::string& code) {
+  InstrumentDetailInfo info;
+  CFuturesInstrumentInfo::GetCodeInfo(code, info);
+  return info.strInstrumentName.empty() ? code : info.strInstrumentName;
+}
+
+// The owners of the K-line panes' bar data during a replay: set on the
+// window thread at the start, read by the sender for every tick.
+struct ReplayChartOwners {
+  std::mutex lock;
+  std::vector<PolicyOwnerKey> keys;
+};
 }  // namespace
 
-CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, IndicatorChooser::Source catalogue) {
   CTickreelDlg::Services services;
   services.replayRunning = [&engine] { return engine.IsRunning(); };
   // The panes: the data panes over the trading core and the strategy host;
@@ -57,11 +90,11 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   // The chart page takes the replayed quotes once it is made (the engine's
   // sender thread hands them; the page queues them onto its own).
   auto page = std::make_shared<std::atomic<CQRXWnd*>>(nullptr);
-  services.makePane = [sources = ReplayPaneSources::TradingCore(), page](ReplayPane pane,
-                                                                          QWidget* parent) -> QWidget* {
+  services.makePane = [sources = ReplayPaneSources::TradingCore(), page, catalogue](ReplayPane pane,
+                                                                                     QWidget* parent) -> QWidget* {
     auto* window = static_cast<CTickreelDlg*>(parent);
     if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
-    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>());
+    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>(catalogue));
     chart->WorkSpace().ReadWorkSpaceList();
     chart->RebuildPanes();
     QObject::connect(chart, &QObject::destroyed, [page] { page->store(nullptr); });
@@ -70,6 +103,72 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine) {
   };
   services.dispatchTick = [page](const QuoteRecord& quote) {
     if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
+  };
+  // The run controls over the engine, the chart page and the trading core.
+  services.engine = &engine;
+  services.chartPanes = [page] {
+    std::vector<ReplayChartPane> out;
+    for (CQRXCustomGraph* graph : KLinePanes(page->load())) {
+      const std::string code = graph->m_graph.m_instr.contractCode;
+      out.push_back({ContractNameOf(code), code});
+    }
+    return out;
+  };
+  services.focusedChartCode = [page]() -> std::string {
+    CQRXCustomGraph* graph = page->load() ? page->load()->FocusedGraph() : nullptr;
+    return graph ? graph->m_graph.m_instr.contractCode : "";
+  };
+  services.contractName = ContractNameOf;
+  services.clearFocusedDrawings = [page] {
+    if (CQRXWnd* chart = page->load()) chart->DeleteFocusedDrawings();
+  };
+  services.setFocusedCycle = [page](int count, int unitSeconds) {
+    if (CQRXWnd* chart = page->load()) chart->ChangeFocusedGraphCycle(count, unitSeconds);
+  };
+  services.selectDrawTool = [page](int tool, int variant) {
+    CQRXWnd* chart = page->load();
+    if (chart == nullptr) return;
+    // Tool 23 places signals, the variant says which.
+    if (tool == kToolSignal) chart->EnterSignalMode(variant);
+    else chart->SetDrawTool(tool - 1);
+  };
+  auto owners = std::make_shared<ReplayChartOwners>();
+  services.prepareCharts = [page, owners](std::int64_t startTime) {
+    std::vector<PolicyOwnerKey> keys;
+    for (CQRXCustomGraph* graph : KLinePanes(page->load())) {
+      // The pane becomes a playback pane: its indicators compute on the
+      // replayed bars (history mode), its drawings stay its own.
+      if (graph->m_nPlaybackMode != 1) {
+        Json::Value object;
+        graph->GetPageJson(object);
+        graph->LoadPlaybackPageJson(object, graph->m_graph.m_instr.contractCode);
+      }
+      const PolicyOwnerKey key = graph->OwnerKey();
+      // The bars so far go; the history up to the day before the first
+      // replayed day comes back (at most 1000 bars), then the replay's ticks.
+      Pm_ClearData(key, false, 0);
+      graph->StartRepaintTimer(kChartRefreshMs);
+      graph->ResetPlayCursor();
+      Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kHisData);
+      keys.push_back(key);
+    }
+    std::lock_guard hold(owners->lock);
+    owners->keys = std::move(keys);
+  };
+  services.chartTick = [owners](const TickValue& tick) {
+    std::lock_guard hold(owners->lock);
+    for (const PolicyOwnerKey key : owners->keys) Pm_PlayBackCalPolicy(key, tick);
+  };
+  services.resetTrading = [](double capital) {
+    TradeSetEnv(ENV_HIS_SIM);
+    Trade_ResetPlaybackTrading(capital);
+    Modal_InitAllModalForTickreel();
+  };
+  services.settingsFile = File_GetInstallDir() + UI_GetUserSettingFile(17);
+  services.saveStrategies = [file = File_GetInstallDir() + UI_GetUserSettingFile(18)] {
+    std::vector<AutoTradeParam> models;
+    Modal_GetAllData(models);
+    ReplayPolicyFile(file).Write(models);
   };
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
@@ -88,7 +187,13 @@ bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, con
           if (guard) guard->RaiseWindow();
         });
       },
-      error);
+      error,
+      [guard](int code) {
+        // Another program's close request (data code 1), on the window thread.
+        QMetaObject::invokeMethod(qApp, [guard, code] {
+          if (guard) guard->RunControl().OnCopyData(code);
+        });
+      });
 }
 
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,

@@ -7,6 +7,7 @@
 
 #include "tickreel/logic/replay_startup.h"
 #include "tickreel_dlg.h"
+#include "workspace/indicator_chooser.h"
 
 class CHandleTickClass;
 class ReplayInstance;
@@ -26,7 +27,8 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
 // The replay window's services: the engine's running state, every pane (the
 // data panes over the trading core, the chart page over the user's pages),
 // the contract picker of the letter keys.
-CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine);
+// `catalogue`: the chart panes' indicator catalogue (default: the user's).
+CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, IndicatorChooser::Source catalogue = {});
 
 // The first instance hears a second start's raise for exactly `userId` and
 // brings `window` forward on the window thread; false with `error` when it

@@ -1,10 +1,12 @@
 #include "tickreel_dlg.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,7 +24,9 @@
 #include "marketdata/tickregistry.h"
 #include "picker/select_contract_dlg.h"
 #include "replay_panes.h"
+#include "tickreel/logic/replay_settings.h"
 #include "tickreel/logic/replay_startup.h"
+#include "ui/prompt.h"
 
 namespace {
 
@@ -74,8 +78,129 @@ QRect ToQRect(const ReplayRect& r) { return QRect(QPoint(r.left, r.top), QPoint(
 
 }  // namespace
 
+// The run control's view of the window, its services and its engine.
+class CTickreelDlg::RunPort : public ReplayRunPort {
+ public:
+  explicit RunPort(CTickreelDlg& w) : m_w(w), m_s(w.m_services) {}
+
+  bool Box(const std::string& text, ReplayBox kind) override {
+    const unsigned type = kind == ReplayBox::YesNo ? MB_YESNO : MB_OK | MB_ICONEXCLAMATION;
+    return Prompt_MessageBox(&m_w, text, kReplayBoxCaption, type) == IDYES;
+  }
+  std::int64_t Now() override {
+    return m_s.now ? m_s.now() : static_cast<std::int64_t>(std::time(nullptr));
+  }
+  std::int64_t StartPicker() override { return Picker(IDC_DATE_BEGIN); }
+  std::int64_t EndPicker() override { return Picker(IDC_DATE_END); }
+  std::string CapitalText() override { return Edit(IDC_EDIT_CAPITAL)->text().toStdString(); }
+  void SetCapitalText(const std::string& text) override {
+    QSignalBlocker quiet(Edit(IDC_EDIT_CAPITAL));
+    Edit(IDC_EDIT_CAPITAL)->setText(Q(text));
+  }
+  std::string CycleCountText() override { return Edit(IDC_EDIT_CYCLE)->text().toStdString(); }
+  int CycleUnitIndex() override { return m_w.m_cycleUnit->currentIndex(); }
+  void SetCycleSpin(int step, int low, int high, int position) override {
+    auto* spin = static_cast<QSpinBox*>(m_w.Control(IDC_SPIN_CYCLE));
+    QSignalBlocker quiet(spin);
+    spin->setSingleStep(step);
+    spin->setRange(low, high);
+    spin->setValue(position);
+    QSignalBlocker quietEdit(Edit(IDC_EDIT_CYCLE));
+    Edit(IDC_EDIT_CYCLE)->setText(QString::number(position));
+  }
+  int Speed() override { return static_cast<QLabel*>(m_w.Control(IDC_STATIC_SPEED))->text().toInt(); }
+  void SetLocked(bool locked) override {
+    for (const int id : m_w.m_lockList) m_w.Control(id)->setEnabled(!locked);
+  }
+  void SetProgress(int low, int high, int position) override {
+    auto* bar = static_cast<QProgressBar*>(m_w.Control(IDC_PROGRESS));
+    bar->setRange(low, high);
+    bar->setValue(position);
+  }
+  void SetProgressPosition(int position) override {
+    static_cast<QProgressBar*>(m_w.Control(IDC_PROGRESS))->setValue(position);
+  }
+  void SetProgressTimer(bool armed) override {
+    if (armed) m_w.m_progressTimer->start(kTimerProgressMs);
+    else m_w.m_progressTimer->stop();
+  }
+  std::string PauseText() override { return Button(IDC_BTN_PAUSE)->text().toStdString(); }
+  void SetPauseText(const std::string& text) override { Button(IDC_BTN_PAUSE)->setText(Q(text)); }
+  void PostClose() override {
+    QMetaObject::invokeMethod(&m_w, [w = &m_w] { w->close(); }, Qt::QueuedConnection);
+  }
+  std::vector<ReplayChartPane> ChartPanes() override { return m_s.chartPanes ? m_s.chartPanes() : std::vector<ReplayChartPane>{}; }
+  std::string FocusedChartCode() override { return m_s.focusedChartCode ? m_s.focusedChartCode() : ""; }
+  std::string ContractName(const std::string& code) override { return m_s.contractName ? m_s.contractName(code) : code; }
+  void ClearFocusedDrawings() override {
+    if (m_s.clearFocusedDrawings) m_s.clearFocusedDrawings();
+  }
+  void SetFocusedCycle(int count, int unitSeconds) override {
+    if (m_s.setFocusedCycle) m_s.setFocusedCycle(count, unitSeconds);
+  }
+  void SelectDrawTool(int tool, int variant) override {
+    if (m_s.selectDrawTool) m_s.selectDrawTool(tool, variant);
+  }
+  void ArmEraseOne() override {
+    if (m_s.armEraseOne) m_s.armEraseOne();
+  }
+  void PrepareCharts(std::int64_t startTime) override {
+    if (m_s.prepareCharts) m_s.prepareCharts(startTime);
+  }
+  void RefreshFundPanel() override {
+    if (auto* fund = dynamic_cast<ReplayTimedPane*>(m_w.m_panes[kPaneFund])) fund->OnReplayTimer(1504);
+  }
+  void ResetTrading(double capital) override {
+    if (m_s.resetTrading) m_s.resetTrading(capital);
+  }
+  void SetStrategiesRunMode(int mode) override {
+    if (m_s.setStrategiesRunMode) m_s.setStrategiesRunMode(mode);
+  }
+  void SaveSettingsLine(const std::string& line) override {
+    if (!m_s.settingsFile.empty()) ReplaySettingsFile(m_s.settingsFile).WriteLine(line);
+  }
+  bool EngineRunning() override { return m_s.engine != nullptr && m_s.engine->IsRunning(); }
+  void EngineStart(const std::vector<std::string>& codes, const std::string& startDay, const std::string& endDay,
+                   int speed) override {
+    if (m_s.engine == nullptr) return;
+    PlaybackStartParam param;
+    param.codes = codes;
+    param.startDay = startDay;
+    param.endDay = endDay;
+    param.speed = speed;
+    param.tickFun = [w = &m_w](int kind, const TickValue* tick, ReplayOwnerKey) { w->OnReplayTick(kind, tick); };
+    param.owner = reinterpret_cast<ReplayOwnerKey>(&m_w);
+    m_s.engine->StartPlayBack(param);
+  }
+  void EngineTogglePause() override {
+    if (m_s.engine) m_s.engine->TogglePause();
+  }
+  void EngineStop() override {
+    if (m_s.engine) m_s.engine->Stop();
+  }
+  void EngineSetSpeed(int speed) override {
+    if (m_s.engine) m_s.engine->SetSpeed(speed);
+  }
+  void EngineProgress(int& dayCount, int& daysSent) override {
+    dayCount = daysSent = 0;
+    if (m_s.engine) m_s.engine->GetProgress(dayCount, daysSent);
+  }
+
+ private:
+  std::int64_t Picker(int id) {
+    const QDate day = static_cast<QDateEdit*>(m_w.Control(id))->date();
+    return QDateTime(day, QTime(0, 0)).toSecsSinceEpoch();
+  }
+  QLineEdit* Edit(int id) { return static_cast<QLineEdit*>(m_w.Control(id)); }
+  QPushButton* Button(int id) { return static_cast<QPushButton*>(m_w.Control(id)); }
+  CTickreelDlg& m_w;
+  Services& m_s;
+};
+
 CTickreelDlg::CTickreelDlg(const std::string& userId, Services services, QWidget* parent)
     : QDialog(parent), m_userId(userId), m_services(std::move(services)) {
+  m_port = std::make_unique<RunPort>(*this);
+  m_control = std::make_unique<ReplayController>(*m_port, m_capitalMemory);
   setObjectName("CTickreelDlg");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
@@ -88,6 +213,8 @@ CTickreelDlg::CTickreelDlg(const std::string& userId, Services services, QWidget
 
 CTickreelDlg::~CTickreelDlg() {
   if (qApp) qApp->removeEventFilter(this);
+  // No tick reaches a window that is gone.
+  if (m_services.engine) m_services.engine->Stop();
 }
 
 void CTickreelDlg::Build() {
@@ -201,6 +328,8 @@ void CTickreelDlg::OnInitDialog() {
   static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL))->setText("1000000");
   m_lockList = {IDC_EDIT_CAPITAL, IDC_DATE_BEGIN, IDC_DATE_END, IDC_EDIT_CYCLE, IDC_COMBO_CYCLE_UNIT,
                 IDC_BTN_START,    IDC_BTN_EXPORT};
+  LoadReplaySettings();
+  WireRunControls();
   for (const int id : kTimerIds) {
     auto* timer = new QTimer(this);
     timer->setObjectName(QString("timer%1").arg(id));
@@ -222,6 +351,7 @@ void CTickreelDlg::OnInitDialog() {
   setStyleSheet(QString("QToolTip { max-width: %1px; }").arg(ToolTipMaxWidth()));
   qApp->installEventFilter(this);
   m_bInitialised = true;
+  m_control->SetInitialised();
   m_layout.SetInitialised();
   QTimer::singleShot(0, this, [this] { LayoutPanes(); });
 }
@@ -239,8 +369,78 @@ std::pair<std::string, std::string> CTickreelDlg::ReplayDays() const {
 }
 
 void CTickreelDlg::OnReplayTick(int kind, const TickValue* tick) {
-  if (kind != 0 || tick == nullptr || !m_services.dispatchTick) return;
-  m_services.dispatchTick(Data_TickToQuote(*tick));
+  if (kind == kReplayEnd) {
+    // Posted: the sender never waits for the window thread.
+    QMetaObject::invokeMethod(this, [this] { OnReplayEnd(); }, Qt::QueuedConnection);
+    return;
+  }
+  if (tick == nullptr) return;
+  if (m_services.chartTick) m_services.chartTick(*tick);
+  if (m_services.dispatchTick) m_services.dispatchTick(Data_TickToQuote(*tick));
+}
+
+void CTickreelDlg::OnReplayEnd() { m_control->OnReplayEnd(); }
+
+void CTickreelDlg::LoadReplaySettings() {
+  if (m_services.settingsFile.empty()) return;
+  const std::optional<std::string> line = ReplaySettingsFile(m_services.settingsFile).ReadLine();
+  if (!line) return;
+  m_control->SetSettingsLine(*line);
+  const ReplaySavedSettings saved = Replay_ParseSettings(*line, m_port->Now());
+  if (!saved.applied) return;
+  static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL))->setText(QString::number(saved.capital));
+  if (saved.start && saved.end) {
+    static_cast<QDateEdit*>(Control(IDC_DATE_BEGIN))->setDate(QDateTime::fromSecsSinceEpoch(*saved.start).date());
+    static_cast<QDateEdit*>(Control(IDC_DATE_END))->setDate(QDateTime::fromSecsSinceEpoch(*saved.end).date());
+  }
+  if (saved.cycleUnit >= 0 && saved.cycleUnit < m_cycleUnit->count()) m_cycleUnit->setCurrentIndex(saved.cycleUnit);
+  static_cast<QSlider*>(Control(IDC_SLIDER_SPEED))->setValue(saved.speed);
+  static_cast<QLabel*>(Control(IDC_STATIC_SPEED))->setText(QString::number(saved.speed));
+  // The unit's set-up puts the count back to the unit's first value: the
+  // saved count is restored after it.
+  m_control->OnCycleUnitChanged();
+  auto* spin = static_cast<QSpinBox*>(Control(IDC_SPIN_CYCLE));
+  QSignalBlocker quiet(spin);
+  spin->setValue(saved.cycleCount);
+  static_cast<QLineEdit*>(Control(IDC_EDIT_CYCLE))->setText(QString::number(saved.cycleCount));
+}
+
+void CTickreelDlg::WireRunControls() {
+  auto click = [this](int id, auto handler) {
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, handler);
+  };
+  click(IDC_BTN_START, [this] { m_control->StartReplay(); });
+  click(IDC_BTN_REPLAY, [this] { m_control->RestartReplay(); });
+  click(IDC_BTN_STOP, [this] { m_control->StopReplay(); });
+  click(IDC_BTN_PAUSE, [this] { m_control->TogglePauseReplay(); });
+  click(IDC_BTN_TRADE, [this] { m_control->OpenTradePanel(); });
+  click(IDC_BTN_SET_CYCLE, [this] { m_control->MayOpenCycleDialog(); });
+  click(IDC_BTN_SET_CONTRACT, [this] { m_control->MayOpenContractDialog(); });
+  connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL)), &QLineEdit::textEdited, this,
+          [this] { m_control->CheckCapitalLimit(); });
+  connect(m_cycleUnit, &QComboBox::activated, this, [this] { m_control->OnCycleUnitChanged(); });
+  connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CYCLE)), &QLineEdit::textChanged, this,
+          [this] { m_control->ApplyCycle(); });
+  auto* speed = static_cast<QSlider*>(Control(IDC_SLIDER_SPEED));
+  connect(speed, &QSlider::valueChanged, this, [this](int value) {
+    static_cast<QLabel*>(Control(IDC_STATIC_SPEED))->setText(QString::number(value));
+    m_control->OnSpeedChanged();
+  });
+  m_progressTimer = new QTimer(this);
+  m_progressTimer->setObjectName(QString("timer%1").arg(kTimerProgress));
+  connect(m_progressTimer, &QTimer::timeout, this, [this] { m_control->OnProgressTimer(); });
+}
+
+void CTickreelDlg::closeEvent(QCloseEvent* event) {
+  if (!m_bClosed) {
+    m_bClosed = true;
+    m_control->StoreSpeedOnClose();
+    // The engine is joined before the panes go: no tick meets a destroyed
+    // page; the strategies are saved as the replay left them.
+    if (m_services.engine) m_services.engine->Stop();
+    if (m_services.saveStrategies) m_services.saveStrategies();
+  }
+  QDialog::closeEvent(event);
 }
 
 void CTickreelDlg::RaiseWindow() {

@@ -28,6 +28,8 @@
 #include "controls/adjust_edge.h"
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
+#include "tickreel/handletick.h"
+#include "tickreel/logic/replay_control.h"
 #include "tickreel/logic/replay_layout.h"
 
 class CAdjustEdgeCtrl;
@@ -75,6 +77,30 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void(const QuoteRecord& quote)> dispatchTick;
     // The contract picker the letter keys open (list mode 1); unset: none.
     std::function<std::unique_ptr<CSelectContractDlg>(QWidget* parent)> makePicker;
+
+    // The run controls' outside (compose.cpp); an unset member does nothing.
+    // The engine the buttons drive (null: none, a start replays nothing).
+    CHandleTickClass* engine = nullptr;
+    // The K-line panes of the chart page and what the run control does to them.
+    std::function<std::vector<ReplayChartPane>()> chartPanes;
+    std::function<std::string()> focusedChartCode;
+    std::function<std::string(const std::string& code)> contractName;
+    std::function<void()> clearFocusedDrawings;
+    std::function<void(int count, int unitSeconds)> setFocusedCycle;
+    std::function<void(int tool, int variant)> selectDrawTool;
+    std::function<void()> armEraseOne;
+    // Before the first tick: bar data cleared, refresh timers, history up to the day before.
+    std::function<void(std::int64_t startTime)> prepareCharts;
+    // A replayed tick for the K-line panes' bar data (the engine's sender thread).
+    std::function<void(const TickValue& tick)> chartTick;
+    std::function<void(double capital)> resetTrading;
+    std::function<void(int mode)> setStrategiesRunMode;
+    // The running strategies into user/<id>/High_Policy_Cfg.json (at the close).
+    std::function<void()> saveStrategies;
+    // user/<id>/Tickreel_Cfg.json ("" none: nothing remembered).
+    std::string settingsFile;
+    // The clock (default: the system's).
+    std::function<std::int64_t()> now;
   };
 
   CTickreelDlg(const std::string& userId, Services services, QWidget* parent = nullptr);
@@ -89,10 +115,10 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   const std::vector<int>& ControlLockList() const { return m_lockList; }
   // The armed timers, in arming order: id and interval (ms).
   const std::vector<std::pair<int, int>>& ArmedTimers() const { return m_armed; }
-  double InitialCapital() const { return m_dInitialCapital; }
+  double InitialCapital() const { return m_control->InitialCapital(); }
   // The start of the replay under way or last started (seconds since 1970;
   // 0 before the first).
-  double ReplayStartTime() const { return m_dStartTime; }
+  double ReplayStartTime() const { return m_control->StartTime(); }
   // The days of the two date pickers (1001, 1002), "YYYY-MM-DD".
   std::pair<std::string, std::string> ReplayDays() const;
   // The size of the text "1" in the window's font ("宋体", 9 pt).
@@ -104,6 +130,10 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // sender's thread): a tick (kind 0) goes to the chart page as a quote; the
   // end notice (kind 1) is the run control's.
   void OnReplayTick(int kind, const TickValue* tick);
+  // The run control (开始, 重放, 暂停, 停止, the speed, the cycle, the tools).
+  ReplayController& RunControl() { return *m_control; }
+  // The engine's end notice, on the window thread (message 15001, 17).
+  void OnReplayEnd();
   // A second start of the same user: the window shown without taking the
   // focus (restored when minimised), then brought to the front.
   void RaiseWindow();
@@ -123,6 +153,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   void LayoutPanes() override;
 
  protected:
+  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -133,13 +164,14 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   bool OnKey(QKeyEvent* event);
   void OpenPicker(int key);
   void OnCapitalHover();
+  void LoadReplaySettings();
+  void WireRunControls();
+  class RunPort;
 
   std::string m_userId;
   Services m_services;
   ReplayLayout m_layout;
   bool m_bInitialised = false;
-  double m_dInitialCapital = 1000000.0;
-  double m_dStartTime = 0;
   QSize m_charCell;
   std::map<int, QWidget*> m_controls;
   std::array<QWidget*, kPaneCount> m_panes{};
@@ -153,4 +185,9 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   std::vector<QTimer*> m_timers;
   QTimer* m_tipTimer = nullptr;
   std::string m_capitalTip = "0";
+  ReplayCapitalMemory m_capitalMemory;
+  std::unique_ptr<RunPort> m_port;
+  std::unique_ptr<ReplayController> m_control;
+  QTimer* m_progressTimer = nullptr;
+  bool m_bClosed = false;
 };

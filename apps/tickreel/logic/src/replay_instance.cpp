@@ -31,7 +31,8 @@ bool ReplayInstance::AskFirstToRaise(std::chrono::milliseconds wait) {
   }
 }
 
-bool ReplayInstance::Listen(std::function<void()> onRaise, std::string& error) {
+bool ReplayInstance::Listen(std::function<void()> onRaise, std::string& error,
+                            std::function<void(int code)> onNotice) {
   if (!First()) {
     error = "another " + m_name + " runs";
     return false;
@@ -42,11 +43,16 @@ bool ReplayInstance::Listen(std::function<void()> onRaise, std::string& error) {
   }
   m_listener = plat::IpcListener::Listen(m_name, error, m_folder);
   if (!m_listener) return false;
-  m_thread = std::thread([this, onRaise = std::move(onRaise)] {
+  m_thread = std::thread([this, onRaise = std::move(onRaise), onNotice = std::move(onNotice)] {
     while (!m_stop) {
       const auto notice = m_listener->Receive(std::chrono::milliseconds(200));
-      if (notice && notice->code == kReplayRaiseCode && Replay_NoticeRaises(notice->bytes, m_userId) && onRaise)
-        onRaise();
+      if (!notice) continue;
+      if (notice->code == kReplayRaiseCode) {
+        if (Replay_NoticeRaises(notice->bytes, m_userId) && onRaise) onRaise();
+      } else if (onNotice) {
+        // Any other data code is the window's to judge (1 closes it).
+        onNotice(notice->code);
+      }
     }
   });
   return true;

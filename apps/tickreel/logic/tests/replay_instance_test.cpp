@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "testing/suite_test.h"
+#include "platform/ipc.h"
 #include "tickreel/logic/replay_instance.h"
 
 namespace {
@@ -43,6 +46,25 @@ TEST(ReplaySingleInstance, SecondStartRaisesOnlyTheSameUser) {
     else std::this_thread::sleep_for(400ms);  // two of the listener's waits
     EXPECT_EQ(r.raised.load(), c.raised ? 1 : 0) << c.running << " / " << c.starting;
   }
+}
+
+// Another program's close request reaches the window with its data code
+// (the window closes for 1 only: ReplayRunControl); a raise is no such notice.
+TEST(ReplaySingleInstance, OtherNoticesReachTheWindowWithTheirCode) {
+  Running r;
+  ReplayInstance first(false, "u1", r.root.path());
+  std::mutex lock;
+  std::vector<int> codes;
+  std::string error;
+  ASSERT_TRUE(first.Listen([&r] { ++r.raised; }, error, [&](int code) {
+    std::lock_guard hold(lock);
+    codes.push_back(code);
+  })) << error;
+  for (const int code : {0, kReplayCloseCode, kReplayRaiseCode})
+    ASSERT_TRUE(plat::IpcSend("tickreel", code, code == kReplayRaiseCode ? "raise u1" : "", 1s, r.root.path()));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return r.raised.load() == 1; }, 5s));
+  std::lock_guard hold(lock);
+  EXPECT_EQ(codes, (std::vector<int>{0, kReplayCloseCode}));
 }
 
 TEST(ReplaySingleInstance, EditionsRunSideBySide) {

@@ -20,6 +20,8 @@ class SingleInstanceLock;
 
 // The notice code of a raise (the "come to the front" code every main window answers).
 inline constexpr std::int32_t kReplayRaiseCode = 2;
+// The data code of a close request (another program asks the replay to end).
+inline constexpr std::int32_t kReplayCloseCode = 1;
 
 class ReplayInstance {
  public:
@@ -37,8 +39,9 @@ class ReplayInstance {
   bool AskFirstToRaise(std::chrono::milliseconds wait = std::chrono::seconds(3));
   // The first instance: listens on the edition's socket; `onRaise` runs on the
   // listener's thread for each raise that names this instance's user exactly
-  // (other notices are dropped). False with `error` when it cannot listen.
-  bool Listen(std::function<void()> onRaise, std::string& error);
+  // (other raises are dropped); `onNotice` with the data code of every other
+  // notice (the window closes for kReplayCloseCode, 1, only). False with `error` when it cannot listen.
+  bool Listen(std::function<void()> onRaise, std::string& error, std::function<void(int code)> onNotice = {});
 
  private:
   std::string m_name;

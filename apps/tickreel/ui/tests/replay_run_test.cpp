@@ -1,0 +1,321 @@
+// A replay driven from the window as a user drives it: the program's window
+// services over a page with two rb2505 K-line panes, the engine replaying a
+// week of rb2505 day files (20250303 to 20250307, 40 ticks a day) through
+// the framework's trading core, K-line store and strategy host; only where
+// the files come from and the pause after a tick are the test's (a gate
+// holds the replay on its third day). Screenshots
+// build/screenshots/tickreel/replay_running.png (paused mid-run) and
+// replay_done.png (at the end).
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <condition_variable>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "compose.h"
+#include "foundation/timeutil.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "marketdata/tradingtime.h"
+#include "strategyhost/modallist.h"
+#include "foundation/install.h"
+#include "testing/gui_test.h"
+#include "testing/suite_test.h"
+#include "tickreel/handletick.h"
+#include "tickreel_dlg.h"
+#include "ui/prompt.h"
+#include "workspace/custom_graph.h"
+#include "workspace/page_window.h"
+
+namespace {
+
+constexpr int kTicksADay = 40;
+const char* const kDays[] = {"20250303", "20250304", "20250305", "20250306", "20250307"};
+
+// Holds the sender once `holdAt` ticks have gone, until released.
+struct Gate {
+  std::mutex lock;
+  std::condition_variable cv;
+  std::atomic<int> passed{0};
+  int holdAt = -1;
+  bool released = false;
+  void Wait() {
+    std::unique_lock hold(lock);
+    if (++passed == holdAt) cv.wait_for(hold, std::chrono::seconds(20), [this] { return released; });
+  }
+  void Release() {
+    {
+      std::lock_guard hold(lock);
+      released = true;
+    }
+    cv.notify_all();
+  }
+};
+
+struct RunWindow {
+  suitetest::TempInstallDir dir;
+  std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer answering{answers};
+  CHandleTickClass engine;
+  Gate gate;
+  std::vector<std::string> files;
+  std::unique_ptr<CTickreelDlg> dlg;
+
+  RunWindow() {
+    // rb2505 and its trading hours, as the contract service has them.
+    CFuturesInstrumentInfo::Reset();
+    File_Init(&File_TerminalDataFiles());
+    dir.write("update/Instrument.json", R"json({"SHFE": {"name": "上期所", "instrument": {
+        "rb": {"othername": "螺纹钢", "ZL": "rb2505", "valid_instrument": ["rb2505"], "minchange": "1",
+               "unitworth": "10", "starttime": "21:00", "endtime": "15:00"}}}})json");
+    CFuturesInstrumentInfo::GetAndResolveGoods();
+    CFuturesInstrumentInfo::CalGoodsAndExchangeData();
+    dir.write("update/OneYearGoods.json", R"({"alldata":[{"hy":"rb2505","starttime":1715788800,"endtime":1747238400}]})");
+    CFuturesInstrumentInfo::OneYearGoodsInit();
+    CFuturesInstrumentInfo::SetGoodsReady(true);
+    CFuturesInstrumentInfo::SetUserId("u1", "", "", 0, "");
+    // The bars' trading hours: the installation's rules.
+    std::filesystem::create_directories(dir / "config");
+    std::filesystem::copy_file(suitetest::BuiltSuiteDir() + "/config/tradingtimerule.json",
+                               dir / "config/tradingtimerule.json");
+    TradingTimeRule_Release();
+    TradingTimeRule_Init();
+    // rb2505's day files, a price rising by one a tick.
+    for (const char* day : kDays) {
+      const std::string file = dir.path() + "/rb2505-t-" + day + ".dat";
+      std::ofstream out(file, std::ios::binary);
+      const std::string text = std::string(day).substr(0, 4) + "-" + std::string(day).substr(4, 2) + "-" +
+                               std::string(day).substr(6, 2) + " 09:30:00";
+      const double start = static_cast<double>(Time_StringToTime(text, 0));
+      for (int i = 0; i < kTicksADay; ++i) {
+        TickValue t;
+        t.tradeTime = start + 10 * i;
+        t.open = t.high = t.low = 3500;
+        t.close = 3500 + i;
+        t.high = t.close;
+        t.volume = 10 + i;
+        t.buyPrice = t.close - 1;
+        t.sellPrice = t.close + 1;
+        out.write(reinterpret_cast<const char*>(&t), sizeof t);
+      }
+      files.push_back(file);
+    }
+    TickReplaySteps steps;
+    steps.listFiles = [this](const std::string& code, const std::string&, const std::string&,
+                             std::vector<std::string>& out) {
+      if (code == "rb2505") out = files;
+    };
+    steps.fetchFile = [](const std::string&) {};
+    steps.wait = [this](int) { gate.Wait(); };
+    engine.SetSteps(steps);
+  }
+  ~RunWindow() {
+    gate.Release();
+    engine.Stop();
+    dlg.reset();
+    CFuturesInstrumentInfo::Reset();
+    TradingTimeRule_Release();
+  }
+  void Open() {
+    // The chart panes' catalogue: the candles only.
+    auto catalogue = [] {
+      IndicatorCategoryList list;
+      for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
+      IndicatorFileInfo kline;
+      kline.name = kline.displayName = kline.modulePath = "K线";
+      list[0].list = {kline};
+      return list;
+    };
+    dlg = std::make_unique<CTickreelDlg>("u1", Tickreel_WindowServices(engine, catalogue));
+    dlg->resize(1700, 860);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+  }
+  CQRXWnd* Page() const { return dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart)); }
+  // The page's two K-line panes, both of rb2505.
+  std::vector<CQRXCustomGraph*> TwoRbPanes() {
+    CQRXWnd* page = Page();
+    EXPECT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
+    page->FocusedGraph()->ChangeContract("rb2505");
+    page->SetClickPoint({page->width() / 4, page->height() / 2});
+    page->SplitPane(PageGeometry::Side::Right);
+    page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
+    page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
+    std::vector<CQRXCustomGraph*> out;
+    for (CQRXCustomGraph* g : page->findChildren<CQRXCustomGraph*>())
+      if (g->m_graph.m_instr.contractCode == "rb2505") out.push_back(g);
+    return out;
+  }
+  QPushButton* Button(int id) const { return static_cast<QPushButton*>(dlg->Control(id)); }
+  void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
+  void SetDays(QDate from, QDate to) {
+    static_cast<QDateEdit*>(dlg->Control(IDC_DATE_BEGIN))->setDate(from);
+    static_cast<QDateEdit*>(dlg->Control(IDC_DATE_END))->setDate(to);
+  }
+  void SetSpeed(int speed) { static_cast<QSlider*>(dlg->Control(IDC_SLIDER_SPEED))->setValue(speed); }
+  QProgressBar* Progress() const { return static_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS)); }
+  bool LockedControlsEnabled(bool enabled) const {
+    for (const int id : dlg->ControlLockList())
+      if (dlg->Control(id)->isEnabled() != enabled) return false;
+    return true;
+  }
+};
+
+TEST(ReplayRun, TheWindowReplaysTheWeekIntoBothKLinePanes) {
+  RunWindow w;
+  w.Open();
+  const std::vector<CQRXCustomGraph*> panes = w.TwoRbPanes();
+  ASSERT_EQ(panes.size(), 2u);
+  const int before0 = panes[0]->QuotesReceived(), before1 = panes[1]->QuotesReceived();
+  w.SetDays(QDate(2025, 3, 3), QDate(2025, 3, 7));
+  // Speed 99: a pause of 1 ms after each tick, which the test's gate takes.
+  w.SetSpeed(99);
+  EXPECT_EQ(static_cast<QLabel*>(w.dlg->Control(IDC_STATIC_SPEED))->text(), "99");
+  // Held on the third day (the panes' code twice is replayed once).
+  w.gate.holdAt = 2 * kTicksADay + 5;
+  w.Click(IDC_BTN_START);
+  EXPECT_TRUE(w.answers->messageBoxes.empty());
+  EXPECT_TRUE(w.LockedControlsEnabled(false));
+  EXPECT_TRUE(w.engine.IsRunning());
+  EXPECT_EQ(w.Progress()->maximum(), 5);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return w.Progress()->value() >= 2; }, 5000)) << w.Progress()->value();
+  // Paused mid-run: the button reads 启  动.
+  w.Click(IDC_BTN_PAUSE);
+  EXPECT_EQ(w.Button(IDC_BTN_PAUSE)->text(), QString::fromUtf8(kTextResume));
+  EXPECT_TRUE(w.engine.IsPause());
+  QTest::qWait(300);
+  suitetest::SaveScreenshotIn("tickreel", "replay_running", *w.dlg);
+  w.Click(IDC_BTN_PAUSE);
+  EXPECT_EQ(w.Button(IDC_BTN_PAUSE)->text(), QString::fromUtf8(kTextPause));
+  w.gate.Release();
+  // The end: the controls come back, the progress bar at 0, the engine idle.
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !w.engine.IsRunning(); }, 10000));
+  EXPECT_TRUE(w.LockedControlsEnabled(true));
+  EXPECT_EQ(w.Progress()->value(), 0);
+  int days = 0, sent = 0;
+  w.engine.GetProgress(days, sent);
+  EXPECT_EQ(days, 5);
+  EXPECT_EQ(sent, 5);
+  // Every tick the engine dispatched reached both panes.
+  ASSERT_TRUE(suitetest::WaitForGui(
+      [&] { return panes[0]->QuotesReceived() - before0 == 5 * kTicksADay; }, 5000))
+      << panes[0]->QuotesReceived() - before0;
+  EXPECT_EQ(panes[1]->QuotesReceived() - before1, 5 * kTicksADay);
+  EXPECT_TRUE(panes[0]->PaneTimerActive());
+  // The replayed minutes on both panes: each day's 40 ticks, 10 s apart from
+  // 09:30:00, make the bars 09:30 to 09:36, the first opening at 3500 and the
+  // last closing at 3539.
+  for (CQRXCustomGraph* pane : panes) {
+    const std::vector<TickValue>* bars = pane->m_graph.ChiefKlineSeries();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_EQ(bars->size(), 5u * 7u);
+    for (int day = 0; day < 5; ++day) {
+      const TickValue& first = (*bars)[7 * day];
+      const TickValue& last = (*bars)[7 * day + 6];
+      EXPECT_EQ(Time_TimeToString(static_cast<std::int64_t>(first.tradeTime), 0),
+                QDate(2025, 3, 3 + day).toString("yyyy-MM-dd").toStdString() + " 09:30:00");
+      EXPECT_EQ(first.open, 3500);
+      EXPECT_EQ(last.close, 3539);
+      EXPECT_EQ(last.high, 3539);
+    }
+  }
+  QTest::qWait(300);
+  suitetest::SaveScreenshotIn("tickreel", "replay_done", *w.dlg);
+  // The settings line of the start: capital, the days at midnight, count, unit, speed.
+  const std::string saved = w.dir.read("user/u1/Tickreel_Cfg.json");
+  const std::string line = "1000000/" + std::to_string(QDateTime(QDate(2025, 3, 3), QTime(0, 0)).toSecsSinceEpoch()) +
+                           "/" + std::to_string(QDateTime(QDate(2025, 3, 7), QTime(0, 0)).toSecsSinceEpoch()) +
+                           "/1/1/99";
+  EXPECT_NE(saved.find("\"data\" : \"" + line + "\""), std::string::npos) << saved;
+  // 停止 afterwards: 暂  停 and unlocked.
+  w.Click(IDC_BTN_STOP);
+  EXPECT_EQ(w.Button(IDC_BTN_PAUSE)->text(), QString::fromUtf8(kTextPause));
+}
+
+TEST(ReplayRun, BadInputStartsNothing) {
+  RunWindow w;
+  w.Open();
+  const QDate today = QDate::currentDate();
+  struct Case {
+    QDate from, to;
+    const char* capital;
+    const char* text;
+  } cases[] = {
+      {today.addDays(-3), today.addDays(1), "1000000", kTextBadDates},
+      {today.addDays(-3), today.addDays(-4), "1000000", kTextBadDates},
+      {today.addDays(-3), today, "0", kTextCapitalNotPositive},
+  };
+  for (const Case& c : cases) {
+    w.answers->messageBoxes.clear();
+    w.SetDays(c.from, c.to);
+    static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL))->setText(c.capital);
+    w.Click(IDC_BTN_START);
+    ASSERT_EQ(w.answers->messageBoxes.size(), 1u) << c.text;
+    EXPECT_EQ(w.answers->messageBoxes[0].text, c.text);
+    EXPECT_EQ(w.answers->messageBoxes[0].caption, kReplayBoxCaption);
+    EXPECT_FALSE(w.engine.IsRunning());
+    EXPECT_TRUE(w.LockedControlsEnabled(true));
+  }
+  // A page without K-line panes: the replay ends at once, said, and the
+  // window is never left running.
+  w.Page()->ReplacePaneWithList("自选", 0);
+  ASSERT_TRUE(w.Page()->FocusedGraph() == nullptr);
+  w.answers->messageBoxes.clear();
+  static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL))->setText("1000000");
+  w.SetDays(today.addDays(-3), today);
+  w.Click(IDC_BTN_START);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !w.engine.IsRunning(); }, 5000));
+  EXPECT_TRUE(w.LockedControlsEnabled(true));
+  ASSERT_EQ(w.answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(w.answers->messageBoxes[0].text, kTextNoTickData);
+  // A capital typed above 1亿 goes back to the last accepted one.
+  auto* capital = static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL));
+  capital->clear();
+  QTest::keyClicks(capital, "100000001");
+  EXPECT_EQ(capital->text(), "10000000");
+  EXPECT_EQ(w.answers->messageBoxes.back().text, kTextCapitalMax);
+}
+
+// What the window remembers: the start's line comes back at the next opening,
+// the count of the cycle too; the close rewrites only the speed.
+TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
+  RunWindow w;
+  w.dir.write("user/u1/Tickreel_Cfg.json", "{ \"data\" : \"500000/1709222400/1711814400/10/0/150\" }\n");
+  w.Open();
+  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CAPITAL))->text(), "500000");
+  EXPECT_EQ(static_cast<QDateEdit*>(w.dlg->Control(IDC_DATE_BEGIN))->date(), QDate(2024, 3, 1));
+  EXPECT_EQ(static_cast<QDateEdit*>(w.dlg->Control(IDC_DATE_END))->date(), QDate(2024, 3, 31));
+  // The saved count, not the unit's first value (5 for seconds).
+  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_EDIT_CYCLE))->text(), "10");
+  EXPECT_EQ(static_cast<QComboBox*>(w.dlg->Control(IDC_COMBO_CYCLE_UNIT))->currentIndex(), 0);
+  EXPECT_EQ(static_cast<QLabel*>(w.dlg->Control(IDC_STATIC_SPEED))->text(), "100");
+  w.SetSpeed(35);
+  w.dlg->close();
+  EXPECT_NE(w.dir.read("user/u1/Tickreel_Cfg.json").find("\"500000/1709222400/1711814400/10/0/35\""),
+            std::string::npos);
+  // The strategies' file: one record for each model of the process, by its code and name.
+  std::vector<AutoTradeParam> models;
+  Modal_GetAllData(models);
+  const std::string policies = w.dir.read("user/u1/High_Policy_Cfg.json");
+  if (models.empty()) EXPECT_EQ(policies, "null\n");
+  for (const AutoTradeParam& m : models)
+    EXPECT_NE(policies.find("\"" + m.strCode + "/" + m.strCodeName + "/" + m.strPolicyModel + "/0/0/"), std::string::npos)
+        << policies;
+}
+
+}  // namespace
