@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -102,16 +103,16 @@ void CScorecardDlg::Build() {
   label(0, "初始资金", Dlu(7, 7, 32, 8));
   auto* capital = new QLineEdit(this);
   capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  put(IDC_SC_CAPITAL, capital, Dlu(41, 5, 52, 14));
-  label(0, "元", Dlu(96, 7, 10, 8));
-  label(0, "评测数据", Dlu(112, 7, 32, 8));
+  put(IDC_SC_CAPITAL, capital, Dlu(41, 5, 60, 14));
+  label(0, "元", Dlu(104, 7, 10, 8));
+  label(0, "评测数据", Dlu(116, 7, 32, 8));
   for (const int id : {IDC_SC_DATE_START, IDC_SC_DATE_END}) {
     auto* date = new QDateEdit(QDate::currentDate(), this);
     date->setCalendarPopup(true);
     date->setDisplayFormat("yyyy/MM/dd");
-    put(id, date, Dlu(id == IDC_SC_DATE_START ? 146 : 218, 5, 60, 14));
+    put(id, date, Dlu(id == IDC_SC_DATE_START ? 150 : 222, 5, 60, 14));
   }
-  label(0, "至", Dlu(208, 7, 8, 8));
+  label(0, "至", Dlu(212, 7, 8, 8));
   struct Button {
     int id;
     const char* text;
@@ -122,16 +123,17 @@ void CScorecardDlg::Build() {
                             {IDC_SC_GROUP_RESULT, "组合结果", 44},   {IDC_SC_GROUP_OPTIMISE, "组合优化", 44},
                             {IDC_SC_SAVE_RECORD, "保存评测记录", 60}, {IDC_SC_OPEN_RECORD, "打开评测记录", 60},
                             {IDC_SC_PUBLISH, "发布出租出售信息", 76}};
-  int x = 286;
+  int x = 290;
   for (const Button& b : buttons) {
     button(b.id, b.text, Dlu(x, 5, b.width, 14));
     x += b.width + 4;
   }
-  label(0, "评测进度：", Dlu(7, 24, 40, 8));
+  // The progress row beside the view tabs (the result grid takes the left from T + 42).
+  label(0, "评测进度：", QRect(420, 44, 64, 16));
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
-  put(IDC_SC_PROGRESS, progress, Dlu(48, 24, 100, 8));
-  label(IDC_SC_PROGRESS_TEXT, "", Dlu(152, 24, 200, 8));
+  put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
+  label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
 
   auto* about = new QAction(QString::fromUtf8("关于 scorecard(&A)..."), this);
   about->setObjectName("about");
@@ -174,6 +176,7 @@ void CScorecardDlg::CreateChildren() {
   m_grid->horizontalHeader()->setDefaultSectionSize(95);
   m_grid->setColumnWidth(1, 130);
   m_grid->SetEditable(false);
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid->setStyleSheet("QTableWidget { background: white; }");
   for (int row = 0; row < 35; ++row) {
     m_grid->setItem(row, 0, new CGridCell(QString::fromUtf8(kGridLabels[row])));
