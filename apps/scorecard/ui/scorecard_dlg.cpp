@@ -432,7 +432,8 @@ bool CScorecardDlg::eventFilter(QObject* watched, QEvent* event) {
     const bool enterOrEscape =
         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
     // Every other key reaches the curve too, before the focused control has it.
-    if (!enterOrEscape && widget != m_curve && m_curve != nullptr) {
+    // Once, for the focused control (not again as the key goes up to its parents).
+    if (!enterOrEscape && widget == QApplication::focusWidget() && widget != m_curve && m_curve != nullptr) {
       QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
       QApplication::sendEvent(m_curve, &copy);
     }

@@ -94,7 +94,8 @@ TEST(ScorecardInstance, EditionsRunSideBySideAndACloseRequestCloses) {
   EXPECT_TRUE(plat::ProcessAlive(sp));
   // The terminal's close request (code 1) on the domestic edition's socket.
   EXPECT_TRUE(plat::IpcSend("scorecard", 1, "close", 1s, i.Shared()));
-  EXPECT_TRUE(suitetest::WaitUntil([&] { return !plat::ProcessAlive(plain); }, 10s));
+  EXPECT_EQ(plat::WaitProcess(plain, 10s), std::optional<int>(0)) << i.Log();
+  EXPECT_NE(i.Log().find("close"), std::string::npos) << i.Log();
   EXPECT_TRUE(plat::ProcessAlive(sp));
   plat::StopProcess(sp);
 }
