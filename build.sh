@@ -136,6 +136,10 @@ run_demo() {
   local shot="$BUILD_DIR/screenshots/demo/replay_window.png"
   mkdir -p "${shot%/*}"
   "$BUILD_DIR/suite/tickreel" demo --dir "$BUILD_DIR/suite" --screenshot "$shot" && log "replay window: $shot"
+  # The evaluation window opened for the demo user with the servers of the demo, its picture kept.
+  local evalShot="$BUILD_DIR/screenshots/demo/scorecard_window.png"
+  "$BUILD_DIR/suite/scorecard" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$evalShot" \
+    && log "evaluation window for demo: $evalShot"
 }
 
 cmd=${1:-}

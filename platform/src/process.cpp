@@ -168,6 +168,8 @@ std::optional<int> WaitProcess(pid_t pid, std::chrono::milliseconds timeout) {
 }
 
 int StopProcess(pid_t pid, std::chrono::milliseconds grace) {
+  // 0 and -1 are no process: kill() would signal the caller's group or every process of the user.
+  if (pid <= 0) return -1;
   ::kill(pid, SIGTERM);
   if (const auto status = WaitProcess(pid, grace)) return *status;
   ::kill(pid, SIGKILL);

@@ -188,10 +188,10 @@ bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, con
         });
       },
       error,
-      [guard](int code) {
+      [guard] {
         // Another program's close request (data code 1), on the window thread.
-        QMetaObject::invokeMethod(qApp, [guard, code] {
-          if (guard) guard->RunControl().OnCopyData(code);
+        QMetaObject::invokeMethod(qApp, [guard] {
+          if (guard) guard->RunControl().OnCopyData(kProgramCloseCode);
         });
       });
 }

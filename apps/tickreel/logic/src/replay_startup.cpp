@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "foundation/program_instance.h"
 #include "foundation/text.h"
 
 namespace {
@@ -14,19 +15,9 @@ constexpr const char* kGroupUnits[4] = {"", "万", "亿", "万亿"};
 // The largest value the four group units spell.
 constexpr std::int64_t kLargestSpelled = 9'999'999'999'999'999;
 
-bool IsUserIdCharacter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
-         c == '@' || c == '-';
-}
-
 }  // namespace
 
-bool Replay_IsAcceptedUserId(const std::string& userId) {
-  if (userId.empty() || userId.size() > 64 || userId == "." || userId.find("..") != std::string::npos) return false;
-  for (const char c : userId)
-    if (!IsUserIdCharacter(c)) return false;
-  return true;
-}
+bool Replay_IsAcceptedUserId(const std::string& userId) { return Program_IsAcceptedUserId(userId); }
 
 ReplayLaunch Replay_ReadLaunchArgument(const std::string& argument) {
   ReplayLaunch launch;
@@ -43,10 +34,10 @@ std::string Replay_LoginText(const std::string& displayName) { return "请登录
 
 std::string Replay_InstanceName(bool spEdition) { return spEdition ? "tickreel_Sp" : "tickreel"; }
 
-std::string Replay_RaiseNotice(const std::string& userId) { return "raise " + userId; }
+std::string Replay_RaiseNotice(const std::string& userId) { return Program_RaiseNotice(userId); }
 
 bool Replay_NoticeRaises(const std::string& notice, const std::string& ownUserId) {
-  return !ownUserId.empty() && notice == Replay_RaiseNotice(ownUserId);
+  return Program_NoticeRaises(notice, ownUserId);
 }
 
 std::string Replay_WindowTitle(const std::string& caption, const std::string& userId) {

@@ -48,23 +48,20 @@ TEST(ReplaySingleInstance, SecondStartRaisesOnlyTheSameUser) {
   }
 }
 
-// Another program's close request reaches the window with its data code
-// (the window closes for 1 only: ReplayRunControl); a raise is no such notice.
-TEST(ReplaySingleInstance, OtherNoticesReachTheWindowWithTheirCode) {
+// Another program's close request (data code 1) reaches the window; a notice
+// of another code and a raise are no close request.
+TEST(ReplaySingleInstance, ACloseRequestReachesTheWindowAndNoOtherNotice) {
   Running r;
   ReplayInstance first(false, "u1", r.root.path());
-  std::mutex lock;
-  std::vector<int> codes;
+  std::atomic<int> closes{0};
   std::string error;
-  ASSERT_TRUE(first.Listen([&r] { ++r.raised; }, error, [&](int code) {
-    std::lock_guard hold(lock);
-    codes.push_back(code);
-  })) << error;
-  for (const int code : {0, kReplayCloseCode, kReplayRaiseCode})
+  ASSERT_TRUE(first.Listen([&r] { ++r.raised; }, error, [&] { ++closes; })) << error;
+  for (const int code : {0, kProgramCloseCode, kReplayRaiseCode})
     ASSERT_TRUE(plat::IpcSend("tickreel", code, code == kReplayRaiseCode ? "raise u1" : "", 1s, r.root.path()));
   EXPECT_TRUE(suitetest::WaitUntil([&] { return r.raised.load() == 1; }, 5s));
-  std::lock_guard hold(lock);
-  EXPECT_EQ(codes, (std::vector<int>{0, kReplayCloseCode}));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return closes.load() == 1; }, 5s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(closes.load(), 1);
 }
 
 TEST(ReplaySingleInstance, EditionsRunSideBySide) {

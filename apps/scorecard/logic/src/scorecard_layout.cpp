@@ -1,0 +1,48 @@
+#include "scorecard/logic/scorecard_layout.h"
+
+int Scorecard_ListBorder(const ScorecardRect& client) { return client.left + 255 + (client.right - 193) / 2; }
+
+ScorecardRects Scorecard_LayoutRects(const ScorecardRect& client, int h) {
+  const int L = client.left, T = client.top, R = client.right, B = client.bottom;
+  const int X = Scorecard_ListBorder(client);
+  ScorecardRects rects;
+  rects[kScorePaneGrid] = {L + 10, T + 42, L + 245, B - 10};
+  rects[kScorePaneChart] = {L + 255, T + 65, R - 10, B - h - 5};
+  rects[kScorePaneUpDownEdge] = {L + 255, B - h - 5, R - 10, B - h};
+  rects[kScorePaneStrategyTab] = {L + 255, B - h, X, B - 10};
+  rects[kScorePaneLeftRightEdge] = {X, B - h, X + 5, B - 10};
+  rects[kScorePaneTradeTab] = {X + 5, B - h, R - 10, B - 10};
+  rects[kScorePaneViewTabs] = {L + 255, T + 40, L + 400, T + 65};
+  return rects;
+}
+
+int Scorecard_ClampLowerHeight(int h, int clientBottom) {
+  if (clientBottom < h + 200) return clientBottom - 200;
+  if (h < kScorecardMinLowerHeight) return kScorecardMinLowerHeight;
+  return h;
+}
+
+ScorecardSize Scorecard_OpeningSize(ScorecardSize window, ScorecardSize screen) {
+  if (window.width > screen.width) window.width = kScorecardNarrowScreenWidth;
+  if (window.height > screen.height) window.height = screen.height;
+  return window;
+}
+
+ScorecardRect Scorecard_ListButtonRect(std::size_t index) {
+  int x = 90;
+  for (std::size_t i = 0; i < index && i < kScorecardListButtons.size(); ++i) x += kScorecardListButtons[i].width + 2;
+  const int width = index < kScorecardListButtons.size() ? kScorecardListButtons[index].width : 0;
+  return {x, 1, x + width, 21};
+}
+
+void ScorecardLayout::Init(const ScorecardRect& client) {
+  m_lowerHeight = kScorecardStartLowerHeight;
+  m_rects = Scorecard_LayoutRects(client, m_lowerHeight);
+}
+
+bool ScorecardLayout::OnSize(const ScorecardRect& client, bool minimised) {
+  if (!m_ready || minimised) return false;
+  m_lowerHeight = Scorecard_ClampLowerHeight(m_lowerHeight, client.bottom);
+  m_rects = Scorecard_LayoutRects(client, m_lowerHeight);
+  return true;
+}

@@ -1,0 +1,177 @@
+// What the evaluation window decides without a widget: its layout worked by
+// hand, the last-used settings file, the list buttons' selection, the list's
+// rows and the sub-chart colours.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "formula/public.h"
+#include "foundation/timeutil.h"
+#include "scorecard/logic/scorecard_layout.h"
+#include "scorecard/logic/scorecard_window_logic.h"
+#include "settings/strategysettings.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+TEST(ScorecardWindowLogic, LayoutForThreeSizes) {
+  // 1200 x 800: X = 0 + 255 + (1200 - 193) / 2 = 255 + 503 = 758.
+  const ScorecardRects big = Scorecard_LayoutRects({0, 0, 1200, 800}, 200);
+  const ScorecardRects bigExpected = {{{10, 42, 245, 790},
+                                       {255, 65, 1190, 595},
+                                       {255, 595, 1190, 600},
+                                       {255, 600, 758, 790},
+                                       {758, 600, 763, 790},
+                                       {763, 600, 1190, 790},
+                                       {255, 40, 400, 65}}};
+  EXPECT_EQ(big, bigExpected);
+  // 800 x 500, h 150: X = 255 + 607 / 2 = 255 + 303 = 558.
+  const ScorecardRects mid = Scorecard_LayoutRects({0, 0, 800, 500}, 150);
+  EXPECT_EQ(mid[kScorePaneChart], (ScorecardRect{255, 65, 790, 345}));
+  EXPECT_EQ(mid[kScorePaneStrategyTab], (ScorecardRect{255, 350, 558, 490}));
+  EXPECT_EQ(mid[kScorePaneLeftRightEdge], (ScorecardRect{558, 350, 563, 490}));
+  // An offset client: every rectangle follows L and T; X = 5 + 255 + (1005 - 193) / 2 = 666.
+  const ScorecardRects off = Scorecard_LayoutRects({5, 3, 1005, 603}, 200);
+  EXPECT_EQ(off[kScorePaneGrid], (ScorecardRect{15, 45, 250, 593}));
+  EXPECT_EQ(off[kScorePaneTradeTab], (ScorecardRect{671, 403, 995, 593}));
+  EXPECT_EQ(off[kScorePaneViewTabs], (ScorecardRect{260, 43, 405, 68}));
+}
+
+TEST(ScorecardWindowLogic, LowerHeightClampAndResize) {
+  struct Case {
+    int h, bottom, expected;
+  };
+  const Case cases[] = {
+      {200, 800, 200}, {200, 399, 199}, {200, 400, 200}, {200, 250, 50},  // too low: B - 200, even below 120
+      {100, 800, 120}, {119, 320, 120}, {119, 318, 118}, {500, 900, 500},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Scorecard_ClampLowerHeight(c.h, c.bottom), c.expected) << c.h << " " << c.bottom;
+  ScorecardLayout layout;
+  layout.Init({0, 0, 1200, 800});
+  EXPECT_FALSE(layout.OnSize({0, 0, 1200, 300}, false));  // before the set-up ended
+  layout.SetReady();
+  EXPECT_FALSE(layout.OnSize({0, 0, 1200, 300}, true));  // minimised
+  EXPECT_TRUE(layout.OnSize({0, 0, 1200, 300}, false));
+  EXPECT_EQ(layout.LowerHeight(), 100);
+  EXPECT_EQ(layout.Rects()[kScorePaneUpDownEdge], (ScorecardRect{255, 195, 1190, 200}));
+  layout.SetLowerHeight(60);
+  layout.OnSize({0, 0, 1200, 800}, false);
+  EXPECT_EQ(layout.LowerHeight(), 120);
+}
+
+TEST(ScorecardWindowLogic, OpeningSizeAndListButtons) {
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1024, 768}), (ScorecardSize{1200, 768}));
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1920, 1080}), (ScorecardSize{1455, 845}));
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1455, 845}), (ScorecardSize{1455, 845}));
+  // 90, 142, 194, 246, 308, 380, 452.
+  const ScorecardRect expected[7] = {{90, 1, 140, 21},  {142, 1, 192, 21}, {194, 1, 244, 21}, {246, 1, 306, 21},
+                                     {308, 1, 378, 21}, {380, 1, 450, 21}, {452, 1, 522, 21}};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(Scorecard_ListButtonRect(i), expected[i]) << i;
+}
+
+TEST(ScorecardWindowLogic, EvaluationConfigFile) {
+  suitetest::TempDir dir;
+  const std::string path = dir.path() + "/EvaluationConfig.json";
+  EXPECT_FALSE(Scorecard_ReadEvaluationConfig(path).has_value());  // missing: defaults
+  ASSERT_TRUE(Scorecard_WriteEvaluationConfig(path, {2500000, "20250303", "20250307"}));
+  const auto back = Scorecard_ReadEvaluationConfig(path);
+  ASSERT_TRUE(back.has_value());
+  EXPECT_EQ(back->nInitCapital, 2500000);
+  EXPECT_EQ(back->strStartTime, "20250303");
+  EXPECT_EQ(back->strEndTime, "20250307");
+  EXPECT_EQ(Scorecard_ConfigDate(back->strStartTime), Time_MakeLocal(2025, 3, 3, 0, 0, 0));
+  EXPECT_EQ(Scorecard_ConfigDate("2025033"), 0);
+  EXPECT_EQ(Scorecard_ConfigDate("202503031"), 0);
+  EXPECT_EQ(Scorecard_ConfigDate(""), 0);
+  std::ofstream(path) << "{ not json";
+  std::string problem;
+  EXPECT_FALSE(Scorecard_ReadEvaluationConfig(path, &problem).has_value());
+  EXPECT_FALSE(problem.empty());
+}
+
+TEST(ScorecardWindowLogic, SelectionTable) {
+  struct Case {
+    int focus, strategies, row;
+    bool ask;
+  };
+  const Case cases[] = {
+      {-1, 0, -1, false},  // none listed: nothing
+      {-1, 1, 1, false},   // one: that one without a selection
+      {0, 1, 1, false},    // the header row is no selection
+      {-1, 2, -1, true},   // several without one: the box
+      {2, 3, 2, false},    {3, 3, 3, false}, {4, 3, -1, true},
+  };
+  for (const Case& c : cases) {
+    const ScorecardSelection s = Scorecard_SelectStrategy(c.focus, c.strategies);
+    EXPECT_EQ(s.row, c.row) << c.focus << " " << c.strategies;
+    EXPECT_EQ(s.askToSelect, c.ask) << c.focus << " " << c.strategies;
+  }
+}
+
+TEST(ScorecardWindowLogic, PolicyRows) {
+  AutoTradeParam p;
+  p.strCode = "rb2505";
+  p.strCodeName = "螺纹钢2505";
+  p.strPolicyModel = "MaCross";
+  p.nBuyNum = 3;
+  p.nCycle = 5;
+  p.emCycleType = 60;
+  p.emTradeMode = 1;
+  p.startTime = Time_MakeLocal(2025, 3, 3, 9, 5, 7);
+  EXPECT_EQ(Scorecard_PolicyRow(2, p), (std::vector<std::string>{"2", "rb2505", "螺纹钢2505", "MaCross", "3",
+                                                                  "5 分钟", "全自动", "无", "无",
+                                                                  "2025-03-03 09:05:07"}));
+  p.emTradeMode = 7;
+  p.startTime = 0;
+  p.emCycleType = 86400;
+  const auto off = Scorecard_PolicyRow(1, p);
+  EXPECT_EQ(off[5], "5 日");
+  EXPECT_EQ(off[6], "无效");
+  EXPECT_EQ(off[9], "无");
+  EXPECT_EQ(Scorecard_CycleUnit(1), "秒");
+  EXPECT_EQ(Scorecard_CycleUnit(3600), "小时");
+  EXPECT_EQ(kScorecardPolicyColumns.size(), 10u);
+  EXPECT_EQ(kScorecardPolicyColumns.front(), "序号");
+  EXPECT_EQ(kScorecardPolicyColumns.back(), "启动时间");
+  EXPECT_EQ(Scorecard_CellColour("买"), 0xFF0000u);
+  EXPECT_EQ(Scorecard_CellColour("卖"), 0x0000FFu);
+  EXPECT_EQ(Scorecard_CellColour("买入"), 0u);
+}
+
+IndicatorInfo Indicator(const char* name, int lines) {
+  IndicatorInfo info;
+  std::strncpy(info.name, name, sizeof(info.name) - 1);
+  info.nArryTargetSize = lines;
+  for (int i = 0; i < IndicatorInfo::kMaxTargets; ++i) info.arryTarget[i].lcolor = 7;
+  return info;
+}
+
+TEST(ScorecardWindowLogic, SubChartColours) {
+  // Colours as 0xBBGGRR values.
+  const long plain[5] = {0xE7E7E7, 0x0ADCDC, 0xFF00FF, 0x00F000, 0x787878};
+  for (const char* name : {"KDJ", "macd"}) {
+    IndicatorInfo info = Indicator(name, 6);
+    SetSubChartColors(&info);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(info.arryTarget[i].lcolor, plain[i]) << name << i;
+    EXPECT_EQ(info.arryTarget[5].lcolor, 7) << name;  // beyond the fifth: kept
+    EXPECT_EQ(info.arryTarget[2].lstyle, LINE_TYPE_SOLID) << name;
+  }
+  IndicatorInfo macd = Indicator("MACD", 4);
+  SetSubChartColors(&macd);
+  EXPECT_EQ(macd.arryTarget[1].lcolor, 0x0ADCDC);
+  EXPECT_EQ(macd.arryTarget[2].lcolor, -1);
+  EXPECT_EQ(macd.arryTarget[2].targetStyle, DRAW_CURVE);
+  EXPECT_EQ(macd.arryTarget[2].lstyle, LINE_TYPE_THIN_COLUMN);
+  EXPECT_EQ(macd.arryTarget[3].lcolor, 0x646464);
+  EXPECT_EQ(macd.arryTarget[4].lcolor, 7);  // only four lines exist
+  IndicatorInfo vol = Indicator("Vol", 2);
+  SetSubChartColors(&vol);
+  EXPECT_EQ(vol.arryTarget[0].lstyle, LINE_TYPE_COARSE_COLUMN1);
+  EXPECT_EQ(vol.arryTarget[0].lcolor, 0xE7E7E7);
+  EXPECT_EQ(vol.arryTarget[2].lcolor, 7);
+  SetSubChartColors(nullptr);  // nothing happens
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The scorecard window program's wiring, in one list: the start-up steps in
+// their order, the window's services, the notices of the running instance.
+#include "compose.h"
+
+#include <QApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "chart/chart_control.h"
+#include "formula/public.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/program_instance.h"
+#include "foundation/programs.h"
+#include "foundation/userdata.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "platform/ipc.h"
+#include "settings/setfiletojson.h"
+#include "settings/startup.h"
+#include "setup/auto_trade_dlg.h"
+#include "setup/position_param_dlgs.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+#include "trading/branding.h"
+#include "trading/compose.h"
+#include "trading/trade_init.h"
+#include "scorecard/logic/scorecard_window_logic.h"
+#include "ui/prompt.h"
+
+struct ScorecardComposition {
+  std::unique_ptr<ProgramInstance> instance;
+  std::thread dataWorker;
+  std::atomic<bool> dataReady{false};
+  ~ScorecardComposition() {
+    if (dataWorker.joinable()) dataWorker.join();
+  }
+};
+
+namespace {
+
+// The folder of the single-instance lock and the notice socket: the user's
+// runtime folder, else the installation's system/temp.
+std::string RuntimeDir() {
+  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
+  const std::string folder = File_GetInstallDir() + "system/temp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+// The user-settings entry of "EvaluationConfig.json".
+constexpr int kEvaluationConfigEntry = 8;
+
+int DecimalsOf(const std::string& minChange) {
+  const auto dot = minChange.find('.');
+  if (dot == std::string::npos) return 0;
+  const auto last = minChange.find_last_not_of('0');
+  return last == std::string::npos || last <= dot ? 0 : static_cast<int>(last - dot);
+}
+
+// The signal chart bound to a contract and cycle (seconds = count x unit).
+void BindChartContract(CQRXStockGraphCtrl& chart, const std::string& code, int cycleCount, int cycleUnit) {
+  InstrumentDetailInfo info;
+  CFuturesInstrumentInfo::GetCodeInfo(code, info);
+  ChartInstrument& instr = chart.m_graph.m_instr;
+  instr = ChartInstrument{};
+  instr.contractCode = code;
+  instr.contractName = info.strInstrumentNameCh.empty() ? code : info.strInstrumentNameCh;
+  instr.marketCode = info.strExchangeCode;
+  instr.marketName = info.strExchangeName;
+  instr.nDot = DecimalsOf(info.strMinChange);
+  instr.unitChange = info.dMinChange;
+  instr.detail = info;
+  chart.m_graph.m_nCycleValue = cycleCount;
+  chart.m_graph.m_nCycleUnit = cycleUnit;
+}
+
+}  // namespace
+
+CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
+  CScorecardDlg::Services services;
+  auto chart = std::make_shared<QPointer<CQRXStockGraphCtrl>>();
+  services.makeChart = [chart](QWidget* parent) -> QWidget* {
+    ChartSetup setup;
+    setup.variant = ChartVariant::Editor;
+    auto* graph = new CQRXStockGraphCtrl(parent, setup);
+    BindChartContract(*graph, "rbZL", 1, 60);
+    graph->SetAutoLoadHistory(false, 80);
+    *chart = graph;
+    return graph;
+  };
+  services.listParams = [] { return Evaluation_GetAllParam(); };
+  services.addStrategy = [](QWidget* parent) {
+    CAutoTradeDlg dlg(parent, nullptr, SetupBuild::Evaluation);
+    if (dlg.exec() != QDialog::Accepted || !dlg.GetRunParam().done) return;
+    AutoTradeParam param = dlg.GetRunParam().param;
+    param.hrType = 1;
+    if (Evaluation_CreatModal(param) < 0)
+      Prompt_MessageBox(parent, Evaluation_GetLastError(), kScorecardTipCaption, MB_OK | MB_ICONEXCLAMATION);
+  };
+  const auto dropIndicators = [chart](const EvaluationModalResult& result) {
+    if (!*chart) return;
+    auto& list = (*chart)->m_graph.m_instr.arryIndicator;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&result](IndicatorInfo* i) {
+                                return i == result.indicatorInfo || i == result.klineIndicatorInfo;
+                              }),
+               list.end());
+    (*chart)->update();
+  };
+  services.deleteStrategy = [dropIndicators](int index) {
+    dropIndicators(Evaluation_GetModalResult(index));
+    Evaluation_DelModal(index);
+  };
+  services.releaseAll = [chart] {
+    if (*chart) (*chart)->m_graph.m_instr.arryIndicator.clear();
+    Evaluation_Release();
+  };
+  services.changeRunMode = [](int index, int mode) { Evaluation_ChangeRunMode(index, mode); };
+  const std::string relative = UI_GetUserSettingFileOf(userId, kEvaluationConfigEntry);
+  if (!relative.empty()) services.configFile = File_GetInstallDir() + relative;
+  services.configModified = [userId] { File_SetConfigModify(userId, "EvaluationConfig"); };
+  SysDataConfig branding;
+  branding.LoadFromFile();
+  services.branding = branding.bShowQuarrixPic;
+  services.log = [](const std::string& line) { Log_Default("CScorecardDlg", "%s\n", line.c_str()); };
+  return services;
+}
+
+bool Scorecard_ListenForNotices(ProgramInstance& instance, CScorecardDlg& window, const std::string& userId,
+                                std::string& error) {
+  QPointer<CScorecardDlg> guard = &window;
+  // Heard on the listener's thread: the window acts on its own.
+  return instance.Listen(
+      [guard, userId] {
+        Log_Default("CScorecardApp::InitInstance", "raise %s\n", userId.c_str());
+        QMetaObject::invokeMethod(qApp, [guard] {
+          if (guard) guard->RaiseWindow();
+        });
+      },
+      error,
+      [guard] {
+        Log_Default("CScorecardApp::InitInstance", "close\n");
+        QMetaObject::invokeMethod(qApp, [guard] {
+          if (guard) guard->close();
+        });
+      });
+}
+
+CScorecardApp::Steps Scorecard_ComposeStartup(const ScorecardProgramOptions& options,
+                                              std::shared_ptr<ScorecardComposition>& state, bool& screenshotFailed) {
+  state = std::make_shared<ScorecardComposition>();
+  // What is logged before the log's path is set goes to standard error.
+  Log_SetUnsetDefaultToStderr(true);
+  CScorecardApp::Steps s;
+  s.readArgument = [argument = options.argument] { return argument; };
+  s.showLoginBox = [](const std::string& text) { Prompt_MessageBox(nullptr, text, kScorecardCaption, MB_OK); };
+  s.displayName = [] {
+    SysDataConfig branding;
+    branding.LoadFromFile();
+    return branding.strSoftName;
+  };
+  s.fileSettingInit = [] { UI_FileSettingInit(""); };
+  // One evaluation program per edition; a second start asks the first to come forward.
+  s.singleInstance = [state](const std::string& userId) {
+    state->instance = std::make_unique<ProgramInstance>(Scorecard_InstanceName(Sys_IsSpProgram()), userId, RuntimeDir());
+    if (state->instance->First()) return true;
+    state->instance->AskFirstToRaise();
+    return false;
+  };
+  s.resetLog = [](const std::string& file) { File_ResetDebugLog(file.c_str()); };
+  s.setLogPath = [](const std::string& file) { File_SetLogFilePath(file); };
+  s.setUserId = [](const std::string& userId, const std::string& credential, const std::string& version) {
+    CFuturesInstrumentInfo::SetUserId(userId, credential, version, 0, "");
+  };
+  s.setTickServer = [](const std::string& host, const std::string& port) { File_SetTickServer(host, port); };
+  // A configured local-network address is kept by File_SetMqttAndHisServer; an empty host leaves its pair.
+  s.setServers = [](const std::string& mh, const std::string& mp, const std::string& hh, const std::string& hp) {
+    File_SetMqttAndHisServer(mh, mp, hh, hp);
+  };
+  s.tellServerProblem = [](const std::string& text) {
+    Log_Default("CScorecardApp::InitInstance", "%s\n", text.c_str());
+    Prompt_MessageBox(nullptr, text, kScorecardCaption, MB_OK | MB_ICONEXCLAMATION);
+  };
+  s.klineInit = [] { Kline_Init(); };
+  s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
+  s.tradeInit = [](int) {
+    Trade_ComposeDefaults();
+    Trade_Init();
+  };
+  s.startDataWorker = [state] {
+    state->dataWorker = std::thread([state = state.get()] {
+      CFuturesInstrumentInfo::Goods_Data_Init();
+      state->dataReady = true;
+    });
+  };
+  s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
+    {
+      CScorecardDlg dlg(userId, Scorecard_WindowServices(userId));
+      std::string error;
+      if (!Scorecard_ListenForNotices(*state->instance, dlg, userId, error))
+        Log_Default("CScorecardApp::InitInstance", "通知无法接收: %s\n", error.c_str());
+      if (!screenshot.empty()) {
+        QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {
+          screenshotFailed = !dlg.grab().save(QString::fromStdString(screenshot), "PNG");
+          dlg.done(0);
+        });
+      }
+      // The window once shown, by its title (who opened it reads the log).
+      QTimer::singleShot(0, &dlg, [&dlg] {
+        Log_Default("CScorecardDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
+      });
+      dlg.exec();
+      // The contract-data worker ends before anything is released.
+      if (state->dataWorker.joinable()) state->dataWorker.join();
+    }
+    Evaluation_Release();
+    return 0;
+  };
+  return s;
+}

@@ -1,0 +1,451 @@
+#include "scorecard_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTimer>
+
+#include "canvas/qt_canvas.h"
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/curve_ctrl.h"
+#include "controls/grid_bases.h"
+#include "controls/small_controls.h"
+#include "controls/small_dialogs.h"
+#include "foundation/timeutil.h"
+#include "scorecard/logic/scorecard_startup.h"
+#include "scorecard/logic/scorecard_window_logic.h"
+#include "ui/prompt.h"
+
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+// The window's template is measured in dialog units of its 8-point font.
+QRect Dlu(int x, int y, int w, int h) {
+  auto px = [](int du) { return du * 3 / 2; };
+  auto py = [](int du) { return du * 13 / 8; };
+  return {px(x), py(y), px(w), py(h)};
+}
+
+QRect ToQRect(const ScorecardRect& r) { return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)); }
+
+QWidget* Placeholder(const char* name, QWidget* parent) {
+  auto* box = new QLabel(QString::fromUtf8(name), parent);
+  box->setAlignment(Qt::AlignCenter);
+  box->setFrameShape(QFrame::StyledPanel);
+  box->setStyleSheet("QLabel { background: black; color: #808080; }");
+  return box;
+}
+
+// The result grid's 35 label rows.
+constexpr const char* kGridLabels[35] = {
+    "策略名称", "合约", "周期", "评测时段", "最大盈利", "动态/静态", "开始时间", "初始资金", "最终权益",
+    "商品盈亏", "手续费", "交易天数", "交易次数", "交易手数", "总成交额", "盈利笔数", "亏损笔数", "胜率",
+    "盈利金额", "亏损金额", "盈亏比", "夏普比率", "日均盈亏", "每笔盈亏", "年化收益率", "总收益率",
+    "最大单笔盈利", "最大单笔亏损", "最大回撤", "最大连续盈利", "最大持仓手数", "最大持仓比例",
+    "最大资金", "最小资金", "最大回撤时间"};
+
+// The controls EnableControls covers (7662 停止 never).
+constexpr int kEnabledControls[] = {IDC_SC_CAPITAL,      IDC_SC_DATE_START,   IDC_SC_DATE_END,  IDC_SC_KLINE_RUN,
+                                    IDC_SC_TICK_RUN,     IDC_SC_GROUP_RESULT, IDC_SC_PUBLISH,   IDC_SC_SAVE_RECORD,
+                                    IDC_SC_HIS_CONTRACT, IDC_SC_OPEN_RECORD,  IDC_SC_GROUP_OPTIMISE};
+
+}  // namespace
+
+CScorecardDlg::CScorecardDlg(const std::string& userId, Services services, QWidget* parent)
+    : QDialog(parent), m_userId(userId), m_services(std::move(services)) {
+  setObjectName("CScorecardDlg");
+  setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                 Qt::WindowCloseButtonHint);
+  setSizeGripEnabled(true);
+  setWindowTitle(QString::fromUtf8(kScorecardCaption));
+  setFont(gdi::ToQFont(gdi::Font::Point(90, "宋体")));
+  m_iconId = m_services.branding ? 126 : 125;
+  resize(Dlu(0, 0, 970, 520).size());
+  Build();
+  OnInitDialog();
+}
+
+CScorecardDlg::~CScorecardDlg() {
+  if (qApp) qApp->removeEventFilter(this);
+}
+
+void CScorecardDlg::Build() {
+  auto put = [this](int id, QWidget* w, const QRect& at) {
+    w->setGeometry(at);
+    if (id != 0) {
+      w->setObjectName(QString("c%1").arg(id));
+      m_controls[id] = w;
+    }
+    return w;
+  };
+  auto label = [this, &put](int id, const char* text, const QRect& at) {
+    auto* l = new QLabel(QString::fromUtf8(text), this);
+    put(id, l, at);
+    return l;
+  };
+  auto button = [this, &put](int id, const char* text, const QRect& at) {
+    auto* b = new QPushButton(QString::fromUtf8(text), this);
+    b->setAutoDefault(false);
+    put(id, b, at);
+    return b;
+  };
+  label(0, "初始资金", Dlu(7, 7, 32, 8));
+  auto* capital = new QLineEdit(this);
+  capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  put(IDC_SC_CAPITAL, capital, Dlu(41, 5, 60, 14));
+  label(0, "元", Dlu(104, 7, 10, 8));
+  label(0, "评测数据", Dlu(116, 7, 32, 8));
+  for (const int id : {IDC_SC_DATE_START, IDC_SC_DATE_END}) {
+    auto* date = new QDateEdit(QDate::currentDate(), this);
+    date->setCalendarPopup(true);
+    date->setDisplayFormat("yyyy/MM/dd");
+    put(id, date, Dlu(id == IDC_SC_DATE_START ? 150 : 222, 5, 60, 14));
+  }
+  label(0, "至", Dlu(212, 7, 8, 8));
+  struct Button {
+    int id;
+    const char* text;
+    int width;
+  };
+  const Button buttons[] = {{IDC_SC_HIS_CONTRACT, "选择历史合约", 60}, {IDC_SC_KLINE_RUN, "K线评测", 44},
+                            {IDC_SC_TICK_RUN, "Tick评测", 44},       {IDC_SC_STOP, "停止", 36},
+                            {IDC_SC_GROUP_RESULT, "组合结果", 44},   {IDC_SC_GROUP_OPTIMISE, "组合优化", 44},
+                            {IDC_SC_SAVE_RECORD, "保存评测记录", 60}, {IDC_SC_OPEN_RECORD, "打开评测记录", 60},
+                            {IDC_SC_PUBLISH, "发布出租出售信息", 76}};
+  int x = 290;
+  for (const Button& b : buttons) {
+    button(b.id, b.text, Dlu(x, 5, b.width, 14));
+    x += b.width + 4;
+  }
+  // The progress row beside the view tabs (the result grid takes the left from T + 42).
+  label(0, "评测进度：", QRect(420, 44, 64, 16));
+  auto* progress = new QProgressBar(this);
+  progress->setTextVisible(false);
+  put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
+  label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
+
+  auto* about = new QAction(QString::fromUtf8("关于 scorecard(&A)..."), this);
+  about->setObjectName("about");
+  addAction(about);
+}
+
+void CScorecardDlg::OnInitDialog() {
+  setWindowTitle(Q(Scorecard_WindowTitle(kScorecardCaption, m_userId)));
+  if (const QScreen* screen = QApplication::primaryScreen()) {
+    const QSize room = screen->size();
+    const ScorecardSize size = Scorecard_OpeningSize({width(), height()}, {room.width(), room.height()});
+    resize(size.width, size.height);
+  }
+  static_cast<QLineEdit*>(Control(IDC_SC_CAPITAL))->setText(QString::number(kScorecardDefaultCapital));
+  ReadEvaluationConfigFile();
+  m_layout.Init({0, 0, width(), height()});
+  CreateChildren();
+  // The branding flag off: no publishing.
+  if (!m_services.branding) Control(IDC_SC_PUBLISH)->hide();
+  RefreshPolicyList();
+  qApp->installEventFilter(this);
+  m_layout.SetReady();
+  QTimer::singleShot(0, this, [this] { LayoutPanes(); });
+}
+
+void CScorecardDlg::CreateChildren() {
+  const ScorecardRects& rects = m_layout.Rects();
+  m_chart = m_services.makeChart ? m_services.makeChart(this) : nullptr;
+  if (m_chart == nullptr) m_chart = Placeholder("信号浏览", this);
+  m_chart->setObjectName("StockGraph");
+  m_chart->setGeometry(ToQRect(rects[kScorePaneChart]));
+
+  m_grid = new CGridCtrl(this);
+  m_grid->setObjectName(QString("c%1").arg(IDC_SC_RESULT_GRID));
+  m_grid->SetFixedRowCount(0);
+  m_grid->setRowCount(35);
+  m_grid->setColumnCount(2);
+  m_grid->verticalHeader()->hide();
+  m_grid->verticalHeader()->setDefaultSectionSize(22);
+  m_grid->horizontalHeader()->setDefaultSectionSize(95);
+  m_grid->setColumnWidth(1, 130);
+  m_grid->SetEditable(false);
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_grid->setStyleSheet("QTableWidget { background: white; }");
+  for (int row = 0; row < 35; ++row) {
+    m_grid->setItem(row, 0, new CGridCell(QString::fromUtf8(kGridLabels[row])));
+    m_grid->setItem(row, 1, new CGridCell(QString()));
+  }
+  m_grid->setGeometry(ToQRect(rects[kScorePaneGrid]));
+  m_controls[IDC_SC_RESULT_GRID] = m_grid;
+
+  m_curve = new CQXCurveCtrl(this);
+  m_curve->setObjectName("PlCurve");
+  m_curve->SetColors(gdi::RGB(0, 0, 0), gdi::RGB(150, 150, 150), gdi::RGB(255, 255, 255), gdi::RGB(255, 255, 255));
+  m_curve->Settings().title = gdi::RGB(255, 255, 255);
+  CurveSettings& margins = m_curve->Settings();
+  margins.marginLeft = 50;
+  margins.marginTop = 30;
+  margins.marginRight = 20;
+  margins.marginBottom = 30;
+  m_curve->setGeometry(ToQRect(rects[kScorePaneChart]));
+  m_curve->hide();
+  m_controls[IDC_SC_CURVE] = m_curve;
+
+  m_viewTabs = new QTabBar(this);
+  m_viewTabs->setObjectName(QString("c%1").arg(IDC_SC_VIEW_TABS));
+  m_viewTabs->addTab(QString::fromUtf8("信号浏览"));
+  m_viewTabs->addTab(QString::fromUtf8("盈亏曲线"));
+  m_viewTabs->setExpanding(false);
+  m_viewTabs->setGeometry(ToQRect(rects[kScorePaneViewTabs]));
+  connect(m_viewTabs, &QTabBar::currentChanged, this, [this](int index) {
+    m_chart->setVisible(index == 0);
+    m_curve->setVisible(index == 1);
+  });
+  m_controls[IDC_SC_VIEW_TABS] = m_viewTabs;
+
+  const auto list = [](QWidget* parent, int id) {
+    auto* l = new CNoteListEx(parent);
+    l->setObjectName(QString("c%1").arg(id));
+    l->SetFixedRowCount(1);
+    l->SetEditable(false);
+    l->setFrameShape(QFrame::NoFrame);
+    l->verticalHeader()->hide();
+    l->verticalHeader()->setDefaultSectionSize(22);
+    l->horizontalHeader()->setDefaultSectionSize(30);
+    l->setStyleSheet("QTableWidget { background: white; }");
+    return l;
+  };
+  m_policyTab = new CMFCTabCtrlEx(this);
+  m_policyTab->setObjectName(QString("c%1").arg(IDC_SC_POLICY_TAB));
+  m_policyList = list(m_policyTab, IDC_SC_POLICY_LIST);
+  m_policyTab->addTab(m_policyList, QString::fromUtf8("策略列表"));
+  m_policyTab->setGeometry(ToQRect(rects[kScorePaneStrategyTab]));
+  m_controls[IDC_SC_POLICY_TAB] = m_policyTab;
+  m_controls[IDC_SC_POLICY_LIST] = m_policyList;
+
+  m_tradeTab = new CMFCTabCtrlEx(this);
+  m_tradeTab->setObjectName(QString("c%1").arg(IDC_SC_TRADE_TAB));
+  m_tradeList = list(m_tradeTab, IDC_SC_TRADE_LIST);
+  const char* tradeColumns[] = {"序号", "合约", "买卖", "开平", "价格", "手数", "手续费", "盈亏点数", "盈亏金额", "成交时间"};
+  m_tradeList->setColumnCount(10);
+  for (int c = 0; c < 10; ++c) {
+    m_tradeList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(tradeColumns[c])));
+    m_tradeList->setColumnWidth(c, MeasureText(tradeColumns[c]) + 30);
+  }
+  m_tradeTab->addTab(m_tradeList, QString::fromUtf8("成交记录"));
+  m_tradeTab->setGeometry(ToQRect(rects[kScorePaneTradeTab]));
+  m_controls[IDC_SC_TRADE_TAB] = m_tradeTab;
+  m_controls[IDC_SC_TRADE_LIST] = m_tradeList;
+
+  const gdi::COLORREF edgeColour =
+      gdi::RGB(kScorecardEdgeColour[0], kScorecardEdgeColour[1], kScorecardEdgeColour[2]);
+  m_udEdge = new CAdjustEdgeCtrl("UpDownEdge", this, ControlVariant::Evaluation);
+  m_udEdge->setObjectName("UpDownEdge");
+  m_udEdge->SetColor(edgeColour);
+  m_udEdge->SetOrientation(0);
+  m_udEdge->AddFirstWindow(m_curve);
+  m_lrEdge = new CAdjustEdgeCtrl("LeftRightEdge", this, ControlVariant::Evaluation);
+  m_lrEdge->setObjectName("LeftRightEdge");
+  m_lrEdge->SetColor(edgeColour);
+  m_lrEdge->SetOrientation(1);
+  for (QWidget* below : std::initializer_list<QWidget*>{m_lrEdge, m_policyTab, m_tradeTab})
+    m_udEdge->AddSecondWindow(below);
+  m_lrEdge->AddFirstWindow(m_policyTab);
+  m_lrEdge->AddSecondWindow(m_tradeTab);
+  m_udEdge->setGeometry(ToQRect(rects[kScorePaneUpDownEdge]));
+  m_lrEdge->setGeometry(ToQRect(rects[kScorePaneLeftRightEdge]));
+
+  // The seven list buttons on the tab control's strip, beside its tab.
+  for (std::size_t i = 0; i < kScorecardListButtons.size(); ++i) {
+    const ScorecardListButton& b = kScorecardListButtons[i];
+    auto* button = new QPushButton(QString::fromUtf8(b.text), m_policyTab);
+    button->setObjectName(QString("list%1").arg(b.id));
+    button->setAutoDefault(false);
+    button->setGeometry(ToQRect(Scorecard_ListButtonRect(i)));
+    connect(button, &QPushButton::clicked, this, [this, id = b.id] { OnListButton(id); });
+    m_vecListButtons.push_back(button);
+  }
+
+  m_panes = {m_grid, m_chart, m_udEdge, m_policyTab, m_lrEdge, m_tradeTab, m_viewTabs};
+}
+
+QWidget* CScorecardDlg::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+QPushButton* CScorecardDlg::ListButton(int id) const {
+  return id >= 1 && id <= static_cast<int>(m_vecListButtons.size()) ? m_vecListButtons[id - 1] : nullptr;
+}
+
+int CScorecardDlg::MeasureText(const std::string& text) const {
+  const QFontMetrics metrics(font());
+  return metrics.horizontalAdvance(Q(text.empty() ? std::string("字符串") : text));
+}
+
+void CScorecardDlg::RefreshPolicyList() {
+  m_vecModalParam = m_services.listParams ? m_services.listParams() : std::vector<AutoTradeParam>{};
+  m_nPolicyNum = static_cast<int>(m_vecModalParam.size());
+  m_vecPolicyRows.clear();
+  for (int i = 0; i < m_nPolicyNum; ++i) m_vecPolicyRows.push_back(Scorecard_PolicyRow(i + 1, m_vecModalParam[i]));
+  m_policyList->setColumnCount(static_cast<int>(kScorecardPolicyColumns.size()));
+  m_policyList->setRowCount(m_nPolicyNum);
+  if (m_bFirstRefresh) {
+    for (int c = 0; c < m_policyList->columnCount(); ++c) {
+      m_policyList->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(kScorecardPolicyColumns[c])));
+      m_policyList->setColumnWidth(c, MeasureText(kScorecardPolicyColumns[c]) + 30);
+    }
+    m_policyList->horizontalHeader()->setFixedHeight(QFontMetrics(font()).height() + 15);
+    m_bFirstRefresh = false;
+  }
+  for (int r = 0; r < m_nPolicyNum; ++r) {
+    for (int c = 0; c < static_cast<int>(m_vecPolicyRows[r].size()); ++c) {
+      const std::string& text = m_vecPolicyRows[r][c];
+      auto* cell = new CGridCell(Q(text));
+      const std::uint32_t colour = Scorecard_CellColour(text);
+      cell->setForeground(QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
+      cell->setFont(font());
+      m_policyList->setItem(r, c, cell);
+      const int wanted = MeasureText(text) + 2 * CGridCtrl::kCellMargin + 4;
+      if (m_policyList->columnWidth(c) < wanted) m_policyList->setColumnWidth(c, wanted);
+    }
+  }
+  m_policyList->viewport()->update();
+}
+
+int CScorecardDlg::SelectedRow() {
+  const int focus = m_policyList->currentRow();  // the data rows; -1 none
+  const ScorecardSelection selection = Scorecard_SelectStrategy(focus < 0 ? -1 : focus + 1, m_nPolicyNum);
+  if (selection.askToSelect)
+    Prompt_MessageBox(this, kScorecardSelectText, kScorecardTipCaption, MB_OK | MB_ICONEXCLAMATION);
+  return selection.row;
+}
+
+void CScorecardDlg::OnListButton(int id) {
+  switch (id) {
+    case 1: {
+      const int row = SelectedRow();
+      if (row < 1) return;
+      if (m_services.deleteStrategy) m_services.deleteStrategy(row - 1);
+      m_tradeList->setRowCount(0);
+      for (int r = 0; r < 35; ++r) m_grid->item(r, 1)->setText(QString());
+      RefreshPolicyList();
+      return;
+    }
+    case 2:
+      if (m_nPolicyNum == 0) return;
+      if (m_services.releaseAll) m_services.releaseAll();
+      m_tradeList->setRowCount(0);
+      for (int r = 0; r < 35; ++r) m_grid->item(r, 1)->setText(QString());
+      m_curve->ClearAllCurves();
+      RefreshPolicyList();
+      return;
+    case 3:
+    case 4: {
+      const int row = SelectedRow();
+      if (row < 1) return;
+      if (m_services.changeRunMode) m_services.changeRunMode(row - 1, id == 3 ? 1 : 7);
+      RefreshPolicyList();
+      return;
+    }
+    case 5:
+      if (m_services.addStrategy) m_services.addStrategy(this);
+      RefreshPolicyList();
+      return;
+    default:
+      return;  // 保存配置, 加载配置: the saved configurations' commands
+  }
+}
+
+void CScorecardDlg::EnableControls(bool enable) {
+  for (const int id : kEnabledControls)
+    if (QWidget* w = Control(id)) w->setEnabled(enable);
+  for (QPushButton* b : m_vecListButtons) b->setEnabled(enable);
+}
+
+void CScorecardDlg::ReadEvaluationConfigFile() {
+  if (m_services.configFile.empty()) return;
+  std::string problem;
+  const auto config = Scorecard_ReadEvaluationConfig(m_services.configFile, &problem);
+  if (!config) {
+    if (!problem.empty() && m_services.log) m_services.log(problem);
+    return;
+  }
+  static_cast<QLineEdit*>(Control(IDC_SC_CAPITAL))->setText(QString::number(static_cast<int>(config->nInitCapital)));
+  const auto setDate = [this](int id, const std::string& text) {
+    const std::int64_t t = Scorecard_ConfigDate(text);
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(t);
+    static_cast<QDateEdit*>(Control(id))->setDate(when.date());
+  };
+  setDate(IDC_SC_DATE_START, config->strStartTime);
+  setDate(IDC_SC_DATE_END, config->strEndTime);
+}
+
+void CScorecardDlg::WriteEvaluationConfigFile(const std::string& start, const std::string& end, long long capital) {
+  if (m_services.configFile.empty()) return;
+  if (!Scorecard_WriteEvaluationConfig(m_services.configFile, {capital, start, end})) return;
+  if (m_services.configModified) m_services.configModified();
+}
+
+void CScorecardDlg::RaiseWindow() {
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  showNormal();
+  raise();
+  activateWindow();
+}
+
+void CScorecardDlg::AdjustEdge(bool show) {
+  if (!m_edgeLine) m_edgeLine = std::make_unique<CEdgeDlg>(this);
+  m_edgeLine->ShowBar(show);
+}
+
+void CScorecardDlg::LayoutPanes() {
+  if (!m_layout.OnSize({0, 0, width(), height()}, isMinimized())) return;
+  const ScorecardRects& rects = m_layout.Rects();
+  for (std::size_t i = 0; i < kScorePaneCount; ++i)
+    if (m_panes[i] != nullptr) m_panes[i]->setGeometry(ToQRect(rects[i]));
+  m_curve->setGeometry(ToQRect(rects[kScorePaneChart]));
+}
+
+void CScorecardDlg::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutPanes();
+}
+
+void CScorecardDlg::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  QTimer::singleShot(0, this, [this] { LayoutPanes(); });
+}
+
+bool CScorecardDlg::eventFilter(QObject* watched, QEvent* event) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return QDialog::eventFilter(watched, event);
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enterOrEscape =
+        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape;
+    // Every other key reaches the curve too, before the focused control has it.
+    // Once, for the focused control (not again as the key goes up to its parents).
+    if (!enterOrEscape && widget == QApplication::focusWidget() && widget != m_curve && m_curve != nullptr) {
+      QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+      QApplication::sendEvent(m_curve, &copy);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CScorecardDlg::keyPressEvent(QKeyEvent* event) {
+  // Enter and Escape stay with the focused control: the window never closes on them.
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,64 @@
+// One instance of a satellite program (the replay, the evaluation program)
+// per edition on the computer: a lock file ("<name>.lock") in the user's
+// runtime folder in place of a named mutex, and the edition's notice socket.
+// A second start sends "raise <user>" and ends; the first comes forward only
+// when that user is exactly its own, so a start by u1 never brings u10's
+// window up. A close request (code 1) asks the running window to close.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace plat {
+class IpcListener;
+class SingleInstanceLock;
+}  // namespace plat
+
+// The notice codes of a satellite program's socket (those every main window answers).
+inline constexpr std::int32_t kProgramCloseCode = 1;
+inline constexpr std::int32_t kProgramRaiseCode = 2;
+
+// A user id the suite accepts (it names folders, titles and requests): 1 to
+// 64 of A-Z a-z 0-9 "_" "." "@" "-", and no "..".
+bool Program_IsAcceptedUserId(const std::string& userId);
+// The notice a second start sends: "raise <user>".
+std::string Program_RaiseNotice(const std::string& userId);
+// True when a notice asks the instance running for `ownUserId` to come
+// forward: only "raise " followed by exactly its own user id.
+bool Program_NoticeRaises(const std::string& notice, const std::string& ownUserId);
+
+class ProgramInstance {
+ public:
+  // Takes the lock `name` + ".lock" in `folder` (the shared runtime folder
+  // when empty; nothing is taken when there is none).
+  ProgramInstance(std::string name, std::string userId, std::string folder = {});
+  ~ProgramInstance();
+  ProgramInstance(const ProgramInstance&) = delete;
+  ProgramInstance& operator=(const ProgramInstance&) = delete;
+
+  // True when this is the edition's one instance.
+  bool First() const;
+  const std::string& Name() const { return m_name; }
+  // A second start: sends "raise <user>" to the first instance, waiting up
+  // to `wait` for its socket (it may still be starting). False when nobody took it.
+  bool AskFirstToRaise(std::chrono::milliseconds wait = std::chrono::seconds(3));
+  // The first instance: listens on the edition's socket; `onRaise` runs on the
+  // listener's thread for each raise that names this instance's user exactly,
+  // `onClose` (when set) for each close request; other notices are dropped.
+  // False with `error` when it cannot listen.
+  bool Listen(std::function<void()> onRaise, std::string& error, std::function<void()> onClose = {});
+
+ private:
+  std::string m_name;
+  std::string m_userId;
+  std::string m_folder;
+  std::unique_ptr<plat::SingleInstanceLock> m_lock;
+  std::unique_ptr<plat::IpcListener> m_listener;
+  std::atomic<bool> m_stop{false};
+  std::thread m_thread;
+};
