@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "foundation/timeutil.h"
 #include "platform/json.h"
+#include "preview/indicator_styles.h"
 #include "preview/preview_layout.h"
 #include "preview/preview_settings.h"
 #include "preview/side_panes.h"
@@ -274,6 +276,63 @@ TEST(SidePanes, InformationRowsAreFetchedOncePerBarAndStopWithoutARun) {
   EXPECT_EQ(stops, 0);
   EXPECT_TRUE(SidePanes::Stop(true, [&stops] { ++stops; }));
   EXPECT_EQ(stops, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// --- the indicators' default look ---
+
+IndicatorInfo Indicator(const char* name, int outputs) {
+  IndicatorInfo i{};
+  std::snprintf(i.chName, sizeof i.chName, "%s", name);
+  i.nArryTargetSize = outputs;
+  for (int k = 0; k < outputs; ++k) {
+    i.arryTarget[k].lcolor = 7;
+    i.arryTarget[k].lstyle = LINE_TYPE_SOLID;
+    i.arryTarget[k].targetStyle = DRAW_NO;
+  }
+  return i;
+}
+
+TEST(PreviewIndicatorStyles, FiveColoursThenTheNamedIndicators) {
+  // Windows RGB values: red in the low byte.
+  const long grey = 231 | 231 << 8 | 231 << 16, yellow = 220 | 220 << 8 | 10 << 16, pink = 255 | 255 << 16,
+             green = 240 << 8, dark = 120 | 120 << 8 | 120 << 16;
+  IndicatorInfo plain = Indicator("MA 均线", 6);
+  Preview_ApplyIndicatorStyles(plain);
+  const long expected[6] = {grey, yellow, pink, green, dark, 7};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(plain.arryTarget[k].lcolor, expected[k]) << k;
+  EXPECT_EQ(plain.arryTarget[0].lstyle, LINE_TYPE_SOLID);
+
+  IndicatorInfo macd = Indicator("MACD 平滑异同移动平均线", 4);
+  Preview_ApplyIndicatorStyles(macd);
+  EXPECT_EQ(macd.arryTarget[2].lcolor, -1);
+  EXPECT_EQ(macd.arryTarget[2].targetStyle, DRAW_CURVE);
+  EXPECT_EQ(macd.arryTarget[2].lstyle, LINE_TYPE_THIN_COLUMN);
+  EXPECT_EQ(macd.arryTarget[3].lcolor, 100 | 100 << 8 | 100 << 16);
+  EXPECT_EQ(macd.arryTarget[1].lcolor, yellow);
+
+  const struct {
+    const char* name;
+    int outputs, output;
+    long colour;
+    LINE_TYPE style;
+  } rows[] = {
+      {"Vol 成交量", 1, 0, grey, LINE_TYPE_COARSE_COLUMN1},
+      {"DDI 方向标准离差指数", 3, 2, -1, LINE_TYPE_THIN_COLUMN},
+      {"MV 均量线", 3, 2, -1, LINE_TYPE_COARSE_COLUMN1},
+      {"OPI 持仓量指标", 1, 0, 255, LINE_TYPE_COARSE_COLUMN1},
+      {"MV 均量线", 2, 1, yellow, LINE_TYPE_SOLID},  // two outputs: step 1 only
+      {"Vol 成交量 ", 1, 0, grey, LINE_TYPE_SOLID},  // names are whole texts
+  };
+  for (const auto& r : rows) {
+    IndicatorInfo i = Indicator(r.name, r.outputs);
+    Preview_ApplyIndicatorStyles(i);
+    EXPECT_EQ(i.arryTarget[r.output].lcolor, r.colour) << r.name << " " << r.outputs;
+    EXPECT_EQ(i.arryTarget[r.output].lstyle, r.style) << r.name << " " << r.outputs;
+  }
 }
 
 }  // namespace

@@ -228,12 +228,23 @@ TEST_F(PreviewWindow, TheChartCursorFetchesTheInformationRowsOncePerBar) {
   EXPECT_EQ(C<QLabel>(CDlgPreViewKline::IDC_TIME_LINE)->text().toStdString(), "时间：2025-05-30 09:01:00");
 }
 
-TEST_F(PreviewWindow, AStrategyThatWasNeverBuiltStillOpens) {
-  Open("NoSuchStrategy");
-  EXPECT_EQ(Messages(), (std::vector<std::string>{"指标不存在,请确认!"}));
-  EXPECT_TRUE(dlg->isVisible());
-  EXPECT_EQ(Evaluation_RunnerCount(), 0);
-  EXPECT_EQ(dlg->ParamGrid()->rowCount(), 0);
+TEST_F(PreviewWindow, AStrategyThatWasNeverBuiltOrBuiltByAnotherEngineStillOpens) {
+  Pm_RegisterRunModule("OldEngine", std::string(HOST_TEST_MODULES) + "/hostcurves_v10.so");
+  const struct {
+    const char* name;
+    const char* message;
+  } cases[] = {{"NoSuchStrategy", "指标不存在,请确认!"}, {"OldEngine", "策略指标的版本不一致,请重新编译指标!"}};
+  for (const auto& c : cases) {
+    answers->messageBoxes.clear();
+    Open(c.name);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{c.message})) << c.name;
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle().toStdString(), std::string("策略评测-") + c.name);
+    EXPECT_EQ(Evaluation_RunnerCount(), 0);
+    EXPECT_EQ(dlg->ParamGrid()->rowCount(), 0);
+    dlg->close();
+    dlg.reset();
+  }
 }
 
 // The two edge bars: each stops at its limit (150 from the top, 500 from the
