@@ -414,7 +414,8 @@ TEST_F(MainFrameTest, AStrategyTabNamesTheImportsStrategyAndLeavesTheOpenedListW
 
 // 预览评估 of the strategy in front opens its preview, modal over the frame:
 // the strategy was never built, so the runner is refused with its message and
-// the window opens all the same; closing it leaves no runner.
+// the window opens all the same; its contract picker without dialogkit says
+// so; closing it leaves no runner.
 TEST_F(MainFrameTest, ThePreviewCommandOpensThePreviewOfTheStrategyInFront) {
   CMainFrame::Services services;
   ScriptStudio_ComposePreview(services);
@@ -426,11 +427,14 @@ TEST_F(MainFrameTest, ThePreviewCommandOpensThePreviewOfTheStrategyInFront) {
   WhenModal<CDlgPreViewKline>([&](CDlgPreViewKline& dialog) {
     title = dialog.windowTitle().toStdString();
     EXPECT_EQ(Evaluation_RunnerCount(), 0);
+    // The contract picker lives in dialogkit, which this installation lacks.
+    QTest::mouseClick(dialog.Control(CDlgPreViewKline::IDC_PICK), Qt::LeftButton);
     dialog.reject();
   });
   frame->Command(32784)->trigger();
   EXPECT_EQ(title, "策略评测-均线");
-  ASSERT_FALSE(answerer->messageBoxes.empty());
-  EXPECT_EQ(answerer->messageBoxes.front().text, "指标不存在,请确认!");
+  std::vector<std::string> texts;
+  for (const auto& m : answerer->messageBoxes) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"指标不存在,请确认!", "dialogkit.so 加载失败"}));
   EXPECT_EQ(Evaluation_RunnerCount(), 0);
 }
