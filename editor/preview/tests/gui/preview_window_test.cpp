@@ -226,6 +226,13 @@ TEST_F(PreviewWindow, TheChartCursorFetchesTheInformationRowsOncePerBar) {
   EXPECT_EQ(fetched, (std::vector<std::int64_t>{t}));
   EXPECT_EQ(dlg->InfoGrid()->item(0, 0)->text().toStdString(), "金叉 开多");
   EXPECT_EQ(C<QLabel>(CDlgPreViewKline::IDC_TIME_LINE)->text().toStdString(), "时间：2025-05-30 09:01:00");
+  // A bar after 2038 keeps its whole time.
+  const std::int64_t late = Time_StringToTime("2100-01-04 09:01:00", 0);
+  notice.record = CursorTimePair{late, late + 60};
+  WindowBus::Instance().Post(dlg.get(), WindowMessage(WND_CHART_NOTICE, kNoticeCursorTime, {}, notice));
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return fetched.size() == 2; }));
+  EXPECT_EQ(fetched.back(), late);
+  EXPECT_EQ(C<QLabel>(CDlgPreViewKline::IDC_TIME_LINE)->text().toStdString(), "时间：2100-01-04 09:01:00");
 }
 
 TEST_F(PreviewWindow, AStrategyThatWasNeverBuiltOrBuiltByAnotherEngineStillOpens) {
