@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSpinBox>
 
@@ -277,7 +279,16 @@ TEST_F(PreviewWindow, EdgeBarsDragToTheirLimits) {
   EXPECT_EQ(dlg->UpDownGuide()->width(), ud->width());
   mouse(ud, QEvent::MouseMove, {400, 149});  // within 150 of the top: nothing
   EXPECT_EQ(dlg->Layout().m_nBottomHeight, 340);
-  Shot("edge_bars.png");
+  {
+    // The guide line is a window of its own: drawn into the picture where it stands.
+    QPixmap shot = dlg->grab();
+    QPainter painter(&shot);
+    const QRect guide = dlg->UpDownGuide()->geometry();
+    painter.drawPixmap(dlg->mapFromGlobal(guide.topLeft()), dlg->UpDownGuide()->grab());
+    painter.end();
+    QDir().mkpath(SCREENSHOT_DIR);
+    ASSERT_TRUE(shot.save(QString(SCREENSHOT_DIR) + "/edge_bars.png"));
+  }
   mouse(ud, QEvent::MouseButtonRelease, {400, barY - 100});
   EXPECT_FALSE(dlg->UpDownGuide()->isVisible());
   ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg->Charts()[0]->geometry().bottom() == 800 - 340 - 5 - 1; }, 2000));
