@@ -274,6 +274,11 @@ void CDlgPreViewKline::CreateResultTabs() {
   m_curve = new CQXCurveCtrlEx(m_tabs);
   m_curve->setObjectName("Curve");
   m_curve->SetColors(0xD9E9EC, 0, 0, 0xFF0000);
+  CurveSettings& plot = m_curve->Settings();
+  plot.marginLeft = 50;
+  plot.marginTop = 30;
+  plot.marginRight = 20;
+  plot.marginBottom = 30;
   m_tabs->addTab(m_curve, "盈亏曲线");
   m_tabs->show();
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -20,6 +21,7 @@
 
 #include "chart/chart_control.h"
 #include "controls/adjust_edge_ctrl.h"
+#include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -139,6 +141,12 @@ TEST_F(PreviewWindow, OpensWithTheStrategyItsDefaultsAndParameters) {
   EXPECT_EQ(dlg->Charts()[0]->objectName().toStdString(), "StockGraph");
   EXPECT_EQ(dlg->SummaryGrid()->rowCount(), 9);
   EXPECT_EQ(dlg->SummaryGrid()->columnCount(), 8);
+  // The money curve's tab: its plot margins.
+  auto* curve = dlg->findChild<CQXCurveCtrlEx*>("Curve");
+  ASSERT_NE(curve, nullptr);
+  EXPECT_EQ(std::make_tuple(curve->Settings().marginLeft, curve->Settings().marginTop, curve->Settings().marginRight,
+                            curve->Settings().marginBottom),
+            std::make_tuple(50, 30, 20, 30));
   Shot("preview.png");
   // Closing leaves no runner.
   dlg->close();
