@@ -22,12 +22,17 @@
 #include "library/cloud_history_dlg.h"
 #include "library/code_segments_host.h"
 #include "library/import_code.h"
+#include "foundation/indicators.h"
+#include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
 #include "platform/process.h"
+#include "preview/dlg_preview_kline.h"
+#include "settings/setfiletojson.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "formula/scriptcc.h"
+#include "ui/browser.h"
 #include "ui/prompt.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +151,47 @@ void ComposeCodeViews(CMainFrame::Services& s) {
   s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
 }
 
+// ---- the strategy preview ----
+// 预览评估 opens the preview of the strategy in front, modal over the frame:
+// the contract service names the codes, dialogkit picks a contract, the
+// user's settings file and the strategy's own beside its module.
+}  // namespace
+
+void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
+  s.codeView.openPreview = [](const std::string& name) {
+    PreviewServices p;
+    p.codeName = [](const std::string& code) {
+      InstrumentDetailInfo info;
+      return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
+    };
+    p.pickContract = [](QWidget* parent, std::string& code, std::string& codeName) {
+      std::map<std::string, ContractRecord> contracts;
+      std::vector<ExchangeProducts> aliases;
+      std::map<std::string, StrListMap> products;
+      CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+      ContractNameCode picked;
+      const std::string selected = UI_GetUserSettingFile(0);
+      if (DialogKit_ShowDlg(parent, picked, contracts, aliases, products,
+                            selected.empty() ? std::string() : File_GetFullPath(selected)) != 1)
+        return false;
+      code = picked.code;
+      codeName = picked.name;
+      return true;
+    };
+    p.userFile = UI_GetUserSettingFile(9);
+    p.strategyFile = File_GetIndicatorJsonPath(name);
+    // "ScriptDefCode": a display name and the chart's contract, "/" between.
+    const std::string def = File_GetConfigValue("ScriptDefCode");
+    if (const auto slash = def.find('/'); slash != std::string::npos) p.defaultChartCode = def.substr(slash + 1);
+    p.foreignFutures = Sys_IsSpProgram();
+    CDlgPreViewKline dialog(std::move(p), QApplication::activeWindow());
+    dialog.SetStrategy(name);
+    dialog.exec();
+  };
+}
+
+namespace {
+
 // ---- the code library ----
 // The user's snippet store (opened here, on the window thread, so a table that
 // cannot be made is told here), the mirror on the code-library server over the
@@ -231,6 +277,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeContractPicker(s);
   ComposeImportCode(store, globals);
   ComposeCodeViews(s);
+  ScriptStudio_ComposePreview(s);
   ComposeCodeLibrary(s, store, globals);
   return s;
 }

@@ -42,6 +42,8 @@ std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals();
 // The multi-period import's code in the store's save, open, build and
 // catalogue mark, over `imports`; the indicators' probe (a step of the frame's).
 void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry& imports);
+// 预览评估: the code views open the strategy preview (a step of the frame's).
+void ScriptStudio_ComposePreview(CMainFrame::Services& s);
 
 CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker, EditorGlobals& globals);
 

@@ -127,7 +127,6 @@ bool NeedsStrategy(int id) {
 // The commands whose windows come with later work: shown, never enabled.
 bool WaitsForItsWindow(int id) {
   switch (id) {
-    case kPreview:
     case kShowTutorial:
     case kCodeTemplate:
     case kNewWindow:
@@ -343,7 +342,7 @@ void CMainFrame::CreateCommands() {
   QAction* debug = AddCommand(kDebugInfo, "显示调试信息", {});
   debug->setCheckable(true);
   connect(debug, &QAction::toggled, this, [this](bool on) { m_debugInfo = on; });
-  AddCommand(kPreview, "预览评估", {});
+  AddCommand(kPreview, "预览评估", doc([](CStrategyWindow& w) { w.View().OpenPreviewDialog(w.Title()); }));
   AddCommand(kStrategyGenerator, "策略生成", doc([](CStrategyWindow& w) { w.Document().OnStrategyGenerator(); }))
       ->setToolTip("策略生成器");
   AddCommand(kOptimizePolicy, "策略优化", doc([](CStrategyWindow& w) { w.Document().OnOptimizePolicy(); }))

@@ -62,6 +62,7 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   // The code views: the evaluation's state (no runner in this process).
   ASSERT_TRUE(s.codeView.evaluationRunning);
   EXPECT_FALSE(s.codeView.evaluationRunning());
+  EXPECT_TRUE(s.codeView.openPreview);
   bool failed = false;
   const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed, *globals);
   EXPECT_TRUE(hooks.frameServices);

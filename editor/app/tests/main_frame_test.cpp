@@ -37,7 +37,11 @@
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
 #include "frame_on_bus.h"
 #include "library/fun_wnd_dlg.h"
+#include "compose.h"
 #include "main_frame.h"
+#include "preview/dlg_preview_kline.h"
+#include "strategyhost/evaluation.h"
+#include "when_modal.h"
 #include "strategy_window.h"
 #include "recording_prompts.h"
 #include "formula/scriptcc.h"
@@ -145,7 +149,7 @@ TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) 
                        32821, 32830, 32831, 32833, 32852, 32899, 32898})
     EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
   // 新建窗口 never; the commands whose windows come later are shown but off.
-  for (const int off : {57648, 32784})
+  for (const int off : {57648})
     EXPECT_FALSE(frame->Command(off)->isEnabled()) << off;
   EXPECT_EQ(frame->Command(57648)->text().toStdString(), "新建窗口");
 }
@@ -407,3 +411,30 @@ TEST_F(MainFrameTest, AStrategyTabNamesTheImportsStrategyAndLeavesTheOpenedListW
 }
 
 }  // namespace
+
+// 预览评估 of the strategy in front opens its preview, modal over the frame:
+// the strategy was never built, so the runner is refused with its message and
+// the window opens all the same; its contract picker without dialogkit says
+// so; closing it leaves no runner.
+TEST_F(MainFrameTest, ThePreviewCommandOpensThePreviewOfTheStrategyInFront) {
+  CMainFrame::Services services;
+  ScriptStudio_ComposePreview(services);
+  frame = std::make_unique<CMainFrame>(store, "u1", std::move(services));
+  frame->show();
+  ASSERT_TRUE(frame->OnFileOpen("均线"));
+  ASSERT_TRUE(frame->Command(32784)->isEnabled());
+  std::string title;
+  WhenModal<CDlgPreViewKline>([&](CDlgPreViewKline& dialog) {
+    title = dialog.windowTitle().toStdString();
+    EXPECT_EQ(Evaluation_RunnerCount(), 0);
+    // The contract picker lives in dialogkit, which this installation lacks.
+    QTest::mouseClick(dialog.Control(CDlgPreViewKline::IDC_PICK), Qt::LeftButton);
+    dialog.reject();
+  });
+  frame->Command(32784)->trigger();
+  EXPECT_EQ(title, "策略评测-均线");
+  std::vector<std::string> texts;
+  for (const auto& m : answerer->messageBoxes) texts.push_back(m.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"指标不存在,请确认!", "dialogkit.so 加载失败"}));
+  EXPECT_EQ(Evaluation_RunnerCount(), 0);
+}

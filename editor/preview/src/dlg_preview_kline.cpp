@@ -1,0 +1,530 @@
+#include "preview/dlg_preview_kline.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <ctime>
+
+#include "chart/chart_control.h"
+#include "controls/adjust_edge_ctrl.h"
+#include "controls/busy_cue.h"
+#include "controls/curve_ctrl.h"
+#include "controls/grid_bases.h"
+#include "controls/small_dialogs.h"
+#include "foundation/timeutil.h"
+#include "foundation/userdata.h"
+#include "marketdata/contracts.h"
+#include "foundation/window_message.h"
+#include "reports/preview_summary.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+#include "ui/prompt.h"
+#include "ui/window_bus.h"
+
+namespace {
+
+QString Q(const std::string& t) { return QString::fromStdString(t); }
+QRect ToQRect(const gdi::RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+constexpr const char* kUnits[] = {" 秒", " 分钟", " 小时", " 日"};
+constexpr const char* kHint = "温馨提示";
+constexpr gdi::COLORREF kPaneColour = 0xD9E9EC;  // RGB(236, 233, 217)
+
+// The chart reads the strategy's results under the strategy host's lock.
+class HostResultsLock : public ChartResultsLock {
+ public:
+  void Lock(const std::string&) override { Pm_Lock(); }
+  void Unlock(const std::string&) override { Pm_Unlock(); }
+};
+
+// A date picker's day as seconds (local midnight) and back.
+std::int64_t DaySeconds(const QDate& d) {
+  return Time_StringToTime(d.toString("yyyy-MM-dd").toStdString() + " 00:00:00", 0);
+}
+QDate DateOf(std::int64_t t) { return QDate::fromString(Q(Time_TimeToString(t, 1)), "yyyy-MM-dd"); }
+
+}  // namespace
+
+CDlgPreViewKline::CDlgPreViewKline(PreviewServices services, QWidget* parent)
+    : QDialog(parent), m_services(std::move(services)), m_endDate(0), m_resultsLock(std::make_unique<HostResultsLock>()) {
+  m_endDate = PreviewEndDate(Now());
+  setObjectName("CDlgPreViewKline");
+  setWindowTitle("预览");
+  resize(1200, 800);
+  BuildControls();
+  WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_CHART_NOTICE && m.code == kNoticeCursorTime) {
+      // The notice carries a copy of the chart's record, its time whole.
+      if (const auto* n = m.Payload<ChartNotice>())
+        if (const auto* t = std::get_if<CursorTimePair>(&n->record)) OnChartCursor(t->barTime);
+      return 1;
+    }
+    if (m.message == WND_GRID_NOTIFY) {
+      if (const auto* n = m.Payload<NM_GRIDVIEW>(); n && n->code == GVN_SPIN_STEPPED) OnParamStepped();
+      return 0;
+    }
+    return 0;
+  });
+}
+
+CDlgPreViewKline::~CDlgPreViewKline() {
+  WindowBus::Instance().Detach(this);
+  Release();
+}
+
+std::int64_t CDlgPreViewKline::Now() const {
+  return m_services.now ? m_services.now() : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+QWidget* CDlgPreViewKline::Add(int id, QWidget* w) {
+  w->setObjectName(QString("ctrl_%1").arg(id));
+  m_controls[id] = w;
+  return w;
+}
+
+QWidget* CDlgPreViewKline::Control(int id) const {
+  const auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CDlgPreViewKline::BuildControls() {
+  // The settings in two rows along the top (y 3..49), above the chart.
+  int x = 10, y = 3;
+  auto label = [this, &x, &y](const char* text, int width) {
+    auto* l = new QLabel(text, this);
+    l->setGeometry(x, y, width, 22);
+    x += width;
+  };
+  auto place = [&x, &y](QWidget* w, int width) {
+    w->setGeometry(x, y, width, 22);
+    x += width + 6;
+  };
+  label("初始资金", 56);
+  place(Add(IDC_CAPITAL, new QLineEdit("100000000", this)), 86);
+  label("测试品种", 56);
+  auto* code = static_cast<QLineEdit*>(Add(IDC_CODE, new QLineEdit(this)));
+  code->setReadOnly(true);
+  code->setAlignment(Qt::AlignCenter);
+  place(code, 70);
+  auto* pick = static_cast<QPushButton*>(Add(IDC_PICK, new QPushButton("...", this)));
+  place(pick, 26);
+  place(Add(IDC_LOCK_CODE, new QCheckBox("保存合约", this)), 76);
+  label("评测时间", 56);
+  auto* start = static_cast<QDateEdit*>(Add(IDC_START, new QDateEdit(this)));
+  auto* end = static_cast<QDateEdit*>(Add(IDC_END, new QDateEdit(this)));
+  for (QDateEdit* d : {start, end}) {
+    d->setCalendarPopup(true);
+    d->setDisplayFormat("yyyy-MM-dd");
+    d->setDate(DateOf(Now()));
+  }
+  end->calendarWidget()->installEventFilter(this);
+  place(start, 100);
+  label("至", 16);
+  place(end, 100);
+  x = 10;
+  y = 27;
+  label("K线周期", 56);
+  auto* cycle = static_cast<QSpinBox*>(Add(IDC_CYCLE, new QSpinBox(this)));
+  cycle->setRange(1, 120);  // the minutes' range from the start
+  place(cycle, 56);
+  auto* unit = static_cast<QComboBox*>(Add(IDC_UNIT, new QComboBox(this)));
+  for (const char* u : kUnits) unit->addItem(u);
+  unit->setCurrentIndex(1);
+  place(unit, 66);
+  place(Add(IDC_LOCK_CYCLE, new QCheckBox("保存周期", this)), 76);
+  const std::pair<int, const char*> buttons[] = {{IDC_KLINE_TEST, "K线回测"}, {IDC_TICK_TEST, "逐笔回测"},
+                                                 {IDC_STOP, "停止"},        {IDC_SAVE, "保存配置"},
+                                                 {IDC_DELETE, "删除配置"}};
+  for (const auto& [id, text] : buttons) place(Add(id, new QPushButton(text, this)), 64);
+  label("评测进度", 56);
+  auto* progress = static_cast<QProgressBar*>(Add(IDC_PROGRESS, new QProgressBar(this)));
+  progress->setStyleSheet("QProgressBar::chunk { background: rgb(0,255,0); }");
+  progress->setTextVisible(false);
+  m_progressLeft = x;
+  Add(IDC_PROGRESS_TEXT, new QLabel(this));
+
+  connect(pick, &QPushButton::clicked, this, [this] { OnSelectContract(); });
+  connect(unit, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { OnCycleUnitChanged(); });
+  connect(end, &QDateEdit::dateChanged, this, [this] { OnEndDateChanged(); });
+  connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, [this] { OnSaveConfig(); });
+  connect(static_cast<QPushButton*>(Control(IDC_DELETE)), &QPushButton::clicked, this, [this] { OnDeleteConfig(); });
+  connect(static_cast<QPushButton*>(Control(IDC_STOP)), &QPushButton::clicked, this, [this] { OnStop(); });
+  // The runs themselves come with the evaluation road.
+  Control(IDC_KLINE_TEST)->setEnabled(false);
+  Control(IDC_TICK_TEST)->setEnabled(false);
+}
+
+void CDlgPreViewKline::SetStrategy(const std::string& name) {
+  m_strName = name;
+  m_settings = std::make_unique<PreviewSettings>(m_services.userFile, m_services.strategyFile, name,
+                                                 m_services.foreignFutures, m_services.codeName);
+  m_settings->Load();
+  std::vector<AutoTradeParam> runners;
+  Evaluation_GetAllParam(runners);
+  if (!runners.empty() && runners.front().strPolicyModel == name) return;
+  if (!runners.empty()) Evaluation_DeleteFirst();
+  const int result = Evaluation_CreatModal(m_settings->Request());
+  if (result == -1) Prompt_MessageBox(this, "指标不存在,请确认!", name, MB_OK);
+  else if (result == -2) Prompt_MessageBox(this, "策略指标的版本不一致,请重新编译指标!", name, MB_OK);
+}
+
+void CDlgPreViewKline::showEvent(QShowEvent* event) {
+  if (!m_bLayoutReady) OnInitDialog();
+  QDialog::showEvent(event);
+}
+
+void CDlgPreViewKline::OnInitDialog() {
+  if (!m_settings) SetStrategy(m_strName);
+  if (const QScreen* screen = this->screen()) {
+    const QRect avail = screen->availableGeometry();
+    const gdi::RECT fit = PreviewLayout_FitToScreen({x(), y(), x() + width(), y() + height()}, avail.width(),
+                                                    avail.height());
+    resize(fit.Width(), fit.Height());
+  }
+  setWindowTitle(Q("策略评测-" + m_strName));
+  m_layout.Compute({0, 0, width(), height()});
+  InitCharts();
+  CreateResultTabs();
+  // The parameters of the first runner's strategy.
+  std::vector<std::pair<std::string, std::string>> params;
+  Evaluation_GetParams(params);
+  m_panes.SetParams(std::move(params));
+  InitSidePanes();
+  // The edge bars.
+  m_upDown = new CAdjustEdgeCtrl("UpDownEdge", this, ControlVariant::StrategyEditor);
+  m_upDown->SetOrientation(0);
+  m_lr = new CAdjustEdgeCtrl("LrEdge", this, ControlVariant::StrategyEditor);
+  m_lr->SetOrientation(1);
+  for (CAdjustEdgeCtrl* e : {m_upDown, m_lr}) {
+    e->SetColor(kPaneColour);
+    SetControlId(*e, 0xffff);
+    e->installEventFilter(this);  // the guide lines follow the drag's cursor
+    e->show();
+  }
+  static_cast<QLabel*>(Control(IDC_TIME_LINE))->setText("时间：");
+  auto* cycle = static_cast<QSpinBox*>(Control(IDC_CYCLE));
+  cycle->setValue(1);
+  ShowTestSettings();
+  // The indicators the user keeps on the preview, added to the runner again.
+  if (m_services.previewIndicators && Evaluation_RunnerCount() > 0) {
+    for (const std::string& name : m_services.previewIndicators()) {
+      if (IndicatorInfo* info = Evaluation_AddIndicator(name)) {
+        m_added.push_back(name);
+        for (CQRXStockGraphCtrl* c : m_charts) c->m_graph.AddKlineIndicator(info, m_settings->Request().strCode);
+      }
+    }
+  }
+  m_bLayoutReady = true;
+  LayoutPanes();
+}
+
+void CDlgPreViewKline::InitCharts() {
+  ChartSetup setup;
+  setup.variant = ChartVariant::Editor;
+  setup.resultsLock = m_resultsLock.get();
+  auto* chart = new CQRXStockGraphCtrl(this, setup);
+  chart->setObjectName("StockGraph");
+  SetControlId(*chart, 11001);
+  chart->SetGraphType(0);
+  m_charts.push_back(chart);
+  // The runner's K-line and its strategy, on the chart's contract.
+  PolicyIndicatorInfo info;
+  if (Evaluation_GetIndicatorInfo(info)) {
+    const std::string code = m_services.defaultChartCode.empty() ? info.strCode : m_services.defaultChartCode;
+    if (info.klineIndicatorInfo) chart->SetChiefIndicator(info.klineIndicatorInfo, code);
+    if (info.indicatorInfo) chart->m_graph.AddKlineIndicator(info.indicatorInfo, code);
+  }
+  chart->show();
+}
+
+void CDlgPreViewKline::CreateResultTabs() {
+  m_tabs = new QTabWidget(this);
+  m_tabs->setObjectName("resultTabs");
+  m_summaryGrid = new CGridCtrl(m_tabs);
+  m_summaryGrid->setObjectName("summaryGrid");
+  m_summaryGrid->SetEditable(false);
+  m_summaryGrid->SetFixedRowCount(0);
+  m_summaryGrid->verticalHeader()->hide();
+  m_summaryGrid->verticalHeader()->setDefaultSectionSize(22);
+  m_summaryGrid->setRowCount(kSummaryRows);
+  m_summaryGrid->setColumnCount(kSummaryColumns * 2);
+  for (int c = 0; c < kSummaryColumns * 2; ++c) m_summaryGrid->setColumnWidth(c, c % 2 == 0 ? 95 : 130);
+  for (int r = 0; r < kSummaryRows; ++r)
+    for (int c = 0; c < kSummaryColumns; ++c) {
+      m_summaryGrid->setItem(r, c * 2, new QTableWidgetItem(Q(EvaluationSummaryLabel(r, c))));
+      m_summaryGrid->setItem(r, c * 2 + 1, new QTableWidgetItem(QString()));
+    }
+  m_tabs->addTab(m_summaryGrid, "评测概览");
+  m_curve = new CQXCurveCtrlEx(m_tabs);
+  m_curve->setObjectName("Curve");
+  m_curve->SetColors(0xD9E9EC, 0, 0, 0xFF0000);
+  CurveSettings& plot = m_curve->Settings();
+  plot.marginLeft = 50;
+  plot.marginTop = 30;
+  plot.marginRight = 20;
+  plot.marginBottom = 30;
+  m_tabs->addTab(m_curve, "盈亏曲线");
+  m_tabs->show();
+}
+
+void CDlgPreViewKline::InitSidePanes() {
+  auto* params = new QGroupBox("参数", this);
+  Add(IDC_PARAM_GROUP, params);
+  auto* data = new QGroupBox("策略数据", this);
+  Add(IDC_DATA_GROUP, data);
+  Add(IDC_TIME_LINE, new QLabel("时间", this));
+  m_paramGrid = new CNoteListEx(this);
+  m_paramGrid->setObjectName("paramGrid");
+  SetControlId(*m_paramGrid, 11006);
+  m_paramGrid->SetFixedRowCount(1);
+  m_paramGrid->verticalHeader()->hide();
+  m_paramGrid->verticalHeader()->setDefaultSectionSize(22);
+  m_paramGrid->setColumnCount(2);
+  m_paramGrid->setHorizontalHeaderLabels({"名称", "数值"});
+  m_paramGrid->setColumnWidth(0, 80);
+  m_paramGrid->setColumnWidth(1, 115);
+  FillParamGrid();
+  m_infoGrid = new CNoteListEx(this);
+  m_infoGrid->setObjectName("infoGrid");
+  SetControlId(*m_infoGrid, 11007);
+  m_infoGrid->SetEditable(false);
+  m_infoGrid->SetFixedRowCount(1);
+  m_infoGrid->verticalHeader()->hide();
+  m_infoGrid->verticalHeader()->setDefaultSectionSize(22);
+  m_infoGrid->setColumnCount(1);
+  m_infoGrid->setHorizontalHeaderLabels({"策略信息"});
+  m_infoGrid->setColumnWidth(0, 195);
+  for (QWidget* w : {static_cast<QWidget*>(params), static_cast<QWidget*>(data), Control(IDC_TIME_LINE),
+                     static_cast<QWidget*>(m_paramGrid), static_cast<QWidget*>(m_infoGrid)})
+    w->show();
+}
+
+void CDlgPreViewKline::FillParamGrid() {
+  const auto& params = m_panes.Params();
+  m_paramGrid->setRowCount(static_cast<int>(params.size()));
+  for (std::size_t k = 0; k < params.size(); ++k) {
+    const int row = static_cast<int>(k);
+    auto* name = new QTableWidgetItem(Q(params[k].first));
+    name->setFlags(name->flags() & ~Qt::ItemIsEditable);
+    m_paramGrid->setItem(row, 0, name);
+    m_paramGrid->setItem(row, 1, new QTableWidgetItem(Q(params[k].second)));
+    m_paramGrid->SetCellType<CGridCellSpin>(row, 1);
+  }
+}
+
+void CDlgPreViewKline::ShowTestSettings() {
+  if (!m_settings) return;
+  const PreviewFields f = m_settings->Show(Now());
+  static_cast<QLineEdit*>(Control(IDC_CODE))->setText(Q(f.code));
+  static_cast<QLineEdit*>(Control(IDC_CAPITAL))->setText(Q(f.capital));
+  {
+    const QSignalBlocker quiet(Control(IDC_UNIT));
+    static_cast<QComboBox*>(Control(IDC_UNIT))->setCurrentIndex(f.unitIndex);
+  }
+  static_cast<QSpinBox*>(Control(IDC_CYCLE))->setValue(std::atoi(f.cycle.c_str()));
+  if (f.showDates) {
+    const QSignalBlocker quiet(Control(IDC_END));
+    static_cast<QDateEdit*>(Control(IDC_START))->setDate(DateOf(f.startDate));
+    static_cast<QDateEdit*>(Control(IDC_END))->setDate(DateOf(f.endDate));
+    m_endDate.Check(f.endDate, Now());
+  }
+  static_cast<QCheckBox*>(Control(IDC_LOCK_CODE))->setChecked(f.lockCode);
+  static_cast<QCheckBox*>(Control(IDC_LOCK_CYCLE))->setChecked(f.lockCycle);
+}
+
+PreviewFields CDlgPreViewKline::Fields() const {
+  PreviewFields f;
+  f.code = static_cast<QLineEdit*>(Control(IDC_CODE))->text().toStdString();
+  f.capital = static_cast<QLineEdit*>(Control(IDC_CAPITAL))->text().toStdString();
+  f.startDate = DaySeconds(static_cast<QDateEdit*>(Control(IDC_START))->date());
+  f.endDate = DaySeconds(static_cast<QDateEdit*>(Control(IDC_END))->date());
+  f.cycle = std::to_string(static_cast<QSpinBox*>(Control(IDC_CYCLE))->value());
+  f.unitIndex = static_cast<QComboBox*>(Control(IDC_UNIT))->currentIndex();
+  f.lockCode = static_cast<QCheckBox*>(Control(IDC_LOCK_CODE))->isChecked();
+  f.lockCycle = static_cast<QCheckBox*>(Control(IDC_LOCK_CYCLE))->isChecked();
+  return f;
+}
+
+void CDlgPreViewKline::OnSaveConfig() {
+  if (!m_settings) return;
+  const PreviewFields f = Fields();
+  if (!m_settings->SaveIntoStrategy(f, m_panes.Params(), Now())) {
+    Prompt_MessageBox(this, "配置没有保存：" + m_settings->StrategyFile() + " 无法写入", kHint, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  File_SetConfigModify(CFuturesInstrumentInfo::GetUserId(), m_strName);
+  Prompt_MessageBox(this,
+                    "保存配置成功。\n\r\n\r注：此功能会把合约（需选择）周期（需选择）和策略参数保存到策略里面，在实盘运行策略的"
+                    "时候合约、周期和参数将会按照保存的值显示，并且不能任意修改，如需修改，请删除配置再重新修改相关参数。",
+                    m_strName, MB_OK);
+  m_settings->SaveUser(f);
+}
+
+void CDlgPreViewKline::OnDeleteConfig() {
+  if (m_settings && m_settings->DeleteStrategyConfig())
+    Prompt_MessageBox(this, "已删除", kHint, MB_OK | MB_ICONINFORMATION);
+}
+
+void CDlgPreViewKline::OnSelectContract() {
+  if (!m_services.pickContract || !m_settings) return;
+  std::string code, name;
+  if (!m_services.pickContract(this, code, name)) return;
+  static_cast<QLineEdit*>(Control(IDC_CODE))->setText(Q(code));
+  m_settings->SetContract(code, name);
+}
+
+void CDlgPreViewKline::OnCycleUnitChanged() {
+  auto* unit = static_cast<QComboBox*>(Control(IDC_UNIT));
+  if (unit->currentIndex() < 0) return;
+  const CycleSpin s = PreviewSettings::SpinFor(unit->currentText().toStdString());
+  auto* cycle = static_cast<QSpinBox*>(Control(IDC_CYCLE));
+  cycle->setSingleStep(s.step);
+  cycle->setRange(s.lower, s.upper);
+  cycle->setValue(s.position);
+}
+
+void CDlgPreViewKline::OnEndDropDown() { m_endDate.DropDown(); }
+
+void CDlgPreViewKline::OnEndCloseUp() {
+  auto* end = static_cast<QDateEdit*>(Control(IDC_END));
+  if (m_endDate.CloseUp(DaySeconds(end->date()), Now())) {
+    for (CQRXStockGraphCtrl* c : m_charts) c->update();
+    return;
+  }
+  Prompt_MessageBox(this, "日期不能大于今天！", kHint, MB_OK | MB_ICONEXCLAMATION);
+  const QSignalBlocker quiet(end);
+  end->setDate(DateOf(m_endDate.LastAccepted()));
+}
+
+void CDlgPreViewKline::OnEndDateChanged() {
+  if (m_endDate.ChangeNeedsCheck()) OnEndCloseUp();
+}
+
+bool CDlgPreViewKline::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == m_upDown || watched == m_lr) &&
+      (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove ||
+       event->type() == QEvent::MouseButtonRelease))
+    m_edgeCursor = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+  auto* end = static_cast<QDateEdit*>(Control(IDC_END));
+  if (end && watched == end->calendarWidget()) {
+    if (event->type() == QEvent::Show) OnEndDropDown();
+    if (event->type() == QEvent::Hide) OnEndCloseUp();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CDlgPreViewKline::OnStop() {
+  if (SidePanes::Stop(!Evaluation_IsAllStopped(), [] { Evaluation_StopAll(); })) {
+    for (int id : {IDC_SAVE, IDC_DELETE}) Control(id)->setEnabled(true);
+  }
+}
+
+void CDlgPreViewKline::OnChartCursor(std::int64_t time) {
+  static_cast<QLabel*>(Control(IDC_TIME_LINE))->setText(Q(SidePanes_TimeLine(time)));
+  if (!m_panes.RefreshInfo(time, m_services.infoRows)) return;
+  const auto& rows = m_panes.InfoRows();
+  m_infoGrid->setRowCount(static_cast<int>(rows.size()));
+  for (std::size_t r = 0; r < rows.size(); ++r)
+    m_infoGrid->setItem(static_cast<int>(r), 0, new QTableWidgetItem(Q(m_panes.InfoCellText(static_cast<int>(r) + 1, 0))));
+}
+
+void CDlgPreViewKline::OnParamStepped() {
+  std::vector<std::string> texts;
+  for (int r = 0; r < m_paramGrid->rowCount(); ++r) {
+    const QTableWidgetItem* cell = m_paramGrid->item(r, 1);
+    texts.push_back(cell ? cell->text().toStdString() : std::string());
+  }
+  const std::string message = m_panes.OnValuesChanged(texts);
+  if (!message.empty()) Prompt_MessageBox(this, message, kHint, MB_OK | MB_ICONEXCLAMATION);
+}
+
+QWidget* CDlgPreViewKline::UpDownGuide() const { return m_upDownLine; }
+QWidget* CDlgPreViewKline::LrGuide() const { return m_lrLine; }
+
+void CDlgPreViewKline::AdjustEdge(bool show) {
+  if (!m_upDownLine) m_upDownLine = new CEdgeDlg(this);
+  if (show && m_upDown) {
+    const QPoint at = m_upDown->mapToGlobal(QPoint(0, 0));
+    m_upDownLine->setGeometry(at.x(), m_edgeCursor.y(), m_upDown->width(), 2);
+    m_upDownLine->show();
+  } else {
+    m_upDownLine->hide();
+  }
+}
+
+void CDlgPreViewKline::AdjustEdgeLr(bool show) {
+  if (!m_lrLine) m_lrLine = new CEdgeDlg(this);
+  if (show && m_lr) {
+    const QPoint at = m_lr->mapToGlobal(QPoint(0, 0));
+    m_lrLine->setGeometry(m_edgeCursor.x(), at.y(), 2, m_lr->height());
+    m_lrLine->show();
+  } else {
+    m_lrLine->hide();
+  }
+}
+
+void CDlgPreViewKline::LayoutPanes() {
+  if (!m_bLayoutReady || isMinimized()) return;
+  m_layout.Compute({0, 0, width(), height()});
+  const std::vector<gdi::RECT> charts = m_layout.ChartRects(static_cast<int>(m_charts.size()));
+  for (std::size_t i = 0; i < m_charts.size() && i < charts.size(); ++i) {
+    m_charts[i]->setGeometry(ToQRect(charts[i]));
+    m_charts[i]->update();
+  }
+  m_tabs->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kResults]));
+  m_upDown->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kUpDownBar]));
+  m_lr->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kLrBar]));
+  Control(IDC_PARAM_GROUP)->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kParams]));
+  m_paramGrid->setGeometry(ToQRect(m_layout.ParamGridRect()));
+  Control(IDC_DATA_GROUP)->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kStrategyData]));
+  Control(IDC_TIME_LINE)->setGeometry(ToQRect(m_layout.TimeLineRect()));
+  m_infoGrid->setGeometry(ToQRect(m_layout.InfoGridRect()));
+  if (const int w = m_layout.InfoValueWidth(); w >= 0) m_infoGrid->setColumnWidth(0, w);
+  // The progress bar and its text at the end of the second row.
+  const gdi::RECT& c = m_layout.m_rc[PreviewLayout::kCharts];
+  const int room = std::max(width() - 10 - m_progressLeft, 0);
+  Control(IDC_PROGRESS)->setGeometry(m_progressLeft, 31, room / 2, 14);
+  Control(IDC_PROGRESS_TEXT)->setGeometry(m_progressLeft + room / 2 + 6, 27, std::max(room / 2 - 6, 0), 22);
+  if (m_cue) {
+    const PreviewCuePlace p = PreviewLayout_CuePlace(c, m_cue->width(), m_cue->height());
+    m_cue->move(p.rc.left, p.rc.top);
+    m_cue->setVisible(p.shown && !Evaluation_IsAllStopped());
+  }
+  update();
+}
+
+void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  LayoutPanes();
+}
+
+void CDlgPreViewKline::Release() {
+  if (m_bReleased) return;
+  m_bReleased = true;
+  // The charts point at the runner's K-line and strategy: they go first; no
+  // runner outlives the window.
+  for (CQRXStockGraphCtrl* c : m_charts) delete c;
+  m_charts.clear();
+  Evaluation_Release();
+}
+
+void CDlgPreViewKline::closeEvent(QCloseEvent* event) {
+  Release();
+  QDialog::closeEvent(event);
+}
