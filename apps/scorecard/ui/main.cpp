@@ -6,7 +6,6 @@
 // --drive works the window through a drive file's steps.
 #include <QApplication>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,22 +14,12 @@
 #include "foundation/foundation.h"
 #include "foundation/install.h"
 #include "platform/cli.h"
-#include "platform/installdir.h"
 #include "ui/drive_player.h"
 #include "ui/program_main.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
-
-namespace {
-// A folder the suite is installed in: its configuration and system folders.
-bool IsInstallation(const std::string& dir) {
-  std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(dir) / "config", ec) &&
-         std::filesystem::is_directory(std::filesystem::path(dir) / "system", ec);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"The strategy evaluation: runs strategies over history, shows their results, signals and profit\n"
@@ -53,31 +42,14 @@ int main(int argc, char** argv) {
              "a picture folder that cannot be written, a drive file that cannot be used); 3 a drive step that\n"
              "did not finish in time.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
-  if (!dir.empty()) {
-    if (!IsInstallation(dir)) {
-      plat::PrintError(app, "--dir " + dir + ": no installation of the suite in that folder");
-      return 2;
-    }
-    plat::SetProgramDirOverride(std::filesystem::absolute(dir).lexically_normal().string());
-  }
-  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
-    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
-    return 2;
-  }
+  if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
   Error_InitCrashHandler(kScorecardCrashModule);
   Sys_InitProcess();
   const UiProgram qt(argv[0], "scorecard", true);
 
   DrivePlayer player;
-  if (!drive.empty()) {
-    std::string error;
-    if (!Ui_LoadDrive(player, drive, File_GetInstallDir() + kScorecardLogFile, error)) {
-      plat::PrintError(app, error);
-      return 2;
-    }
-    player.Start();
-  }
+  if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + kScorecardLogFile)) return *status;
 
   bool screenshotFailed = false;
   std::shared_ptr<ScorecardComposition> state;

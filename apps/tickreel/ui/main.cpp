@@ -7,7 +7,6 @@
 #include <QTranslator>
 
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,7 +15,6 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "platform/cli.h"
-#include "platform/installdir.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
 #include "ui/drive_player.h"
@@ -26,15 +24,6 @@
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
-
-namespace {
-// A folder the suite is installed in: its configuration and system folders.
-bool IsInstallation(const std::string& dir) {
-  std::error_code ec;
-  return std::filesystem::is_directory(std::filesystem::path(dir) / "config", ec) &&
-         std::filesystem::is_directory(std::filesystem::path(dir) / "system", ec);
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"The market replay: replays recorded ticks of the chart page's contracts at a chosen speed.\n"
@@ -57,30 +46,13 @@ int main(int argc, char** argv) {
              "picture folder that cannot be written, a drive file that cannot be used); 3 a drive step that did\n"
              "not finish in time.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
-  if (!dir.empty()) {
-    if (!IsInstallation(dir)) {
-      plat::PrintError(app, "--dir " + dir + ": no installation of the suite in that folder");
-      return 2;
-    }
-    plat::SetProgramDirOverride(std::filesystem::absolute(dir).lexically_normal().string());
-  }
-  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
-    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
-    return 2;
-  }
+  if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
   Sys_InitProcess();
   const UiProgram qt(argv[0], "tickreel", true);
 
   DrivePlayer player;
-  if (!drive.empty()) {
-    std::string error;
-    if (!Ui_LoadDrive(player, drive, File_GetInstallDir() + kReplayLogFile, error)) {
-      plat::PrintError(app, error);
-      return 2;
-    }
-    player.Start();
-  }
+  if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + kReplayLogFile)) return *status;
 
   bool screenshotFailed = false;
   std::shared_ptr<TickreelComposition> state;

@@ -7,10 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include <unistd.h>
 
 #include "foundation/log.h"
+#include "platform/installdir.h"
 #include "platform/timezone.h"
 
 namespace {
@@ -37,6 +39,35 @@ void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::s
                  "replay the steps of FILE into the " + whose +
                      " windows (the user's own file, mode 0600); a step that times out ends the program with status 3")
       ->type_name("FILE");
+}
+
+std::optional<int> Ui_UseDirAndPicture(const CLI::App& app, const std::string& dir, const std::string& screenshot) {
+  if (!dir.empty()) {
+    std::error_code ec;
+    const std::filesystem::path root(dir);
+    if (!std::filesystem::is_directory(root / "config", ec) || !std::filesystem::is_directory(root / "system", ec)) {
+      plat::PrintError(app, "--dir " + dir + ": no installation of the suite in that folder");
+      return 2;
+    }
+    plat::SetProgramDirOverride(std::filesystem::absolute(root).lexically_normal().string());
+  }
+  if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
+    plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
+    return 2;
+  }
+  return std::nullopt;
+}
+
+std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,
+                                 const std::string& logFile) {
+  if (file.empty()) return std::nullopt;
+  std::string error;
+  if (!Ui_LoadDrive(player, file, logFile, error)) {
+    plat::PrintError(app, error);
+    return 2;
+  }
+  player.Start();
+  return std::nullopt;
 }
 
 UiProgram::Before::Before() {

@@ -8,6 +8,7 @@
 #include <QTranslator>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cli.h"
@@ -22,6 +23,11 @@ bool Ui_FolderWritable(const std::string& file);
 // The options every windowed program takes: --screenshot FILE and --drive
 // FILE (into "the <whose> windows", e.g. "terminal's").
 void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::string& drive, const std::string& whose);
+// A satellite program's --dir and --screenshot checked before anything is
+// made: a --dir naming an installation (its config/ and system/ folders)
+// becomes the program's folder; otherwise, or when the picture's folder cannot
+// be written, the message is printed and the exit status (2) returned.
+std::optional<int> Ui_UseDirAndPicture(const CLI::App& app, const std::string& dir, const std::string& screenshot);
 
 // The Qt side of a windowed program's start, in this order: off screen when
 // no display is set (a QT_QPA_PLATFORM given is kept), Qt's messages to the
@@ -54,3 +60,7 @@ class UiProgram {
 // lines, its own log `logFile`); false with `error` when it cannot be used.
 // The caller adds what its program knows (counter, locator) and starts it.
 bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::string& logFile, std::string& error);
+// A satellite program's --drive: nothing without a file; the file loaded
+// (Ui_LoadDrive) and started, or its error printed and the exit status (2) returned.
+std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,
+                                 const std::string& logFile);
