@@ -28,6 +28,7 @@
 #include "picker/select_contract_dlg.h"
 #include "platform/process.h"
 #include "preview/dlg_preview_kline.h"
+#include "preview/preview_indicators.h"
 #include "settings/setfiletojson.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -157,34 +158,39 @@ void ComposeCodeViews(CMainFrame::Services& s) {
 // user's settings file and the strategy's own beside its module.
 }  // namespace
 
+PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
+  PreviewServices p;
+  p.codeName = [](const std::string& code) {
+    InstrumentDetailInfo info;
+    return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
+  };
+  p.pickContract = [](QWidget* parent, std::string& code, std::string& codeName) {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode picked;
+    const std::string selected = UI_GetUserSettingFile(0);
+    if (DialogKit_ShowDlg(parent, picked, contracts, aliases, products,
+                          selected.empty() ? std::string() : File_GetFullPath(selected)) != 1)
+      return false;
+    code = picked.code;
+    codeName = picked.name;
+    return true;
+  };
+  p.userFile = UI_GetUserSettingFile(9);
+  p.strategyFile = File_GetIndicatorJsonPath(name);
+  // "ScriptDefCode": a display name and the chart's contract, "/" between.
+  const std::string def = File_GetConfigValue("ScriptDefCode");
+  if (const auto slash = def.find('/'); slash != std::string::npos) p.defaultChartCode = def.substr(slash + 1);
+  p.foreignFutures = Sys_IsSpProgram();
+  p.previewIndicators = PreviewIndicatorList_Read;
+  return p;
+}
+
 void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
   s.codeView.openPreview = [](const std::string& name) {
-    PreviewServices p;
-    p.codeName = [](const std::string& code) {
-      InstrumentDetailInfo info;
-      return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
-    };
-    p.pickContract = [](QWidget* parent, std::string& code, std::string& codeName) {
-      std::map<std::string, ContractRecord> contracts;
-      std::vector<ExchangeProducts> aliases;
-      std::map<std::string, StrListMap> products;
-      CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
-      ContractNameCode picked;
-      const std::string selected = UI_GetUserSettingFile(0);
-      if (DialogKit_ShowDlg(parent, picked, contracts, aliases, products,
-                            selected.empty() ? std::string() : File_GetFullPath(selected)) != 1)
-        return false;
-      code = picked.code;
-      codeName = picked.name;
-      return true;
-    };
-    p.userFile = UI_GetUserSettingFile(9);
-    p.strategyFile = File_GetIndicatorJsonPath(name);
-    // "ScriptDefCode": a display name and the chart's contract, "/" between.
-    const std::string def = File_GetConfigValue("ScriptDefCode");
-    if (const auto slash = def.find('/'); slash != std::string::npos) p.defaultChartCode = def.substr(slash + 1);
-    p.foreignFutures = Sys_IsSpProgram();
-    CDlgPreViewKline dialog(std::move(p), QApplication::activeWindow());
+    CDlgPreViewKline dialog(ScriptStudio_PreviewServices(name), QApplication::activeWindow());
     dialog.SetStrategy(name);
     dialog.exec();
   };

@@ -33,6 +33,7 @@
 
 #include "editor/shell/editor_globals.h"
 #include "editor_app.h"
+#include "preview/dlg_preview_kline.h"
 
 class EditorWorker;
 class FormulaStore;
@@ -44,6 +45,9 @@ std::unique_ptr<EditorGlobals> ScriptStudio_ComposeGlobals();
 void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry& imports);
 // 预览评估: the code views open the strategy preview (a step of the frame's).
 void ScriptStudio_ComposePreview(CMainFrame::Services& s);
+// What the preview of strategy `name` asks of the program (its strategy-information
+// rows come with the quick evaluation's runs: not installed yet).
+PreviewServices ScriptStudio_PreviewServices(const std::string& name);
 
 CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker& worker, EditorGlobals& globals);
 

@@ -63,6 +63,11 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   ASSERT_TRUE(s.codeView.evaluationRunning);
   EXPECT_FALSE(s.codeView.evaluationRunning());
   EXPECT_TRUE(s.codeView.openPreview);
+  // The preview's own services; the kept indicators read from config/PreviewIndicator.json.
+  const PreviewServices preview = ScriptStudio_PreviewServices("双均线");
+  EXPECT_TRUE(preview.codeName && preview.pickContract && preview.previewIndicators);
+  install.write("config/PreviewIndicator.json", R"({"array": [{"key": "MACD"}]})");
+  EXPECT_EQ(preview.previewIndicators(), std::vector<std::string>{"MACD"});
   bool failed = false;
   const CScriptEditorDemoApp::Hooks hooks = ScriptStudio_ComposeApp("", failed, *globals);
   EXPECT_TRUE(hooks.frameServices);

@@ -6,6 +6,7 @@
 #include "foundation/timeutil.h"
 #include "platform/json.h"
 #include "preview/indicator_styles.h"
+#include "preview/preview_indicators.h"
 #include "preview/preview_layout.h"
 #include "preview/preview_settings.h"
 #include "preview/side_panes.h"
@@ -332,6 +333,27 @@ TEST(PreviewIndicatorStyles, FiveColoursThenTheNamedIndicators) {
     Preview_ApplyIndicatorStyles(i);
     EXPECT_EQ(i.arryTarget[r.output].lcolor, r.colour) << r.name << " " << r.outputs;
     EXPECT_EQ(i.arryTarget[r.output].lstyle, r.style) << r.name << " " << r.outputs;
+  }
+}
+
+TEST(PreviewIndicatorList, TheKeptNamesInTheirOrderAndNothingFromABrokenFile) {
+  suitetest::TempInstallDir dir;
+  EXPECT_TRUE(PreviewIndicatorList_Read().empty()) << "no file";
+  const struct {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {R"({"array": [{"key": "MACD"}, {"key": "Vol"}, {"key": "MACD"}]})", {"MACD", "Vol", "MACD"}},
+      {R"({"array": [{"key": "KDJ"}, {"key": 5}, {"other": "x"}, "MA", {"key": "MA"}]})", {"KDJ", "MA"}},
+      {R"({"array": {"key": "MACD"}})", {}},
+      {R"({"list": [{"key": "MACD"}]})", {}},
+      {R"([{"key": "MACD"}])", {}},
+      {R"({"array": [{"key": "MACD"})", {}},
+      {"", {}},
+  };
+  for (const auto& c : cases) {
+    dir.write("config/PreviewIndicator.json", c.text);
+    EXPECT_EQ(PreviewIndicatorList_Read(), c.names) << c.text;
   }
 }
 
