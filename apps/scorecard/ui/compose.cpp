@@ -32,6 +32,7 @@
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "scorecard/logic/scorecard_window_logic.h"
+#include "ui/program_main.h"
 #include "ui/prompt.h"
 
 struct ScorecardComposition {
@@ -136,22 +137,13 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
 
 bool Scorecard_ListenForNotices(ProgramInstance& instance, CScorecardDlg& window, const std::string& userId,
                                 std::string& error) {
-  QPointer<CScorecardDlg> guard = &window;
-  // Heard on the listener's thread: the window acts on its own.
-  return instance.Listen(
-      [guard, userId] {
-        Log_Default("CScorecardApp::InitInstance", "raise %s\n", userId.c_str());
-        QMetaObject::invokeMethod(qApp, [guard] {
-          if (guard) guard->RaiseWindow();
-        });
-      },
-      error,
-      [guard] {
+  return Ui_ListenForNotices(
+      instance, window, "CScorecardApp::InitInstance", userId, [](CScorecardDlg& w) { w.RaiseWindow(); },
+      [](CScorecardDlg& w) {
         Log_Default("CScorecardApp::InitInstance", "close\n");
-        QMetaObject::invokeMethod(qApp, [guard] {
-          if (guard) guard->close();
-        });
-      });
+        w.close();
+      },
+      error);
 }
 
 CScorecardApp::Steps Scorecard_ComposeStartup(const ScorecardProgramOptions& options,

@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -30,6 +29,7 @@
 #include "trading/branding.h"
 #include "trading/compose.h"
 #include "trading/trade_init.h"
+#include "ui/program_main.h"
 #include "ui/prompt.h"
 #include "settings/setfiletojson.h"
 #include "strategyhost/modallist.h"
@@ -178,22 +178,10 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
 
 bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
                              std::string& error) {
-  QPointer<CTickreelDlg> guard = &window;
-  return instance.Listen(
-      [guard, userId] {
-        Log_Default("CTickreelApp::InitInstance", "raise %s\n", userId.c_str());
-        // Heard on the listener's thread: the window comes forward on its own.
-        QMetaObject::invokeMethod(qApp, [guard] {
-          if (guard) guard->RaiseWindow();
-        });
-      },
-      error,
-      [guard] {
-        // Another program's close request (data code 1), on the window thread.
-        QMetaObject::invokeMethod(qApp, [guard] {
-          if (guard) guard->RunControl().OnCopyData(kProgramCloseCode);
-        });
-      });
+  // A close request (data code 1) goes to the run control, which ends the replay first.
+  return Ui_ListenForNotices(
+      instance, window, "CTickreelApp::InitInstance", userId, [](CTickreelDlg& w) { w.RaiseWindow(); },
+      [](CTickreelDlg& w) { w.RunControl().OnCopyData(kProgramCloseCode); }, error);
 }
 
 CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& options,

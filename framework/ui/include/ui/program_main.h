@@ -5,12 +5,15 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QTranslator>
 
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "foundation/log.h"
+#include "foundation/program_instance.h"
 #include "platform/cli.h"
 #include "ui/drive_player.h"
 #include "ui/prompt.h"
@@ -60,6 +63,29 @@ class UiProgram {
 // lines, its own log `logFile`); false with `error` when it cannot be used.
 // The caller adds what its program knows (counter, locator) and starts it.
 bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::string& logFile, std::string& error);
+// A satellite program's notices on its edition's socket, taken to the window
+// thread while `window` lives: `raise(window)` for a raise of the instance's
+// user (logged "raise <user>" under `origin` as it is heard), `close(window)`
+// for another program's close request. False with `error` when it cannot listen.
+template <typename Window, typename Raise, typename Close>
+bool Ui_ListenForNotices(ProgramInstance& instance, Window& window, const char* origin, const std::string& userId,
+                         Raise raise, Close close, std::string& error) {
+  QPointer<Window> guard = &window;
+  return instance.Listen(
+      [guard, origin, userId, raise] {
+        Log_Default(origin, "raise %s\n", userId.c_str());
+        QMetaObject::invokeMethod(qApp, [guard, raise] {
+          if (guard) raise(*guard);
+        });
+      },
+      error,
+      [guard, close] {
+        QMetaObject::invokeMethod(qApp, [guard, close] {
+          if (guard) close(*guard);
+        });
+      });
+}
+
 // A satellite program's --drive: nothing without a file; the file loaded
 // (Ui_LoadDrive) and started, or its error printed and the exit status (2) returned.
 std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,
