@@ -81,38 +81,19 @@ CScorecardDlg::~CScorecardDlg() {
 }
 
 void CScorecardDlg::Build() {
-  auto put = [this](int id, QWidget* w, const QRect& at) {
-    w->setGeometry(at);
-    if (id != 0) {
-      w->setObjectName(QString("c%1").arg(id));
-      m_controls[id] = w;
-    }
-    return w;
-  };
-  auto label = [this, &put](int id, const char* text, const QRect& at) {
-    auto* l = new QLabel(QString::fromUtf8(text), this);
-    put(id, l, at);
-    return l;
-  };
-  auto button = [this, &put](int id, const char* text, const QRect& at) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    b->setAutoDefault(false);
-    put(id, b, at);
-    return b;
-  };
-  label(0, "初始资金", Dlu(7, 7, 32, 8));
+  m_controls.Label(0, "初始资金", Dlu(7, 7, 32, 8));
   auto* capital = new QLineEdit(this);
   capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  put(IDC_SC_CAPITAL, capital, Dlu(41, 5, 60, 14));
-  label(0, "元", Dlu(104, 7, 10, 8));
-  label(0, "评测数据", Dlu(116, 7, 32, 8));
+  m_controls.Put(IDC_SC_CAPITAL, capital, Dlu(41, 5, 60, 14));
+  m_controls.Label(0, "元", Dlu(104, 7, 10, 8));
+  m_controls.Label(0, "评测数据", Dlu(116, 7, 32, 8));
   for (const int id : {IDC_SC_DATE_START, IDC_SC_DATE_END}) {
     auto* date = new QDateEdit(QDate::currentDate(), this);
     date->setCalendarPopup(true);
     date->setDisplayFormat("yyyy/MM/dd");
-    put(id, date, Dlu(id == IDC_SC_DATE_START ? 150 : 222, 5, 60, 14));
+    m_controls.Put(id, date, Dlu(id == IDC_SC_DATE_START ? 150 : 222, 5, 60, 14));
   }
-  label(0, "至", Dlu(212, 7, 8, 8));
+  m_controls.Label(0, "至", Dlu(212, 7, 8, 8));
   struct Button {
     int id;
     const char* text;
@@ -125,15 +106,15 @@ void CScorecardDlg::Build() {
                             {IDC_SC_PUBLISH, "发布出租出售信息", 76}};
   int x = 290;
   for (const Button& b : buttons) {
-    button(b.id, b.text, Dlu(x, 5, b.width, 14));
+    m_controls.Button(b.id, b.text, Dlu(x, 5, b.width, 14));
     x += b.width + 4;
   }
   // The progress row beside the view tabs (the result grid takes the left from T + 42).
-  label(0, "评测进度：", QRect(420, 44, 64, 16));
+  m_controls.Label(0, "评测进度：", QRect(420, 44, 64, 16));
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
-  put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
-  label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
+  m_controls.Put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
+  m_controls.Label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
 
   auto* about = new QAction(QString::fromUtf8("关于 scorecard(&A)..."), this);
   about->setObjectName("about");
@@ -183,7 +164,7 @@ void CScorecardDlg::CreateChildren() {
     m_grid->setItem(row, 1, new CGridCell(QString()));
   }
   m_grid->setGeometry(ToQRect(rects[kScorePaneGrid]));
-  m_controls[IDC_SC_RESULT_GRID] = m_grid;
+  m_controls.Keep(IDC_SC_RESULT_GRID, m_grid);
 
   m_curve = new CQXCurveCtrl(this);
   m_curve->setObjectName("PlCurve");
@@ -196,7 +177,7 @@ void CScorecardDlg::CreateChildren() {
   margins.marginBottom = 30;
   m_curve->setGeometry(ToQRect(rects[kScorePaneChart]));
   m_curve->hide();
-  m_controls[IDC_SC_CURVE] = m_curve;
+  m_controls.Keep(IDC_SC_CURVE, m_curve);
 
   m_viewTabs = new QTabBar(this);
   m_viewTabs->setObjectName(QString("c%1").arg(IDC_SC_VIEW_TABS));
@@ -208,7 +189,7 @@ void CScorecardDlg::CreateChildren() {
     m_chart->setVisible(index == 0);
     m_curve->setVisible(index == 1);
   });
-  m_controls[IDC_SC_VIEW_TABS] = m_viewTabs;
+  m_controls.Keep(IDC_SC_VIEW_TABS, m_viewTabs);
 
   const auto list = [](QWidget* parent, int id) {
     auto* l = new CNoteListEx(parent);
@@ -227,8 +208,8 @@ void CScorecardDlg::CreateChildren() {
   m_policyList = list(m_policyTab, IDC_SC_POLICY_LIST);
   m_policyTab->addTab(m_policyList, QString::fromUtf8("策略列表"));
   m_policyTab->setGeometry(ToQRect(rects[kScorePaneStrategyTab]));
-  m_controls[IDC_SC_POLICY_TAB] = m_policyTab;
-  m_controls[IDC_SC_POLICY_LIST] = m_policyList;
+  m_controls.Keep(IDC_SC_POLICY_TAB, m_policyTab);
+  m_controls.Keep(IDC_SC_POLICY_LIST, m_policyList);
 
   m_tradeTab = new CMFCTabCtrlEx(this);
   m_tradeTab->setObjectName(QString("c%1").arg(IDC_SC_TRADE_TAB));
@@ -241,8 +222,8 @@ void CScorecardDlg::CreateChildren() {
   }
   m_tradeTab->addTab(m_tradeList, QString::fromUtf8("成交记录"));
   m_tradeTab->setGeometry(ToQRect(rects[kScorePaneTradeTab]));
-  m_controls[IDC_SC_TRADE_TAB] = m_tradeTab;
-  m_controls[IDC_SC_TRADE_LIST] = m_tradeList;
+  m_controls.Keep(IDC_SC_TRADE_TAB, m_tradeTab);
+  m_controls.Keep(IDC_SC_TRADE_LIST, m_tradeList);
 
   const gdi::COLORREF edgeColour =
       gdi::RGB(kScorecardEdgeColour[0], kScorecardEdgeColour[1], kScorecardEdgeColour[2]);
@@ -277,8 +258,7 @@ void CScorecardDlg::CreateChildren() {
 }
 
 QWidget* CScorecardDlg::Control(int id) const {
-  const auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
+  return m_controls.Control(id);
 }
 
 QPushButton* CScorecardDlg::ListButton(int id) const {

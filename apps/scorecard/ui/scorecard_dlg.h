@@ -24,6 +24,7 @@
 #include "controls/adjust_edge.h"
 #include "scorecard/logic/scorecard_layout.h"
 #include "settings/strategysettings.h"
+#include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
 class CEdgeDlg;
@@ -135,7 +136,7 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner {
   ScorecardLayout m_layout;
   int m_iconId = 126;
   bool m_bFirstRefresh = true;
-  std::map<int, QWidget*> m_controls;
+  TemplateControls m_controls{this};
   std::array<QWidget*, kScorePaneCount> m_panes{};
   QWidget* m_chart = nullptr;
   CQXCurveCtrl* m_curve = nullptr;

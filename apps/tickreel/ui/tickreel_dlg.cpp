@@ -218,62 +218,43 @@ CTickreelDlg::~CTickreelDlg() {
 }
 
 void CTickreelDlg::Build() {
-  auto put = [this](int id, QWidget* w, const QRect& at) {
-    w->setGeometry(at);
-    if (id != 0) {
-      w->setObjectName(QString("c%1").arg(id));
-      m_controls[id] = w;
-    }
-    return w;
-  };
-  auto label = [this, &put](int id, const char* text, const QRect& at) {
-    auto* l = new QLabel(QString::fromUtf8(text), this);
-    put(id, l, at);
-    return l;
-  };
-  auto button = [this, &put](int id, const char* text, const QRect& at) {
-    auto* b = new QPushButton(QString::fromUtf8(text), this);
-    b->setAutoDefault(false);
-    put(id, b, at);
-    return b;
-  };
-  label(IDC_STATIC_CAPITAL, "初始资金", Dlu(7, 7, 28, 8));
+  m_controls.Label(IDC_STATIC_CAPITAL, "初始资金", Dlu(7, 7, 28, 8));
   auto* capital = new QLineEdit(this);
   capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  put(IDC_EDIT_CAPITAL, capital, Dlu(39, 5, 52, 14));
-  label(0, "回放时间", Dlu(102, 7, 28, 8));
+  m_controls.Put(IDC_EDIT_CAPITAL, capital, Dlu(39, 5, 52, 14));
+  m_controls.Label(0, "回放时间", Dlu(102, 7, 28, 8));
   // The day pickers are a little wider than the template's 49 units, so
   // that a whole date shows beside the calendar button; both start at today.
   for (const int id : {IDC_DATE_BEGIN, IDC_DATE_END}) {
     auto* date = new QDateEdit(QDate::currentDate(), this);
     date->setCalendarPopup(true);
     date->setDisplayFormat("yyyy/MM/dd");
-    put(id, date, Dlu(id == IDC_DATE_BEGIN ? 134 : 199, 5, 54, 15));
+    m_controls.Put(id, date, Dlu(id == IDC_DATE_BEGIN ? 134 : 199, 5, 54, 15));
   }
-  label(0, "至", Dlu(190, 7, 8, 8));
-  button(IDC_BTN_SET_CYCLE, "设置K线周期", Dlu(261, 5, 50, 14));
-  button(IDC_BTN_SET_CONTRACT, "设置合约", Dlu(315, 5, 50, 14));
-  button(IDC_BTN_DRAW_ORDER, "画线下单", Dlu(369, 5, 50, 14));
-  label(0, "速度调整", Dlu(433, 7, 28, 8));
+  m_controls.Label(0, "至", Dlu(190, 7, 8, 8));
+  m_controls.Button(IDC_BTN_SET_CYCLE, "设置K线周期", Dlu(261, 5, 50, 14));
+  m_controls.Button(IDC_BTN_SET_CONTRACT, "设置合约", Dlu(315, 5, 50, 14));
+  m_controls.Button(IDC_BTN_DRAW_ORDER, "画线下单", Dlu(369, 5, 50, 14));
+  m_controls.Label(0, "速度调整", Dlu(433, 7, 28, 8));
   auto* speed = new QSlider(Qt::Horizontal, this);
-  put(IDC_SLIDER_SPEED, speed, Dlu(463, 6, 100, 12));
-  label(IDC_STATIC_SPEED, "100", Dlu(565, 7, 14, 8));
-  auto* start = button(IDC_BTN_START, "开  始", Dlu(590, 5, 39, 14));
+  m_controls.Put(IDC_SLIDER_SPEED, speed, Dlu(463, 6, 100, 12));
+  m_controls.Label(IDC_STATIC_SPEED, "100", Dlu(565, 7, 14, 8));
+  auto* start = m_controls.Button(IDC_BTN_START, "开  始", Dlu(590, 5, 39, 14));
   start->setDefault(true);
-  button(IDC_BTN_REPLAY, "重  放", Dlu(635, 5, 39, 14));
-  button(IDC_BTN_PAUSE, "暂  停", Dlu(680, 5, 39, 14));
-  button(IDC_BTN_STOP, "停  止", Dlu(725, 5, 39, 14));
-  button(IDC_BTN_TRADE, "交  易", Dlu(770, 5, 39, 14));
-  button(IDC_BTN_EXPORT, "导出数据", Dlu(815, 5, 39, 14));
+  m_controls.Button(IDC_BTN_REPLAY, "重  放", Dlu(635, 5, 39, 14));
+  m_controls.Button(IDC_BTN_PAUSE, "暂  停", Dlu(680, 5, 39, 14));
+  m_controls.Button(IDC_BTN_STOP, "停  止", Dlu(725, 5, 39, 14));
+  m_controls.Button(IDC_BTN_TRADE, "交  易", Dlu(770, 5, 39, 14));
+  m_controls.Button(IDC_BTN_EXPORT, "导出数据", Dlu(815, 5, 39, 14));
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
-  put(IDC_PROGRESS, progress, Dlu(870, 8, 80, 8));
+  m_controls.Put(IDC_PROGRESS, progress, Dlu(870, 8, 80, 8));
   // The K-line cycle row stays hidden (设置K线周期 chooses the cycle).
-  label(0, "K线周期", Dlu(267, 59, 26, 8))->hide();
-  put(IDC_EDIT_CYCLE, new QLineEdit(this), Dlu(297, 57, 40, 14))->hide();
-  put(IDC_SPIN_CYCLE, new QSpinBox(this), Dlu(327, 57, 10, 14))->hide();
+  m_controls.Label(0, "K线周期", Dlu(267, 59, 26, 8))->hide();
+  m_controls.Put(IDC_EDIT_CYCLE, new QLineEdit(this), Dlu(297, 57, 40, 14))->hide();
+  m_controls.Put(IDC_SPIN_CYCLE, new QSpinBox(this), Dlu(327, 57, 10, 14))->hide();
   m_cycleUnit = new QComboBox(this);
-  put(IDC_COMBO_CYCLE_UNIT, m_cycleUnit, Dlu(341, 57, 37, 12))->hide();
+  m_controls.Put(IDC_COMBO_CYCLE_UNIT, m_cycleUnit, Dlu(341, 57, 37, 12))->hide();
 
   auto* about = new QAction(QString::fromUtf8("关于 tickreel(&A)..."), this);
   about->setObjectName("about");
@@ -451,8 +432,7 @@ void CTickreelDlg::RaiseWindow() {
 }
 
 QWidget* CTickreelDlg::Control(int id) const {
-  const auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : it->second;
+  return m_controls.Control(id);
 }
 
 void CTickreelDlg::AdjustEdge(bool show) {

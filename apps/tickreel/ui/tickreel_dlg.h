@@ -31,6 +31,7 @@
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_control.h"
 #include "tickreel/logic/replay_layout.h"
+#include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
 class CEdgeDlg;
@@ -173,7 +174,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   ReplayLayout m_layout;
   bool m_bInitialised = false;
   QSize m_charCell;
-  std::map<int, QWidget*> m_controls;
+  TemplateControls m_controls{this};
   std::array<QWidget*, kPaneCount> m_panes{};
   CAdjustEdgeCtrl* m_udEdge = nullptr;
   CAdjustEdgeCtrl* m_lrEdge = nullptr;
