@@ -139,6 +139,12 @@ std::string PathOf(const std::string& url) {
 // The result a request gets without being made: the run's requests were
 // stopped, or its memory has the address's server as refused; 0 otherwise.
 int RefusedBefore(const std::string& url) {
+  // An address without a host is a server left unset in the settings: it is
+  // refused here, not sent to the resolver, which would try ":80" by name.
+  if (Http_ServerOf(url).empty()) {
+    LogLine("CHttpClient", "没有服务器地址 网址=" + UrlForLog(url));
+    return CURLE_URL_MALFORMAT;
+  }
   const HttpRefusedServers* memory = Http_RefusedServers();
   if (memory == nullptr) return CURLE_OK;
   if (memory->RequestsStopped()) return CURLE_ABORTED_BY_CALLBACK;
@@ -187,6 +193,7 @@ bool DownloadWithRetry(const char* origin, const std::string& url, const std::st
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int rc = DownloadToFile(local, url, timeoutSeconds, maxBytes);
     if (rc == CURLE_OK) return true;
+    if (rc == CURLE_URL_MALFORMAT) break;  // no server to ask again
     LogLine(origin, "下载文件失败 次数=" + std::to_string(attempt) + " szUrl=" + UrlForLog(url));
     if (rc == CURLE_FILESIZE_EXCEEDED) break;  // the same answer again would be as large
   }
@@ -417,7 +424,7 @@ bool Http_GetWithRetry(const std::string& url, std::string& answer, int timeoutS
       answer += reply;
       return true;
     }
-    if (rc == CURLE_FILESIZE_EXCEEDED) break;  // the same answer again would be as large
+    if (rc == CURLE_FILESIZE_EXCEEDED || rc == CURLE_URL_MALFORMAT) break;  // asking again changes nothing
   }
   return false;
 }

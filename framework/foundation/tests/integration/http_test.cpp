@@ -67,6 +67,21 @@ TEST_F(HttpTest, UnreachablePortMakesThreeAttemptsAndFails) {
   EXPECT_EQ(log.find("secret"), std::string::npos) << "queries never reach the log";
 }
 
+// A server left unset in the settings gives addresses like ":80/path": they
+// are refused at once, once, and never reach the resolver.
+TEST_F(HttpTest, AnAddressWithoutAHostIsRefusedOnceWithoutAnAttempt) {
+  std::string reply;
+  EXPECT_FALSE(Http_GetHostPath("", 80, "Settlement/UserAmount.ashx?appKey=u1001", reply, kHttpShortAnswerBytes));
+  EXPECT_EQ(reply, "");
+  install.write("data/contract.json", "previous");
+  EXPECT_FALSE(HttpDownloadFile("", 0, "a.json", "data/a.json", 2));
+  EXPECT_FALSE(fs::exists(install / "data/a.json"));
+  const std::string log = Log();
+  EXPECT_EQ(CountLines(log, "没有服务器地址"), 2) << log;
+  EXPECT_EQ(CountLines(log, "下载内容错误信息"), 0);
+  EXPECT_EQ(CountLines(log, "下载文件失败"), 0);
+}
+
 TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
   suitetest::SuiteServer server;
   const std::string host = "http://127.0.0.1";
