@@ -121,9 +121,6 @@ CDlgImportInfo::CDlgImportInfo(ImportIndicatorRegistry* imports, QWidget* parent
     if (m_menu) m_menu->deleteLater();
     m_menu = new QMenu(this);
     m_menu->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_menu, &QObject::destroyed, this, [this, menu = m_menu] {
-      if (m_menu == menu) m_menu = nullptr;
-    });
     // The menu's delete rebuilds and saves as the button does.
     connect(m_menu->addAction("删除"), &QAction::triggered, this, [this, row] {
       DeleteRow(row);

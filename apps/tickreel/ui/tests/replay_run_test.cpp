@@ -8,6 +8,8 @@
 // replay_done.png (at the end).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -157,8 +159,11 @@ struct RunWindow {
     page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
     page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
     std::vector<CQRXCustomGraph*> out;
-    for (CQRXCustomGraph* g : page->findChildren<CQRXCustomGraph*>())
-      if (g->m_graph.m_instr.contractCode == "rb2505") out.push_back(g);
+    // The chart classes carry no meta-object: findChildren<CQRXCustomGraph*>
+    // would hand back every widget, so each child is asked by dynamic_cast.
+    for (QWidget* w : page->findChildren<QWidget*>())
+      if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505")
+        out.push_back(g);
     return out;
   }
   QPushButton* Button(int id) const { return static_cast<QPushButton*>(dlg->Control(id)); }

@@ -19,6 +19,8 @@
 // The rules are ImportTabModel's and import_code.h's. Window thread.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -96,7 +98,8 @@ class CDlgImportInfo : public QWidget {
   QLineEdit* m_refName = nullptr;
   QPlainTextEdit* m_params = nullptr;
   QPlainTextEdit* m_usage = nullptr;
-  QMenu* m_menu = nullptr;
+  // Empties itself when the menu goes (closed, or with the window).
+  QPointer<QMenu> m_menu;
   ImportSpin m_spin;
   bool m_settingUnit = false;
 };

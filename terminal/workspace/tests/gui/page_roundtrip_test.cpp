@@ -3,6 +3,8 @@
 // the market-group chart that takes the user's default indicators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QWidget>
 
 #include <cstring>
@@ -228,7 +230,9 @@ TEST_F(PageRoundTrip, ChartAndListPanesComeBackFromDisk) {
 
   // Closing the page deletes the pane windows, children of the page window.
   store->ClosePanes();
-  EXPECT_TRUE(pageWindow.findChildren<CQRXCustomGraph*>().empty());
+  // (dynamic_cast: the chart classes carry no meta-object for findChildren.)
+  const QList<QWidget*> left = pageWindow.findChildren<QWidget*>();
+  EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](QWidget* w) { return dynamic_cast<CQRXCustomGraph*>(w); }));
 }
 
 TEST_F(PageRoundTrip, MarketGroupChartTakesTheDefaultIndicatorFile) {

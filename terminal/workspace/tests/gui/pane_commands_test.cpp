@@ -469,7 +469,8 @@ TEST_F(PaneCommands, ToolBoxIsMadeOnceAndShownEachTime) {
   pane->OnCommand(kPaneToolBox);
   EXPECT_EQ(CQRXToolBoxDlg::Instance(), box);
   EXPECT_TRUE(box->isVisible());
-  EXPECT_EQ(main.findChildren<CQRXToolBoxDlg*>().size(), 1);
+  const QList<QWidget*> children = main.findChildren<QWidget*>();  // no meta-object: asked by dynamic_cast
+  EXPECT_EQ(std::count_if(children.begin(), children.end(), [](QWidget* w) { return dynamic_cast<CQRXToolBoxDlg*>(w); }), 1);
   EXPECT_EQ(calls.opened, (std::vector<std::string>{"CQRXToolBoxDlg", "CQRXToolBoxDlg"}));
   plat::SetProgramDirOverride(install.path());
 }
