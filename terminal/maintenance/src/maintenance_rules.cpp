@@ -83,6 +83,3 @@ std::string Rollback_Question(const std::string& version) {
   return "确定恢复到版本" + version + "？相关程序将会关闭，等待期间请不要做任何操作。";
 }
 
-bool Rollback_IsPlainVersion(const std::string& version) {
-  return !version.empty() && version.find_first_not_of("0123456789.") == std::string::npos;
-}

@@ -217,7 +217,7 @@ TEST(Rollback, OffersTheNewestBackupBelowTheInstalledVersion) {
   EXPECT_EQ(Rollback_Question("1.0.5"), "确定恢复到版本1.0.5？相关程序将会关闭，等待期间请不要做任何操作。");
 
   for (const char* good : {"1.0.5", "10.2.33"}) EXPECT_TRUE(Rollback_IsPlainVersion(good)) << good;
-  for (const char* bad : {"", "1.0.5 -x", "1.0;rm", "../1.0"}) EXPECT_FALSE(Rollback_IsPlainVersion(bad)) << bad;
+  for (const char* bad : {"", "1.0.5 -x", "1.0;rm", "../1.0", "2.1", "-1.0.5", "1..5"}) EXPECT_FALSE(Rollback_IsPlainVersion(bad)) << bad;
 }
 
 TEST(ErrorUpload, CrashDumpsGoInEveryFolder) {

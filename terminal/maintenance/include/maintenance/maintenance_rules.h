@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/backup.h"  // Rollback_IsPlainVersion, the tool's own check
+
 // "国外期货" for a program whose file name holds "_sp" (any case) after its
 // first character, else "国内期货".
 std::string About_MarketKindText(const std::string& programPath);
@@ -39,5 +41,3 @@ std::optional<std::string> Rollback_OfferedVersion(const std::string& installDir
 std::string Rollback_TipText(const std::optional<std::string>& version);
 // The question before the roll-back starts.
 std::string Rollback_Question(const std::string& version);
-// A version the roll-back tool may be given: digits and dots only, not empty.
-bool Rollback_IsPlainVersion(const std::string& version);
