@@ -49,13 +49,23 @@ int SQLite::OpenReadOnly(std::string_view relativePath) {
   return OpenWithFlags(relativePath, SQLITE_OPEN_READONLY);
 }
 
+int SQLite::OpenOrCreate(std::string_view relativePath) {
+  return OpenWithFlags(relativePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+}
+
+void SQLite::SetBusyTimeout(int milliseconds) {
+  if (m_db) sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 int SQLite::OpenWithFlags(std::string_view relativePath, int flags) {
   Close();
   const std::string full = File_GetFullPath(std::string(relativePath));
   struct stat st {};
-  if (relativePath.empty() || ::stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
+  if (relativePath.empty()) return 0;
+  if (::stat(full.c_str(), &st) == 0 ? !S_ISREG(st.st_mode) : !create) return 0;
   m_isOpen = 1;
-  // Never create: a missing file stays missing.
+  // Only OpenOrCreate creates: otherwise a missing file stays missing.
   if (sqlite3_open_v2(full.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
     m_isOpen = 0;
   } else {

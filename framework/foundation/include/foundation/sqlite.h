@@ -102,6 +102,11 @@ class SQLite {
   int Open(std::u16string_view relativePath);
   // The same for reading only: every write on the connection fails.
   int OpenReadOnly(std::string_view relativePath);
+  // Opens the database, creating an empty one when the file is missing (its
+  // folder must exist); 1 opened, 0 not.
+  int OpenOrCreate(std::string_view relativePath);
+  // How long a statement waits for another connection's lock (2000 ms after Open).
+  void SetBusyTimeout(int milliseconds);
   int IsOpen() const { return m_isOpen; }
   void Close();
 
