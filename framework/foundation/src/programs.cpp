@@ -51,6 +51,10 @@ std::string Sys_GetStratforgeExeName() { return EditionName("stratforge"); }
 std::string Sys_GetScriptstudioExeName() { return "scriptstudio"; }
 std::string Sys_GetPairdeskExeName() { return EditionName("pairdesk"); }
 
+std::string Sys_MessageCentreTitle(const std::string& softName) {
+  return softName + "信息中心" + (Sys_IsSpProgram() ? "-外盘" : "-内盘");
+}
+
 namespace {
 
 std::mutex g_instanceMutex;

@@ -60,7 +60,7 @@ std::string Shell_ColorSchemePath() {
 }
 
 std::string Shell_MessageCentreTitle() {
-  return UI_CustomBrandInfo().strSoftName + "信息中心" + (Sys_IsSpProgram() ? "-外盘" : "-内盘");
+  return Sys_MessageCentreTitle(UI_CustomBrandInfo().strSoftName);
 }
 
 bool MsgCenter_SendUserName() {

@@ -27,6 +27,14 @@ std::string Sys_GetStratforgeExeName();
 std::string Sys_GetScriptstudioExeName();  // one name in both editions
 std::string Sys_GetPairdeskExeName();
 
+// The message centre's name on the user's socket (and its window's title):
+// the brand's soft name + "信息中心" + "-外盘" in the foreign-futures edition,
+// else "-内盘". The terminal sends to it, notifyhub listens under it.
+std::string Sys_MessageCentreTitle(const std::string& softName);
+// The message centre's notice codes: the logged-in user's id, a close request.
+inline constexpr int kMsgCenterUserNotice = 0;
+inline constexpr int kMsgCenterCloseRequest = 1;
+
 // The start-up switches, read once from "DebugSettings.json" of the
 // installation folder. A missing file, or one that does not parse as a JSON
 // object, leaves every default; a key the file lacks keeps its default.

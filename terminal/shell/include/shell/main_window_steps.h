@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "foundation/programs.h"  // the message centre's codes
+
 // The playback's initial capital of this process (100000 until the main
 // window reads it).
 int Shell_GetPlaybackInitCapital();
@@ -34,8 +36,6 @@ std::string Shell_MessageCentreTitle();
 // Sends the logged-in user id (its GBK bytes) to the message centre as the
 // user notice (code 0). False when nobody listens. Any thread.
 bool MsgCenter_SendUserName();
-inline constexpr int kMsgCenterUserNotice = 0;
-inline constexpr int kMsgCenterCloseRequest = 1;
 
 // Deletes system/error/debug_notify_hub.log, debug_policy_sync.log,
 // update_api_release_log.log and OnlineReqeust<user>.log.
