@@ -53,11 +53,16 @@ struct Window {
 
   explicit Window(const std::string& user, bool branding = true, std::string configFile = {}) {
     CScorecardDlg::Services s;
-    s.listParams = [this] { return runners; };
-    s.addStrategy = [this](QWidget*) {
-      if (toAdd.empty()) return;
-      runners.push_back(toAdd.front());
+    s.runners.allParams = [this] { return runners; };
+    s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
+      if (toAdd.empty()) return std::nullopt;
+      AutoTradeParam p = toAdd.front();
       toAdd.erase(toAdd.begin());
+      return p;
+    };
+    s.runners.createModal = [this](const AutoTradeParam& p) {
+      runners.push_back(p);
+      return static_cast<int>(runners.size()) - 1;
     };
     s.deleteStrategy = [this](int index) {
       deleted.push_back(index);
@@ -67,7 +72,7 @@ struct Window {
       ++released;
       runners.clear();
     };
-    s.changeRunMode = [this](int index, int mode) { runners.at(index).emTradeMode = mode; };
+    s.runners.changeRunMode = [this](int index, int mode) { runners.at(index).emTradeMode = mode; };
     s.branding = branding;
     s.configFile = std::move(configFile);
     s.configModified = [this] { ++configMarks; };
