@@ -34,6 +34,7 @@
 #include "scorecard/logic/scorecard_window_logic.h"
 #include "trade_list_model.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -226,9 +227,7 @@ void CScorecardDlg::CreateChildren() {
   m_policyTab->setObjectName(QString("c%1").arg(IDC_SC_POLICY_TAB));
   m_policyList = list(m_policyTab, IDC_SC_POLICY_LIST);
   m_policyTab->addTab(m_policyList, QString::fromUtf8("策略列表"));
-  connect(m_policyList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
-    if (!m_run.Evaluating()) ShowPolicyResult(row + 1);
-  });
+
   m_policyTab->setGeometry(ToQRect(rects[kScorePaneStrategyTab]));
   m_controls.Keep(IDC_SC_POLICY_TAB, m_policyTab);
   m_controls.Keep(IDC_SC_POLICY_LIST, m_policyList);
@@ -288,6 +287,17 @@ void CScorecardDlg::CreateChildren() {
   }
 
   m_panes = {m_grid, m_chart, m_udEdge, m_policyTab, m_lrEdge, m_tradeTab, m_viewTabs};
+
+  // The strategy list tells its parent of its clicks (15001 with 8 a
+  // double-click, the point in the list's client area); in the tab control
+  // its parent is the control's page stack, which hands nothing on.
+  WindowBus::Instance().Attach(m_policyList->parentWidget(), [this](const WindowMessage& message) -> std::intptr_t {
+    if (message.message != WND_NOTIFY || message.code != 8) return 0;
+    const gdi::POINT* at = message.Payload<gdi::POINT>();
+    if (at == nullptr || m_run.Evaluating()) return 0;
+    if (QTableWidgetItem* cell = m_policyList->CellAt(QPoint(at->x, at->y))) ShowPolicyResult(cell->row() + 1);
+    return 0;
+  });
 
   m_cue = new CEsCueDlg(this);
   m_cue->setObjectName("EsCue");
