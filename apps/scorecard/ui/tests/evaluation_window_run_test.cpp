@@ -5,8 +5,10 @@
 // ends with the result grid equal, text for text, to the 35 rows `backtest`
 // prints for the same inputs, the trade list equal to its trades.csv, the
 // curve's points to equity.csv's net column, and 组合结果 to its combined
-// column. 停止 during a tick run leaves "未完成" in the status line; 停止
-// during a K-line run of a strategy caught in a long loop ends it within 2 s.
+// column. A new user's mistakes (nothing listed, a weekend, capital 0, an end
+// after today, a strategy built by another engine) each get their one text.
+// 停止 during a tick run leaves "未完成" in the status line; 停止 during a
+// K-line run of a strategy caught in a long loop ends it within 2 s.
 // Screenshots in build/screenshots/scorecard/.
 #include <gtest/gtest.h>
 
@@ -84,6 +86,7 @@ class EvaluationWindowRun : public SampleWeekTest {
     Pm_SetModuleCopyFolder(copies.path());
     Pm_Init("main", nullptr);
     Pm_RegisterRunModule("MaCross", BuiltModule());
+    Pm_RegisterRunModule("OldBuild", OTHER_ENGINE_MODULE);
   }
   void TearDown() override {
     window.reset();
@@ -248,6 +251,12 @@ TEST_F(EvaluationWindowRun, KLineAndTickRunsShowWhatBacktestPrints) {
   Press(IDC_SC_KLINE_RUN);
   ASSERT_EQ(answers->messageBoxes.size(), 1u);
   EXPECT_EQ(answers->messageBoxes[0].text, "请先加载策略！");
+  // A strategy built by another compile engine is named and not listed.
+  AutoTradeParam old = MaCross("");
+  old.strPolicyModel = "OldBuild";
+  Add(old);
+  EXPECT_EQ(answers->messageBoxes.back().text, "策略指标的版本不一致,请重新编译指标!");
+  EXPECT_TRUE(window->PolicyRows().empty());
   Add(MaCross("5/20/1"));
   Add(MaCross("8/20/1"));
   ASSERT_EQ(window->PolicyRows().size(), 2u);
