@@ -158,11 +158,30 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
     if (!list.empty()) SetSubChartColors(list.back());
     (*chart)->update();
   };
+  // The trade's bar in the middle of the shown bars, the cross-hair on it.
   services.moveChartTo = [chart](std::int64_t time) {
     if (!*chart) return;
+    CStockGraph& graph = (*chart)->m_graph;
+    const int index = graph.TimeToBarIndex(static_cast<double>(time));
+    if (index >= 0 && graph.m_nLastIndex >= graph.m_nFirstIndex) {
+      const int shown = graph.m_nLastIndex - graph.m_nFirstIndex;
+      const int last = std::max(graph.m_nBarCount - 1, 0);
+      const int first = std::clamp(index - shown / 2, 0, std::max(last - shown, 0));
+      graph.m_bFollowLast = false;
+      graph.m_nFirstIndex = first;
+      graph.m_nLastIndex = std::min(first + shown, last);
+    }
     (*chart)->show();
-    Log_Default("CScorecardDlg", "信号浏览 %s\n", Time_TimeToString(time, 0).c_str());
     (*chart)->update();
+    QTimer::singleShot(0, *chart, [chart, time] {
+      if (!*chart) return;
+      CStockGraph& g = (*chart)->m_graph;
+      const gdi::POINT at = g.TimeToPoint(static_cast<double>(time), 0);
+      if (at.x == 0 && at.y == 0) return;
+      g.m_ptCursor = {at.x, g.m_ptCursor.y};
+      g.m_bShowCross = true;
+      (*chart)->update();
+    });
   };
   const auto dropIndicators = [chart](const EvaluationModalResult& result) {
     if (!*chart) return;

@@ -141,6 +141,14 @@ TEST_F(EvaluationRunWindowTest, AddingStopsAtTwentyWithoutTheDialog) {
   EXPECT_EQ(view.boxes[0].second, EvaluationBox::Warning);
   EXPECT_EQ(view.dialogs, 0);
   EXPECT_EQ(runners.params.size(), 20u);
+  // With 19 the dialog opens and the twentieth is added.
+  view = RecordingView{};
+  Open(std::vector<AutoTradeParam>(19, Strategy("MaCross", "rb2505")));
+  view.dialogAnswer = Strategy("MaCross", "rb2505");
+  window->OnAdd();
+  EXPECT_EQ(view.dialogs, 1);
+  EXPECT_TRUE(view.boxes.empty());
+  EXPECT_EQ(window->PolicyNum(), 20);
 }
 
 TEST_F(EvaluationRunWindowTest, AddingTakesHistoryDataAndNamesTheRunnersRefusals) {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 
@@ -227,7 +228,20 @@ class EvaluationWindowRun : public SampleWeekTest {
       ASSERT_NE(trades, b.trades.end()) << names[row - 1];
       EXPECT_EQ(TradeRows(), trades->second) << names[row - 1];
       EXPECT_EQ(CurveNet(), b.net.at(names[row - 1])) << names[row - 1];
-      if (row == 1) suitetest::SaveScreenshotIn("scorecard", screenshot, *window);
+      if (row == 1) {
+        suitetest::SaveScreenshotIn("scorecard", screenshot, *window);
+        // A double-click on a trade brings the chart back ("信号浏览").
+        auto* tabs = static_cast<QTabBar*>(window->Control(IDC_SC_VIEW_TABS));
+        tabs->setCurrentIndex(1);
+        QTableView* list = window->TradeList();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QPoint cell = list->visualRect(list->model()->index(0, 1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        QTest::qWait(50);
+        suitetest::SaveScreenshotIn("scorecard", screenshot + "_trade", *window);
+      }
     }
     Press(IDC_SC_GROUP_RESULT);
     QApplication::processEvents();
@@ -286,6 +300,9 @@ TEST_F(EvaluationWindowRun, KLineAndTickRunsShowWhatBacktestPrints) {
   EXPECT_FALSE(window->Control(IDC_SC_KLINE_RUN)->isEnabled());
   EXPECT_TRUE(window->Control(IDC_SC_STOP)->isEnabled());
   EXPECT_EQ(window->PolicyRows()[0][7], "2025-03-03 至 2025-03-07");
+  EXPECT_GE(window->PolicyList()->columnWidth(7), window->MeasureText("2025-03-03 至 2025-03-07") + 30);
+  EXPECT_EQ(window->TradeList()->columnWidth(0), window->MeasureText("序号") + 30);
+  EXPECT_EQ(window->TradeList()->columnWidth(9), window->MeasureText("成交时间") + 90);
   EXPECT_EQ(window->PolicyRows()[1][8], "K线");
   EXPECT_TRUE(window->Cue()->isVisible());
   suitetest::SaveScreenshotIn("scorecard", "evaluation_running", *window);
