@@ -289,13 +289,18 @@ void CScorecardDlg::CreateChildren() {
   m_panes = {m_grid, m_chart, m_udEdge, m_policyTab, m_lrEdge, m_tradeTab, m_viewTabs};
 
   // The strategy list tells its parent of its clicks (15001 with 8 a
-  // double-click, the point in the list's client area); in the tab control
-  // its parent is the control's page stack, which hands nothing on.
+  // double-click: that strategy's results; 9 a right press: the cell under
+  // it focused; the point in the list's client area). In the tab control its
+  // parent is the control's page stack, which hands nothing on.
   WindowBus::Instance().Attach(m_policyList->parentWidget(), [this](const WindowMessage& message) -> std::intptr_t {
-    if (message.message != WND_NOTIFY || message.code != 8) return 0;
+    if (message.message != WND_NOTIFY || (message.code != 8 && message.code != 9)) return 0;
     const gdi::POINT* at = message.Payload<gdi::POINT>();
-    if (at == nullptr || m_run.Evaluating()) return 0;
-    if (QTableWidgetItem* cell = m_policyList->CellAt(QPoint(at->x, at->y))) ShowPolicyResult(cell->row() + 1);
+    QTableWidgetItem* cell = at != nullptr ? m_policyList->CellAt(QPoint(at->x, at->y)) : nullptr;
+    if (cell == nullptr) return 0;
+    if (message.code == 9)
+      m_policyList->setCurrentCell(cell->row(), cell->column());
+    else if (!m_run.Evaluating())
+      ShowPolicyResult(cell->row() + 1);
     return 0;
   });
 

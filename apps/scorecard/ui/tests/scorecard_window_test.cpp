@@ -165,8 +165,12 @@ TEST(ScorecardWindow, StrategyListButtons) {
   EXPECT_EQ(w.answers->messageBoxes[0].text, "请选择策略列表！");
   EXPECT_EQ(w.answers->messageBoxes[0].caption, "温馨提示");
   EXPECT_EQ(w.Cell(0, 6), "全自动");
-  // The second row chosen, switched off.
-  w.dlg->PolicyList()->setCurrentCell(1, 0);
+  // The second row chosen with a right press, switched off.
+  CNoteListEx* list = w.dlg->PolicyList();
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(1, 3)).center());
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(1, 3)).center());
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(list->currentColumn(), 3);
   w.Press(4);
   EXPECT_EQ(w.Cell(1, 6), "无效");
   EXPECT_EQ(w.Cell(0, 6), "全自动");
