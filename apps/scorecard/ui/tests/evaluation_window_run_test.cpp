@@ -21,6 +21,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
+#include <QToolTip>
 
 #include <chrono>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "controls/grid_bases.h"
 #include "controls/grid_ctrl.h"
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "platform/fileio.h"
@@ -247,6 +249,16 @@ class EvaluationWindowRun : public SampleWeekTest {
     QApplication::processEvents();
     EXPECT_EQ(Grid(), b.columns[2]);
     EXPECT_EQ(CurveNet(), b.net.at("组合结果"));
+    // The tool-tip of a point under the mouse: its value without decimals and its time.
+    window->Curve()->repaint();
+    const auto& points = window->Curve()->Model().Curves().at(0).m_points;
+    ASSERT_GT(points.size(), 5u);
+    const CurvePoint& p = points[5];
+    QTest::qWait(1100);  // a new second: the tip is refreshed
+    QTest::mouseMove(window->Curve(), QPoint(p.x, p.y));
+    QApplication::processEvents();
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              Str_Format("数值 : %.0f", p.value) + "\n时间 : " + Time_TimeToString(static_cast<std::int64_t>(p.time), 0));
     EXPECT_EQ(TradeRows().size(), 0u);
     EXPECT_TRUE(window->Curve()->isVisible());
   }
@@ -311,6 +323,10 @@ TEST_F(EvaluationWindowRun, KLineAndTickRunsShowWhatBacktestPrints) {
   EXPECT_TRUE(window->Control(IDC_SC_KLINE_RUN)->isEnabled());
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(answers->messageBoxes.size(), boxes) << answers->messageBoxes.back().text;
+  // The run's settings kept for the next start.
+  const std::string config = plat::ReadWholeFile(work.path() + "/EvaluationConfig.json").value_or("");
+  EXPECT_NE(config.find("20250303"), std::string::npos) << config;
+  EXPECT_NE(config.find("20250307"), std::string::npos) << config;
   CompareWithBacktest(RunBacktest(false), "evaluation_results");
   suitetest::SaveScreenshotIn("scorecard", "combined_result", *window);
 
