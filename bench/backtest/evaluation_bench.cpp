@@ -8,6 +8,11 @@
 //   Backtest/rerun: the same on one runner run again (its first run outside
 //     the timing), as the evaluation program runs again.
 //   Backtest/results: the results part alone on the same trades; trades/s.
+//   Backtest/tradelist: the evaluation window's trade list over a strategy of
+//     100,000 trades: shown (ResultViews::ShowPolicyResult, nothing copied)
+//     and scrolled through a page of 40 rows at 100 places, every cell of a
+//     page read with its colours as the list draws it; show_ms a show and
+//     its first page (the target: at most 200 ms), scroll_ms the 100 pages.
 //   Backtest/files: Backtest/rerun followed by the files of --out (trades.csv,
 //     paired.csv, equity.csv, report.html, report.json) made and written
 //     into a throw-away folder; counters run_ms and files_ms per run and
@@ -24,6 +29,7 @@
 
 #include "../common/history_road.h"
 #include "scorecard/backtestoutput.h"
+#include "scorecard/logic/result_views.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
@@ -198,9 +204,62 @@ void BM_Files(benchmark::State& state) {
   Evaluation_Release();
 }
 
+void BM_TradeList(benchmark::State& state) {
+  EvaluationRoad& road = TheRoad();
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  constexpr std::size_t kTrades = 100000;
+  constexpr std::size_t kPage = 40;
+  std::vector<TradeType> trades;
+  for (std::size_t i = 0; i < kTrades; ++i) {
+    TradeType t;
+    t.strCode = "rb2505";
+    t.direction = i % 2 == 0 ? LONG_BUY : LONG_SELL;
+    t.price = 3500 + static_cast<double>(i * 37 % 41) - 20;
+    t.vol = 1;
+    t.tradeTime = 1.42e9 + 600.0 * static_cast<double>(i);
+    trades.push_back(t);
+  }
+  EvaluationSettings settings;
+  settings.capital = 1000000;
+  settings.start = 1420000000;
+  settings.end = 1420000000 + 600 * static_cast<std::int64_t>(kTrades);
+  ResultViews views;
+  views.CalAllResults({{"MaCross", "rb2505", 1, 60, trades}}, settings, road.facts);
+  const auto readPage = [&views](std::size_t first) {
+    std::size_t bytes = 0;
+    for (std::size_t r = first; r < first + kPage && r < views.TradeRowCount(); ++r)
+      for (int c = 0; c < 10; ++c) {
+        const TradeCellView cell = views.TradeCell(r, c);
+        bytes += cell.text.size() + (cell.colour & 1) + (cell.background & 1);
+      }
+    return bytes;
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::duration show{}, scroll{};
+  std::size_t read = 0;
+  for (auto _ : state) {
+    const Clock::time_point t0 = Clock::now();
+    views.ShowPolicyResult(1);
+    read += readPage(0);
+    const Clock::time_point t1 = Clock::now();
+    for (std::size_t step = 1; step <= 100; ++step) read += readPage(step * (kTrades - kPage) / 100);
+    scroll += Clock::now() - t1;
+    show += t1 - t0;
+  }
+  benchmark::DoNotOptimize(read);
+  const double n = static_cast<double>(state.iterations());
+  state.counters["show_ms"] = std::chrono::duration<double, std::milli>(show).count() / n;
+  state.counters["scroll_ms"] = std::chrono::duration<double, std::milli>(scroll).count() / n;
+  state.counters["rows"] = static_cast<double>(views.TradeRowCount());
+}
+
 BENCHMARK(BM_Whole)->Name("Backtest/whole")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Rerun)->Name("Backtest/rerun")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Results)->Name("Backtest/results")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TradeList)->Name("Backtest/tradelist")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Files)->Name("Backtest/files")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

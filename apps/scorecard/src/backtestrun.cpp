@@ -163,7 +163,9 @@ BarList StoreBars(const IndicatorInfo* indicator, std::int64_t fromTime, std::in
 
 // Whether the strategy of runner `index` imports indicators (of other
 // periods or contracts) into its source.
-bool ImportsOtherPeriods(int index) {
+}  // namespace
+
+bool RunnerImportsOtherPeriods(int index) {
   const EvaluationModalResult result = Evaluation_GetModalResult(index);
   if (result.indicatorInfo == nullptr) return false;
   std::lock_guard guard(Pm_HostLock());
@@ -171,7 +173,12 @@ bool ImportsOtherPeriods(int index) {
   return e != nullptr && !e->strImportIndicator.empty();
 }
 
-}  // namespace
+std::string RunnerEndNote(int index, const std::string& name) {
+  std::string why;
+  const EvaluationRunState state = Evaluation_GetRunState(index, why);
+  if (state == EvaluationRunState::Complete) return {};
+  return state == EvaluationRunState::Stopped ? std::string("stopped") : name + ": " + (why.empty() ? "failed" : why);
+}
 
 std::vector<std::string> UnreachableDataServers() {
   std::string host, tickHost, webHost;
@@ -296,7 +303,7 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
     // Imported indicators of other periods are seen bar by bar only, not
     // as they move inside a bar: a K-line run opens at other prices than a
     // tick run would (the run goes on all the same).
-    if (!args.ticks && ImportsOtherPeriods(index)) m_warnings.push_back(Str_Format(kTextMultiPeriod, m_modelNames.back().c_str()));
+    if (!args.ticks && RunnerImportsOtherPeriods(index)) m_warnings.push_back(Str_Format(kTextMultiPeriod, m_modelNames.back().c_str()));
     m_strategies.push_back({display, arg.code, arg.cycleCount, arg.cycleUnit, {}});
   }
   if (m_strategies.empty()) return std::string(kTextNoStrategy) + " (configuration " + args.config + ")";
@@ -666,12 +673,9 @@ BacktestOutput BacktestSession::Collect() {
     // description that finds its bars.
     EvaluationModalResult result = Evaluation_GetModalResult(static_cast<int>(i));
     s.strategy.trades = std::move(result.trades);
-    std::string why;
-    const EvaluationRunState state = Evaluation_GetRunState(static_cast<int>(i), why);
-    if (state != EvaluationRunState::Complete && output.complete) {
+    if (std::string note = RunnerEndNote(static_cast<int>(i), s.strategy.name); !note.empty() && output.complete) {
       output.complete = false;
-      output.endNote = state == EvaluationRunState::Stopped ? std::string("stopped")
-                                                            : s.strategy.name + ": " + (why.empty() ? "failed" : why);
+      output.endNote = std::move(note);
     }
     // The bars serve the output files alone.
     if (!m_args.ticks && !m_args.out.empty())

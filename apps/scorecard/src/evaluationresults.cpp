@@ -84,6 +84,11 @@ StrategyResult CalStrategyResult(const EvaluationStrategy& strategy, const Evalu
   return out;
 }
 
+double CombinedWinRate(int wins, int losses) {
+  const int decided = wins + losses;
+  return decided > 0 ? static_cast<double>(wins) / decided : 0.0;
+}
+
 GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings) {
   std::vector<const StrategyResult*> pointers;
   pointers.reserve(results.size());
@@ -94,14 +99,13 @@ GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const Eva
 namespace {
 
 // How the two views of a combination show the win rate when no close was
-// won or lost: the combined result of a run ("组合结果") counts a full rate,
-// the combination list 1.00 %. Otherwise both show the true rate.
-enum class WinRateRule { FullWhenUndecided, FloorWhenUndecided };
+// won or lost: the combined result of a run ("组合结果") 0.00 %, the
+// combination list 1.00 %. Otherwise both show the true rate.
+enum class WinRateRule { ZeroWhenUndecided, FloorWhenUndecided };
 
-double CombinedWinRate(int wins, int losses, WinRateRule rule) {
-  const int decided = wins + losses;
-  if (decided > 0) return static_cast<double>(wins) / decided;
-  return rule == WinRateRule::FullWhenUndecided ? 1.0 : 0.01;
+double WinRateOf(int wins, int losses, WinRateRule rule) {
+  if (wins + losses > 0 || rule == WinRateRule::ZeroWhenUndecided) return CombinedWinRate(wins, losses);
+  return 0.01;
 }
 
 // The combined figures of the given strategies. With `countIdle` a given
@@ -194,7 +198,7 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
       ReportMoneyText(turnover),
       ReportCountText(wins, " 笔"),
       ReportCountText(losses, " 笔"),
-      ReportPercentText(CombinedWinRate(wins, losses, winRate)),
+      ReportPercentText(WinRateOf(wins, losses, winRate)),
       ReportMoneyText(winSum),
       ReportMoneyText(lossSum),
       FormatProfitLossRatio(wins, losses, winSum, lossSum, tol),
@@ -221,7 +225,7 @@ GroupResult Combine(std::span<const StrategyResult* const> results, const Evalua
 }  // namespace
 
 GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings) {
-  return Combine(results, settings, false, WinRateRule::FullWhenUndecided, "组合结果");
+  return Combine(results, settings, false, WinRateRule::ZeroWhenUndecided, "组合结果");
 }
 
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,

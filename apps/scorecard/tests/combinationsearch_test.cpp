@@ -234,7 +234,7 @@ TEST(CombinationSearch, MembersThatNeverTradedCountWithTheirCapital) {
   EXPECT_EQ(one[10], "2 次");
 }
 
-TEST(CombinationSearch, TheListRaisesTheWinRateWhereTheCombinedResultCountsItFull) {
+TEST(CombinationSearch, TheListRaisesTheWinRateWhereTheCombinedResultShowsNone) {
   // Fees of 0 so that a close at its open price is neither won nor lost.
   const EvaluationSettings settings = Settings();
   ContractFactsTable free;
@@ -249,7 +249,7 @@ TEST(CombinationSearch, TheListRaisesTheWinRateWhereTheCombinedResultCountsItFul
     const char* list;      // the combination list's 胜率
     const char* combined;  // the run's 组合结果
   } cases[] = {
-      {3500, 3500, "1.00 %", "100.00 %"},  // nothing won or lost
+      {3500, 3500, "1.00 %", "0.00 %"},  // nothing won or lost
       {3490, 3480, "0.00 %", "0.00 %"},    // all lost
       {3510, 3480, "50.00 %", "50.00 %"},
       {3510, 3520, "100.00 %", "100.00 %"},

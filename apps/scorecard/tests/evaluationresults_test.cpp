@@ -119,7 +119,7 @@ TEST(EvaluationResults, CombinationNeedsTwoStrategiesThatTraded) {
   EXPECT_EQ(g.tradeDayCounts, (std::vector<int>{2, 0}));
 }
 
-TEST(EvaluationResults, CombinationWithoutDecidedClosesCountsAFullWinRate) {
+TEST(EvaluationResults, CombinationWithoutDecidedClosesShowsNoWinRate) {
   // Two strategies whose closes all come out at the open price.
   const auto settings = Settings();
   ContractFactsTable free;
@@ -130,7 +130,7 @@ TEST(EvaluationResults, CombinationWithoutDecidedClosesCountsAFullWinRate) {
                                                CalStrategyResult(flat, settings, free)};
   const GroupResult g = Group_Evaluate(results, settings);
   ASSERT_TRUE(g.hasResult);
-  EXPECT_EQ(g.texts[15], "100.00 %");
+  EXPECT_EQ(g.texts[15], "0.00 %");
   EXPECT_EQ(g.texts[19], "1.00");
   ASSERT_EQ(g.curve.size(), 1u);
 }

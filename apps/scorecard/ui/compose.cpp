@@ -22,6 +22,8 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
+#include "reports/contract_facts.h"
+#include "scorecard/backtestrun.h"
 #include "settings/setfiletojson.h"
 #include "settings/startup.h"
 #include "setup/auto_trade_dlg.h"
@@ -97,14 +99,89 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
     *chart = graph;
     return graph;
   };
-  services.listParams = [] { return Evaluation_GetAllParam(); };
-  services.addStrategy = [](QWidget* parent) {
+  EvaluationRunServices& runners = services.runners;
+  runners.createModal = [](const AutoTradeParam& param) { return Evaluation_CreatModal(param); };
+  runners.allParams = [] { return Evaluation_GetAllParam(); };
+  runners.startAll = [](const std::string& start, const std::string& end, int capital, bool kLine) {
+    Evaluation_StartAll(start, end, capital, kLine);
+  };
+  runners.progress = [](int& done, int& total, std::string& text) {
+    WideString wide;
+    Evaluation_GetProgress(done, total, wide);
+    text = Str_WideToMultiByte(wide, 65001);
+  };
+  runners.isAllStopped = [] { return Evaluation_IsAllStopped(); };
+  runners.stopAll = [] { Evaluation_StopAll(); };
+  runners.changeRunMode = [](int index, int mode) { Evaluation_ChangeRunMode(index, mode); };
+  runners.hasTradeDay = [](const std::string& code, const std::string& start, const std::string& end) {
+    std::vector<std::string> days;
+    std::map<std::string, std::vector<std::string>> byContract;
+    CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, start, end, days, byContract);
+    return !days.empty();
+  };
+  runners.isMultiPeriod = [](int index) { return RunnerImportsOtherPeriods(index); };
+  runners.endNote = [] {
+    const std::vector<AutoTradeParam> params = Evaluation_GetAllParam();
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      if (params[i].emTradeMode == 7) continue;  // not run
+      if (std::string note = RunnerEndNote(static_cast<int>(i), params[i].strPolicyModel); !note.empty())
+        return note == "stopped" ? std::string("评测已停止") : note;
+    }
+    return std::string();
+  };
+  runners.now = [] { return static_cast<std::int64_t>(Time_GetNow()); };
+  services.setupDialog = [](QWidget* parent) -> std::optional<AutoTradeParam> {
     CAutoTradeDlg dlg(parent, nullptr, SetupBuild::Evaluation);
-    if (dlg.exec() != QDialog::Accepted || !dlg.GetRunParam().done) return;
-    AutoTradeParam param = dlg.GetRunParam().param;
-    param.hrType = 1;
-    if (Evaluation_CreatModal(param) < 0)
-      Prompt_MessageBox(parent, Evaluation_GetLastError(), kScorecardTipCaption, MB_OK | MB_ICONEXCLAMATION);
+    if (dlg.exec() != QDialog::Accepted || !dlg.GetRunParam().done) return std::nullopt;
+    return dlg.GetRunParam().param;
+  };
+  services.modalTrades = [](int index) { return Evaluation_GetModalResult(index).trades; };
+  services.contractFacts = [](const std::vector<std::string>& codes) -> std::unique_ptr<ContractFacts> {
+    return std::make_unique<SnapshotContractFacts>(codes);
+  };
+  services.resetChart = [chart] {
+    if (!*chart) return;
+    (*chart)->ResetPlayCursor();
+    if (ToolDataSet* tools = (*chart)->m_graph.m_pToolData) tools->arrySignal.clear();
+    (*chart)->update();
+  };
+  services.showOnChart = [chart](int index, const AutoTradeParam& param) {
+    if (!*chart) return;
+    const EvaluationModalResult result = Evaluation_GetModalResult(index);
+    (*chart)->ResetPlayCursor();
+    BindChartContract(**chart, param.strCode, param.nCycle, param.emCycleType);
+    if (ToolDataSet* tools = (*chart)->m_graph.m_pToolData) tools->arrySignal.clear();
+    auto& list = (*chart)->m_graph.m_instr.arryIndicator;
+    list.clear();
+    for (IndicatorInfo* info : {result.klineIndicatorInfo, result.indicatorInfo})
+      if (info != nullptr) list.push_back(info);
+    if (!list.empty()) SetSubChartColors(list.back());
+    (*chart)->update();
+  };
+  // The trade's bar in the middle of the shown bars, the cross-hair on it.
+  services.moveChartTo = [chart](std::int64_t time) {
+    if (!*chart) return;
+    CStockGraph& graph = (*chart)->m_graph;
+    const int index = graph.TimeToBarIndex(static_cast<double>(time));
+    if (index >= 0 && graph.m_nLastIndex >= graph.m_nFirstIndex) {
+      const int shown = graph.m_nLastIndex - graph.m_nFirstIndex;
+      const int last = std::max(graph.m_nBarCount - 1, 0);
+      const int first = std::clamp(index - shown / 2, 0, std::max(last - shown, 0));
+      graph.m_bFollowLast = false;
+      graph.m_nFirstIndex = first;
+      graph.m_nLastIndex = std::min(first + shown, last);
+    }
+    (*chart)->show();
+    (*chart)->update();
+    QTimer::singleShot(0, *chart, [chart, time] {
+      if (!*chart) return;
+      CStockGraph& g = (*chart)->m_graph;
+      const gdi::POINT at = g.TimeToPoint(static_cast<double>(time), 0);
+      if (at.x == 0 && at.y == 0) return;
+      g.m_ptCursor = {at.x, g.m_ptCursor.y};
+      g.m_bShowCross = true;
+      (*chart)->update();
+    });
   };
   const auto dropIndicators = [chart](const EvaluationModalResult& result) {
     if (!*chart) return;
@@ -124,7 +201,6 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
     if (*chart) (*chart)->m_graph.m_instr.arryIndicator.clear();
     Evaluation_Release();
   };
-  services.changeRunMode = [](int index, int mode) { Evaluation_ChangeRunMode(index, mode); };
   const std::string relative = UI_GetUserSettingFileOf(userId, kEvaluationConfigEntry);
   if (!relative.empty()) services.configFile = File_GetInstallDir() + relative;
   services.configModified = [userId] { File_SetConfigModify(userId, "EvaluationConfig"); };

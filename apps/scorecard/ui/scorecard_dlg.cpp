@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,10 +14,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableView>
 #include <QTimer>
+#include <QToolTip>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <ctime>
 
 #include "canvas/qt_canvas.h"
 #include "controls/adjust_edge_ctrl.h"
+#include "controls/busy_cue.h"
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_controls.h"
@@ -24,7 +32,9 @@
 #include "foundation/timeutil.h"
 #include "scorecard/logic/scorecard_startup.h"
 #include "scorecard/logic/scorecard_window_logic.h"
+#include "trade_list_model.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -47,14 +57,6 @@ QWidget* Placeholder(const char* name, QWidget* parent) {
   return box;
 }
 
-// The result grid's 35 label rows.
-constexpr const char* kGridLabels[35] = {
-    "策略名称", "合约", "周期", "评测时段", "最大盈利", "动态/静态", "开始时间", "初始资金", "最终权益",
-    "商品盈亏", "手续费", "交易天数", "交易次数", "交易手数", "总成交额", "盈利笔数", "亏损笔数", "胜率",
-    "盈利金额", "亏损金额", "盈亏比", "夏普比率", "日均盈亏", "每笔盈亏", "年化收益率", "总收益率",
-    "最大单笔盈利", "最大单笔亏损", "最大回撤", "最大连续盈利", "最大持仓手数", "最大持仓比例",
-    "最大资金", "最小资金", "最大回撤时间"};
-
 // The controls EnableControls covers (7662 停止 never).
 constexpr int kEnabledControls[] = {IDC_SC_CAPITAL,      IDC_SC_DATE_START,   IDC_SC_DATE_END,  IDC_SC_KLINE_RUN,
                                     IDC_SC_TICK_RUN,     IDC_SC_GROUP_RESULT, IDC_SC_PUBLISH,   IDC_SC_SAVE_RECORD,
@@ -63,7 +65,10 @@ constexpr int kEnabledControls[] = {IDC_SC_CAPITAL,      IDC_SC_DATE_START,   ID
 }  // namespace
 
 CScorecardDlg::CScorecardDlg(const std::string& userId, Services services, QWidget* parent)
-    : QDialog(parent), m_userId(userId), m_services(std::move(services)) {
+    : QDialog(parent),
+      m_userId(userId),
+      m_services(std::move(services)),
+      m_run(RunServices(m_services), *this) {
   setObjectName("CScorecardDlg");
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                  Qt::WindowCloseButtonHint);
@@ -78,7 +83,11 @@ CScorecardDlg::CScorecardDlg(const std::string& userId, Services services, QWidg
 
 CScorecardDlg::~CScorecardDlg() {
   if (qApp) qApp->removeEventFilter(this);
+  // No runner writes results while the window goes.
+  if (m_run.Evaluating() && m_services.runners.stopAll) m_services.runners.stopAll();
 }
+
+EvaluationRunServices CScorecardDlg::RunServices(const Services& services) { return services.runners; }
 
 void CScorecardDlg::Build() {
   m_controls.Label(0, "初始资金", Dlu(7, 7, 32, 8));
@@ -115,6 +124,16 @@ void CScorecardDlg::Build() {
   progress->setTextVisible(false);
   m_controls.Put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
   m_controls.Label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
+
+  const auto command = [this](int id, auto handler) {
+    connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, handler);
+  };
+  command(IDC_SC_KLINE_RUN, [this] { OnStartEvaluation(true); });
+  command(IDC_SC_TICK_RUN, [this] { OnStartEvaluation(false); });
+  command(IDC_SC_STOP, [this] { OnStopEvaluation(); });
+  command(IDC_SC_GROUP_RESULT, [this] { OnGroupResult(); });
+  m_timer = new QTimer(this);
+  connect(m_timer, &QTimer::timeout, this, [this] { m_run.OnTimer(kEvaluationTimerId); });
 
   auto* about = new QAction(QString::fromUtf8("关于 scorecard(&A)..."), this);
   about->setObjectName("about");
@@ -160,9 +179,10 @@ void CScorecardDlg::CreateChildren() {
   m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   m_grid->setStyleSheet("QTableWidget { background: white; }");
   for (int row = 0; row < 35; ++row) {
-    m_grid->setItem(row, 0, new CGridCell(QString::fromUtf8(kGridLabels[row])));
+    m_grid->setItem(row, 0, new CGridCell(Q(ResultViews::GridLabel(row))));
     m_grid->setItem(row, 1, new CGridCell(QString()));
   }
+  m_gridShowing.assign(35, std::string());
   m_grid->setGeometry(ToQRect(rects[kScorePaneGrid]));
   m_controls.Keep(IDC_SC_RESULT_GRID, m_grid);
 
@@ -207,19 +227,31 @@ void CScorecardDlg::CreateChildren() {
   m_policyTab->setObjectName(QString("c%1").arg(IDC_SC_POLICY_TAB));
   m_policyList = list(m_policyTab, IDC_SC_POLICY_LIST);
   m_policyTab->addTab(m_policyList, QString::fromUtf8("策略列表"));
+
   m_policyTab->setGeometry(ToQRect(rects[kScorePaneStrategyTab]));
   m_controls.Keep(IDC_SC_POLICY_TAB, m_policyTab);
   m_controls.Keep(IDC_SC_POLICY_LIST, m_policyList);
 
   m_tradeTab = new CMFCTabCtrlEx(this);
   m_tradeTab->setObjectName(QString("c%1").arg(IDC_SC_TRADE_TAB));
-  m_tradeList = list(m_tradeTab, IDC_SC_TRADE_LIST);
-  const char* tradeColumns[] = {"序号", "合约", "买卖", "开平", "价格", "手数", "手续费", "盈亏点数", "盈亏金额", "成交时间"};
-  m_tradeList->setColumnCount(10);
-  for (int c = 0; c < 10; ++c) {
-    m_tradeList->setHorizontalHeaderItem(c, new QTableWidgetItem(QString::fromUtf8(tradeColumns[c])));
-    m_tradeList->setColumnWidth(c, MeasureText(tradeColumns[c]) + 30);
-  }
+  // A virtual list: the cells are read from the results on view.
+  m_tradeList = new QTableView(m_tradeTab);
+  m_tradeList->setObjectName(QString("c%1").arg(IDC_SC_TRADE_LIST));
+  m_tradeModel = new TradeListModel(m_results, m_tradeList);
+  m_tradeList->setModel(m_tradeModel);
+  m_tradeList->setFrameShape(QFrame::NoFrame);
+  m_tradeList->verticalHeader()->hide();
+  m_tradeList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  m_tradeList->verticalHeader()->setDefaultSectionSize(22);
+  m_tradeList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_tradeList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_tradeList->horizontalHeader()->setStyleSheet("QHeaderView::section { background: rgb(233, 236, 217); }");
+  m_tradeList->setStyleSheet("QTableView { background: white; }");
+  const auto& tradeColumns = ResultViews::TradeHeaders();
+  for (int c = 0; c < 10; ++c)
+    m_tradeList->setColumnWidth(c, MeasureText(tradeColumns[static_cast<std::size_t>(c)]) + (c == 9 ? 90 : 30));
+  connect(m_tradeList, &QTableView::doubleClicked, this,
+          [this](const QModelIndex& index) { OnTradeDoubleClick(index.row()); });
   m_tradeTab->addTab(m_tradeList, QString::fromUtf8("成交记录"));
   m_tradeTab->setGeometry(ToQRect(rects[kScorePaneTradeTab]));
   m_controls.Keep(IDC_SC_TRADE_TAB, m_tradeTab);
@@ -255,6 +287,28 @@ void CScorecardDlg::CreateChildren() {
   }
 
   m_panes = {m_grid, m_chart, m_udEdge, m_policyTab, m_lrEdge, m_tradeTab, m_viewTabs};
+
+  // The strategy list tells its parent of its clicks (15001 with 8 a
+  // double-click: that strategy's results; 9 a right press: the cell under
+  // it focused; the point in the list's client area). In the tab control its
+  // parent is the control's page stack, which hands nothing on.
+  WindowBus::Instance().Attach(m_policyList->parentWidget(), [this](const WindowMessage& message) -> std::intptr_t {
+    if (message.message != WND_NOTIFY || (message.code != 8 && message.code != 9)) return 0;
+    const gdi::POINT* at = message.Payload<gdi::POINT>();
+    QTableWidgetItem* cell = at != nullptr ? m_policyList->CellAt(QPoint(at->x, at->y)) : nullptr;
+    if (cell == nullptr) return 0;
+    if (message.code == 9)
+      m_policyList->setCurrentCell(cell->row(), cell->column());
+    else if (!m_run.Evaluating())
+      ShowPolicyResult(cell->row() + 1);
+    return 0;
+  });
+
+  m_cue = new CEsCueDlg(this);
+  m_cue->setObjectName("EsCue");
+  m_cue->SetCueText(kEvaluationCueText);
+  m_cue->hide();
+  m_curve->setMouseTracking(true);
 }
 
 QWidget* CScorecardDlg::Control(int id) const {
@@ -270,13 +324,12 @@ int CScorecardDlg::MeasureText(const std::string& text) const {
   return metrics.horizontalAdvance(Q(text.empty() ? std::string("字符串") : text));
 }
 
-void CScorecardDlg::RefreshPolicyList() {
-  m_vecModalParam = m_services.listParams ? m_services.listParams() : std::vector<AutoTradeParam>{};
-  m_nPolicyNum = static_cast<int>(m_vecModalParam.size());
-  m_vecPolicyRows.clear();
-  for (int i = 0; i < m_nPolicyNum; ++i) m_vecPolicyRows.push_back(Scorecard_PolicyRow(i + 1, m_vecModalParam[i]));
+void CScorecardDlg::RefreshPolicyList() { m_run.RefreshList(); }
+
+void CScorecardDlg::ShowRows(const std::vector<std::vector<std::string>>& rows) {
+  const int count = static_cast<int>(rows.size());
   m_policyList->setColumnCount(static_cast<int>(kScorecardPolicyColumns.size()));
-  m_policyList->setRowCount(m_nPolicyNum);
+  m_policyList->setRowCount(count);
   if (m_bFirstRefresh) {
     for (int c = 0; c < m_policyList->columnCount(); ++c) {
       m_policyList->setHorizontalHeaderItem(c, new QTableWidgetItem(Q(kScorecardPolicyColumns[c])));
@@ -285,15 +338,16 @@ void CScorecardDlg::RefreshPolicyList() {
     m_policyList->horizontalHeader()->setFixedHeight(QFontMetrics(font()).height() + 15);
     m_bFirstRefresh = false;
   }
-  for (int r = 0; r < m_nPolicyNum; ++r) {
-    for (int c = 0; c < static_cast<int>(m_vecPolicyRows[r].size()); ++c) {
-      const std::string& text = m_vecPolicyRows[r][c];
+  for (int r = 0; r < count; ++r) {
+    for (int c = 0; c < static_cast<int>(rows[r].size()); ++c) {
+      const std::string& text = rows[r][c];
       auto* cell = new CGridCell(Q(text));
       const std::uint32_t colour = Scorecard_CellColour(text);
       cell->setForeground(QColor((colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF));
       cell->setFont(font());
       m_policyList->setItem(r, c, cell);
-      const int wanted = MeasureText(text) + 2 * CGridCtrl::kCellMargin + 4;
+      // 评测数据 is widened to its text + 30; the others to their cells.
+      const int wanted = c == 7 ? MeasureText(text) + 30 : MeasureText(text) + 2 * CGridCtrl::kCellMargin + 4;
       if (m_policyList->columnWidth(c) < wanted) m_policyList->setColumnWidth(c, wanted);
     }
   }
@@ -302,7 +356,7 @@ void CScorecardDlg::RefreshPolicyList() {
 
 int CScorecardDlg::SelectedRow() {
   const int focus = m_policyList->currentRow();  // the data rows; -1 none
-  const ScorecardSelection selection = Scorecard_SelectStrategy(focus < 0 ? -1 : focus + 1, m_nPolicyNum);
+  const ScorecardSelection selection = Scorecard_SelectStrategy(focus < 0 ? -1 : focus + 1, m_run.PolicyNum());
   if (selection.askToSelect)
     Prompt_MessageBox(this, kScorecardSelectText, kScorecardTipCaption, MB_OK | MB_ICONEXCLAMATION);
   return selection.row;
@@ -314,34 +368,183 @@ void CScorecardDlg::OnListButton(int id) {
       const int row = SelectedRow();
       if (row < 1) return;
       if (m_services.deleteStrategy) m_services.deleteStrategy(row - 1);
-      m_tradeList->setRowCount(0);
-      for (int r = 0; r < 35; ++r) m_grid->item(r, 1)->setText(QString());
+      // Its results go with it; the combination is made again of the others.
+      m_results.ClearResults(row - 1);
+      m_results.CalGroupResult();
+      ShowTrades();
+      ShowGrid();
+      ShowCurve();
       RefreshPolicyList();
       return;
     }
     case 2:
-      if (m_nPolicyNum == 0) return;
+      if (m_run.PolicyNum() == 0) return;
       if (m_services.releaseAll) m_services.releaseAll();
-      m_tradeList->setRowCount(0);
-      for (int r = 0; r < 35; ++r) m_grid->item(r, 1)->setText(QString());
+      m_results.ClearResults(-1);
+      ShowTrades();
+      ShowGrid();
       m_curve->ClearAllCurves();
-      RefreshPolicyList();
+      m_run.OnListChanged();
       return;
     case 3:
     case 4: {
       const int row = SelectedRow();
       if (row < 1) return;
-      if (m_services.changeRunMode) m_services.changeRunMode(row - 1, id == 3 ? 1 : 7);
-      RefreshPolicyList();
+      m_run.OnRunMode(row, id == 3 ? 1 : 7);
       return;
     }
     case 5:
-      if (m_services.addStrategy) m_services.addStrategy(this);
-      RefreshPolicyList();
+      m_run.OnAdd();
       return;
     default:
       return;  // 保存配置, 加载配置: the saved configurations' commands
   }
+}
+
+void CScorecardDlg::OnStartEvaluation(bool kLine) {
+  const auto day = [this](int id) {
+    const QDate date = static_cast<QDateEdit*>(Control(id))->date();
+    return static_cast<std::int64_t>(QDateTime(date, QTime(0, 0)).toSecsSinceEpoch());
+  };
+  EvaluationRunInput input;
+  input.start = day(IDC_SC_DATE_START);
+  input.end = day(IDC_SC_DATE_END);
+  input.capital = static_cast<QLineEdit*>(Control(IDC_SC_CAPITAL))->text().toStdString();
+  m_run.OnStart(kLine, input);
+}
+
+void CScorecardDlg::OnStopEvaluation() { m_run.OnStop(); }
+
+void CScorecardDlg::OnGroupResult() {
+  const std::string refused = m_results.ShowCombined(m_run.PolicyNum(), m_run.Evaluated());
+  if (!refused.empty()) {
+    Box(refused, EvaluationBox::Warning);
+    return;
+  }
+  ShowTrades();
+  if (m_services.resetChart) m_services.resetChart();
+  ShowGrid();
+  ShowCurve();
+  m_viewTabs->setCurrentIndex(1);
+  m_chart->hide();
+  m_curve->show();
+}
+
+void CScorecardDlg::ShowPolicyResult(int row) {
+  m_results.ShowPolicyResult(row);
+  ShowTrades();
+  ShowGrid();
+  ShowCurve();
+  const auto& params = m_run.ModalParams();
+  if (row >= 1 && row <= static_cast<int>(params.size()) && m_services.showOnChart)
+    m_services.showOnChart(row - 1, params[static_cast<std::size_t>(row - 1)]);
+}
+
+void CScorecardDlg::OnTradeDoubleClick(int index) {
+  if (m_run.Evaluating() || index < 0) return;
+  const std::int64_t time = m_results.TradeTime(static_cast<std::size_t>(index));
+  if (time == 0) return;
+  if (m_services.moveChartTo) m_services.moveChartTo(time);
+  m_viewTabs->setCurrentIndex(0);
+}
+
+void CScorecardDlg::ShowGrid() {
+  const std::vector<std::string>& texts = m_results.ShownTexts();
+  for (const int row : m_results.ChangedGridRows(m_gridShowing))
+    m_grid->item(row, 1)->setText(Q(texts[static_cast<std::size_t>(row)]));
+  m_gridShowing = texts;
+}
+
+void CScorecardDlg::ShowTrades() { m_tradeModel->Reset(); }
+
+void CScorecardDlg::ShowCurve() {
+  m_curve->ClearAllCurves();
+  m_curve->AddCurve(kResultCurveName, gdi::RGB(255, 255, 0));
+  const std::vector<MoneyCurvePoint>& points = m_results.CurvePoints();
+  for (std::size_t i = 0; i < points.size(); ++i)
+    m_curve->AddCurveData(kResultCurveName, points[i].value, static_cast<double>(points[i].time),
+                          i + 1 == points.size());
+  m_curve->update();
+}
+
+void CScorecardDlg::ShowCurveTip(QPoint at) {
+  const std::optional<CurvePointValue> point = m_curve->Model().OnDoubleClick({at.x(), at.y()});
+  if (!point) return;
+  const auto tip = m_results.CurveTip(point->value, point->time, static_cast<std::int64_t>(std::time(nullptr)));
+  if (tip) QToolTip::showText(m_curve->mapToGlobal(at), Q(*tip), m_curve);
+}
+
+// EvaluationRunView
+
+void CScorecardDlg::Box(const std::string& text, EvaluationBox kind) {
+  switch (kind) {
+    case EvaluationBox::Warning:
+      Prompt_MessageBox(this, text, kScorecardTipCaption, MB_OK | MB_ICONEXCLAMATION);
+      return;
+    case EvaluationBox::Information:
+      Prompt_MessageBox(this, text, kScorecardTipCaption, MB_OK | MB_ICONINFORMATION);
+      return;
+    case EvaluationBox::Plain:
+      Prompt_MessageBox(this, text, "", MB_OK);
+      return;
+  }
+}
+
+std::optional<AutoTradeParam> CScorecardDlg::RunSetupDialog() {
+  return m_services.setupDialog ? m_services.setupDialog(this) : std::nullopt;
+}
+
+void CScorecardDlg::ResetSignalView() {
+  if (m_services.resetChart) m_services.resetChart();
+  m_results.ClearShown();
+  ShowTrades();
+}
+
+void CScorecardDlg::WriteConfig(const std::string& start, const std::string& end, long long capital) {
+  WriteEvaluationConfigFile(start, end, capital);
+}
+
+void CScorecardDlg::SetProgress(int total, int position, const std::string& text) {
+  auto* bar = static_cast<QProgressBar*>(Control(IDC_SC_PROGRESS));
+  if (total >= 0) bar->setRange(0, total);
+  bar->setValue(std::min(position, bar->maximum()));
+  static_cast<QLabel*>(Control(IDC_SC_PROGRESS_TEXT))->setText(Q(text));
+}
+
+void CScorecardDlg::ArmTimer(int, int periodMs) { m_timer->start(periodMs); }
+
+void CScorecardDlg::KillTimer(int) { m_timer->stop(); }
+
+EvaluationCueRect CScorecardDlg::CurveArea() {
+  const QRect r = m_curve->geometry();
+  return {r.x(), r.y(), r.width(), r.height()};
+}
+
+EvaluationCueRect CScorecardDlg::CueSize() { return {0, 0, m_cue->width(), m_cue->height()}; }
+
+void CScorecardDlg::PlaceCue(const std::optional<EvaluationCueRect>& at) {
+  if (!at) {
+    m_cue->hide();
+    return;
+  }
+  m_cue->move(at->left, at->top);
+  m_cue->show();
+  m_cue->raise();
+}
+
+void CScorecardDlg::RunEnded(const EvaluationSettings& settings) {
+  const std::vector<AutoTradeParam>& params = m_run.ModalParams();
+  std::vector<EvaluationStrategy> strategies;
+  std::vector<std::string> codes;
+  for (std::size_t i = 0; i < params.size(); ++i) {
+    strategies.push_back(ResultViews_StrategyOf(
+        params[i], m_services.modalTrades ? m_services.modalTrades(static_cast<int>(i)) : std::vector<TradeType>{}));
+    codes.push_back(params[i].strCode);
+  }
+  const std::unique_ptr<ContractFacts> facts =
+      m_services.contractFacts ? m_services.contractFacts(codes) : std::make_unique<MarketContractFacts>();
+  m_results.CalAllResults(strategies, settings, *facts);
+  ShowPolicyResult(1);
 }
 
 void CScorecardDlg::EnableControls(bool enable) {
@@ -397,6 +600,16 @@ void CScorecardDlg::LayoutPanes() {
 void CScorecardDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   LayoutPanes();
+  m_run.OnResize();
+}
+
+void CScorecardDlg::changeEvent(QEvent* event) {
+  QDialog::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange) return;
+  if (isMinimized())
+    m_run.OnMinimise();
+  else
+    m_run.OnRestore();
 }
 
 void CScorecardDlg::moveEvent(QMoveEvent* event) {
@@ -407,6 +620,9 @@ void CScorecardDlg::moveEvent(QMoveEvent* event) {
 bool CScorecardDlg::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return QDialog::eventFilter(watched, event);
+  if (widget == m_curve && event->type() == QEvent::MouseMove) {
+    ShowCurveTip(static_cast<QMouseEvent*>(event)->position().toPoint());
+  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enterOrEscape =

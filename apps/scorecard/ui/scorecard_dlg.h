@@ -8,8 +8,11 @@
 //
 // The strategies are the strategy host's evaluation runners (the program's
 // services, compose.cpp); every change of the list goes through
-// RefreshPolicyList. Enter and Escape go to the focused control and never
-// close the window. Window thread only.
+// RefreshPolicyList. A run (K线评测, Tick评测, 停止, the progress timer 1800,
+// the busy cue) follows scorecard/logic's EvaluationRunWindow; its results
+// (the grid, the trade list, the curve, 组合结果) are ResultViews'. Enter and
+// Escape go to the focused control and never close the window. Window
+// thread only.
 #pragma once
 
 #include <QDialog>
@@ -18,16 +21,24 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "reports/contract_facts.h"
+#include "scorecard/logic/evaluation_run_window.h"
+#include "scorecard/logic/result_views.h"
 #include "scorecard/logic/scorecard_layout.h"
 #include "settings/strategysettings.h"
 #include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
 class CEdgeDlg;
+class CEsCueDlg;
+class QTableView;
+class QTimer;
+class TradeListModel;
 class CGridCtrl;
 class CMFCTabCtrlEx;
 class CNoteListEx;
@@ -61,22 +72,33 @@ enum ScorecardControl : int {
   IDC_SC_CHART = 11001,
 };
 
-class CScorecardDlg : public QDialog, public CAdjustEdgeOwner {
+class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private EvaluationRunView {
  public:
   struct Services {
     // The signal chart (bound to rbZL, one minute; its refresh timer armed),
     // made with the window as its parent; unset or null: a placeholder.
     std::function<QWidget*(QWidget* parent)> makeChart;
-    // Every runner's settings, in list order (Evaluation_GetAllParam).
-    std::function<std::vector<AutoTradeParam>()> listParams;
-    // 智能加载: the set-up dialog, a strategy added to the runners on OK.
-    std::function<void(QWidget* parent)> addStrategy;
+    // The runners (Evaluation_...: create, list, start, progress, stop,
+    // run mode), the contracts' trading days, the multi-period check, the
+    // clock. `runners.allParams` lists every runner's settings in list order.
+    EvaluationRunServices runners;
+    // 智能加载: the set-up dialog, modal; its settings on OK.
+    std::function<std::optional<AutoTradeParam>(QWidget* parent)> setupDialog;
     // 删除: runner `index` (0-based) deleted, its two indicators off the chart.
     std::function<void(int index)> deleteStrategy;
     // 全删除: every runner released.
     std::function<void()> releaseAll;
-    // 生效 (1) and 无效 (7) of runner `index`.
-    std::function<void(int index, int mode)> changeRunMode;
+    // The trades runner `index` collected (Evaluation_GetModalResult).
+    std::function<std::vector<TradeType>(int index)> modalTrades;
+    // The contracts' facts for a run's results (commissions, margin, terms).
+    std::function<std::unique_ptr<ContractFacts>(const std::vector<std::string>& codes)> contractFacts;
+    // The chart shows runner `index`'s strategy: bound to its contract and
+    // cycle, the runner's two indicators added, the last one coloured, repainted.
+    std::function<void(int index, const AutoTradeParam& param)> showOnChart;
+    // A run starts: the chart's play cursor reset, its signal marks cleared.
+    std::function<void()> resetChart;
+    // The chart moved to a trade's time (seconds).
+    std::function<void(std::int64_t time)> moveChartTo;
     // "user/<id>/EvaluationConfig.json"; "" none.
     std::string configFile;
     // The configuration changed: File_SetConfigModify("EvaluationConfig", user).
@@ -95,12 +117,27 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner {
   QPushButton* ListButton(int id) const;
   const ScorecardLayout& Layout() const { return m_layout; }
   int IconId() const { return m_iconId; }
-  const std::vector<AutoTradeParam>& ModalParams() const { return m_vecModalParam; }
+  const std::vector<AutoTradeParam>& ModalParams() const { return m_run.ModalParams(); }
   // The list's row texts (no header).
-  const std::vector<std::vector<std::string>>& PolicyRows() const { return m_vecPolicyRows; }
+  const std::vector<std::vector<std::string>>& PolicyRows() const { return m_run.PolicyRows(); }
+  const EvaluationRunWindow& Run() const { return m_run; }
+  const ResultViews& Results() const { return m_results; }
+  CEsCueDlg* Cue() const { return m_cue; }
+  QTableView* TradeList() const { return m_tradeList; }
+  CGridCtrl* ResultGrid() const { return m_grid; }
+  CQXCurveCtrl* Curve() const { return m_curve; }
 
   void RefreshPolicyList();
-  void EnableControls(bool enable);
+  void EnableControls(bool enable) override;
+  // K线评测 (true) / Tick评测 (false) with the window's capital and dates.
+  void OnStartEvaluation(bool kLine);
+  void OnStopEvaluation();
+  // 组合结果.
+  void OnGroupResult();
+  // The results of list row `row` (1 = first) in the grid, list, curve and chart.
+  void ShowPolicyResult(int row);
+  // A double-click on trade list row `index` (0-based).
+  void OnTradeDoubleClick(int index);
   // A list button's command (ids 1 to 7), as the tab control reports it.
   void OnListButton(int id);
   // The last-used settings into the capital and the pickers; written back.
@@ -124,8 +161,29 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
+  // EvaluationRunView
+  void Box(const std::string& text, EvaluationBox kind) override;
+  std::optional<AutoTradeParam> RunSetupDialog() override;
+  void ShowRows(const std::vector<std::vector<std::string>>& rows) override;
+  void ResetSignalView() override;
+  void WriteConfig(const std::string& start, const std::string& end, long long capital) override;
+  void SetProgress(int total, int position, const std::string& text) override;
+  void ArmTimer(int id, int periodMs) override;
+  void KillTimer(int id) override;
+  EvaluationCueRect CurveArea() override;
+  EvaluationCueRect CueSize() override;
+  void PlaceCue(const std::optional<EvaluationCueRect>& at) override;
+  void RunEnded(const EvaluationSettings& settings) override;
+
+  void ShowGrid();
+  void ShowCurve();
+  void ShowTrades();
+  void ShowCurveTip(QPoint at);
+  static EvaluationRunServices RunServices(const Services& services);
+
   void Build();
   void OnInitDialog();
   void CreateChildren();
@@ -145,12 +203,15 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner {
   CMFCTabCtrlEx* m_policyTab = nullptr;
   CMFCTabCtrlEx* m_tradeTab = nullptr;
   CNoteListEx* m_policyList = nullptr;
-  CNoteListEx* m_tradeList = nullptr;
+  QTableView* m_tradeList = nullptr;
+  TradeListModel* m_tradeModel = nullptr;
+  CEsCueDlg* m_cue = nullptr;
+  QTimer* m_timer = nullptr;
   CAdjustEdgeCtrl* m_udEdge = nullptr;
   CAdjustEdgeCtrl* m_lrEdge = nullptr;
   std::unique_ptr<CEdgeDlg> m_edgeLine;
   std::vector<QPushButton*> m_vecListButtons;
-  std::vector<AutoTradeParam> m_vecModalParam;
-  std::vector<std::vector<std::string>> m_vecPolicyRows;
-  int m_nPolicyNum = 0;
+  EvaluationRunWindow m_run;
+  ResultViews m_results;
+  std::vector<std::string> m_gridShowing;  // what the grid's value column shows
 };

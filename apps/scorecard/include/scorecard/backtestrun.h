@@ -68,6 +68,14 @@ struct BacktestServerMemory {
   HttpRefusalScope installed{refused};
 };
 
+// Whether runner `index`'s strategy imports indicators of other periods
+// (its source's import block): a K-line run opens it at other prices than a
+// tick run would.
+bool RunnerImportsOtherPeriods(int index);
+// Why runner `index` (strategy `name`) did not cover its range: "" when it
+// did, "stopped" when a stop cut it short, else "name: why".
+std::string RunnerEndNote(int index, const std::string& name);
+
 class BacktestSession {
  public:
   BacktestSession() = default;

@@ -91,12 +91,15 @@ struct GroupResult {
   int tradeDays = 0;
 };
 GroupResult Group_Evaluate(std::span<const StrategyResult* const> results, const EvaluationSettings& settings);
+// The combined 胜率: winners / (winners + losers); 0 when no close was won or
+// lost (a combination that closed nothing shows 0.00 %, not a full rate).
+double CombinedWinRate(int wins, int losses);
 GroupResult Group_Evaluate(const std::vector<StrategyResult>& results, const EvaluationSettings& settings);
 // The same computation for a combination of the search: every given strategy
 // is a member (k = the number given, the drawdown on k x capital) and one
 // without trades adds its capital to the final equity; row 1 is `name`. The list's win rate is raised to
 // 1.00 % when below it, also when no close was won or lost, where
-// `Group_Evaluate` shows 100.00 %.
+// `Group_Evaluate` shows 0.00 %.
 GroupResult Group_EvaluateMembers(std::span<const StrategyResult* const> members, const EvaluationSettings& settings,
                                   const std::string& name);
 

@@ -32,8 +32,32 @@ TEST(ScorecardCompose, EveryStartUpStepIsInstalled) {
   for (const auto& step : steps) EXPECT_TRUE(step.set) << step.name;
   EXPECT_EQ(s.readArgument(), "u1");
   const CScorecardDlg::Services w = Scorecard_WindowServices("u1");
-  EXPECT_TRUE(w.makeChart && w.listParams && w.addStrategy && w.deleteStrategy && w.releaseAll && w.changeRunMode &&
-              w.configModified && w.log);
+  const struct {
+    const char* name;
+    bool set;
+  } services[] = {{"makeChart", bool(w.makeChart)},
+                  {"setupDialog", bool(w.setupDialog)},
+                  {"deleteStrategy", bool(w.deleteStrategy)},
+                  {"releaseAll", bool(w.releaseAll)},
+                  {"modalTrades", bool(w.modalTrades)},
+                  {"contractFacts", bool(w.contractFacts)},
+                  {"showOnChart", bool(w.showOnChart)},
+                  {"resetChart", bool(w.resetChart)},
+                  {"moveChartTo", bool(w.moveChartTo)},
+                  {"configModified", bool(w.configModified)},
+                  {"log", bool(w.log)},
+                  {"runners.createModal", bool(w.runners.createModal)},
+                  {"runners.allParams", bool(w.runners.allParams)},
+                  {"runners.startAll", bool(w.runners.startAll)},
+                  {"runners.progress", bool(w.runners.progress)},
+                  {"runners.isAllStopped", bool(w.runners.isAllStopped)},
+                  {"runners.stopAll", bool(w.runners.stopAll)},
+                  {"runners.changeRunMode", bool(w.runners.changeRunMode)},
+                  {"runners.hasTradeDay", bool(w.runners.hasTradeDay)},
+                  {"runners.isMultiPeriod", bool(w.runners.isMultiPeriod)},
+                  {"runners.endNote", bool(w.runners.endNote)},
+                  {"runners.now", bool(w.runners.now)}};
+  for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
   EXPECT_NE(w.configFile.find("user/u1/EvaluationConfig.json"), std::string::npos) << w.configFile;
 }
 

@@ -53,11 +53,16 @@ struct Window {
 
   explicit Window(const std::string& user, bool branding = true, std::string configFile = {}) {
     CScorecardDlg::Services s;
-    s.listParams = [this] { return runners; };
-    s.addStrategy = [this](QWidget*) {
-      if (toAdd.empty()) return;
-      runners.push_back(toAdd.front());
+    s.runners.allParams = [this] { return runners; };
+    s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
+      if (toAdd.empty()) return std::nullopt;
+      AutoTradeParam p = toAdd.front();
       toAdd.erase(toAdd.begin());
+      return p;
+    };
+    s.runners.createModal = [this](const AutoTradeParam& p) {
+      runners.push_back(p);
+      return static_cast<int>(runners.size()) - 1;
     };
     s.deleteStrategy = [this](int index) {
       deleted.push_back(index);
@@ -67,7 +72,7 @@ struct Window {
       ++released;
       runners.clear();
     };
-    s.changeRunMode = [this](int index, int mode) { runners.at(index).emTradeMode = mode; };
+    s.runners.changeRunMode = [this](int index, int mode) { runners.at(index).emTradeMode = mode; };
     s.branding = branding;
     s.configFile = std::move(configFile);
     s.configModified = [this] { ++configMarks; };
@@ -160,8 +165,12 @@ TEST(ScorecardWindow, StrategyListButtons) {
   EXPECT_EQ(w.answers->messageBoxes[0].text, "请选择策略列表！");
   EXPECT_EQ(w.answers->messageBoxes[0].caption, "温馨提示");
   EXPECT_EQ(w.Cell(0, 6), "全自动");
-  // The second row chosen, switched off.
-  w.dlg->PolicyList()->setCurrentCell(1, 0);
+  // The second row chosen with a right press, switched off.
+  CNoteListEx* list = w.dlg->PolicyList();
+  QTest::mousePress(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(1, 3)).center());
+  QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, list->visualRect(list->model()->index(1, 3)).center());
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(list->currentColumn(), 3);
   w.Press(4);
   EXPECT_EQ(w.Cell(1, 6), "无效");
   EXPECT_EQ(w.Cell(0, 6), "全自动");
