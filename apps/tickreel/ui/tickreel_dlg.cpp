@@ -395,6 +395,9 @@ void CTickreelDlg::WireRunControls() {
   click(IDC_BTN_STOP, [this] { m_control->StopReplay(); });
   click(IDC_BTN_PAUSE, [this] { m_control->TogglePauseReplay(); });
   click(IDC_BTN_TRADE, [this] { m_control->OpenTradePanel(); });
+  click(IDC_BTN_EXPORT, [this] {
+    if (auto* curve = dynamic_cast<CReplayProfitCurve*>(m_panes[kPaneCurve])) curve->ExportProfitCurve();
+  });
   click(IDC_BTN_SET_CYCLE, [this] { m_control->MayOpenCycleDialog(); });
   click(IDC_BTN_SET_CONTRACT, [this] { m_control->MayOpenContractDialog(); });
   connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL)), &QLineEdit::textEdited, this,

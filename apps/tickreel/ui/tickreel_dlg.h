@@ -28,12 +28,14 @@
 #include "controls/adjust_edge.h"
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
+#include "settings/strategysettings.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_control.h"
 #include "tickreel/logic/replay_layout.h"
 #include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
+class StrategyRunPanel;
 class CEdgeDlg;
 class CSelectContractDlg;
 class QComboBox;
@@ -100,6 +102,11 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void()> saveStrategies;
     // user/<id>/Tickreel_Cfg.json ("" none: nothing remembered).
     std::string settingsFile;
+    // A strategy's run window (CModelRunDlg) for a 策略运行 row: the model's
+    // index, its record and the title; unset or null: none opens.
+    std::function<std::unique_ptr<StrategyRunPanel>(int modelIndex, const AutoTradeParam& param,
+                                                    const std::string& title, QWidget* owner)>
+        openRunWindow;
     // The clock (default: the system's).
     std::function<std::int64_t()> now;
   };
@@ -108,6 +115,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   ~CTickreelDlg() override;
 
   QWidget* Control(int id) const;
+  const Services& WindowServices() const { return m_services; }
   QWidget* Pane(ReplayPane pane) const { return m_panes[pane]; }
   CAdjustEdgeCtrl* UpDownEdge() const { return m_udEdge; }
   CAdjustEdgeCtrl* LeftRightEdge() const { return m_lrEdge; }
