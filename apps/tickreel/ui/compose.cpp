@@ -162,6 +162,9 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
       Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kHisData);
       keys.push_back(key);
     }
+    // The strategy models run on the replayed ticks too, each under its own key.
+    for (int i = 0; i < Modal_GetModalCount(); ++i)
+      if (const PolicyOwnerKey key = Modal_GetModalOwnerKey(i); key != 0) keys.push_back(key);
     std::lock_guard hold(owners->lock);
     owners->keys = std::move(keys);
   };

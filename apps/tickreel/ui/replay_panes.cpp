@@ -120,6 +120,8 @@ CReplayFundPanel::CReplayFundPanel(QWidget* parent, const ReplayPaneSources& sou
   m_grid->setColumnCount(2);
   m_grid->setColumnWidth(0, 95);
   m_grid->setColumnWidth(1, 130);
+  // The two columns fill the pane; 26 report rows scroll up and down only.
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SetView(m_grid);
   // 交易报告 made active and then 资金信息, which shows first.
   setCurrentIndex(1);

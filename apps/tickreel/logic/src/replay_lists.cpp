@@ -12,6 +12,7 @@
 #include "foundation/timeutil.h"
 #include "platform/fileio.h"
 #include "marketdata/contracts.h"
+#include "strategyhost/modallist.h"
 #include "trading/policy_trade.h"
 #include "trading/trade_record.h"
 #include "trading/trade_env.h"
@@ -35,6 +36,8 @@ const std::string& CellText(const ReplayTable& table, int row, int column) {
 ReplayPaneSources ReplayPaneSources::TradingCore() {
   ReplayPaneSources s;
   s.lists = NoteListSources::TradingCore();
+  // The replay's strategy models (the trading core is in history playback).
+  s.lists.models = Modal_GetAllDataForTickreel;
   s.account = [] {
     AccountShowInfo info;
     Trade_GetAccountShowInfo(info);
