@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -170,6 +171,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
  private:
   void OnInitDialog();
   void Build();
+  // The top row fitted into the window's width (template places while they fit).
+  void PlaceTopRow();
   bool OnKey(QKeyEvent* event);
   void OpenPicker(int key);
   void OnCapitalHover();
@@ -183,6 +186,12 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   bool m_bInitialised = false;
   QSize m_charCell;
   TemplateControls m_controls{this};
+  struct TopRowControl {
+    QWidget* widget;
+    QRect place;  // the template's
+    int least;
+  };
+  std::vector<TopRowControl> m_topRow;
   std::array<QWidget*, kPaneCount> m_panes{};
   CAdjustEdgeCtrl* m_udEdge = nullptr;
   CAdjustEdgeCtrl* m_lrEdge = nullptr;

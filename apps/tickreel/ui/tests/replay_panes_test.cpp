@@ -3,7 +3,7 @@
 // (the account, orders, positions, fills and the profit curve as the trading
 // core reports them) and the chart page of the program (the terminal's page
 // window over the user's pages). The window's own timers refresh the panes.
-// Screenshots build/screenshots/tickreel/replay_lists.png, replay_panes.png,
+// Screenshots build/screenshots/tickreel/replay_lists_moving.png, replay_panes.png,
 // raised_window.png.
 #include <gtest/gtest.h>
 
@@ -189,7 +189,7 @@ TEST(ReplayPanes, TheListsShowOrdersPositionsAndFills) {
   EXPECT_EQ(Cell(model, 0, 1), QStringLiteral("rb2410"));
   EXPECT_EQ(model->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
   EXPECT_EQ(model->index(0, 12).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
-  suitetest::SaveScreenshotIn("tickreel", "replay_lists", *w.dlg);
+  suitetest::SaveScreenshotIn("tickreel", "replay_lists_moving", *w.dlg);
 
   // 成交记录 by its tab: the fills as the trading core lists them.
   w.book.trades.push_back({"1", "rb2410", "螺纹钢", "买", "3500", "2", "3.00", "2025-03-03 09:30:01", ""});
