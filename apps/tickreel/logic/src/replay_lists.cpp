@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
 #include <cerrno>
 
@@ -197,9 +199,15 @@ ReplayCellLook Replay_LowerCell(const ReplayTable& table, int row, int column, b
 std::vector<int> Replay_ColumnWidths(const ReplayTable& table,
                                      const std::function<int(const std::string&)>& textWidth) {
   std::vector<int> widths(table.empty() ? 0 : table[0].size(), 0);
+  if (!textWidth) return std::vector<int>(widths.size(), 30);
+  // Lists repeat their texts (codes, names, sides, states): each is measured once.
+  std::unordered_map<std::string_view, int> measured;
   for (const auto& row : table)
-    for (std::size_t j = 0; j < row.size() && j < widths.size(); ++j)
-      widths[j] = std::max(widths[j], (textWidth ? textWidth(row[j]) : 0) + 30);
+    for (std::size_t j = 0; j < row.size() && j < widths.size(); ++j) {
+      auto [at, fresh] = measured.try_emplace(row[j], 0);
+      if (fresh) at->second = textWidth(row[j]);
+      widths[j] = std::max(widths[j], at->second + 30);
+    }
   return widths;
 }
 

@@ -42,7 +42,7 @@ void ReplayTradeReport::Reset(double capital) {
   m_figures = ReportFigures{};
 }
 
-void ReplayTradeReport::Update(const std::vector<TradeFillRecord>& newestFirst) {
+void ReplayTradeReport::Update(std::span<const TradeFillRecord> newestFirst) {
   const std::size_t n = newestFirst.size();
   if (n == m_taken && (n == 0 || Identity(newestFirst.front()) == m_front)) return;
   // The fill taken last must sit right behind the new ones; else pair anew.

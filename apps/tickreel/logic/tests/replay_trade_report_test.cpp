@@ -90,7 +90,7 @@ TEST(ReplayTradeReport, PairingKeepsItsStateAndCountsAnOpensFeeWhenUsedUp) {
   // paired anew.
   report.Update(kWorked);
   EXPECT_EQ(report.Texts("2025-03-03", "2025-04-02"), texts);
-  report.Update({Fill(3, 1, "3500", "2025-03-05 09:30:00", "1")});
+  report.Update(std::vector<TradeFillRecord>{Fill(3, 1, "3500", "2025-03-05 09:30:00", "1")});
   EXPECT_EQ(report.Taken(), 1u);
   EXPECT_EQ(report.Texts("2025-03-03", "2025-04-02")[7], "1 次");
   EXPECT_EQ(report.Texts("2025-03-03", "2025-04-02")[4], "0.00 RMB");

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -62,7 +63,7 @@ class ReplayTradeReport {
   // taken yet. A list that is not the one taken before with newer fills in
   // front (shorter, or its fill at the old front another) is paired anew from
   // its oldest fill.
-  void Update(const std::vector<TradeFillRecord>& newestFirst);
+  void Update(std::span<const TradeFillRecord> newestFirst);
   // Fills taken so far.
   std::size_t Taken() const { return m_taken; }
 
