@@ -20,6 +20,7 @@
 
 #include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "../src/compose.h"
+#include "candles_catalogue.h"
 #include "compose.h"
 #include "platform/fileio.h"
 #include "foundation/install.h"
@@ -137,14 +138,7 @@ class ReplayPanels : public SampleWeekTest {
     SampleWeekTest::TearDown();
   }
   void Open() {
-    auto catalogue = [] {
-      IndicatorCategoryList list;
-      for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-      IndicatorFileInfo kline;
-      kline.name = kline.displayName = kline.modulePath = "K线";
-      list[0].list = {kline};
-      return list;
-    };
+    auto catalogue = CandlesOnlyCatalogue;
     dlg = std::make_unique<CTickreelDlg>("u1", Tickreel_WindowServices(engine, catalogue));
     dlg->resize(1280, 800);
     dlg->show();
