@@ -50,6 +50,8 @@ class ChangeMark {
     return m_flag.exchange(on);
   }
   bool load() const { return m_flag.load(); }
+  // Read as the flag it replaces (`bRefreshMoneyCurve && ...`, chained sets).
+  operator bool() const { return load(); }
   std::uint64_t Changes() const { return m_changes.load(); }
 
  private:
