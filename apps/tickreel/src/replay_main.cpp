@@ -70,6 +70,7 @@
 #include "trading/trade_record.h"
 #include "trading/trade_env.h"
 #include "trading/trade_sim.h"
+#include "trading/trade_window.h"
 
 namespace fs = std::filesystem;
 
@@ -394,6 +395,13 @@ int main(int argc, char** argv) {
     const TradeAccountInfo acc = Trade_GetTradeSim().GetAccount();
     std::printf("account: balance %.2f available %.2f margin %.2f commission %.2f close profit %.2f position profit %.2f\n",
                 acc.Balance, acc.Available, acc.CurrMargin, acc.Commission, acc.CloseProfit, acc.PositionProfit);
+    // The replay window's fund view (资金信息), its nine texts in its order.
+    AccountShowInfo show;
+    Trade_GetAccountShowInfo(show);
+    std::printf("资金信息: 可用资金 %s 动态权益 %s 静态权益 %s 总盈亏 %s 平仓盈亏 %s 持仓盈亏 %s 基本保证金 %s 上日结余 %s 手续费 %s\n",
+                show.strAvailable.c_str(), show.strDynamicEquity.c_str(), show.strStaticEquity.c_str(),
+                show.strTotalProfit.c_str(), show.strCloseProfit.c_str(), show.strPositionProfit.c_str(),
+                show.strMargin.c_str(), show.strPreBalance.c_str(), show.strCommission.c_str());
   }
   std::fflush(stdout);
   Modal_Release();

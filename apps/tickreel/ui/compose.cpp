@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -17,6 +18,7 @@
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
+#include "panels/model_run_dlg.h"
 #include "picker/select_contract_dlg.h"
 #include "replay_panes.h"
 #include "platform/ipc.h"
@@ -101,6 +103,14 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     page->store(chart);
     return chart;
   };
+  // A 策略运行 row's run window: the terminal's strategy run panel over the
+  // strategy host and the trading core, a child of the replay window.
+  services.openRunWindow = [](int modelIndex, const AutoTradeParam& param, const std::string& title,
+                              QWidget* owner) -> std::unique_ptr<StrategyRunPanel> {
+    QPointer<QWidget> parent(owner);
+    ModelRunWindows windows([parent]() -> QWidget* { return parent; });
+    return windows.CreateRunPanel(modelIndex, param, Trade_GetModalPolicyName(modelIndex), title);
+  };
   services.dispatchTick = [page](const QuoteRecord& quote) {
     if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
   };
@@ -152,6 +162,9 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
       Pm_UseHisCalPolicyFromKbarNum(key, startTime, kReplayHistoryBars, CQRXCustomGraph::kHisData);
       keys.push_back(key);
     }
+    // The strategy models run on the replayed ticks too, each under its own key.
+    for (int i = 0; i < Modal_GetModalCount(); ++i)
+      if (const PolicyOwnerKey key = Modal_GetModalOwnerKey(i); key != 0) keys.push_back(key);
     std::lock_guard hold(owners->lock);
     owners->keys = std::move(keys);
   };

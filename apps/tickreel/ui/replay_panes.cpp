@@ -12,8 +12,8 @@
 #include <tuple>
 
 #include "canvas/qt_canvas.h"
-#include "replay_report.h"
 #include "tickreel_dlg.h"
+#include "ui/prompt.h"
 
 namespace {
 
@@ -46,10 +46,15 @@ void SetUpGrid(QTableView& list) {
       "border-right: 1px solid rgb(190, 186, 170); border-bottom: 1px solid rgb(190, 186, 170); padding: 0px; }");
 }
 
-void ApplyWidths(QTableView& list, const ReplayTable& table, int charWidth, int charHeight) {
-  const std::vector<int> widths = Replay_ColumnWidths(table, charWidth);
+// Widths from the list font's metrics; the header row a character cell + 15 high.
+void ApplyWidths(QTableView& list, const ReplayTable& table) {
+  const QFontMetrics metrics(ListFont());
+  const std::vector<int> widths =
+      Replay_ColumnWidths(table, [&metrics](const std::string& text) {
+        return metrics.horizontalAdvance(QString::fromStdString(text));
+      });
   for (int j = 0; j < static_cast<int>(widths.size()); ++j) list.setColumnWidth(j, widths[j]);
-  list.horizontalHeader()->setFixedHeight(charHeight + 15);
+  list.horizontalHeader()->setFixedHeight(metrics.height() + 15);
 }
 
 }  // namespace
@@ -98,11 +103,13 @@ void ReplayTabbedView::showEvent(QShowEvent* event) {
 
 // ---- fund panel ----------------------------------------------------------------------
 
-CReplayFundPanel::CReplayFundPanel(QWidget* parent, std::function<AccountShowInfo()> account,
-                                   std::function<std::vector<std::string>()> report)
+CReplayFundPanel::CReplayFundPanel(QWidget* parent, const ReplayPaneSources& sources, ReplayRunFacts run)
     : ReplayTabbedView(parent, {kReplayTabFund, kReplayTabReport}),
-      m_account(std::move(account)),
-      m_report(std::move(report)) {
+      m_account(sources.account),
+      m_fills(sources.fills),
+      m_fillsVersion(sources.fillsVersion),
+      m_run(std::move(run)),
+      m_report(sources.contracts) {
   m_grid = new CGridCtrl(this);
   m_grid->setObjectName("fundGrid");
   m_grid->SetFixedRowCount(0);
@@ -113,15 +120,38 @@ CReplayFundPanel::CReplayFundPanel(QWidget* parent, std::function<AccountShowInf
   m_grid->setColumnCount(2);
   m_grid->setColumnWidth(0, 95);
   m_grid->setColumnWidth(1, 130);
+  // The two columns fill the pane; 26 report rows scroll up and down only.
+  m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   SetView(m_grid);
   // 交易报告 made active and then 资金信息, which shows first.
   setCurrentIndex(1);
   setCurrentIndex(0);
 }
 
+void CReplayFundPanel::UpdateReport() {
+  const double capital = m_run.capital ? m_run.capital() : 0.0;
+  const double start = m_run.startTime ? m_run.startTime() : 0.0;
+  if (start != m_seenStart || capital != m_report.Capital()) {
+    // A new replay (the trading core emptied its fills): paired anew.
+    m_report.Reset(capital);
+    m_seenStart = start;
+    m_seenAny = false;
+  }
+  const std::uint64_t version = m_fillsVersion ? m_fillsVersion() : 0;
+  if (m_seenAny && m_fillsVersion && version == m_seenVersion) return;
+  m_report.Update(m_fills ? m_fills() : std::vector<TradeFillRecord>{});
+  m_seenVersion = version;
+  m_seenAny = true;
+}
+
 void CReplayFundPanel::RefreshFundPanel(const std::string& title) {
   const AccountShowInfo account = m_account ? m_account() : AccountShowInfo{};
-  const std::vector<std::string> report = title == kReplayTabReport && m_report ? m_report() : std::vector<std::string>{};
+  std::vector<std::string> report;
+  if (title == kReplayTabReport) {
+    UpdateReport();
+    const auto days = m_run.days ? m_run.days() : std::pair<std::string, std::string>{};
+    report = m_report.Texts(days.first, days.second);
+  }
   const ReplayFundRows rows = Replay_FundRows(title, account, report);
   m_grid->setRowCount(0);
   m_grid->setRowCount(static_cast<int>(rows.size()));
@@ -142,16 +172,17 @@ void CReplayFundPanel::RefreshFundPanel(const std::string& title) {
 }
 
 void CReplayFundPanel::OnReplayTimer(int timerId) {
-  if (timerId == 1504) RefreshFundPanel(ActiveTitle());
+  if (timerId != 1504) return;
+  UpdateReport();  // the pairing follows the fills whichever tab shows
+  RefreshFundPanel(ActiveTitle());
 }
 
 // ---- upper list ----------------------------------------------------------------------
 
-CReplayUpperList::CReplayUpperList(QWidget* parent, NoteListSources sources, int charWidth, int charHeight)
+CReplayUpperList::CReplayUpperList(QWidget* parent, NoteListSources sources, ReplayOpenRunWindow openRunWindow)
     : ReplayTabbedView(parent, {kReplayTabPolicy, kReplayTabEntrust, kReplayTabCondition}),
       m_sources(std::move(sources)),
-      m_charWidth(charWidth),
-      m_charHeight(charHeight) {
+      m_openRunWindow(std::move(openRunWindow)) {
   m_list = new CNoteListEx(this);
   m_list->setObjectName("upperGrid");
   m_list->SetFixedRowCount(1);
@@ -160,6 +191,27 @@ CReplayUpperList::CReplayUpperList(QWidget* parent, NoteListSources sources, int
   SetView(m_list);
   setCurrentIndex(1);
   setCurrentIndex(0);
+  connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+    if (ActiveTitle() == kReplayTabPolicy) OpenStrategyRunWindow(row + 1);
+  });
+}
+
+// The run windows close with the list (the window's end).
+CReplayUpperList::~CReplayUpperList() = default;
+
+void CReplayUpperList::OpenStrategyRunWindow(int row) {
+  if (auto open = m_runWindows.find(row); open != m_runWindows.end()) {
+    open->second->ShowAgain();
+    return;
+  }
+  if (!m_openRunWindow || !m_sources.models) return;
+  std::vector<AutoTradeParam> models;
+  m_sources.models(models);
+  if (row < 1 || row > static_cast<int>(models.size())) return;
+  const ReplayTable policy = Replay_UpperTable(kReplayTabPolicy, m_sources).rows;
+  const std::string title = Replay_RunWindowTitle(policy, row);
+  if (std::unique_ptr<StrategyRunPanel> panel = m_openRunWindow(row - 1, models[row - 1], title))
+    m_runWindows.emplace(row, std::move(panel));
 }
 
 void CReplayUpperList::SetCell(int row, int column) {
@@ -176,30 +228,24 @@ void CReplayUpperList::SetCell(int row, int column) {
 void CReplayUpperList::RefreshUpperList(const std::string& title, bool force) {
   ReplayUpperTable table = Replay_UpperTable(title, m_sources);
   const int shown = m_list->columnCount() > 0 ? m_list->rowCount() + 1 : 0;
-  const bool rebuild = force || shown != static_cast<int>(table.rows.size());
-  const ReplayTable before = std::move(m_table.rows);
+  const ReplayUpperUpdate plan = Replay_PlanUpperUpdate(m_table.rows, shown, m_list->columnCount(), table.rows, force);
   m_table = std::move(table);
   const ReplayTable& rows = m_table.rows;
-  if (rebuild) {
+  if (plan.rebuild) {
     m_list->setUpdatesEnabled(false);
     m_list->setRowCount(0);
     const int columns = rows.empty() ? 0 : static_cast<int>(rows[0].size());
     m_list->setColumnCount(columns);
     m_list->setRowCount(rows.empty() ? 0 : static_cast<int>(rows.size()) - 1);
-    ApplyWidths(*m_list, rows, m_charWidth, m_charHeight);
+    ApplyWidths(*m_list, rows);
     for (int r = 0; r < static_cast<int>(rows.size()); ++r)
       for (int j = 0; j < columns; ++j) SetCell(r, j);
     m_list->setUpdatesEnabled(true);
+    ++m_rebuilds;
   } else {
     // Only the texts that changed; the colours stay.
-    const int columns = m_list->columnCount();
-    for (int r = 1; r < static_cast<int>(rows.size()); ++r)
-      for (int j = 0; j < columns && j < static_cast<int>(rows[r].size()); ++j) {
-        const bool same = r < static_cast<int>(before.size()) && j < static_cast<int>(before[r].size()) &&
-                          before[r][j] == rows[r][j];
-        if (same) continue;
-        if (QTableWidgetItem* item = m_list->item(r - 1, j)) item->setText(QString::fromStdString(rows[r][j]));
-      }
+    for (const auto& [r, j] : plan.changed)
+      if (QTableWidgetItem* item = m_list->item(r - 1, j)) item->setText(QString::fromStdString(rows[r][j]));
   }
   m_list->viewport()->update();
 }
@@ -245,11 +291,8 @@ class ReplayLowerModel : public QAbstractTableModel {
   const bool& m_positionsShown;
 };
 
-CReplayLowerList::CReplayLowerList(QWidget* parent, NoteListSources sources, int charWidth, int charHeight)
-    : ReplayTabbedView(parent, {kReplayTabPosition, kReplayTabTrade}),
-      m_sources(std::move(sources)),
-      m_charWidth(charWidth),
-      m_charHeight(charHeight) {
+CReplayLowerList::CReplayLowerList(QWidget* parent, NoteListSources sources)
+    : ReplayTabbedView(parent, {kReplayTabPosition, kReplayTabTrade}), m_sources(std::move(sources)) {
   m_list = new QTableView(this);
   m_list->setObjectName("lowerGrid");
   SetUpGrid(*m_list);
@@ -296,7 +339,7 @@ void CReplayLowerList::RefreshLowerList(const std::string& title) {
   if (!Replay_LowerTable(title, m_sources, m_vData)) return;
   m_positionsShown = ActiveTitle() == kReplayTabPosition;
   m_model->Reset();
-  ApplyWidths(*m_list, m_vData, m_charWidth, m_charHeight);
+  ApplyWidths(*m_list, m_vData);
   for (QPushButton* button : m_buttons) button->raise();
   m_list->viewport()->update();
 }
@@ -308,10 +351,11 @@ void CReplayLowerList::OnReplayTimer(int timerId) {
 // ---- profit curve --------------------------------------------------------------------
 
 CReplayProfitCurve::CReplayProfitCurve(QWidget* parent, std::function<std::vector<MoneyPoint>()> points,
-                                       std::function<bool()> takeChanged, std::function<double()> startTime)
+                                       std::function<std::uint64_t()> changes, std::function<double()> startTime)
     : CQXCurveCtrlEx(parent),
       m_points(std::move(points)),
-      m_takeChanged(std::move(takeChanged)),
+      m_changes(std::move(changes)),
+      m_seenChanges(m_changes ? m_changes() : 0),
       m_startTime(std::move(startTime)),
       m_clock([] { return QDateTime::currentSecsSinceEpoch(); }) {
   setObjectName("HPCurve");
@@ -342,8 +386,34 @@ void CReplayProfitCurve::RefreshProfitCurve() {
   update();
 }
 
+// The pane keeps the count of changes it saw: the trading core's changed
+// flag is the real-time profit window's to clear.
 void CReplayProfitCurve::OnReplayTimer(int timerId) {
-  if (timerId == 1505 && m_takeChanged && m_takeChanged()) RefreshProfitCurve();
+  if (timerId != 1505 || !m_changes) return;
+  const std::uint64_t changes = m_changes();
+  if (changes == m_seenChanges) return;
+  m_seenChanges = changes;
+  RefreshProfitCurve();
+}
+
+void CReplayProfitCurve::ExportProfitCurve() {
+  const std::vector<MoneyPoint> points =
+      Replay_CurvePoints(m_points ? m_points() : std::vector<MoneyPoint>{}, m_startTime ? m_startTime() : 0.0);
+  FileRequest request;
+  request.save = true;
+  request.fileName = std::string(kReplayCurveFileName) + ".csv";
+  request.filter = kReplayCurveFilter;
+  std::optional<std::string> path = Prompt_ChooseFile(window(), request);
+  if (!path || path->empty()) return;
+  // A name typed without an extension gets the default one.
+  const std::size_t slash = path->find_last_of('/');
+  if (path->find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) *path += ".csv";
+  std::string error;
+  if (!Replay_ExportCurve(*path, points, error)) {
+    Prompt_MessageBox(window(), error, "温馨提示", MB_OK | MB_ICONERROR);
+    return;
+  }
+  Prompt_MessageBox(window(), "盈亏数据出成功", "温馨提示", MB_OK | MB_ICONINFORMATION);
 }
 
 void CReplayProfitCurve::mouseMoveEvent(QMouseEvent* event) {
@@ -368,30 +438,28 @@ bool CReplayProfitCurve::OnHover(const CurvePointValue& point) {
 }
 
 QWidget* Replay_MakeDataPane(ReplayPane pane, CTickreelDlg& window, const ReplayPaneSources& sources) {
-  const QSize cell = window.CharCell();
+  QPointer<CTickreelDlg> owner(&window);
   switch (pane) {
     case kPaneFund: {
-      QPointer<CTickreelDlg> owner(&window);
-      auto report = [owner, sources] {
-        TradeReportInput in;
-        if (owner) {
-          in.capital = owner->InitialCapital();
-          std::tie(in.firstDay, in.lastDay) = owner->ReplayDays();
-        }
-        if (sources.fills) in.records = sources.fills();
-        in.margin = sources.margin;
-        in.valueByUnit = sources.valueByUnit;
-        return Replay_CalcTradeReport(in);
-      };
-      return new CReplayFundPanel(&window, sources.account, report);
+      ReplayRunFacts run;
+      run.capital = [owner] { return owner ? owner->InitialCapital() : 0.0; };
+      run.days = [owner] { return owner ? owner->ReplayDays() : std::pair<std::string, std::string>{}; };
+      run.startTime = [owner] { return owner ? owner->ReplayStartTime() : 0.0; };
+      return new CReplayFundPanel(&window, sources, std::move(run));
     }
-    case kPaneCurve: {
-      QPointer<CTickreelDlg> owner(&window);
-      return new CReplayProfitCurve(&window, sources.moneyCurve, sources.takeCurveChanged,
+    case kPaneCurve:
+      return new CReplayProfitCurve(&window, sources.moneyCurve, sources.curveChanges,
                                     [owner] { return owner ? owner->ReplayStartTime() : 0.0; });
+    case kPaneUpperList: {
+      // Run windows as the window's services make them, over the window.
+      ReplayOpenRunWindow open = [owner](int modelIndex, const AutoTradeParam& param,
+                                         const std::string& title) -> std::unique_ptr<StrategyRunPanel> {
+        if (!owner || !owner->WindowServices().openRunWindow) return nullptr;
+        return owner->WindowServices().openRunWindow(modelIndex, param, title, owner);
+      };
+      return new CReplayUpperList(&window, sources.lists, std::move(open));
     }
-    case kPaneUpperList: return new CReplayUpperList(&window, sources.lists, cell.width(), cell.height());
-    case kPaneLowerList: return new CReplayLowerList(&window, sources.lists, cell.width(), cell.height());
+    case kPaneLowerList: return new CReplayLowerList(&window, sources.lists);
     default: return nullptr;
   }
 }

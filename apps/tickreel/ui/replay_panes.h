@@ -2,7 +2,7 @@
 // grid), the upper list (策略运行 / 委托单 / 条件单 over one grid), the lower list
 // (持仓 / 成交记录 over one virtual list, the five one-click close buttons on
 // its tab row) and the profit curve "HPCurve" with its hover tip. What they
-// show is replay_tables.h's; the window's timers refresh them
+// show is replay_lists.h's; the window's timers refresh them
 // (ReplayTimedPane::OnReplayTimer). Window thread only.
 #pragma once
 
@@ -18,7 +18,8 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_controls.h"
-#include "replay_tables.h"
+#include "notelist/strategy_windows.h"
+#include "tickreel/logic/replay_lists.h"
 #include "tickreel/logic/replay_layout.h"
 
 class QPushButton;
@@ -51,34 +52,62 @@ class ReplayTabbedView : public CMFCTabCtrlEx {
   QWidget* m_view = nullptr;
 };
 
-// 资金信息: the account's nine figures; 交易报告: the 26 report rows. Refreshed
-// by timer 1504 and by a change of tab.
+// What the fund panel reads of the window: the capital, the pickers' days
+// and the start of the replay (a new start pairs the fills anew).
+struct ReplayRunFacts {
+  std::function<double()> capital;
+  std::function<std::pair<std::string, std::string>()> days;
+  std::function<double()> startTime;
+};
+
+// 资金信息: the account's nine figures; 交易报告: the 26 report rows. Timer
+// 1504 takes the new fills into the report's pairing (only when the fill list
+// moved) and refreshes the active tab; so does a change of tab.
 class CReplayFundPanel : public ReplayTabbedView, public ReplayTimedPane {
  public:
-  CReplayFundPanel(QWidget* parent, std::function<AccountShowInfo()> account,
-                   std::function<std::vector<std::string>()> report);
+  CReplayFundPanel(QWidget* parent, const ReplayPaneSources& sources, ReplayRunFacts run);
   void RefreshFundPanel(const std::string& title);
   CGridCtrl* Grid() const { return m_grid; }
+  const ReplayTradeReport& Report() const { return m_report; }
   void OnReplayTimer(int timerId) override;
 
  protected:
   void OnTabChanged(const std::string& title) override { RefreshFundPanel(title); }
 
  private:
+  void UpdateReport();
   std::function<AccountShowInfo()> m_account;
-  std::function<std::vector<std::string>()> m_report;
+  std::function<std::vector<TradeFillRecord>()> m_fills;
+  std::function<std::uint64_t()> m_fillsVersion;
+  ReplayRunFacts m_run;
+  ReplayTradeReport m_report;
+  std::uint64_t m_seenVersion = 0;
+  bool m_seenAny = false;
+  double m_seenStart = -1;
   CGridCtrl* m_grid = nullptr;
 };
 
+// A strategy's run window (CModelRunDlg) for a model, titled `title`; null
+// when none can be made.
+using ReplayOpenRunWindow =
+    std::function<std::unique_ptr<StrategyRunPanel>(int modelIndex, const AutoTradeParam& param, const std::string& title)>;
+
 // 策略运行 / 委托单 / 条件单: rebuilt when forced or when the row count changes,
-// else changed texts in place. Timer 1501.
+// else changed texts in place. Timer 1501. A double click on a 策略运行 row
+// opens that strategy's run window, or shows the one open for the row again.
 class CReplayUpperList : public ReplayTabbedView, public ReplayTimedPane {
  public:
-  CReplayUpperList(QWidget* parent, NoteListSources sources, int charWidth, int charHeight);
+  CReplayUpperList(QWidget* parent, NoteListSources sources, ReplayOpenRunWindow openRunWindow);
+  ~CReplayUpperList() override;
   void RefreshUpperList(const std::string& title, bool force);
   CNoteListEx* List() const { return m_list; }
   const ReplayUpperTable& Table() const { return m_table; }
   void OnReplayTimer(int timerId) override;
+  // The 1-based row of the 策略运行 table.
+  void OpenStrategyRunWindow(int row);
+  std::size_t RunWindowCount() const { return m_runWindows.size(); }
+  // Full rebuilds so far (a test sees an in-place update leave it).
+  int Rebuilds() const { return m_rebuilds; }
 
  protected:
   void OnTabChanged(const std::string& title) override { RefreshUpperList(title, true); }
@@ -86,17 +115,18 @@ class CReplayUpperList : public ReplayTabbedView, public ReplayTimedPane {
  private:
   void SetCell(int row, int column);
   NoteListSources m_sources;
-  int m_charWidth;
-  int m_charHeight;
+  ReplayOpenRunWindow m_openRunWindow;
   CNoteListEx* m_list = nullptr;
   ReplayUpperTable m_table;
+  std::map<int, std::unique_ptr<StrategyRunPanel>> m_runWindows;  // by row
+  int m_rebuilds = 0;
 };
 
 // 持仓 / 成交记录 over the window's table (`vData`), whose cells the list asks
 // for while it paints. Timers 1501 and 1502 refresh 持仓 only.
 class CReplayLowerList : public ReplayTabbedView, public ReplayTimedPane {
  public:
-  CReplayLowerList(QWidget* parent, NoteListSources sources, int charWidth, int charHeight);
+  explicit CReplayLowerList(QWidget* parent, NoteListSources sources);
   ~CReplayLowerList() override;
   void RefreshLowerList(const std::string& title);
   QTableView* List() const { return m_list; }
@@ -111,8 +141,6 @@ class CReplayLowerList : public ReplayTabbedView, public ReplayTimedPane {
  private:
   void CreateCloseButtons();
   NoteListSources m_sources;
-  int m_charWidth;
-  int m_charHeight;
   ReplayTable m_vData;
   bool m_positionsShown = true;  // the active tab is 持仓
   QTableView* m_list = nullptr;
@@ -121,14 +149,17 @@ class CReplayLowerList : public ReplayTabbedView, public ReplayTimedPane {
 };
 
 // The profit curve "HPCurve": the simulated account's curve, its first point
-// at the replay's start; redrawn by timer 1505 when the trading core reports
-// a change and the points differ from those drawn. Hovering a point shows
-// its value and time, updated at most once a clock second.
+// at the replay's start; redrawn by timer 1505 when the trading core reported
+// a change since the last look and the points differ from those drawn. Hovering a point shows its value and time, updated at most
+// once a clock second. 导出数据 (1014) writes the points as CSV.
 class CReplayProfitCurve : public CQXCurveCtrlEx, public ReplayTimedPane {
  public:
   CReplayProfitCurve(QWidget* parent, std::function<std::vector<MoneyPoint>()> points,
-                     std::function<bool()> takeChanged, std::function<double()> startTime);
+                     std::function<std::uint64_t()> changes, std::function<double()> startTime);
   void RefreshProfitCurve();
+  // The save dialog ("盈亏数据", "csv文档 (*.csv)"), the file, then the box
+  // "盈亏数据出成功", or the write error (no success box).
+  void ExportProfitCurve();
   const std::vector<MoneyPoint>& Drawn() const { return m_drawn; }
   // The tip of the last hover ("" before any).
   const std::string& Tip() const { return m_tip; }
@@ -143,7 +174,8 @@ class CReplayProfitCurve : public CQXCurveCtrlEx, public ReplayTimedPane {
   // False when the tip was updated already this clock second.
   bool OnHover(const CurvePointValue& point);
   std::function<std::vector<MoneyPoint>()> m_points;
-  std::function<bool()> m_takeChanged;
+  std::function<std::uint64_t()> m_changes;
+  std::uint64_t m_seenChanges = 0;
   std::function<double()> m_startTime;
   std::function<long long()> m_clock;
   std::vector<MoneyPoint> m_drawn;
@@ -154,5 +186,6 @@ class CReplayProfitCurve : public CQXCurveCtrlEx, public ReplayTimedPane {
 
 class CTickreelDlg;
 // The window's data pane `pane` (fund panel, curve, upper or lower list)
-// over `sources`, a child of `window`; null for any other pane.
+// over `sources`, a child of `window`; null for any other pane. The upper
+// list opens run windows with the window's `openRunWindow` service.
 QWidget* Replay_MakeDataPane(ReplayPane pane, CTickreelDlg& window, const ReplayPaneSources& sources);

@@ -218,11 +218,21 @@ CTickreelDlg::~CTickreelDlg() {
 }
 
 void CTickreelDlg::Build() {
-  m_controls.Label(IDC_STATIC_CAPITAL, "初始资金", Dlu(7, 7, 28, 8));
+  // The top row, left to right; each control remembers its template place
+  // and the least width its text needs (a narrow window squeezes the row).
+  const QFontMetrics text(font());
+  auto top = [this, &text](QWidget* w, int leastExtra, int least = 0) {
+    const QString words = qobject_cast<QLabel*>(w)         ? static_cast<QLabel*>(w)->text()
+                          : qobject_cast<QPushButton*>(w) ? static_cast<QPushButton*>(w)->text()
+                                                           : QString();
+    m_topRow.push_back({w, w->geometry(), std::max(least, text.horizontalAdvance(words) + leastExtra)});
+    return w;
+  };
+  top(m_controls.Label(IDC_STATIC_CAPITAL, "初始资金", Dlu(7, 7, 28, 8)), 2);
   auto* capital = new QLineEdit(this);
   capital->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  m_controls.Put(IDC_EDIT_CAPITAL, capital, Dlu(39, 5, 52, 14));
-  m_controls.Label(0, "回放时间", Dlu(102, 7, 28, 8));
+  top(m_controls.Put(IDC_EDIT_CAPITAL, capital, Dlu(39, 5, 52, 14)), 0, text.horizontalAdvance("100000000") + 10);
+  top(m_controls.Label(0, "回放时间", Dlu(102, 7, 28, 8)), 2);
   // The day pickers are a little wider than the template's 49 units, so
   // that a whole date shows beside the calendar button; both start at today.
   for (const int id : {IDC_DATE_BEGIN, IDC_DATE_END}) {
@@ -231,24 +241,27 @@ void CTickreelDlg::Build() {
     date->setDisplayFormat("yyyy/MM/dd");
     m_controls.Put(id, date, Dlu(id == IDC_DATE_BEGIN ? 134 : 199, 5, 54, 15));
   }
-  m_controls.Label(0, "至", Dlu(190, 7, 8, 8));
-  m_controls.Button(IDC_BTN_SET_CYCLE, "设置K线周期", Dlu(261, 5, 50, 14));
-  m_controls.Button(IDC_BTN_SET_CONTRACT, "设置合约", Dlu(315, 5, 50, 14));
-  m_controls.Button(IDC_BTN_DRAW_ORDER, "画线下单", Dlu(369, 5, 50, 14));
-  m_controls.Label(0, "速度调整", Dlu(433, 7, 28, 8));
+  top(Control(IDC_DATE_BEGIN), 0, Dlu(0, 0, 54, 0).width());
+  top(m_controls.Label(0, "至", Dlu(190, 7, 8, 8)), 2);
+  top(Control(IDC_DATE_END), 0, Dlu(0, 0, 54, 0).width());
+  top(m_controls.Button(IDC_BTN_SET_CYCLE, "设置K线周期", Dlu(261, 5, 50, 14)), 12);
+  top(m_controls.Button(IDC_BTN_SET_CONTRACT, "设置合约", Dlu(315, 5, 50, 14)), 12);
+  top(m_controls.Button(IDC_BTN_DRAW_ORDER, "画线下单", Dlu(369, 5, 50, 14)), 12);
+  top(m_controls.Label(0, "速度调整", Dlu(433, 7, 28, 8)), 2);
   auto* speed = new QSlider(Qt::Horizontal, this);
-  m_controls.Put(IDC_SLIDER_SPEED, speed, Dlu(463, 6, 100, 12));
-  m_controls.Label(IDC_STATIC_SPEED, "100", Dlu(565, 7, 14, 8));
+  top(m_controls.Put(IDC_SLIDER_SPEED, speed, Dlu(463, 6, 100, 12)), 0, 60);
+  top(m_controls.Label(IDC_STATIC_SPEED, "100", Dlu(565, 7, 14, 8)), 0, text.horizontalAdvance("100") + 2);
   auto* start = m_controls.Button(IDC_BTN_START, "开  始", Dlu(590, 5, 39, 14));
   start->setDefault(true);
-  m_controls.Button(IDC_BTN_REPLAY, "重  放", Dlu(635, 5, 39, 14));
-  m_controls.Button(IDC_BTN_PAUSE, "暂  停", Dlu(680, 5, 39, 14));
-  m_controls.Button(IDC_BTN_STOP, "停  止", Dlu(725, 5, 39, 14));
-  m_controls.Button(IDC_BTN_TRADE, "交  易", Dlu(770, 5, 39, 14));
-  m_controls.Button(IDC_BTN_EXPORT, "导出数据", Dlu(815, 5, 39, 14));
+  top(start, 12);
+  top(m_controls.Button(IDC_BTN_REPLAY, "重  放", Dlu(635, 5, 39, 14)), 12);
+  top(m_controls.Button(IDC_BTN_PAUSE, "暂  停", Dlu(680, 5, 39, 14)), 12, text.horizontalAdvance("启  动") + 12);
+  top(m_controls.Button(IDC_BTN_STOP, "停  止", Dlu(725, 5, 39, 14)), 12);
+  top(m_controls.Button(IDC_BTN_TRADE, "交  易", Dlu(770, 5, 39, 14)), 12);
+  top(m_controls.Button(IDC_BTN_EXPORT, "导出数据", Dlu(815, 5, 39, 14)), 12);
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
-  m_controls.Put(IDC_PROGRESS, progress, Dlu(870, 8, 80, 8));
+  top(m_controls.Put(IDC_PROGRESS, progress, Dlu(870, 8, 80, 8)), 0, 40);
   // The K-line cycle row stays hidden (设置K线周期 chooses the cycle).
   m_controls.Label(0, "K线周期", Dlu(267, 59, 26, 8))->hide();
   m_controls.Put(IDC_EDIT_CYCLE, new QLineEdit(this), Dlu(297, 57, 40, 14))->hide();
@@ -395,6 +408,9 @@ void CTickreelDlg::WireRunControls() {
   click(IDC_BTN_STOP, [this] { m_control->StopReplay(); });
   click(IDC_BTN_PAUSE, [this] { m_control->TogglePauseReplay(); });
   click(IDC_BTN_TRADE, [this] { m_control->OpenTradePanel(); });
+  click(IDC_BTN_EXPORT, [this] {
+    if (auto* curve = dynamic_cast<CReplayProfitCurve*>(m_panes[kPaneCurve])) curve->ExportProfitCurve();
+  });
   click(IDC_BTN_SET_CYCLE, [this] { m_control->MayOpenCycleDialog(); });
   click(IDC_BTN_SET_CONTRACT, [this] { m_control->MayOpenContractDialog(); });
   connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL)), &QLineEdit::textEdited, this,
@@ -451,7 +467,18 @@ void CTickreelDlg::LayoutPanes() {
 
 void CTickreelDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
+  PlaceTopRow();
   LayoutPanes();
+}
+
+void CTickreelDlg::PlaceTopRow() {
+  std::vector<ReplayRowItem> items;
+  for (const TopRowControl& c : m_topRow) items.push_back({c.place.left(), c.place.width(), c.least});
+  const std::vector<std::pair<int, int>> places = Replay_FitRow(items, width() - 10, 4);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const QRect& at = m_topRow[i].place;
+    m_topRow[i].widget->setGeometry(places[i].first, at.top(), places[i].second, at.height());
+  }
 }
 
 void CTickreelDlg::OnCapitalHover() {

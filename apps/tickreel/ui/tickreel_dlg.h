@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <array>
@@ -28,12 +29,14 @@
 #include "controls/adjust_edge.h"
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
+#include "settings/strategysettings.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_control.h"
 #include "tickreel/logic/replay_layout.h"
 #include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
+class StrategyRunPanel;
 class CEdgeDlg;
 class CSelectContractDlg;
 class QComboBox;
@@ -100,6 +103,11 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void()> saveStrategies;
     // user/<id>/Tickreel_Cfg.json ("" none: nothing remembered).
     std::string settingsFile;
+    // A strategy's run window (CModelRunDlg) for a 策略运行 row: the model's
+    // index, its record and the title; unset or null: none opens.
+    std::function<std::unique_ptr<StrategyRunPanel>(int modelIndex, const AutoTradeParam& param,
+                                                    const std::string& title, QWidget* owner)>
+        openRunWindow;
     // The clock (default: the system's).
     std::function<std::int64_t()> now;
   };
@@ -108,6 +116,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   ~CTickreelDlg() override;
 
   QWidget* Control(int id) const;
+  const Services& WindowServices() const { return m_services; }
   QWidget* Pane(ReplayPane pane) const { return m_panes[pane]; }
   CAdjustEdgeCtrl* UpDownEdge() const { return m_udEdge; }
   CAdjustEdgeCtrl* LeftRightEdge() const { return m_lrEdge; }
@@ -162,6 +171,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
  private:
   void OnInitDialog();
   void Build();
+  // The top row fitted into the window's width (template places while they fit).
+  void PlaceTopRow();
   bool OnKey(QKeyEvent* event);
   void OpenPicker(int key);
   void OnCapitalHover();
@@ -175,6 +186,12 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   bool m_bInitialised = false;
   QSize m_charCell;
   TemplateControls m_controls{this};
+  struct TopRowControl {
+    QWidget* widget;
+    QRect place;  // the template's
+    int least;
+  };
+  std::vector<TopRowControl> m_topRow;
   std::array<QWidget*, kPaneCount> m_panes{};
   CAdjustEdgeCtrl* m_udEdge = nullptr;
   CAdjustEdgeCtrl* m_lrEdge = nullptr;

@@ -384,6 +384,10 @@ void Modal_GetAllData(std::vector<AutoTradeParam>& out) {
     out.push_back(std::move(playback));
     return;
   }
+  Modal_GetAllDataForTickreel(out);
+}
+
+void Modal_GetAllDataForTickreel(std::vector<AutoTradeParam>& out) {
   ModelLock lock;
   for (const auto& model : L().models) {
     AutoTradeParam r = Modal_GetAutoTradeParam(model->GetPolicyId());

@@ -1,5 +1,7 @@
 #include "tickreel/logic/replay_layout.h"
 
+#include <algorithm>
+
 int Replay_ListBorder(const ReplayRect& client) { return client.left + (client.right - 193) / 2 + 255; }
 
 ReplayRects Replay_LayoutRects(const ReplayRect& client, int h) {
@@ -14,6 +16,43 @@ ReplayRects Replay_LayoutRects(const ReplayRect& client, int h) {
   rects[kPaneLrEdge] = {M, B - h, M + 5, B - 10};
   rects[kPaneLowerList] = {M + 5, B - h, R - 10, B - 10};
   return rects;
+}
+
+std::vector<std::pair<int, int>> Replay_FitRow(const std::vector<ReplayRowItem>& items, int right, int leastGap) {
+  std::vector<std::pair<int, int>> out;
+  if (items.empty()) return out;
+  const std::size_t n = items.size();
+  std::vector<double> gaps(n, 0), widths(n, 0);
+  double gapSlack = 0, widthSlack = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    widths[i] = items[i].width;
+    widthSlack += std::max(0, items[i].width - items[i].least);
+    if (i > 0) {
+      gaps[i] = items[i].left - (items[i - 1].left + items[i - 1].width);
+      gapSlack += std::max(0.0, gaps[i] - leastGap);
+    }
+  }
+  double excess = items.back().left + items.back().width - right;
+  if (excess > 0 && gapSlack > 0) {
+    const double share = std::min(excess, gapSlack) / gapSlack;
+    for (std::size_t i = 1; i < n; ++i) gaps[i] -= std::max(0.0, gaps[i] - leastGap) * share;
+    excess -= std::min(excess, gapSlack);
+  }
+  if (excess > 0 && widthSlack > 0) {
+    const double share = std::min(excess, widthSlack) / widthSlack;
+    for (std::size_t i = 0; i < n; ++i) widths[i] -= std::max(0, items[i].width - items[i].least) * share;
+  }
+  // Whole pixels: each left from the exact sum, each width at least its least.
+  double x = items[0].left;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) x += gaps[i];
+    const int left = static_cast<int>(x + 0.5);
+    const int width = std::max(items[i].least < items[i].width ? items[i].least : items[i].width,
+                               static_cast<int>(x + widths[i] + 0.5) - left);
+    out.emplace_back(left, width);
+    x += widths[i];
+  }
+  return out;
 }
 
 int Replay_CorrectBottomHeight(int h, int clientBottom) {

@@ -107,3 +107,24 @@ TEST(ReplayLayout, KeyRules) {
 }
 
 }  // namespace
+
+// The top row in a narrow window: gaps close first, then widths down to
+// their least; in a wide one the template places stay.
+TEST(ReplayLayout, TheTopRowFitsANarrowWindow) {
+  // Three controls: 10..110, 130..230, 260..360 (gaps 20 and 30).
+  const std::vector<ReplayRowItem> row = {{10, 100, 60}, {130, 100, 80}, {260, 100, 100}};
+  using Places = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(Replay_FitRow(row, 360, 4), (Places{{10, 100}, {130, 100}, {260, 100}}));
+  // 21 too wide: the gaps (16 + 26 beyond 4) give 21 in proportion, 8 and 13.
+  EXPECT_EQ(Replay_FitRow(row, 339, 4), (Places{{10, 100}, {122, 100}, {239, 100}}));
+  // 92 too wide: the gaps close to 4 (42), the widths give 50 of their 60 beyond the least.
+  const Places tight = Replay_FitRow(row, 268, 4);
+  ASSERT_EQ(tight.size(), 3u);
+  EXPECT_EQ(tight[0], (std::pair<int, int>{10, 67}));
+  EXPECT_EQ(tight[1], (std::pair<int, int>{81, 83}));
+  EXPECT_EQ(tight[2], (std::pair<int, int>{168, 100}));
+  EXPECT_EQ(tight[2].first + tight[2].second, 268);
+  // Narrower than the least widths: the least widths, in order, past the edge.
+  EXPECT_EQ(Replay_FitRow(row, 200, 4), (Places{{10, 60}, {74, 80}, {158, 100}}));
+  EXPECT_TRUE(Replay_FitRow({}, 100, 4).empty());
+}

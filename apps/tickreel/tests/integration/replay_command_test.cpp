@@ -169,6 +169,13 @@ TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPa
   ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(account: balance \S+ .* close profit (-?[0-9.]+))")))
       << run.out;
   EXPECT_NEAR(std::stod(m[1]), closed, 0.005) << run.out;
+  // The fund view's line: its 动态权益 and 平仓盈亏 are the account's balance and closed profit.
+  std::smatch balance;
+  ASSERT_TRUE(std::regex_search(run.out, balance, std::regex(R"(account: balance (-?[0-9.]+) )"))) << run.out;
+  ASSERT_TRUE(std::regex_search(run.out, m, std::regex(R"(资金信息: 可用资金 \S+RMB 动态权益 (\S+)RMB .* 平仓盈亏 (\S+)RMB )")))
+      << run.out;
+  EXPECT_EQ(m[1].str(), balance[1].str());
+  EXPECT_NEAR(std::stod(m[2]), closed, 0.005) << run.out;
   // The strategy's order log is the installation's the command was given.
   ASSERT_TRUE(install.exists("system/error/formula.txt")) << run.err;
   EXPECT_NE(install.read("system/error/formula.txt").find("策略内部成功发单"), std::string::npos);

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "compose.h"
-#include "replay_tables.h"
+#include "tickreel/logic/replay_lists.h"
 #include "tickreel/handletick.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -51,21 +51,23 @@ TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
   EXPECT_TRUE(w.makePane);
   EXPECT_TRUE(w.makePicker);
   EXPECT_TRUE(w.dispatchTick);
+  EXPECT_TRUE(w.openRunWindow);
   const ReplayPaneSources p = ReplayPaneSources::TradingCore();
   const struct {
     const char* name;
     bool set;
   } sources[] = {{"account", bool(p.account)},
                  {"moneyCurve", bool(p.moneyCurve)},
-                 {"takeCurveChanged", bool(p.takeCurveChanged)},
+                 {"curveChanges", bool(p.curveChanges)},
                  {"entrusts", bool(p.lists.entrusts)},
                  {"conditions", bool(p.lists.conditions)},
                  {"models", bool(p.lists.models)},
                  {"positions", bool(p.lists.positions)},
                  {"trades", bool(p.lists.trades)},
                  {"fills", bool(p.fills)},
-                 {"margin", bool(p.margin)},
-                 {"valueByUnit", bool(p.valueByUnit)}};
+                 {"fillsVersion", bool(p.fillsVersion)},
+                 {"margin", bool(p.contracts.margin)},
+                 {"valueByUnit", bool(p.contracts.valueByUnit)}};
   for (const auto& source : sources) EXPECT_TRUE(source.set) << source.name;
 }
 

@@ -3,7 +3,7 @@
 // (the account, orders, positions, fills and the profit curve as the trading
 // core reports them) and the chart page of the program (the terminal's page
 // window over the user's pages). The window's own timers refresh the panes.
-// Screenshots build/screenshots/tickreel/replay_lists.png, replay_panes.png,
+// Screenshots build/screenshots/tickreel/replay_lists_moving.png, replay_panes.png,
 // raised_window.png.
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ struct Book {
   PositionTable positions = {{"序号"}};
   NoteRowTable trades = {{"序号", "合约", "名称", "方向", "价格", "手数", "手续费", "成交时间", "条件"}};
   std::vector<MoneyPoint> curve;
-  bool curveChanged = false;
+  std::uint64_t curveChanges = 0;
 
   ReplayPaneSources Sources() {
     ReplayPaneSources s;
@@ -59,7 +59,7 @@ struct Book {
       return static_cast<int>(out.size());
     };
     s.moneyCurve = [this] { return curve; };
-    s.takeCurveChanged = [this] { return std::exchange(curveChanged, false); };
+    s.curveChanges = [this] { return curveChanges; };
     return s;
   }
 };
@@ -189,7 +189,7 @@ TEST(ReplayPanes, TheListsShowOrdersPositionsAndFills) {
   EXPECT_EQ(Cell(model, 0, 1), QStringLiteral("rb2410"));
   EXPECT_EQ(model->index(0, 9).data(Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
   EXPECT_EQ(model->index(0, 12).data(Qt::ForegroundRole).value<QColor>(), QColor(0, 0, 0));
-  suitetest::SaveScreenshotIn("tickreel", "replay_lists", *w.dlg);
+  suitetest::SaveScreenshotIn("tickreel", "replay_lists_moving", *w.dlg);
 
   // 成交记录 by its tab: the fills as the trading core lists them.
   w.book.trades.push_back({"1", "rb2410", "螺纹钢", "买", "3500", "2", "3.00", "2025-03-03 09:30:01", ""});
@@ -230,7 +230,7 @@ TEST(ReplayPanes, TheProfitCurveRedrawsOnAChangeAndTipsItsPoints) {
   // Points alone change nothing until the trading core reports a change.
   QTest::qWait(1200);
   EXPECT_TRUE(curve->Drawn().empty());
-  w.book.curveChanged = true;
+  ++w.book.curveChanges;
   ASSERT_TRUE(suitetest::WaitForGui([&] { return curve->Drawn().size() == 3; }, 3000));
   ASSERT_EQ(curve->Model().Curves().size(), 1u);
   const CCurve& series = curve->Model().Curves()[0];
@@ -292,7 +292,7 @@ TEST(ReplayPanes, EachTimerRefreshesItsOwnPanes) {
     w.book.orders.push_back(order);
     w.book.positions.push_back({"1", "rb2410", "螺纹钢", "多", "1"});
     w.book.curve.push_back({100.0 * w.book.curve.size(), 1740965400.0 + w.book.curve.size()});
-    w.book.curveChanged = true;
+    ++w.book.curveChanges;
   };
   struct Seen {
     QString fund;

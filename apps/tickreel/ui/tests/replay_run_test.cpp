@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "candles_catalogue.h"
 #include "compose.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
@@ -134,15 +135,7 @@ struct RunWindow {
     TradingTimeRule_Release();
   }
   void Open() {
-    // The chart panes' catalogue: the candles only.
-    auto catalogue = [] {
-      IndicatorCategoryList list;
-      for (int k = 0; k < 6; ++k) list.push_back({k, kIndicatorCategoryNames[k], {}});
-      IndicatorFileInfo kline;
-      kline.name = kline.displayName = kline.modulePath = "K线";
-      list[0].list = {kline};
-      return list;
-    };
+    auto catalogue = CandlesOnlyCatalogue;
     dlg = std::make_unique<CTickreelDlg>("u1", Tickreel_WindowServices(engine, catalogue));
     dlg->resize(1700, 860);
     dlg->show();

@@ -48,6 +48,9 @@ void Modal_ModifyAutoTradeParam(int index, const AutoTradeParam& param);
 // record, its strategy name (when its set-up gives none) the playback chart's
 // strategy, "" when the chart holds indicators only.
 void Modal_GetAllData(std::vector<AutoTradeParam>& out);
+// Appends every model's record whatever the environment (the tick replay's
+// strategies run while the trading core is in history playback).
+void Modal_GetAllDataForTickreel(std::vector<AutoTradeParam>& out);
 // Readies every model for a tick replay (once per replay start, before the
 // replay engine starts): the model and logic positions start flat and the
 // replayed ticks count as live data (handle data type REAL_DATA), so signals

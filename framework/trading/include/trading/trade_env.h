@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "foundation/loopthread.h"
 #include "tradeapi/queue.h"
@@ -33,7 +34,31 @@ extern std::atomic<bool> bHighSpeedPlayback;
 // trade-list, position-detail and profit-curve windows.
 extern std::atomic<bool> bRefreshTradeList;
 extern std::atomic<bool> bRefreshPositionDetail;
-extern std::atomic<bool> bRefreshMoneyCurve;
+// The profit curve's change mark, read by more than one window: setting it
+// also counts a change, so a reader that must not take the mark from the
+// others keeps the count it saw last (`Changes`) instead of clearing it.
+// Any thread.
+class ChangeMark {
+ public:
+  ChangeMark& operator=(bool on) {
+    if (on) m_changes.fetch_add(1);
+    m_flag.store(on);
+    return *this;
+  }
+  bool exchange(bool on) {
+    if (on) m_changes.fetch_add(1);
+    return m_flag.exchange(on);
+  }
+  bool load() const { return m_flag.load(); }
+  // Read as the flag it replaces (`bRefreshMoneyCurve && ...`, chained sets).
+  operator bool() const { return load(); }
+  std::uint64_t Changes() const { return m_changes.load(); }
+
+ private:
+  std::atomic<bool> m_flag{false};
+  std::atomic<std::uint64_t> m_changes{0};
+};
+extern ChangeMark bRefreshMoneyCurve;
 // Raised by the history cleaning (outside playback): the note list reloads
 // both of its lists, laid out anew, at its next refresh and clears it.
 extern std::atomic<bool> bReloadNoteList;

@@ -98,7 +98,8 @@ class TradeSimClass {
   // are updated; the fills wait for RecordFills. Returns the fills made.
   int MatchQueuedQuotes();
   // Hands the fills waiting to be recorded to the trading manager, in fill
-  // order, one recorder at a time.
+  // order, one recorder at a time; while another thread records, that one
+  // takes this thread's fills too (this call returns at once).
   void RecordFills();
   // Drops the fills waiting to be recorded (the benchmark's matching-only runs).
   void DropFills();

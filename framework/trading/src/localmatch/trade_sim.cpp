@@ -533,25 +533,36 @@ bool TradeSimClass::Revalue(ContractBook& book, double last) {
   return true;
 }
 
+// The recorder calls out to the trading manager and, through it, to the
+// strategy host, whose lock a strategy's immediate order holds when it
+// arrives here: waiting for another thread's recording there would deadlock.
+// So a thread that finds a recording under way leaves its fills to that
+// recorder, which looks at the queue once more after it let go.
 void TradeSimClass::RecordFills() {
-  std::lock_guard recorder(m_recordLock);
   for (;;) {
-    TradeRspMsg e;
-    {
-      std::lock_guard lock(m_lock);
-      if (m_fillsHead == m_fills.size()) {
-        m_fills.clear();
-        m_fillsHead = 0;
-        return;
+    std::unique_lock recorder(m_recordLock, std::try_to_lock);
+    if (!recorder.owns_lock()) return;
+    for (;;) {
+      TradeRspMsg e;
+      {
+        std::lock_guard lock(m_lock);
+        if (m_fillsHead == m_fills.size()) {
+          m_fills.clear();
+          m_fillsHead = 0;
+          break;
+        }
+        e = std::move(m_fills[m_fillsHead++]);
       }
-      e = std::move(m_fills[m_fillsHead++]);
+      if (e.tradeTime != m_recordTimeOf) {
+        m_recordTimeText = Time_TimeToString(e.tradeTime, 0);
+        m_recordTimeOf = e.tradeTime;
+      }
+      e.strTradeTime = m_recordTimeText;
+      m_manager.HandleTradeData(e, 0);
     }
-    if (e.tradeTime != m_recordTimeOf) {
-      m_recordTimeText = Time_TimeToString(e.tradeTime, 0);
-      m_recordTimeOf = e.tradeTime;
-    }
-    e.strTradeTime = m_recordTimeText;
-    m_manager.HandleTradeData(e, 0);
+    recorder.unlock();
+    std::lock_guard lock(m_lock);
+    if (m_fillsHead == m_fills.size()) return;
   }
 }
 

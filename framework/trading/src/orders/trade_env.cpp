@@ -6,7 +6,7 @@ std::atomic<int> playbackModelMarker{0};
 std::atomic<bool> bHighSpeedPlayback{false};
 std::atomic<bool> bRefreshTradeList{false};
 std::atomic<bool> bRefreshPositionDetail{false};
-std::atomic<bool> bRefreshMoneyCurve{false};
+ChangeMark bRefreshMoneyCurve;
 std::atomic<bool> bReloadNoteList{false};
 std::atomic<bool> bReloadMoneyCurve{false};
 

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 struct ReplayRect {
   int left = 0;
@@ -42,6 +44,20 @@ int Replay_ListBorder(const ReplayRect& client);
 ReplayRects Replay_LayoutRects(const ReplayRect& client, int bottomHeight);
 // The bottom height a resize leaves: B - 200 when h + 200 > B, else at least 120.
 int Replay_CorrectBottomHeight(int bottomHeight, int clientBottom);
+
+// One control of the window's top row: its template place (x and width) and
+// the least width that still shows its text.
+struct ReplayRowItem {
+  int left = 0;
+  int width = 0;
+  int least = 0;
+};
+// The top row fitted left of `right`: the template places while they fit;
+// else the gaps between the controls close towards `leastGap`, then each
+// control gives up its width beyond its least, both in proportion, the order
+// kept. Returns each control's left and width. A row that cannot fit even so
+// keeps the least widths (it runs past `right`).
+std::vector<std::pair<int, int>> Replay_FitRow(const std::vector<ReplayRowItem>& items, int right, int leastGap);
 
 // The window's layout state: the bottom height, the initialised flag and the
 // rectangles.

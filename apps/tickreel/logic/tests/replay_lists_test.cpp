@@ -2,8 +2,18 @@
 // rows, the list tables, the cell looks, the curve's points and its tip.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/timeutil.h"
-#include "replay_tables.h"
+#include "testing/suite_test.h"
+#include "tickreel/logic/replay_lists.h"
 
 namespace {
 
@@ -37,7 +47,7 @@ EntrustRowInfo Order(const char* code, const char* sysId, int ref) {
   return o;
 }
 
-TEST(ReplayTables, FundRowsOfEachTab) {
+TEST(ReplayLists, FundRowsOfEachTab) {
   const ReplayFundRows fund = Replay_FundRows("资金信息", Account(), {});
   const ReplayFundRows expected = {{"可用资金", "1.00RMB"}, {"动态权益", "2.00RMB"},   {"静态权益", "3.00RMB"},
                                    {"总盈亏", "4.00RMB"},   {"平仓盈亏", "5.00RMB"},   {"持仓盈亏", "6.00RMB"},
@@ -72,7 +82,7 @@ TEST(ReplayTables, FundRowsOfEachTab) {
   for (const auto& c : colours) EXPECT_EQ(Replay_FundValueColour(c.value), c.colour) << c.value;
 }
 
-TEST(ReplayTables, UpperTablesNewestFirstWithTheirRowData) {
+TEST(ReplayLists, UpperTablesNewestFirstWithTheirRowData) {
   NoteListSources sources;
   sources.entrusts = [](std::vector<EntrustRowInfo>& out) {
     out = {Order("rb2410", "A1", 11), Order("ag2412", "A2", 12)};
@@ -140,12 +150,20 @@ TEST(ReplayTables, UpperTablesNewestFirstWithTheirRowData) {
     EXPECT_EQ(models.rows[r][9], "3500.46");
     EXPECT_EQ(models.rows[r][17], "无");
   }
-  // No strategy: the header alone; an unknown tab: nothing.
-  EXPECT_EQ(Replay_UpperTable("策略运行", NoteListSources{}).rows.size(), 1u);
+  // The run window's title: 策略名, 合约, 周期 and 启动时间, two blanks apart.
+  EXPECT_EQ(Replay_RunWindowTitle(models.rows, 2),
+            models.rows[2][1] + "  " + models.rows[2][2] + "  5 分钟  无");
+  EXPECT_EQ(Replay_RunWindowTitle(models.rows, 0), "");
+  EXPECT_EQ(Replay_RunWindowTitle(models.rows, 6), "");
+  // No strategy: the 18-column header alone; an unknown tab: nothing.
+  const ReplayTable header = Replay_UpperTable("策略运行", NoteListSources{}).rows;
+  EXPECT_EQ(header, (ReplayTable{{"序号", "策略名", "合约", "名称", "开仓手数", "周期", "状况", "最大持仓", "理论多头",
+                                  "理多均价", "理论空头", "理空均价", "实际多头", "实多均价", "实际空头", "实空均价",
+                                  "实际总持仓", "启动时间"}}));
   EXPECT_TRUE(Replay_UpperTable("持仓", sources).rows.empty());
 }
 
-TEST(ReplayTables, LowerTablesAndTheirCellLooks) {
+TEST(ReplayLists, LowerTablesAndTheirCellLooks) {
   NoteListSources sources;
   sources.positions = [](PositionTable& out) {
     out = {{"序号", "合约"},
@@ -199,11 +217,52 @@ TEST(ReplayTables, LowerTablesAndTheirCellLooks) {
   EXPECT_EQ(Replay_UpperCell(upper, 2, 1).textColour, kReplayBlue);
   EXPECT_EQ(Replay_UpperCell(upper, 2, 0).background, kReplayHeaderColour);
   EXPECT_EQ(Replay_UpperCell(upper, 1, 1).background, 0xFFFFFFu);
-  // Widths: a Chinese character counts two letters.
-  EXPECT_EQ(Replay_ColumnWidths(upper, 7), (std::vector<int>{4 * 7 + 30, 4 * 7 + 30}));
+  // Widths: the widest text as measured (here 7 a byte) + 30.
+  auto bytes = [](const std::string& text) { return static_cast<int>(text.size()) * 7; };
+  EXPECT_EQ(Replay_ColumnWidths(upper, bytes), (std::vector<int>{6 * 7 + 30, 6 * 7 + 30}));
+  auto chars = [](const std::string& text) { return static_cast<int>(Str_MultiByteToWide(text, 65001).size()) * 12; };
+  EXPECT_EQ(Replay_ColumnWidths({{"序号", "合约名称"}, {"10", "rb"}}, chars), (std::vector<int>{24 + 30, 48 + 30}));
 }
 
-TEST(ReplayTables, TheCurveStartsAtTheReplayAndItsTipNamesValueAndTime) {
+TEST(ReplayLists, TheUpperListIsRebuiltForANewRowAndUpdatedInPlaceForAText) {
+  const ReplayTable one = {{"序号", "合约", "状况"}, {"1", "rb2410", "未成交"}};
+  const ReplayTable two = {{"序号", "合约", "状况"}, {"1", "ag2412", "未成交"}, {"2", "rb2410", "未成交"}};
+  ReplayTable traded = one;
+  traded[1][2] = "全部成交";
+  // The first build, a new order (3 rows against 2 shown), a forced one.
+  EXPECT_TRUE(Replay_PlanUpperUpdate({}, 0, 0, one, false).rebuild);
+  EXPECT_TRUE(Replay_PlanUpperUpdate(one, 2, 3, two, false).rebuild);
+  EXPECT_TRUE(Replay_PlanUpperUpdate(one, 2, 3, one, true).rebuild);
+  // A status text alone: that one cell in place.
+  const ReplayUpperUpdate plan = Replay_PlanUpperUpdate(one, 2, 3, traded, false);
+  EXPECT_FALSE(plan.rebuild);
+  EXPECT_EQ(plan.changed, (std::vector<std::pair<int, int>>{{1, 2}}));
+  EXPECT_TRUE(Replay_PlanUpperUpdate(one, 2, 3, one, false).changed.empty());
+  // Columns the list does not show are left alone.
+  EXPECT_TRUE(Replay_PlanUpperUpdate(one, 2, 2, traded, false).changed.empty());
+}
+
+TEST(ReplayLists, ALowerCellThatCannotBeReadIsLoggedAndEmpty) {
+  suitetest::TempInstallDir install;
+  File_SetLogFilePath("system/error/formula.txt");
+  const ReplayTable table = {{"序号", "合约", "名称", "多空"}, {"", "rb2410"}};
+  const ReplayCellLook look = Replay_LowerCell(table, 1, 3, true);
+  EXPECT_EQ(look.text, "");
+  EXPECT_EQ(look.background, 0xFFFFFFu);
+  EXPECT_EQ(look.textColour, 0u);
+  EXPECT_EQ(Replay_LowerCell(table, 1, 1, true).text, "rb2410");
+  const std::string log = install.read("system/error/formula.txt");
+  EXPECT_NE(log.find("<CTickreelDlg::CbRightNL>:nRow=1, nCol=3, vData.size=2, vData.at(0).size()=4"), std::string::npos)
+      << log;
+  // Outside the header's width or the table: empty, nothing logged.
+  EXPECT_EQ(Replay_LowerCell(table, 1, 4, true).text, "");
+  EXPECT_EQ(Replay_LowerCell(table, 2, 0, true).text, "");
+  const std::string after = install.read("system/error/formula.txt");
+  EXPECT_EQ(after, log);
+  File_SetLogFilePath("");
+}
+
+TEST(ReplayLists, TheCurveStartsAtTheReplayAndItsTipNamesValueAndTime) {
   const std::vector<MoneyPoint> points = {{0, 100}, {250.5, 200}};
   const std::vector<MoneyPoint> drawn = Replay_CurvePoints(points, 50);
   ASSERT_EQ(drawn.size(), 2u);
@@ -218,9 +277,49 @@ TEST(ReplayTables, TheCurveStartsAtTheReplayAndItsTipNamesValueAndTime) {
   moved[1].money = 251;
   EXPECT_FALSE(Replay_SameCurve(drawn, moved));
 
+  // The CSV: the header, then time and profit of each point, the first at
+  // the replay's start; the file is GBK.
+  EXPECT_EQ(Replay_CurveCsv(drawn), "时间,盈亏\n50.000000,0.000000\n200.000000,250.500000\n");
+  EXPECT_EQ(Replay_CurveCsv({}), "时间,盈亏\n");
+  suitetest::TempDir dir;
+  std::string error;
+  const std::string file = dir.path() + "/盈亏数据.csv";
+  ASSERT_TRUE(Replay_ExportCurve(file, drawn, error)) << error;
+  EXPECT_TRUE(error.empty());
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), Str_Utf8ToGbk("时间,盈亏\n") + "50.000000,0.000000\n200.000000,250.500000\n");
+  EXPECT_EQ(Str_GbkToUtf8(bytes.str().substr(0, 9)), "时间,盈亏");
+  ASSERT_TRUE(Replay_ExportCurve(file, {}, error));
+  EXPECT_EQ(std::filesystem::file_size(file), Str_Utf8ToGbk("时间,盈亏\n").size());
+
   const double at = static_cast<double>(Time_StringToTime("2025-03-03 09:30:05", 0)) + 0.7;
   EXPECT_EQ(Replay_CurveTip(1234.6, at), "数值 : 1235\n时间 : 2025-03-03 09:30:05");
   EXPECT_EQ(Replay_CurveTip(-20, at), "数值 : -20\n时间 : 2025-03-03 09:30:05");
+}
+
+TEST(ReplayLists, AnExportThatCannotWriteItsFileSaysWhyAndLeavesNothing) {
+  suitetest::TempDir dir;
+  const std::vector<MoneyPoint> points = {{10, 100}, {20, 200}};
+  std::string error;
+  // Below a plain file, and in a folder that is not there.
+  const std::string plain = dir.path() + "/plain";
+  std::ofstream(plain) << "x";
+  for (const std::string& path : {plain + "/盈亏数据.csv", dir.path() + "/no/such/盈亏数据.csv"}) {
+    EXPECT_FALSE(Replay_ExportCurve(path, points, error)) << path;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
+  }
+  // A folder without write permission (not for root, who may write anywhere).
+  const std::string locked = dir.path() + "/locked";
+  std::filesystem::create_directory(locked);
+  ::chmod(locked.c_str(), 0500);
+  if (::access(locked.c_str(), W_OK) != 0) {
+    EXPECT_FALSE(Replay_ExportCurve(locked + "/盈亏数据.csv", points, error));
+    EXPECT_NE(error.find(locked + "/盈亏数据.csv"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_empty(locked));
+  }
+  ::chmod(locked.c_str(), 0700);
 }
 
 }  // namespace

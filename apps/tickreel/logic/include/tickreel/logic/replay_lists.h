@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "notelist/note_rows.h"
+#include "tickreel/logic/replay_trade_report.h"
 #include "trading/money_curve.h"
 #include "trading/trade_window.h"
 
@@ -40,15 +41,17 @@ struct ReplayPaneSources {
   // Working orders, condition orders, strategy models, positions, fills.
   NoteListSources lists;
   std::function<AccountShowInfo()> account;
-  // The simulated account's profit curve (profit, time) in order.
+  // The simulated account's profit curve (profit, time) in order, and the
+  // count of the trading core's reported changes of it (the pane keeps the
+  // count it saw; the changed flag itself is the real-time profit window's).
   std::function<std::vector<MoneyPoint>()> moneyCurve;
-  // The trading core's curve-changed flag, cleared by the reading.
-  std::function<bool()> takeCurveChanged;
-  // The trade report's: the fills (newest first), a position's margin, a
-  // price difference in money.
+  std::function<std::uint64_t()> curveChanges;
+  // The trade report's: the fills (newest first, a whole copy taken under
+  // the core's lock), a number that moves with every change of them, and
+  // the contracts' margin and money per point.
   std::function<std::vector<TradeFillRecord>()> fills;
-  std::function<double(const std::string& code, double price, int lots)> margin;
-  std::function<double(const std::string& code, double value)> valueByUnit;
+  std::function<std::uint64_t()> fillsVersion;
+  ReplayReportContracts contracts;
   // The trading core and the strategy host.
   static ReplayPaneSources TradingCore();
 };
@@ -75,6 +78,17 @@ ReplayUpperTable Replay_UpperTable(const std::string& title, const NoteListSourc
 // (`table` stays as it is).
 bool Replay_LowerTable(const std::string& title, const NoteListSources& sources, ReplayTable& table);
 
+// How the upper list follows a new table: rebuilt (forced, or another row
+// count than the list shows: `shownRows` counts its header, 0 before the
+// first build) or the texts of `changed` (row, column) replaced in place, for
+// the rows and columns both the list and the table have.
+struct ReplayUpperUpdate {
+  bool rebuild = false;
+  std::vector<std::pair<int, int>> changed;
+};
+ReplayUpperUpdate Replay_PlanUpperUpdate(const ReplayTable& shown, int shownRows, int shownColumns,
+                                         const ReplayTable& next, bool force);
+
 // A cell of the lists: text and colours.
 struct ReplayCellLook {
   std::string text;
@@ -86,16 +100,34 @@ struct ReplayCellLook {
 ReplayCellLook Replay_UpperCell(const ReplayTable& table, int row, int column);
 // A cell of the lower list: as the upper's, column 0 of a data row its row
 // number; while "持仓" shows, 浮动盈亏 (9) and 持仓盈亏 (12) blue above 1e-8 and
-// red below -1e-8. A cell outside the table is empty.
+// red below -1e-8. A cell outside the table is empty; one inside the header's
+// width that its row does not hold is empty too, with a line in the default
+// log ("CTickreelDlg::CbRightNL": "nRow=%d, nCol=%d, vData.size=%d,
+// vData.at(0).size()=%d").
 ReplayCellLook Replay_LowerCell(const ReplayTable& table, int row, int column, bool positionsShown);
-// Column widths: the widest text (a character outside ASCII counts two) x
-// `charWidth` + 30, per column of row 0.
-std::vector<int> Replay_ColumnWidths(const ReplayTable& table, int charWidth);
+// Column widths, per column of row 0: the widest text of the column as
+// `textWidth` measures it (the list font's metrics, in pixels) + 30.
+std::vector<int> Replay_ColumnWidths(const ReplayTable& table, const std::function<int(const std::string&)>& textWidth);
 
 // The curve's points as drawn: the first one at the replay's start time
 // (`startTime` 0: before any replay, the points as they are).
 std::vector<MoneyPoint> Replay_CurvePoints(std::vector<MoneyPoint> points, double startTime);
 // The same points (count, every time and profit) as the ones drawn last.
 bool Replay_SameCurve(const std::vector<MoneyPoint>& a, const std::vector<MoneyPoint>& b);
+// The CSV text of the curve: "时间,盈亏\n", then "%lf,%lf\n" of each point's
+// time and profit (UTF-8; the file is GBK).
+std::string Replay_CurveCsv(const std::vector<MoneyPoint>& points);
+// Writes the CSV of `points` to `path` in GBK, whole or not at all (a file
+// beside it renamed into place; on failure nothing is left of it). False with
+// `error` naming the file and the cause.
+bool Replay_ExportCurve(const std::string& path, const std::vector<MoneyPoint>& points, std::string& error);
+// The export's save dialog: default name, extension and filter.
+inline constexpr const char* kReplayCurveFileName = "盈亏数据";
+inline constexpr const char* kReplayCurveFilter = "csv文档 (*.csv)";
+
+// The title of the strategy run window of a "策略运行" row (1-based): 策略名,
+// 合约, 周期 and 启动时间 joined by two blanks; empty for a row not in the table.
+std::string Replay_RunWindowTitle(const ReplayTable& policyTable, int row);
+
 // The curve's hover tip: "数值 : <value, no decimals>\n时间 : YYYY-MM-DD hh:mm:ss".
 std::string Replay_CurveTip(double value, double time);

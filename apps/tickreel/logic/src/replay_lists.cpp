@@ -1,13 +1,20 @@
-#include "replay_tables.h"
+#include "tickreel/logic/replay_lists.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <unordered_map>
 
+#include <cerrno>
+
+#include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "platform/fileio.h"
 #include "marketdata/contracts.h"
+#include "strategyhost/modallist.h"
 #include "trading/policy_trade.h"
 #include "trading/trade_record.h"
 #include "trading/trade_env.h"
@@ -31,18 +38,21 @@ const std::string& CellText(const ReplayTable& table, int row, int column) {
 ReplayPaneSources ReplayPaneSources::TradingCore() {
   ReplayPaneSources s;
   s.lists = NoteListSources::TradingCore();
+  // The replay's strategy models (the trading core is in history playback).
+  s.lists.models = Modal_GetAllDataForTickreel;
   s.account = [] {
     AccountShowInfo info;
     Trade_GetAccountShowInfo(info);
     return info;
   };
   s.moneyCurve = [] { return Trade_GetPolicyTrade().Money().Points(); };
-  s.takeCurveChanged = [] { return bRefreshMoneyCurve.exchange(false); };
+  s.curveChanges = [] { return bRefreshMoneyCurve.Changes(); };
   s.fills = [] { return Trade_GetTradeRecord().GetFills(); };
-  s.margin = [](const std::string& code, double price, int lots) {
+  s.fillsVersion = [] { return Trade_GetTradeRecord().FillsVersion(); };
+  s.contracts.margin = [](const std::string& code, double price, int lots) {
     return CFuturesInstrumentInfo::CalMargin(code, price, lots);
   };
-  s.valueByUnit = Trade_CalValueByUnit;
+  s.contracts.valueByUnit = Trade_CalValueByUnit;
   return s;
 }
 
@@ -56,14 +66,10 @@ ReplayFundRows Replay_FundRows(const std::string& title, const AccountShowInfo& 
             {"手续费", account.strCommission}};
   }
   if (title != kReplayTabReport) return {};
-  static const char* const kLabels[] = {
-      " 开始日期", " 结束日期", " 初始资金", " 最终净值", " 商品盈亏", " 手续费", " 交易天数",
-      " 交易次数", " 交易手数", " 总成交额", " 盈利笔数", " 亏损笔数", " 胜率", " 盈利金额",
-      " 亏损金额", " 盈亏比", " 均天盈亏", " 均笔盈亏", " 年收益率", " 总收益率", " 最大连续回测",
-      " 最大连续盈利", " 最大持仓手数", " 最大持仓比例", " 期间最大权益", " 期间最小权益"};
+  const std::vector<std::string>& labels = ReplayTradeReportLabels();
   ReplayFundRows rows;
-  for (std::size_t i = 0; i < std::size(kLabels); ++i)
-    rows.emplace_back(kLabels[i], i < report.size() ? report[i] : std::string());
+  for (std::size_t i = 0; i < labels.size(); ++i)
+    rows.emplace_back(labels[i], i < report.size() ? report[i] : std::string());
   rows[3].second = account.strDynamicEquity;
   rows[4].second = account.strTotalProfit;
   rows[5].second = account.strCommission;
@@ -140,6 +146,17 @@ bool Replay_LowerTable(const std::string& title, const NoteListSources& sources,
   return false;
 }
 
+ReplayUpperUpdate Replay_PlanUpperUpdate(const ReplayTable& shown, int shownRows, int shownColumns,
+                                         const ReplayTable& next, bool force) {
+  ReplayUpperUpdate plan;
+  plan.rebuild = force || shownRows != static_cast<int>(next.size());
+  if (plan.rebuild) return plan;
+  for (int r = 1; r < static_cast<int>(next.size()); ++r)
+    for (int j = 0; j < shownColumns && j < static_cast<int>(next[r].size()); ++j)
+      if (CellText(shown, r, j) != next[r][j]) plan.changed.emplace_back(r, j);
+  return plan;
+}
+
 ReplayCellLook Replay_UpperCell(const ReplayTable& table, int row, int column) {
   ReplayCellLook look;
   look.text = CellText(table, row, column);
@@ -164,7 +181,12 @@ ReplayCellLook Replay_LowerCell(const ReplayTable& table, int row, int column, b
     look.background = kReplayHeaderColour;
     return look;
   }
-  look.text = CellText(table, row, column);
+  if (column >= static_cast<int>(table[row].size())) {
+    Log_Default("CTickreelDlg::CbRightNL", "nRow=%d, nCol=%d, vData.size=%d, vData.at(0).size()=%d", row, column,
+                static_cast<int>(table.size()), static_cast<int>(header.size()));
+    return look;
+  }
+  look.text = table[row][column];
   if (look.text == "买") look.textColour = kReplayRed;
   else if (look.text == "卖") look.textColour = kReplayBlue;
   if (positionsShown && (column == 9 || column == 12)) {
@@ -174,8 +196,19 @@ ReplayCellLook Replay_LowerCell(const ReplayTable& table, int row, int column, b
   return look;
 }
 
-std::vector<int> Replay_ColumnWidths(const ReplayTable& table, int charWidth) {
-  return NoteRows::MeasureWidths(table, charWidth);
+std::vector<int> Replay_ColumnWidths(const ReplayTable& table,
+                                     const std::function<int(const std::string&)>& textWidth) {
+  std::vector<int> widths(table.empty() ? 0 : table[0].size(), 0);
+  if (!textWidth) return std::vector<int>(widths.size(), 30);
+  // Lists repeat their texts (codes, names, sides, states): each is measured once.
+  std::unordered_map<std::string_view, int> measured;
+  for (const auto& row : table)
+    for (std::size_t j = 0; j < row.size() && j < widths.size(); ++j) {
+      auto [at, fresh] = measured.try_emplace(row[j], 0);
+      if (fresh) at->second = textWidth(row[j]);
+      widths[j] = std::max(widths[j], at->second + 30);
+    }
+  return widths;
 }
 
 std::vector<MoneyPoint> Replay_CurvePoints(std::vector<MoneyPoint> points, double startTime) {
@@ -186,6 +219,31 @@ std::vector<MoneyPoint> Replay_CurvePoints(std::vector<MoneyPoint> points, doubl
 bool Replay_SameCurve(const std::vector<MoneyPoint>& a, const std::vector<MoneyPoint>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const MoneyPoint& x, const MoneyPoint& y) { return x.time == y.time && x.money == y.money; });
+}
+
+std::string Replay_CurveCsv(const std::vector<MoneyPoint>& points) {
+  std::string text = "时间,盈亏\n";
+  for (const MoneyPoint& p : points) text += Str_Format("%lf,%lf\n", p.time, p.money);
+  return text;
+}
+
+bool Replay_ExportCurve(const std::string& path, const std::vector<MoneyPoint>& points, std::string& error) {
+  error.clear();
+  if (plat::WriteFileAtomic(path, Str_Utf8ToGbk(Replay_CurveCsv(points)))) return true;
+  const int cause = errno;
+  std::remove(plat::TemporaryPathOf(path).c_str());
+  error = "无法写入文件 " + path + ": " + plat::ErrorText(cause);
+  return false;
+}
+
+std::string Replay_RunWindowTitle(const ReplayTable& policyTable, int row) {
+  if (row < 1 || row >= static_cast<int>(policyTable.size())) return {};
+  std::string title;
+  for (int column : {1, 2, 5, 17}) {
+    if (!title.empty()) title += "  ";
+    title += CellText(policyTable, row, column);
+  }
+  return title;
 }
 
 std::string Replay_CurveTip(double value, double time) {

@@ -1,0 +1,271 @@
+// The fund panel, the trade report, the lists and the profit curve after a
+// real replay: suitesrv serves mdgen's sample week, the sample MaCross module
+// trades rb2505 on one-minute bars in the window's replay at speed 100, and
+// the window's panes are read against the trading core and against the fills
+// paired by the test. Screenshots build/screenshots/tickreel/replay_fund.png,
+// replay_report.png and replay_lists.png.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../../../../framework/marketdata/tests/sample_week_fixture.h"
+#include "../src/compose.h"
+#include "candles_catalogue.h"
+#include "compose.h"
+#include "platform/fileio.h"
+#include "foundation/install.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "marketdata/tradingtime.h"
+#include "panels/model_run_dlg.h"
+#include "replay_panes.h"
+#include "scorecard/runmodules.h"
+#include "strategyhost/host.h"
+#include "strategyhost/modallist.h"
+#include "testing/gui_test.h"
+#include "tickreel/handletick.h"
+#include "tickreel_dlg.h"
+#include "trading/compose.h"
+#include "trading/trade_init.h"
+#include "trading/order_entry.h"
+#include "trading/trade_env.h"
+#include "trading/trade_record.h"
+#include "trading/trade_sim.h"
+#include "trading/trade_window.h"
+#include "ui/prompt.h"
+#include "workspace/custom_graph.h"
+#include "workspace/page_window.h"
+
+namespace {
+
+std::string PortOf(const std::string& address) { return address.substr(address.find(':') + 1); }
+
+// The fills paired as the test reads the report's rule: a close takes the
+// opens of its contract and opposite kind before it, oldest first; an open's
+// fee counts once used up.
+struct Paired {
+  double gross = 0;
+  double fees = 0;
+  int closes = 0;
+};
+Paired PairFills(const std::vector<TradeFillRecord>& newestFirst) {
+  struct Open {
+    double price;
+    int lots;
+    double fee;
+  };
+  std::map<std::pair<int, std::string>, std::deque<Open>> opens;
+  Paired p;
+  for (auto it = newestFirst.rbegin(); it != newestFirst.rend(); ++it) {
+    const double price = std::atof(it->price.c_str());
+    const double fee = std::atof(it->dCommision.c_str());
+    if (it->nDirection == 1 || it->nDirection == 3) {
+      opens[{it->nDirection, it->strCode}].push_back({price, it->nTradedVol, fee});
+      continue;
+    }
+    if (it->nDirection != 2 && it->nDirection != 4) continue;
+    std::deque<Open>& q = opens[{it->nDirection == 4 ? 3 : 1, it->strCode}];
+    double points = 0;
+    for (int v = it->nTradedVol; v > 0 && !q.empty();) {
+      const int n = std::min(v, q.front().lots);
+      points += (price - q.front().price) * n;
+      v -= n;
+      if ((q.front().lots -= n) == 0) {
+        p.fees += q.front().fee;
+        q.pop_front();
+      }
+    }
+    p.gross += points * 10 * (it->nDirection == 2 ? -1 : 1);  // rb: 10 yuan a point
+    p.fees += fee;
+    ++p.closes;
+  }
+  return p;
+}
+
+class ReplayPanels : public SampleWeekTest {
+ protected:
+  void SetUp() override {
+    SampleWeekTest::SetUp();
+    if (HasFatalFailure()) return;
+    SetToday(2025, 3, 7);
+    // The data servers of the installation: history and ticks from suitesrv.
+    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", PortOf(serverAddress));
+    File_SetTickServer("127.0.0.1", PortOf(tickAddress));
+    CFuturesInstrumentInfo::Goods_Data_Init();
+    TradingTimeRule_Release();
+    TradingTimeRule_Init();
+    g_pInstrumentClass->ReadInstrumentConfigSim();
+    CFuturesInstrumentInfo::SetUserId("u1", "", "", 0, "");
+    // The trading core and the strategy host as the program has them.
+    Trade_ComposeDefaults();
+    Trade_Init();
+    Pm_Init("main", nullptr);
+    ComposeReplay(engine);
+    TradeSetEnv(ENV_HIS_SIM);
+    Trade_ResetPlaybackTrading(1000000);
+    // MaCross on rb2505, one-minute bars, fully automatic.
+    ASSERT_EQ(modules.Open("panels"), "");
+    std::string name, display;
+    ASSERT_EQ(modules.Prepare(BuiltModule(), name, display), "");
+    AutoTradeParam p;
+    p.strCode = "rb2505";
+    p.strCodeName = "螺纹钢";
+    p.strPolicyModel = name;
+    p.hrType = HIS_DATA;
+    p.nCycle = 1;
+    p.emCycleType = 60;
+    p.emTradeMode = 1;
+    modelIndex = Modal_CreatModal(p);
+    ASSERT_GE(modelIndex, 0);
+  }
+  void TearDown() override {
+    engine.Stop();
+    dlg.reset();
+    Modal_Release();
+    ReleaseReplay();
+    modules.Close();
+    TradingTimeRule_Release();
+    SampleWeekTest::TearDown();
+  }
+  void Open() {
+    auto catalogue = CandlesOnlyCatalogue;
+    dlg = std::make_unique<CTickreelDlg>("u1", Tickreel_WindowServices(engine, catalogue));
+    dlg->resize(1280, 800);
+    dlg->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
+    auto* page = dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
+    page->FocusedGraph()->ChangeContract("rb2505");
+  }
+  template <class T>
+  T* PaneAs(ReplayPane pane) const {
+    return dynamic_cast<T*>(dlg->Pane(pane));
+  }
+  void ReplayTheWeek() {
+    static_cast<QDateEdit*>(dlg->Control(IDC_DATE_BEGIN))->setDate(QDate(2025, 3, 3));
+    static_cast<QDateEdit*>(dlg->Control(IDC_DATE_END))->setDate(QDate(2025, 3, 7));
+    static_cast<QSlider*>(dlg->Control(IDC_SLIDER_SPEED))->setValue(100);
+    QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_START)), Qt::LeftButton);
+    ASSERT_TRUE(engine.IsRunning() || !Trade_GetTradeRecord().GetFills().empty()) << answers->messageBoxes.size();
+    // The export waits while the replay runs.
+    EXPECT_FALSE(dlg->Control(IDC_BTN_EXPORT)->isEnabled());
+    ASSERT_TRUE(suitetest::WaitForGui([&] { return !engine.IsRunning(); }, 120000));
+    QTest::qWait(100);
+    for (const int timer : {1501, 1502, 1504, 1505}) dlg->OnTimer(timer);
+  }
+
+  std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer answering{answers};
+  // The process's engine: order entry prices orders at its last ticks.
+  CHandleTickClass& engine = CHandleTickClass::Instance();
+  RunModules modules;
+  int modelIndex = -1;
+  std::unique_ptr<CTickreelDlg> dlg;
+};
+
+TEST_F(ReplayPanels, AfterAReplayThePanesAgreeWithTheTradingCoreAndTheFills) {
+  Open();
+  ReplayTheWeek();
+  const std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+  ASSERT_GE(fills.size(), 2u) << install.read("system/error/formula.txt");
+  AccountShowInfo account;
+  Trade_GetAccountShowInfo(account);
+
+  // 资金信息: the account's nine texts, as the trading core has them.
+  auto* fund = PaneAs<CReplayFundPanel>(kPaneFund);
+  ASSERT_NE(fund, nullptr);
+  fund->ActivateTab(kReplayTabFund);
+  CGridCtrl* grid = fund->Grid();
+  ASSERT_EQ(grid->rowCount(), 9);
+  EXPECT_EQ(grid->item(1, 1)->text().toStdString(), account.strDynamicEquity);
+  EXPECT_EQ(grid->item(4, 1)->text().toStdString(), account.strCloseProfit);
+  EXPECT_EQ(grid->item(8, 1)->text().toStdString(), account.strCommission);
+  QTest::qWait(100);
+  suitetest::SaveScreenshotIn("tickreel", "replay_fund", *dlg);
+
+  // 交易报告: 最终净值 the account's; the report's own net the fills' closed
+  // results less their fees as the test pairs them.
+  fund->ActivateTab(kReplayTabReport);
+  ASSERT_EQ(grid->rowCount(), 26);
+  EXPECT_EQ(grid->item(3, 1)->text().toStdString(), account.strDynamicEquity);
+  const Paired paired = PairFills(fills);
+  ASSERT_GE(paired.closes, 1);
+  const auto days = dlg->ReplayDays();
+  const std::vector<std::string> report = fund->Report().Texts(days.first, days.second);
+  EXPECT_EQ(report[3], Str_Format("%.2f RMB", 1000000 + paired.gross - paired.fees));
+  EXPECT_EQ(report[4], Str_Format("%.2f RMB", paired.gross));
+  EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("2025-03-03"));
+  EXPECT_EQ(grid->item(1, 1)->text(), QStringLiteral("2025-03-07"));
+  EXPECT_EQ(fund->Report().Taken(), fills.size());
+  QTest::qWait(100);
+  suitetest::SaveScreenshotIn("tickreel", "replay_report", *dlg);
+
+  // The curve: the seed point at the replay's start, then one point per close.
+  auto* curve = PaneAs<CReplayProfitCurve>(kPaneCurve);
+  ASSERT_NE(curve, nullptr);
+  ASSERT_FALSE(curve->Drawn().empty());
+  EXPECT_EQ(curve->Drawn().front().time, dlg->ReplayStartTime());
+  EXPECT_EQ(curve->Drawn().size(), static_cast<std::size_t>(paired.closes) + 1);
+
+  // The strategy row, double-clicked twice: one run window, titled by the row.
+  auto* upper = PaneAs<CReplayUpperList>(kPaneUpperList);
+  ASSERT_NE(upper, nullptr);
+  upper->ActivateTab(kReplayTabPolicy);
+  ASSERT_EQ(upper->List()->rowCount(), 1);
+  for (int click = 0; click < 2; ++click) {
+    QTableWidget* list = upper->List();
+    const QRect cell = list->visualItemRect(list->item(0, 1));
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    QApplication::processEvents();
+  }
+  EXPECT_EQ(upper->RunWindowCount(), 1u);
+  const QList<CModelRunDlg*> runs = dlg->findChildren<CModelRunDlg*>();
+  ASSERT_EQ(runs.size(), 1);
+  const ReplayTable& rows = upper->Table().rows;
+  EXPECT_EQ(runs[0]->windowTitle().toStdString(), rows[1][1] + "  " + rows[1][2] + "  " + rows[1][5] + "  " + rows[1][17]);
+  runs[0]->hide();
+
+  // The lower list on 成交记录: every fill, newest first.
+  auto* lower = PaneAs<CReplayLowerList>(kPaneLowerList);
+  ASSERT_NE(lower, nullptr);
+  lower->ActivateTab(kReplayTabTrade);
+  EXPECT_EQ(lower->List()->model()->rowCount(), static_cast<int>(fills.size()));
+  upper->ActivateTab(kReplayTabEntrust);
+  lower->ActivateTab(kReplayTabPosition);
+  QTest::qWait(100);
+  suitetest::SaveScreenshotIn("tickreel", "replay_lists", *dlg);
+
+  // The export after the run: the points as CSV, the success box; below a
+  // plain file it cannot write: the error, no success box.
+  suitetest::TempDir out;
+  const std::string file = out.path() + "/盈亏数据.csv";
+  Prompt_QueueFileAnswer(file);
+  ASSERT_TRUE(dlg->Control(IDC_BTN_EXPORT)->isEnabled());
+  QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_EXPORT)), Qt::LeftButton);
+  ASSERT_FALSE(answers->messageBoxes.empty());
+  EXPECT_EQ(answers->messageBoxes.back().text, "盈亏数据出成功");
+  const std::string csv = Str_GbkToUtf8(plat::ReadWholeFile(file).value_or(""));
+  EXPECT_EQ(Lines(csv).size(), curve->Drawn().size() + 1);
+  EXPECT_EQ(Lines(csv)[0], "时间,盈亏");
+  EXPECT_EQ(Lines(csv)[1], Str_Format("%lf,%lf", dlg->ReplayStartTime(), curve->Drawn().front().money));
+  std::ofstream(out.path() + "/plain") << "x";
+  Prompt_QueueFileAnswer(out.path() + "/plain/盈亏数据.csv");
+  const std::size_t boxes = answers->messageBoxes.size();
+  QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_EXPORT)), Qt::LeftButton);
+  ASSERT_EQ(answers->messageBoxes.size(), boxes + 1);
+  EXPECT_NE(answers->messageBoxes.back().text.find("/plain/盈亏数据.csv"), std::string::npos);
+  EXPECT_NE(answers->messageBoxes.back().text, "盈亏数据出成功");
+}
+
+}  // namespace
