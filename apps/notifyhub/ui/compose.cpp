@@ -1,0 +1,76 @@
+#include "compose.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+#include "foundation/install.h"
+#include "foundation/netcheck.h"
+#include "foundation/programs.h"
+#include "settings/messagecentre.h"
+#include "settings/startup.h"
+#include "trading/branding.h"
+
+namespace {
+
+// The desktop's tray, when there is one.
+class QtTray : public NotifyTray {
+ public:
+  QtTray(QWidget& owner, const std::string& tip, std::function<void(int)> onCommand)
+      : m_icon(owner.windowIcon(), &owner), m_menu(&owner) {
+    m_icon.setToolTip(QString::fromStdString(tip).left(127));
+    QObject::connect(m_menu.addAction("显示/隐藏"), &QAction::triggered, &owner, [onCommand] { onCommand(kTrayShowHide); });
+    QAction* noPopup = m_menu.addAction("不弹出消息框");
+    noPopup->setCheckable(true);
+    QObject::connect(noPopup, &QAction::triggered, &owner, [onCommand] { onCommand(kTrayNoPopup); });
+    QObject::connect(m_menu.addAction("退出"), &QAction::triggered, &owner, [onCommand] { onCommand(kTrayQuit); });
+    m_icon.setContextMenu(&m_menu);
+    QObject::connect(&m_icon, &QSystemTrayIcon::activated, &owner, [onCommand](QSystemTrayIcon::ActivationReason why) {
+      if (why == QSystemTrayIcon::DoubleClick) onCommand(kTrayDoubleClick);
+    });
+    m_shown = owner.windowIcon();
+    m_icon.show();
+  }
+  void SetVisible(bool iconShown) override { m_icon.setIcon(iconShown ? m_shown : QIcon()); }
+  void Delete() override { m_icon.hide(); }
+
+ private:
+  QSystemTrayIcon m_icon;
+  QMenu m_menu;
+  QIcon m_shown;
+};
+
+}  // namespace
+
+std::string Notifyhub_InstanceName() { return std::string("Notifyhub") + (Sys_IsSpProgram() ? "_Sp" : ""); }
+
+NotifyhubServices Notifyhub_Compose() {
+  NotifyhubServices s;
+  s.title = Sys_MessageCentreTitle(Trade_GetSysData().strSoftName);
+  s.iconPath = File_GetInstallDir() + "res/custom/custom.ico";
+  s.businessHost = [] {
+    std::string host;
+    int port = 0;
+    File_GetSeverValue(host, port, SERVER_BUSINESS);
+    return host.empty() || port <= 0 || port == 80 ? host : host + ":" + std::to_string(port);
+  };
+  s.probe = [](const std::string& host) {
+    PingClass ping;
+    std::string name = host.substr(0, host.find(':'));
+    if (name.rfind("http://", 0) == 0) name = name.substr(7);
+    return ping.Ping(name) >= 0;
+  };
+  s.popupSetting = [] { return MsgCentre_IsPopupOn(); };
+  s.openUrl = [](const std::string& url) {
+    if (Notifyhub_IsWebLink(url)) QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  };
+  s.makeTray = [](QWidget& owner, const std::string& tip,
+                  std::function<void(int)> onCommand) -> std::unique_ptr<NotifyTray> {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
+    return std::make_unique<QtTray>(owner, tip, std::move(onCommand));
+  };
+  s.debugMenu = StartupOptions::GetInstance().m_bOpenTestMsgController2;
+  return s;
+}

@@ -1,0 +1,93 @@
+// notifyhub: the message centre in the tray. `notifyhub` (no argument; our
+// options --dir, --screenshot FILE, --help). One instance per edition: a second
+// start brings the first's window forward and ends. The terminal names its
+// user and asks it to close on the per-user socket under the window's title.
+#include <QApplication>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "compose.h"
+#include "foundation/crash.h"
+#include "foundation/foundation.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/program_instance.h"
+#include "foundation/programs.h"
+#include "foundation/text.h"
+#include "platform/cli.h"
+#include "platform/ipc.h"
+#include "ui/program_main.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+int main(int argc, char** argv) {
+  CLI::App app{"The message centre: keeps the suite's messages, lists them in two tabs, pops important ones up\n"
+               "and lives in the tray. Without a display (DISPLAY and WAYLAND_DISPLAY unset) it runs off screen.",
+               "notifyhub"};
+  plat::SetUpCommandLine(app);
+  std::string dir;
+  app.add_option("--dir", dir, "the installation (default: the program's folder)")->type_name("DIR");
+  std::string screenshot;
+  app.add_option("--screenshot", screenshot, "write a picture of the window once shown, then end")->type_name("FILE");
+  app.footer("Exit status: 0 after the program ended, or when the edition's message centre runs already (its\n"
+             "window comes forward); 1 a picture that could not be written; 2 misuse.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
+
+  Error_InitCrashHandler(kNotifyhubCrashModule);
+  Sys_InitProcess();
+  ProgramInstance instance(Notifyhub_InstanceName(), "");
+  const std::string log = File_GetInstallDir() + kNotifyhubLogFile;
+  const UiProgram qt(argv[0], "notifyhub", true);
+  NotifyhubServices services = Notifyhub_Compose();
+  if (!instance.First()) {
+    plat::IpcSend(services.title, kProgramRaiseCode, "");
+    return 0;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(File_GetInstallDir() + "system/error", ec);
+  File_ResetDebugLog(log.c_str());
+  File_SetLogFilePath(kNotifyhubLogFile);
+  Log_Default("CNotifyhubApp::InitInstance", "消息中心启动\r\n");
+  File_Init(nullptr);  // the server table: the business host of the probe and the notice links
+
+  MsgDb_Open("");
+  CNotifyhubDlg window(services);
+  std::string error;
+  auto listener = plat::IpcListener::Listen(services.title, error);
+  if (listener)
+    Log_Default("CNotifyhubApp::InitInstance", "接收终端的消息：%s\r\n", services.title.c_str());
+  else
+    Log_Default("CNotifyhubApp::InitInstance", "无法接收终端的消息：%s %s\r\n", services.title.c_str(), error.c_str());
+  std::atomic<bool> listening{listener != nullptr};
+  std::thread notices([&] {
+    while (listening) {
+      const auto notice = listener->Receive(std::chrono::milliseconds(200));
+      if (!notice) continue;
+      if (notice->code == kMsgCenterUserNotice) window.OnUserNotice(Str_GbkToUtf8(notice->bytes));
+      if (notice->code == kMsgCenterCloseRequest) window.RequestQuit();
+      if (notice->code == kProgramRaiseCode) window.ShowOnTop();
+    }
+  });
+  window.show();
+  bool pictureFailed = false;
+  if (!screenshot.empty()) {
+    QTimer::singleShot(300, &window, [&] {
+      pictureFailed = !window.grab().save(QString::fromStdString(screenshot));
+      window.RequestQuit();
+    });
+  }
+  window.exec();
+  listening = false;
+  notices.join();
+  if (pictureFailed) {
+    plat::PrintError(app, "could not write the picture " + screenshot);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,113 @@
+// The message centre's window: the system and server message lists in two
+// tabs, the unread counter, "自动刷新消息" and "清除记录"; a tray icon with its
+// menu; the popup. Workers (the store's poller, the network watcher, the
+// notice socket) reach it only through queued calls on its thread.
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "msg_window.h"
+#include "notifyhub/logic/notifyhub_logic.h"
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+// The tray entry, behind an interface (no tray off screen).
+class NotifyTray {
+ public:
+  virtual ~NotifyTray() = default;
+  virtual void SetVisible(bool iconShown) = 0;
+  virtual void Delete() = 0;
+};
+
+struct NotifyhubServices {
+  std::string title;     // "<soft name>信息中心-内盘" / "-外盘"
+  std::string iconPath;  // res/custom/custom.ico (none when missing)
+  std::function<std::string()> businessHost;
+  std::function<bool(const std::string& host)> probe;  // one echo, 5 s
+  std::function<bool()> popupSetting;                  // the settings centre's "key_msg_popup"
+  std::function<void(const std::string& url)> openUrl;
+  // The tray entry; the menu's actions and the double click call back.
+  std::function<std::unique_ptr<NotifyTray>(QWidget& owner, const std::string& tip,
+                                            std::function<void(int command)> onCommand)>
+      makeTray;
+  bool debugMenu = false;   // "OpenTestMsgController2" of DebugSettings.json
+  bool startWorkers = true;  // the poller and the network watcher (tests drive them)
+};
+
+inline constexpr int kTrayShowHide = 32774;
+inline constexpr int kTrayNoPopup = 32793;
+inline constexpr int kTrayQuit = 32776;
+inline constexpr int kTrayDoubleClick = -1;
+
+class CNotifyhubDlg : public QDialog {
+ public:
+  explicit CNotifyhubDlg(NotifyhubServices services, QWidget* parent = nullptr);
+  ~CNotifyhubDlg() override;
+
+  // The terminal's notices (any thread): a user id, a close request, a raise.
+  void OnUserNotice(const std::string& userId);
+  void RequestQuit();
+  void ShowOnTop();
+  // A text message "title#content#link" (any thread).
+  void OnTextMessage(const std::string& text);
+  // One second's take of the queue (timer 2; tests call it).
+  void TakeQueued();
+  void OnTrayCommand(int command);
+
+  MessageQueue& Queue() { return m_queue; }
+  QTableWidget* SystemList() const { return m_system; }
+  QTableWidget* ServerList() const { return m_server; }
+  CMsgWindow* Popup() const { return m_popup; }
+  bool NoPopups() const { return m_noPopups; }
+  bool Flashing() const { return m_flashing; }
+  std::set<std::string> Users() const { return m_users.Copy(); }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void FillAtStart();
+  void LayOutBottomRow();
+  void AddSystemRowTop(const MessageRow& row);
+  void ShowMessagePopup(const MessageRecord& record);
+  void ShowMsgWindow(const PopupTexts& texts, bool restart);
+  void StartFlashing();
+  void StartWorkers();
+
+  NotifyhubServices m_services;
+  MessageQueue m_queue;
+  NoticeMap m_notices;
+  UserSet m_users;
+  QTabWidget* m_tabs = nullptr;
+  QTableWidget* m_system = nullptr;
+  QTableWidget* m_server = nullptr;
+  QLabel* m_unreadLabel = nullptr;
+  QLabel* m_unread = nullptr;
+  QCheckBox* m_autoRefresh = nullptr;
+  QPushButton* m_clear = nullptr;
+  QTimer* m_takeTimer = nullptr;
+  QTimer* m_flashTimer = nullptr;
+  QPointer<CMsgWindow> m_popup;
+  std::unique_ptr<NotifyTray> m_tray;
+  bool m_noPopups = false;
+  bool m_flashing = false;
+  bool m_flashShown = true;
+  bool m_quitting = false;
+  std::atomic<bool> m_running{true};
+  std::thread m_poller;
+  std::thread m_watcher;
+};

@@ -1,0 +1,71 @@
+// Real notifyhub programs off screen in a throw-away installation with a
+// runtime folder of the test's own: one per edition, a second start ends and
+// leaves the first, both editions side by side, a close request ends it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "platform/ipc.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct NotifyhubInstance : ::testing::Test {
+  suitetest::TempDir root;
+  fs::path install = fs::path(root.path()) / "suite";
+  std::optional<suitetest::PrivateRuntimeDir> runtime;
+  void SetUp() override {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    fs::create_directories(install / "config");
+    fs::create_directories(install / "system/error");
+    // The program copied under both edition names (its folder is its
+    // installation), the libraries it loads beside it.
+    for (const char* name : {"notifyhub", "notifyhub_Sp"})
+      fs::copy_file(suitetest::BuiltSuiteDir() + "/notifyhub", install / name);
+    for (const auto& e : fs::directory_iterator(suitetest::BuiltSuiteDir()))
+      if (e.path().filename().string().find(".so") != std::string::npos)
+        fs::create_symlink(e.path(), install / e.path().filename());
+    runtime.emplace(root.path());
+  }
+  std::string Shared() const { return runtime->path() + "/suite"; }
+  // The brand's soft name (the default brand: no config/sysdata.json) +
+  // "信息中心" + the edition: the socket's name, the terminal's too.
+  static std::string Title(const std::string& edition) { return "Quarrix量化信息中心-" + edition; }
+  bool Listening(const std::string& edition) {
+    return suitetest::WaitUntil([&] { return fs::exists(plat::IpcSocketPath(Shared(), Title(edition))); }, 20s);
+  }
+  pid_t Start(const char* program) {
+    const plat::SpawnResult s = plat::StartProcess((install / program).string(), {});
+    EXPECT_TRUE(s.ok());
+    return s.pid;
+  }
+};
+
+TEST_F(NotifyhubInstance, OnePerEditionAndACloseRequestEndsIt) {
+  const pid_t first = Start("notifyhub");
+  ASSERT_TRUE(Listening("内盘"));
+  const plat::ProgramRun second = plat::RunProgramCaptured((install / "notifyhub").string(), {});
+  EXPECT_EQ(second.status, 0) << second.err;
+  EXPECT_FALSE(plat::WaitProcess(first, 500ms).has_value()) << "the first one stays";
+
+  const pid_t foreign = Start("notifyhub_Sp");
+  EXPECT_TRUE(Listening("外盘")) << "the other edition runs beside it";
+
+  const std::string name = Title("内盘");
+  EXPECT_TRUE(plat::IpcSend(name, 0, "u1001"));
+  EXPECT_TRUE(plat::IpcSend(name, 1, ""));
+  EXPECT_EQ(plat::WaitProcess(first, 10s), 0) << "a close request ends it";
+  EXPECT_TRUE(plat::IpcSend(Title("外盘"), 1, ""));
+  EXPECT_EQ(plat::WaitProcess(foreign, 10s), 0);
+  std::error_code ec;
+  EXPECT_TRUE(fs::exists(install / "system/error/notify_hub.db", ec));
+}
+
+}  // namespace
