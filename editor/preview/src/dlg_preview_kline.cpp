@@ -63,6 +63,18 @@ std::int64_t DaySeconds(const QDate& d) {
 }
 QDate DateOf(std::int64_t t) { return QDate::fromString(Q(Time_TimeToString(t, 1)), "yyyy-MM-dd"); }
 
+// An indicator the preview added carries the catalogue's display name of its
+// indicator name (the name itself when the catalogue has none).
+void NameAfterCatalogue(IndicatorInfo& info, const std::string& name, const std::vector<IndicatorEntry>& catalogue) {
+  const std::string display = [&] {
+    for (const IndicatorEntry& g : catalogue)
+      for (const IndicatorFileInfo& e : g.list)
+        if (e.name == name) return e.displayName;
+    return name;
+  }();
+  std::snprintf(info.chName, sizeof info.chName, "%s", display.c_str());
+}
+
 }  // namespace
 
 CDlgPreViewKline::CDlgPreViewKline(PreviewServices services, QWidget* parent)
@@ -229,8 +241,10 @@ void CDlgPreViewKline::OnInitDialog() {
   ShowTestSettings();
   // The indicators the user keeps on the preview, added to the runner again.
   if (m_services.previewIndicators && Evaluation_RunnerCount() > 0) {
+    const std::vector<IndicatorEntry> catalogue = Catalogue();
     for (const std::string& name : m_services.previewIndicators()) {
       if (IndicatorInfo* info = Evaluation_AddIndicator(name)) {
+        NameAfterCatalogue(*info, name, catalogue);
         m_added.push_back(name);
         for (CQRXStockGraphCtrl* c : m_charts) c->m_graph.AddKlineIndicator(info, m_settings->Request().strCode);
       }
@@ -291,12 +305,15 @@ void CDlgPreViewKline::CreateResultTabs() {
   plot.marginBottom = 30;
   m_tabs->addTab(m_curve, ResultTabs::kTabs[1]);
   // The four list tabs share one grid: it moves to the page shown.
-  m_list = new ResultListView(m_results, m_tabs);
-  SetControlId(*m_list, IDC_LIST);
   for (std::size_t t = 2; t < ResultTabs::kTabs.size(); ++t) {
     auto* page = new QWidget(m_tabs);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
+    if (!m_list) {
+      m_list = new ResultListView(m_results, page);
+      SetControlId(*m_list, IDC_LIST);
+      layout->addWidget(m_list);
+    }
     m_tabs->addTab(page, ResultTabs::kTabs[t]);
   }
   m_tabs->setCurrentIndex(1);
@@ -761,6 +778,7 @@ void CDlgPreViewKline::OnCommand(int id) {
     if (!entry) return;
     if (Evaluation_RunnerCount() > 0)
       if (IndicatorInfo* info = Evaluation_AddIndicator(entry->name)) {
+        NameAfterCatalogue(*info, entry->name, catalogue);
         Preview_ApplyIndicatorStyles(*info);
         m_added.push_back(entry->name);
       }
@@ -771,7 +789,8 @@ void CDlgPreViewKline::OnCommand(int id) {
   const IndicatorInfo* selected = SelectedIndicator();
   if (!selected || m_charts.empty()) return;
   CQRXStockGraphCtrl* chart = m_charts.front();
-  const std::string name = selected->name;
+  // The chart knows an added indicator by its catalogue display name.
+  const std::string name = selected->chName[0] ? selected->chName : selected->name;
   // Either command takes the indicator off the kept list: one whose
   // parameters changed is not put back when the preview opens again.
   PreviewIndicatorList_Update(1, name, Catalogue());
