@@ -153,7 +153,8 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   ChooseTab("成交记录");
   EXPECT_EQ(dlg->ListGrid()->model()->rowCount(), 0);
   EXPECT_EQ(dlg->ListGrid()->model()->columnCount(), 11);
-  ChooseTab("评测概览");
+  // The run ends while "交易记录" is shown: the new report's rows appear at once.
+  ChooseTab("交易记录");
   QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
   ASSERT_TRUE(dlg->Run().Running());
@@ -180,6 +181,9 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   EXPECT_FALSE(dlg->TimerActive());
   EXPECT_EQ(bar->value(), 0);
   EXPECT_TRUE(dlg->EndNote().empty()) << dlg->EndNote();
+  EXPECT_EQ(dlg->ListGrid()->model()->rowCount(), static_cast<int>(EvaluationReport::Instance().Record().closedTrades.size()));
+  EXPECT_GT(dlg->ListGrid()->model()->rowCount(), 0);
+  ChooseTab("评测概览");
 
   // The summary is the report library's for the same trades.
   const EvaluationResult expected = Expected(1000000);
