@@ -36,19 +36,7 @@ CKlineGraph::CKlineGraph(QWidget* parent, std::string code)
   m_chart = new CQRXStockGraphCtrl(this, setup);
   m_chart->setObjectName("StockGraph");
   SetControlId(*m_chart, kChartId);
-  ChartInstrument& instr = m_chart->m_graph.m_instr;
-  instr.contractCode = m_strCode;
-  InstrumentDetailInfo detail;
-  if (CFuturesInstrumentInfo::GetCodeInfo(m_strCode, detail)) {
-    instr.contractName = detail.strInstrumentNameCh;
-    instr.marketCode = detail.strExchangeCode;
-    instr.marketName = detail.strExchangeName;
-    instr.nDot = detail.nReserveNum;
-    instr.unitChange = detail.dMinChange;
-    instr.detail = detail;
-  }
-  m_chart->m_graph.m_nCycleValue = m_nCycle;
-  m_chart->m_graph.m_nCycleUnit = m_nCycleUnit;
+  Preview_BindChart(*m_chart, m_strCode, m_nCycle, m_nCycleUnit);
   m_chart->installEventFilter(this);
   m_chart->setGeometry(rect());
   m_chart->show();
@@ -215,6 +203,22 @@ void CModifyIndexParamDlg::OnOK() {
   }
   m_table = std::move(table);
   accept();
+}
+
+void Preview_BindChart(CQRXStockGraphCtrl& chart, const std::string& code, int cycleCount, int cycleUnit) {
+  ChartInstrument& instr = chart.m_graph.m_instr;
+  instr.contractCode = code;
+  InstrumentDetailInfo detail;
+  if (CFuturesInstrumentInfo::GetCodeInfo(code, detail)) {
+    instr.contractName = detail.strInstrumentNameCh;
+    instr.marketCode = detail.strExchangeCode;
+    instr.marketName = detail.strExchangeName;
+    instr.nDot = detail.nReserveNum;
+    instr.unitChange = detail.dMinChange;
+    instr.detail = detail;
+  }
+  chart.m_graph.m_nCycleValue = cycleCount;
+  chart.m_graph.m_nCycleUnit = cycleUnit;
 }
 
 CModifyIndexParamDlg::Table Preview_ParamTable(const IndicatorInfo& info) {

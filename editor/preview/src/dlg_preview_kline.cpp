@@ -678,22 +678,10 @@ void CDlgPreViewKline::RefreshAfterEvaluation() {
   for (IndicatorInfo* ind : info.indicatorList)
     if (ind && ind->numShowRect != 0) ind->numShowRect = ++sub;
   const std::string& code = m_runInfo.contractCode;
-  InstrumentDetailInfo detail;
-  const bool known = CFuturesInstrumentInfo::GetCodeInfo(code, detail);
   for (CQRXStockGraphCtrl* c : m_charts) {
     c->ResetPlayCursor();
+    Preview_BindChart(*c, code, m_runInfo.cycleCount, m_runInfo.cycleUnit);
     ChartInstrument& instr = c->m_graph.m_instr;
-    instr.contractCode = code;
-    if (known) {
-      instr.contractName = detail.strInstrumentNameCh;
-      instr.marketCode = detail.strExchangeCode;
-      instr.marketName = detail.strExchangeName;
-      instr.nDot = detail.nReserveNum;
-      instr.unitChange = detail.dMinChange;
-      instr.detail = detail;
-    }
-    c->m_graph.m_nCycleValue = m_runInfo.cycleCount;
-    c->m_graph.m_nCycleUnit = m_runInfo.cycleUnit;
     instr.arryIndicator.clear();
     c->SetChiefIndicator(info.klineIndicatorInfo, code);
     c->SetChiefIndicator(info.indicatorInfo, code);

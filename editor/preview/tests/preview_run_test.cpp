@@ -10,6 +10,7 @@
 #include "reports/evaluation_report.h"
 #include "reports/probability.h"
 #include "testing/suite_test.h"
+#include "catalogue_fixture.h"
 
 namespace {
 
@@ -293,46 +294,31 @@ TEST(ResultRows, CellColoursHeaderAndWidths) {
 
 // --- PreviewIndicators ---
 
-IndicatorFileInfo Entry(const char* name, const char* displayName) {
-  IndicatorFileInfo e;
-  e.name = name;
-  e.displayName = displayName;
-  return e;
-}
-
-std::vector<IndicatorEntry> Catalogue() {
-  std::vector<IndicatorEntry> c(3);
-  c[0].name = "下载的策略";
-  c[0].list = {Entry("DL", "下载一")};
-  c[1].name = "自编的策略";
-  c[1].list = {Entry("MY", "自编一")};
-  c[2].name = "趋势指标（主图）";
-  c[2].list = {Entry("MA", "均线"), Entry("BOLL", "布林线")};
-  return c;
-}
+using previewtest::Catalogue;
+using previewtest::Entry;
 
 TEST(PreviewIndicators, TheKeptListAddsRemovesByCatalogueName) {
   suitetest::TempInstallDir install;
   const auto catalogue = Catalogue();
-  ASSERT_TRUE(PreviewIndicatorList_Update(0, "MA", catalogue));
-  ASSERT_TRUE(PreviewIndicatorList_Update(0, "BOLL", catalogue));
-  ASSERT_TRUE(PreviewIndicatorList_Update(0, "MA", catalogue));
-  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"MA", "BOLL", "MA"}));
+  ASSERT_TRUE(PreviewIndicatorList_Update(0, "MA2", catalogue));
+  ASSERT_TRUE(PreviewIndicatorList_Update(0, "NONE", catalogue));
+  ASSERT_TRUE(PreviewIndicatorList_Update(0, "MA2", catalogue));
+  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"MA2", "NONE", "MA2"}));
   // Indented, the one key "array".
   const std::string text = install.read("config/PreviewIndicator.json");
   EXPECT_NE(text.find("\n\t\"array\" : "), std::string::npos) << text;
   Json::Value root;
   ASSERT_TRUE(plat::ParseJsonObject(text, root));
   EXPECT_EQ(root.getMemberNames(), (std::vector<std::string>{"array"}));
-  EXPECT_EQ(root["array"][1]["key"].asString(), "BOLL");
+  EXPECT_EQ(root["array"][1]["key"].asString(), "NONE");
   // The display name gives the indicator name; both entries go.
-  ASSERT_TRUE(PreviewIndicatorList_Update(1, "均线", catalogue));
-  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"BOLL"}));
+  ASSERT_TRUE(PreviewIndicatorList_Update(1, "均线二", catalogue));
+  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"NONE"}));
   // A name matching no display name removes the entries equal to it.
   ASSERT_TRUE(PreviewIndicatorList_Update(0, "KDJ", catalogue));
   ASSERT_TRUE(PreviewIndicatorList_Update(1, "KDJ", catalogue));
-  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"BOLL"}));
-  ASSERT_TRUE(PreviewIndicatorList_Update(1, "BOLL", catalogue));
+  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"NONE"}));
+  ASSERT_TRUE(PreviewIndicatorList_Update(1, "NONE", catalogue));
   EXPECT_TRUE(PreviewIndicatorList_Read().empty());
 }
 
@@ -342,9 +328,9 @@ TEST(PreviewIndicators, TheCatalogueMenuAndItsCommands) {
   ASSERT_EQ(menu.size(), 1u);
   EXPECT_EQ(menu[0].title, "趋势指标（主图）");
   ASSERT_EQ(menu[0].entries.size(), 2u);
-  EXPECT_EQ(menu[0].entries[0], (std::pair<int, std::string>{22000, "均线"}));
+  EXPECT_EQ(menu[0].entries[0], (std::pair<int, std::string>{22000, "均线二"}));
   EXPECT_EQ(menu[0].entries[1].first, 22001);
-  EXPECT_EQ(PreviewIndicatorOfCommand(c, 22001)->name, "BOLL");
+  EXPECT_EQ(PreviewIndicatorOfCommand(c, 22001)->name, "NONE");
   EXPECT_EQ(PreviewIndicatorOfCommand(c, 22002), nullptr);
   EXPECT_EQ(PreviewIndicatorOfCommand(c, 23000), nullptr);
   EXPECT_EQ(PreviewIndicatorOfCommand(c, 40101), nullptr);

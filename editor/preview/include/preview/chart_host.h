@@ -85,6 +85,11 @@ class CModifyIndexParamDlg : public QDialog {
   CNoteListEx* m_grid = nullptr;
 };
 
+// Binds a preview chart to a contract (code, name, exchange, price decimals
+// and tick size from the contract service; the code alone when it does not
+// know it) and a cycle.
+void Preview_BindChart(CQRXStockGraphCtrl& chart, const std::string& code, int cycleCount, int cycleUnit);
+
 // The rows of the parameter dialog of an indicator: per parameter its name
 // and its value with two decimals.
 CModifyIndexParamDlg::Table Preview_ParamTable(const IndicatorInfo& info);

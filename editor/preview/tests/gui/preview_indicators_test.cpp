@@ -26,6 +26,7 @@
 #include "strategyhost/policyids.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "../catalogue_fixture.h"
 #include "ui/prompt.h"
 
 namespace {
@@ -64,23 +65,8 @@ struct HostFixture : ::testing::Test {
   }
 };
 
-IndicatorFileInfo Entry(const char* name, const char* displayName) {
-  IndicatorFileInfo e;
-  e.name = name;
-  e.displayName = displayName;
-  return e;
-}
-
-std::vector<IndicatorEntry> Catalogue() {
-  std::vector<IndicatorEntry> c(3);
-  c[0].name = "下载的策略";
-  c[0].list = {Entry("DL", "下载一")};
-  c[1].name = "自编的策略";
-  c[1].list = {Entry("MY", "自编一")};
-  c[2].name = "趋势指标（主图）";
-  c[2].list = {Entry("MA2", "均线二"), Entry("NONE", "无此指标")};
-  return c;
-}
+using previewtest::Catalogue;
+using previewtest::Entry;
 
 struct PreviewIndicatorsGui : HostFixture {
   std::unique_ptr<CDlgPreViewKline> dlg;
