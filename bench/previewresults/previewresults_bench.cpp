@@ -1,0 +1,212 @@
+// The preview's list grid offscreen (760 x 200), beside the plain baseline of
+// the same iteration:
+//   BM_TradeRows/N   N trades of one run into the rows of "成交记录"
+//                    (ResultTabs::BuildTradeRows, the tab's rows shown, the
+//                    grid laid out) and painted once; the plain side formats
+//                    the same eleven texts a trade in one loop into a plain
+//                    QTableView, painted once.
+//   BM_Excursion/N   the best/worst close table of a report of N closed
+//                    trades (EvaluationReport::FillExcursionTable through the
+//                    tab "平仓分析", the grid laid out) painted once; the plain
+//                    side a plain QTableView over twelve texts a trade.
+// Counters: shown_ms and plain_ms (medians, the two alternating), x_of_plain,
+// rows. Targets: 100,000 trades in 成交记录 at most 300 ms, 平仓分析 over
+// 100,000 closed trades at most 100 ms.
+#include <benchmark/benchmark.h>
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTableView>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "preview/result_list.h"
+#include "preview/result_tabs.h"
+#include "reports/evaluation_report.h"
+#include "reports/probability.h"
+
+namespace {
+
+constexpr double kStart = 1740963600;  // 2025-03-03 09:00
+
+// A long-only run of n fills, one a minute, opening and closing in turn.
+std::vector<TradeType> Fills(int n) {
+  std::vector<TradeType> fills;
+  fills.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    TradeType t;
+    t.strCode = "rb2505";
+    t.direction = i % 2 == 0 ? LONG_BUY : LONG_SELL;
+    t.price = 3500 + (i * 37 % 211) - 100;
+    t.vol = 1;
+    t.fee = 1.5;
+    t.tradeTime = kStart + 60.0 * i;
+    fills.push_back(t);
+  }
+  return fills;
+}
+
+// A bar a minute over the fills' minutes.
+std::vector<TickValue> Bars(const std::vector<TradeType>& fills) {
+  std::vector<TickValue> bars(fills.size());
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    TickValue& b = bars[i];
+    std::snprintf(b.instrumentCode, sizeof b.instrumentCode, "rb2505");
+    b.tradeTime = fills[i].tradeTime;
+    b.open = b.close = fills[i].price;
+    b.high = b.close + 3;
+    b.low = b.close - 3;
+    b.volume = 10;
+  }
+  return bars;
+}
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class PlainModel : public QAbstractTableModel {
+ public:
+  PlainModel(const Rows& rows, int columns) : m_rows(rows), m_columns(columns) {}
+  int rowCount(const QModelIndex& = QModelIndex()) const override { return static_cast<int>(m_rows.size()); }
+  int columnCount(const QModelIndex& = QModelIndex()) const override { return m_columns; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole) return {};
+    return QString::fromStdString(m_rows[static_cast<std::size_t>(index.row())][static_cast<std::size_t>(index.column())]);
+  }
+
+ private:
+  const Rows& m_rows;
+  int m_columns;
+};
+
+std::string Text(const char* format, double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+std::string TimeText(double t) {
+  const std::time_t v = static_cast<std::time_t>(t);
+  std::tm tm{};
+  localtime_r(&v, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+// The plain side: `columns` texts a row (numbers and times formatted in one loop).
+Rows PlainRows(const std::vector<TradeType>& fills, int columns) {
+  Rows rows(fills.size());
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    const TradeType& t = fills[i];
+    auto& row = rows[i];
+    row.reserve(static_cast<std::size_t>(columns));
+    row.push_back(std::to_string(i + 1));
+    row.push_back(t.strCode);
+    while (static_cast<int>(row.size()) + 2 < columns) row.push_back(Text("%.2f", t.price));
+    row.push_back(TimeText(t.tradeTime));
+    row.push_back(TimeText(t.tradeTime + 60));
+  }
+  return rows;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double MsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+template <class View>
+void Paint(View& view) {
+  view.resize(760, 200);
+  QImage image(view.size(), QImage::Format_ARGB32_Premultiplied);
+  QPainter painter(&image);
+  view.render(&painter);
+}
+
+double PlainShown(const std::vector<TradeType>& fills, int columns) {
+  const auto start = std::chrono::steady_clock::now();
+  const Rows rows = PlainRows(fills, columns);
+  PlainModel model(rows, columns);
+  QTableView view;
+  view.setModel(&model);
+  Paint(view);
+  return MsSince(start);
+}
+
+void Report(benchmark::State& state, const std::vector<double>& shown, const std::vector<double>& plain, int rows) {
+  state.counters["rows"] = rows;
+  state.counters["shown_ms"] = Median(shown);
+  state.counters["plain_ms"] = Median(plain);
+  state.counters["x_of_plain"] = Median(shown) / std::max(Median(plain), 1e-9);
+}
+
+void BM_TradeRows(benchmark::State& state) {
+  const std::vector<TradeType> fills = Fills(static_cast<int>(state.range(0)));
+  std::vector<double> points, money;
+  for (std::size_t i = 0; i < fills.size(); ++i) {
+    points.push_back(static_cast<double>(i % 97) - 40);
+    money.push_back(10.0 * points.back());
+  }
+  EvaluationReport report;
+  ProbabilityAnalysis probability;
+  std::vector<double> shown, plain;
+  int rows = 0;
+  for (auto _ : state) {
+    {
+      const auto start = std::chrono::steady_clock::now();
+      ResultTabs tabs;
+      tabs.BuildTradeRows(fills, points, money, 0);
+      tabs.ShowListForTab("成交记录", report, probability);
+      ResultListView view(tabs, nullptr);
+      view.LayOut();
+      Paint(view);
+      shown.push_back(MsSince(start));
+      rows = view.model()->rowCount();
+    }
+    plain.push_back(PlainShown(fills, 11));
+  }
+  Report(state, shown, plain, rows);
+}
+
+void BM_Excursion(benchmark::State& state) {
+  const std::vector<TradeType> fills = Fills(2 * static_cast<int>(state.range(0)));
+  const std::vector<TickValue> bars = Bars(fills);
+  InstrumentConfigInfo rb;
+  rb.strCode = "rb2505";
+  rb.nVolumeMultiple = 10;
+  rb.dLongMarginRatio = rb.dShortMarginRatio = 0.1;
+  const std::map<std::string, InstrumentConfigInfo> contracts = {{"rb2505", rb}};
+  EvaluationReport report;
+  report.Run({"均线交叉", "2025-03-03至2025-06-01", "u1", ""}, bars, fills, contracts);
+  ProbabilityAnalysis probability;
+  std::vector<double> shown, plain;
+  int rows = 0;
+  for (auto _ : state) {
+    {
+      const auto start = std::chrono::steady_clock::now();
+      ResultTabs tabs;
+      tabs.ShowListForTab("平仓分析", report, probability);
+      ResultListView view(tabs, nullptr);
+      view.LayOut();
+      Paint(view);
+      shown.push_back(MsSince(start));
+      rows = view.model()->rowCount();
+    }
+    plain.push_back(PlainShown(std::vector<TradeType>(fills.begin(), fills.begin() + state.range(0)), 12));
+  }
+  Report(state, shown, plain, rows);
+}
+
+BENCHMARK(BM_TradeRows)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Excursion)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
