@@ -311,6 +311,16 @@ TEST_F(PreviewEvaluation, ARunWithoutTradesKeepsTheReportTabs) {
   ChooseTab("交易记录");
   const auto reportRows = dlg->Results().Shown();
   ASSERT_FALSE(reportRows.empty());
+  // A refused run leaves the results as they are.
+  const std::size_t kept = dlg->KeptTrades().size();
+  const EvaluationSummary summary = dlg->Summary();
+  C<QLineEdit>(CDlgPreViewKline::IDC_CAPITAL)->setText("0");
+  QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
+  ASSERT_EQ(Messages(), (std::vector<std::string>{"初始资金需大于0！"}));
+  EXPECT_EQ(dlg->KeptTrades().size(), kept);
+  EXPECT_EQ(dlg->Summary(), summary);
+  EXPECT_EQ(SummaryCell(0, 1), "MaCross");
+  C<QLineEdit>(CDlgPreViewKline::IDC_CAPITAL)->setText("1000000");
   // A fast line as long as the slow one never crosses it: no trades.
   dlg->ParamGrid()->item(0, 1)->setText("20");
   QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
