@@ -9,14 +9,25 @@
 //                    trades (EvaluationReport::FillExcursionTable through the
 //                    tab "平仓分析", the grid laid out) painted once; the plain
 //                    side a plain QTableView over twelve texts a trade.
+//   BM_KlineRun      "K线回测" of the sample MaCross (built by scriptc) in the
+//                    preview window over 250 days of one-minute bars read
+//                    from history files (bench/evalrun's road): the button,
+//                    the runner's run, the end of the run (the summary, the
+//                    report, the probability analysis, the charts and the
+//                    shown tab filled; the once-a-second poll left out),
+//                    beside the runner's own run over the same files, alternating.
 // Counters: shown_ms and plain_ms (medians, the two alternating), x_of_plain,
-// rows. Targets: 100,000 trades in 成交记录 at most 300 ms, 平仓分析 over
-// 100,000 closed trades at most 100 ms.
+// rows; preview_ms, runner_ms, x_of_runner, trades. Targets: 100,000 trades in
+// 成交记录 at most 300 ms, 平仓分析 over 100,000 closed trades at most 100 ms,
+// the K-line test at most 1.5 x the runner's own time.
 #include <benchmark/benchmark.h>
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QDateEdit>
 #include <QImage>
+#include <QMenu>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTableView>
 
@@ -26,7 +37,12 @@
 #include <string>
 #include <vector>
 
+#include "../common/history_road.h"
+#include "preview/dlg_preview_kline.h"
 #include "preview/result_list.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
 #include "preview/result_tabs.h"
 #include "reports/evaluation_report.h"
 #include "reports/probability.h"
@@ -206,6 +222,93 @@ void BM_Excursion(benchmark::State& state) {
   Report(state, shown, plain, rows);
 }
 
+// 250 days of one-minute bars from 2015-01-01 on in files of 40,000 bars,
+// the module built once; the strategy host on the installation.
+struct KlineRoad {
+  static constexpr std::size_t kBars = 250 * 1440;
+  suitetest::TempInstallDir install;
+  std::vector<std::string> files;
+  std::string module;
+  std::string error;
+
+  KlineRoad() {
+    module = benchroad::BuildSampleMaCross(install, error);
+    if (module.empty()) return;
+    files = benchroad::WriteHistoryFiles(install, benchroad::WanderingBars(kBars), 40000);
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    Pm_Init("main", nullptr);
+    Pm_RegisterRunModule("MaCross", module);
+    Pm_SetHistorySource([this](const PolicyHistoryRequest&, std::vector<std::string>& out) { out = files; });
+  }
+  ~KlineRoad() {
+    Evaluation_Release();
+    Pm_SetHistorySource(nullptr);
+    Pm_RegisterRunModule("MaCross", "");
+    Pm_Release();
+  }
+};
+
+void BM_KlineRun(benchmark::State& state) {
+  static KlineRoad road;
+  if (!road.error.empty()) {
+    state.SkipWithError(road.error.c_str());
+    return;
+  }
+  PreviewServices s;
+  s.pickContract = [](QWidget*, std::string& code, std::string& name) {
+    code = "rb2505";
+    name = "螺纹钢2505";
+    return true;
+  };
+  s.hasTradeDays = [](const std::string&, const std::string&, const std::string&) { return true; };
+  s.now = [] { return static_cast<std::int64_t>(1500000000); };  // 2017-07-14
+  s.userFile = "user/u1/PreviewKlineCfg.json";
+  s.strategyFile = "system/user/u1/MaCross.json";
+  CDlgPreViewKline dlg(s);
+  dlg.SetStrategy("MaCross");
+  dlg.resize(1200, 800);
+  dlg.show();
+  QApplication::processEvents();
+  dlg.OnSelectContract();
+  static_cast<QLineEdit*>(dlg.Control(CDlgPreViewKline::IDC_CAPITAL))->setText("1000000");
+  const QSignalBlocker quiet(dlg.Control(CDlgPreViewKline::IDC_END));
+  static_cast<QDateEdit*>(dlg.Control(CDlgPreViewKline::IDC_START))->setDate(QDate(2015, 1, 1));
+  static_cast<QDateEdit*>(dlg.Control(CDlgPreViewKline::IDC_END))->setDate(QDate(2015, 9, 7));
+  auto previewRun = [&dlg] {
+    const auto start = std::chrono::steady_clock::now();
+    dlg.RunEvaluation(1);
+    Evaluation_WaitAll();
+    dlg.OnTimer(PreviewRun::kTimerId);
+    QImage image(dlg.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    dlg.render(&painter);
+    return MsSince(start);
+  };
+  auto runnerRun = [] {
+    const auto start = std::chrono::steady_clock::now();
+    Evaluation_StartAll("20150101", "20150907", 1000000, true);
+    Evaluation_WaitAll();
+    return MsSince(start);
+  };
+  previewRun();  // the history read once, as for a user's second run
+  std::vector<double> preview, runner;
+  for (auto _ : state) {
+    preview.push_back(previewRun());
+    runner.push_back(runnerRun());
+  }
+  std::string why;
+  if (dlg.Run().Running() || Evaluation_GetRunState(0, why) != EvaluationRunState::Complete) {
+    state.SkipWithError(("the run did not complete: " + why).c_str());
+    return;
+  }
+  state.counters["trades"] = static_cast<double>(dlg.KeptTrades().size());
+  state.counters["preview_ms"] = Median(preview);
+  state.counters["runner_ms"] = Median(runner);
+  state.counters["x_of_runner"] = Median(preview) / std::max(Median(runner), 1e-9);
+  dlg.close();
+}
+
+BENCHMARK(BM_KlineRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TradeRows)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Excursion)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

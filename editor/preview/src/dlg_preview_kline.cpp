@@ -536,12 +536,12 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   for (CQRXStockGraphCtrl* c : m_charts) c->ResetPlayCursor();
   PreviewRunOrder order;
   order.cycleUnit = m_settings->Request().emCycleType;
-  const PreviewRefusal refusal = PreviewRun::Check(
-      f, Now(), m_panes,
-      [](const std::string& code, const std::string& start, const std::string& end) {
-        return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
-      },
-      kind == 1, order);
+  const PreviewRun::HasTradeDays calendar =
+      m_services.hasTradeDays ? m_services.hasTradeDays
+                              : [](const std::string& code, const std::string& start, const std::string& end) {
+                                  return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
+                                };
+  const PreviewRefusal refusal = PreviewRun::Check(f, Now(), m_panes, calendar, kind == 1, order);
   if (refusal) {
     Prompt_MessageBox(this, refusal.text, refusal.caption, refusal.warning ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
     return;

@@ -1,18 +1,26 @@
 // ResultTabs: see result_tabs.h.
 #include "preview/result_tabs.h"
 
+#include <charconv>
 #include <cstdio>
 
-#include "foundation/timeutil.h"
+#include "platform/timezone.h"
 #include "reports/evaluation_report.h"
 #include "reports/probability.h"
 
 namespace {
 
+// "%.*f" of the value (std::to_chars rounds the same exact binary value, a
+// few times faster than printf a cell).
 std::string Fixed(int decimals, double value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
-  return text;
+  char text[400];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals < 0 ? 0 : decimals);
+  if (error != std::errc()) {
+    std::snprintf(text, sizeof text, "%.*f", decimals < 0 ? 0 : decimals, value);
+    return text;
+  }
+  return std::string(text, end);
 }
 
 // Element i of a per-row list: the last one past its end, 0 when empty.
@@ -36,6 +44,7 @@ void ResultTabs::BuildTradeRows(const std::vector<TradeType>& trades, const std:
                                 const std::vector<double>& rowMoney, int decimals) {
   m_tradeRows.clear();
   m_tradeRows.reserve(trades.size());
+  plat::LocalTimeText times;  // the local offset learnt once an hour, not asked a row
   for (std::size_t i = 0; i < trades.size(); ++i) {
     const TradeType& t = trades[i];
     const bool opening = IsOpening(t.direction);
@@ -48,7 +57,7 @@ void ResultTabs::BuildTradeRows(const std::vector<TradeType>& trades, const std:
     m_tradeRows.push_back({std::to_string(i + 1), t.strCode, sells ? "卖" : "买", opening ? "开" : "平",
                            Fixed(decimals, t.price), std::to_string(t.vol), Fixed(2, t.fee), std::move(step),
                            Fixed(decimals, At(rowPoints, i)), Fixed(2, At(rowMoney, i)),
-                           Time_TimeToString(static_cast<std::int64_t>(t.tradeTime), 0)});
+                           std::string(times.Format(static_cast<std::int64_t>(t.tradeTime)))});
   }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 #include <QTimer>
@@ -32,7 +33,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QMenu;
 class QProgressBar;
 class QPushButton;
 class QSpinBox;
@@ -57,6 +57,8 @@ struct PreviewServices {
   SidePanes::FetchRows infoRows;
   // The indicators the user keeps on the preview chart (config/PreviewIndicator.json).
   std::function<std::vector<std::string>()> previewIndicators;
+  // Whether a contract trades between two "YYYYMMDD" days (none: the contract service's calendar).
+  PreviewRun::HasTradeDays hasTradeDays;
   // The user's indicator catalogue (the chart's menu of indicators to add).
   std::function<std::vector<IndicatorEntry>()> catalogue;
   // Seconds since 1970 (none: the system clock).
