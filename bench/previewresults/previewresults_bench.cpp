@@ -158,7 +158,29 @@ double PlainShown(const std::vector<TradeType>& fills, int columns) {
   return MsSince(start);
 }
 
-void Report(benchmark::State& state, const std::vector<double>& shown, const std::vector<double>& plain, int rows) {
+// Each iteration: the list tab `label` of a new ResultTabs (`fill` builds
+// what it shows first) laid out in the grid and painted, then the plain side
+// over `plainFills` with `columns` texts a row.
+template <class Fill>
+void ShowAlternating(benchmark::State& state, const char* label, Fill fill, EvaluationReport& report,
+                     const std::vector<TradeType>& plainFills, int columns) {
+  ProbabilityAnalysis probability;
+  std::vector<double> shown, plain;
+  int rows = 0;
+  for (auto _ : state) {
+    {
+      const auto start = std::chrono::steady_clock::now();
+      ResultTabs tabs;
+      fill(tabs);
+      tabs.ShowListForTab(label, report, probability);
+      ResultListView view(tabs, nullptr);
+      view.LayOut();
+      Paint(view);
+      shown.push_back(MsSince(start));
+      rows = view.model()->rowCount();
+    }
+    plain.push_back(PlainShown(plainFills, columns));
+  }
   state.counters["rows"] = rows;
   state.counters["shown_ms"] = Median(shown);
   state.counters["plain_ms"] = Median(plain);
@@ -173,24 +195,8 @@ void BM_TradeRows(benchmark::State& state) {
     money.push_back(10.0 * points.back());
   }
   EvaluationReport report;
-  ProbabilityAnalysis probability;
-  std::vector<double> shown, plain;
-  int rows = 0;
-  for (auto _ : state) {
-    {
-      const auto start = std::chrono::steady_clock::now();
-      ResultTabs tabs;
-      tabs.BuildTradeRows(fills, points, money, 0);
-      tabs.ShowListForTab("成交记录", report, probability);
-      ResultListView view(tabs, nullptr);
-      view.LayOut();
-      Paint(view);
-      shown.push_back(MsSince(start));
-      rows = view.model()->rowCount();
-    }
-    plain.push_back(PlainShown(fills, 11));
-  }
-  Report(state, shown, plain, rows);
+  ShowAlternating(
+      state, "成交记录", [&](ResultTabs& tabs) { tabs.BuildTradeRows(fills, points, money, 0); }, report, fills, 11);
 }
 
 void BM_Excursion(benchmark::State& state) {
@@ -203,23 +209,8 @@ void BM_Excursion(benchmark::State& state) {
   const std::map<std::string, InstrumentConfigInfo> contracts = {{"rb2505", rb}};
   EvaluationReport report;
   report.Run({"均线交叉", "2025-03-03至2025-06-01", "u1", ""}, bars, fills, contracts);
-  ProbabilityAnalysis probability;
-  std::vector<double> shown, plain;
-  int rows = 0;
-  for (auto _ : state) {
-    {
-      const auto start = std::chrono::steady_clock::now();
-      ResultTabs tabs;
-      tabs.ShowListForTab("平仓分析", report, probability);
-      ResultListView view(tabs, nullptr);
-      view.LayOut();
-      Paint(view);
-      shown.push_back(MsSince(start));
-      rows = view.model()->rowCount();
-    }
-    plain.push_back(PlainShown(std::vector<TradeType>(fills.begin(), fills.begin() + state.range(0)), 12));
-  }
-  Report(state, shown, plain, rows);
+  const std::vector<TradeType> closes(fills.begin(), fills.begin() + state.range(0));
+  ShowAlternating(state, "平仓分析", [](ResultTabs&) {}, report, closes, 12);
 }
 
 // 250 days of one-minute bars from 2015-01-01 on in files of 40,000 bars,
