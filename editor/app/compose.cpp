@@ -185,6 +185,14 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
   if (const auto slash = def.find('/'); slash != std::string::npos) p.defaultChartCode = def.substr(slash + 1);
   p.foreignFutures = Sys_IsSpProgram();
   p.previewIndicators = PreviewIndicatorList_Read;
+  p.hasTradeDays = [](const std::string& code, const std::string& start, const std::string& end) {
+    return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
+  };
+  p.catalogue = [] {
+    std::vector<IndicatorEntry> groups;
+    File_GetAllIndicators(groups, CFuturesInstrumentInfo::GetUserId());
+    return groups;
+  };
   return p;
 }
 

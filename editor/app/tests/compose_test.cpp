@@ -65,7 +65,8 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.codeView.openPreview);
   // The preview's own services; the kept indicators read from config/PreviewIndicator.json.
   const PreviewServices preview = ScriptStudio_PreviewServices("双均线");
-  EXPECT_TRUE(preview.codeName && preview.pickContract && preview.previewIndicators);
+  EXPECT_TRUE(preview.codeName && preview.pickContract && preview.previewIndicators && preview.catalogue &&
+              preview.hasTradeDays);
   install.write("config/PreviewIndicator.json", R"({"array": [{"key": "MACD"}]})");
   EXPECT_EQ(preview.previewIndicators(), std::vector<std::string>{"MACD"});
   bool failed = false;

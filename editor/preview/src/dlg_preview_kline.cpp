@@ -1,6 +1,7 @@
 #include "preview/dlg_preview_kline.h"
 
 #include <QCalendarWidget>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <ctime>
@@ -31,7 +34,15 @@
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
 #include "foundation/window_message.h"
+#include "preview/chart_host.h"
+#include "preview/host_results_lock.h"
+#include "preview/indicator_styles.h"
+#include "preview/preview_indicators.h"
+#include "preview/result_list.h"
+#include "reports/contract_facts.h"
+#include "reports/evaluation_report.h"
 #include "reports/preview_summary.h"
+#include "reports/probability.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "ui/prompt.h"
@@ -46,18 +57,23 @@ constexpr const char* kUnits[] = {" 秒", " 分钟", " 小时", " 日"};
 constexpr const char* kHint = "温馨提示";
 constexpr gdi::COLORREF kPaneColour = 0xD9E9EC;  // RGB(236, 233, 217)
 
-// The chart reads the strategy's results under the strategy host's lock.
-class HostResultsLock : public ChartResultsLock {
- public:
-  void Lock(const std::string&) override { Pm_Lock(); }
-  void Unlock(const std::string&) override { Pm_Unlock(); }
-};
-
 // A date picker's day as seconds (local midnight) and back.
 std::int64_t DaySeconds(const QDate& d) {
   return Time_StringToTime(d.toString("yyyy-MM-dd").toStdString() + " 00:00:00", 0);
 }
 QDate DateOf(std::int64_t t) { return QDate::fromString(Q(Time_TimeToString(t, 1)), "yyyy-MM-dd"); }
+
+// An indicator the preview added carries the catalogue's display name of its
+// indicator name (the name itself when the catalogue has none).
+void NameAfterCatalogue(IndicatorInfo& info, const std::string& name, const std::vector<IndicatorEntry>& catalogue) {
+  const std::string display = [&] {
+    for (const IndicatorEntry& g : catalogue)
+      for (const IndicatorFileInfo& e : g.list)
+        if (e.name == name) return e.displayName;
+    return name;
+  }();
+  std::snprintf(info.chName, sizeof info.chName, "%s", display.c_str());
+}
 
 }  // namespace
 
@@ -67,6 +83,9 @@ CDlgPreViewKline::CDlgPreViewKline(PreviewServices services, QWidget* parent)
   setObjectName("CDlgPreViewKline");
   setWindowTitle("预览");
   resize(1200, 800);
+  m_timer.setObjectName("timer_1800");
+  m_timer.setInterval(PreviewRun::kTimerMs);
+  connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(PreviewRun::kTimerId); });
   BuildControls();
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
     if (m.message == WND_CHART_NOTICE && m.code == kNoticeCursorTime) {
@@ -165,9 +184,8 @@ void CDlgPreViewKline::BuildControls() {
   connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, [this] { OnSaveConfig(); });
   connect(static_cast<QPushButton*>(Control(IDC_DELETE)), &QPushButton::clicked, this, [this] { OnDeleteConfig(); });
   connect(static_cast<QPushButton*>(Control(IDC_STOP)), &QPushButton::clicked, this, [this] { OnStop(); });
-  // The runs themselves come with the evaluation road.
-  Control(IDC_KLINE_TEST)->setEnabled(false);
-  Control(IDC_TICK_TEST)->setEnabled(false);
+  connect(static_cast<QPushButton*>(Control(IDC_KLINE_TEST)), &QPushButton::clicked, this, [this] { RunEvaluation(1); });
+  connect(static_cast<QPushButton*>(Control(IDC_TICK_TEST)), &QPushButton::clicked, this, [this] { RunEvaluation(0); });
 }
 
 void CDlgPreViewKline::SetStrategy(const std::string& name) {
@@ -223,8 +241,10 @@ void CDlgPreViewKline::OnInitDialog() {
   ShowTestSettings();
   // The indicators the user keeps on the preview, added to the runner again.
   if (m_services.previewIndicators && Evaluation_RunnerCount() > 0) {
+    const std::vector<IndicatorEntry> catalogue = Catalogue();
     for (const std::string& name : m_services.previewIndicators()) {
       if (IndicatorInfo* info = Evaluation_AddIndicator(name)) {
+        NameAfterCatalogue(*info, name, catalogue);
         m_added.push_back(name);
         for (CQRXStockGraphCtrl* c : m_charts) c->m_graph.AddKlineIndicator(info, m_settings->Request().strCode);
       }
@@ -256,6 +276,8 @@ void CDlgPreViewKline::InitCharts() {
 void CDlgPreViewKline::CreateResultTabs() {
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName("resultTabs");
+  SetControlId(*m_tabs, IDC_RESULT_TABS);
+  m_tabs->setTabPosition(QTabWidget::South);
   m_summaryGrid = new CGridCtrl(m_tabs);
   m_summaryGrid->setObjectName("summaryGrid");
   m_summaryGrid->SetEditable(false);
@@ -270,17 +292,58 @@ void CDlgPreViewKline::CreateResultTabs() {
       m_summaryGrid->setItem(r, c * 2, new QTableWidgetItem(Q(EvaluationSummaryLabel(r, c))));
       m_summaryGrid->setItem(r, c * 2 + 1, new QTableWidgetItem(QString()));
     }
-  m_tabs->addTab(m_summaryGrid, "评测概览");
+  m_summaryGrid->setSpan(kSummaryRows - 1, kSummaryColumns * 2 - 2, 1, 2);
+  m_tabs->addTab(m_summaryGrid, ResultTabs::kTabs[0]);
   m_curve = new CQXCurveCtrlEx(m_tabs);
   m_curve->setObjectName("Curve");
+  SetControlId(*m_curve, 11002);
   m_curve->SetColors(0xD9E9EC, 0, 0, 0xFF0000);
   CurveSettings& plot = m_curve->Settings();
   plot.marginLeft = 50;
   plot.marginTop = 30;
   plot.marginRight = 20;
   plot.marginBottom = 30;
-  m_tabs->addTab(m_curve, "盈亏曲线");
+  m_tabs->addTab(m_curve, ResultTabs::kTabs[1]);
+  // The four list tabs share one grid: it moves to the page shown.
+  for (std::size_t t = 2; t < ResultTabs::kTabs.size(); ++t) {
+    auto* page = new QWidget(m_tabs);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!m_list) {
+      m_list = new ResultListView(m_results, page);
+      SetControlId(*m_list, IDC_LIST);
+      layout->addWidget(m_list);
+    }
+    m_tabs->addTab(page, ResultTabs::kTabs[t]);
+  }
+  m_tabs->setCurrentIndex(1);
+  m_tabs->setCurrentIndex(0);
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this] { ShowListForTab(); });
+  connect(m_list, &QTableView::clicked, this, [this](const QModelIndex& at) { OnTradeRowClicked(at.row() + 1); });
+  ShowListForTab();
+  auto* detail = new QPushButton("评测详情", m_tabs);
+  detail->setObjectName("ctrl_1");
+  detail->setGeometry(450, 1, 80, 20);  // beside the tabs once laid out
+  // The report view opens from here once it is part of the program.
+  detail->show();
+  m_detail = detail;
   m_tabs->show();
+}
+
+void CDlgPreViewKline::ShowListForTab() {
+  if (!m_tabs || !m_list) return;
+  const int index = m_tabs->currentIndex();
+  if (index < 0) return;
+  const std::string label = m_tabs->tabText(index).toStdString();
+  if (index >= 2) {
+    QWidget* page = m_tabs->widget(index);
+    if (m_list->parentWidget() != page) {
+      m_list->setParent(page);
+      page->layout()->addWidget(m_list);
+    }
+    m_list->show();
+  }
+  if (m_results.ShowListForTab(label, EvaluationReport::Instance(), ProbabilityAnalysis::Instance())) m_list->LayOut();
 }
 
 void CDlgPreViewKline::InitSidePanes() {
@@ -430,9 +493,313 @@ bool CDlgPreViewKline::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDlgPreViewKline::OnStop() {
-  if (SidePanes::Stop(!Evaluation_IsAllStopped(), [] { Evaluation_StopAll(); })) {
-    for (int id : {IDC_SAVE, IDC_DELETE}) Control(id)->setEnabled(true);
+  // Once a run: the runners end, the buttons come back; the next tick shows what was found.
+  if (!m_run.Stop()) return;
+  Evaluation_StopAll();
+  EnableTestButtons(true);
+}
+
+// ---- the quick evaluation ----
+
+void CDlgPreViewKline::EnableTestButtons(bool enable) {
+  for (int id : {IDC_KLINE_TEST, IDC_TICK_TEST, IDC_SAVE, IDC_DELETE}) Control(id)->setEnabled(enable);
+}
+
+void CDlgPreViewKline::ShowBusyPrompt(bool show) {
+  if (!m_cue) {
+    m_cue = new CEsCueDlg(this);
+    m_cue->setObjectName("busyPrompt");
+    m_cue->SetCueText(kBusyText);
+    m_cue->adjustSize();
   }
+  const PreviewCuePlace p =
+      PreviewLayout_CuePlace(m_layout.m_rc[PreviewLayout::kCharts], m_cue->width(), m_cue->height());
+  m_cue->move(p.rc.left, p.rc.top);
+  m_cue->setVisible(show && p.shown);
+  if (show) m_cue->raise();
+}
+
+void CDlgPreViewKline::RunEvaluation(int kind) {
+  if (!m_settings || m_run.Running()) return;
+  PreviewRunFields f;
+  for (int r = 0; r < m_paramGrid->rowCount(); ++r) {
+    const QTableWidgetItem* cell = m_paramGrid->item(r, 1);
+    f.gridTexts.push_back(cell ? cell->text().toStdString() : std::string());
+  }
+  const PreviewFields fields = Fields();
+  f.start = fields.startDate;
+  f.end = fields.endDate;
+  f.capital = fields.capital;
+  f.code = m_settings->Request().strCode;
+  f.cycleCount = std::atoi(fields.cycle.c_str());
+  f.unitIndex = fields.unitIndex;
+  for (CQRXStockGraphCtrl* c : m_charts) c->ResetPlayCursor();
+  PreviewRunOrder order;
+  order.cycleUnit = m_settings->Request().emCycleType;
+  const PreviewRun::HasTradeDays calendar =
+      m_services.hasTradeDays ? m_services.hasTradeDays
+                              : [](const std::string& code, const std::string& start, const std::string& end) {
+                                  return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
+                                };
+  const PreviewRefusal refusal = PreviewRun::Check(f, Now(), m_panes, calendar, kind == 1, order);
+  if (refusal) {
+    Prompt_MessageBox(this, refusal.text, refusal.caption, refusal.warning ? MB_OK | MB_ICONEXCLAMATION : MB_OK);
+    return;
+  }
+  AutoTradeParam& request = m_settings->Request();
+  request.nCycle = order.cycleCount;
+  request.emCycleType = order.cycleUnit;
+  m_runInfo = {};
+  m_runInfo.capital = order.capital;
+  m_runInfo.testStart = f.start;
+  m_runInfo.testEnd = f.end;
+  m_runInfo.strategyName = m_strName;
+  m_runInfo.contractCode = request.strCode;
+  m_runInfo.cycleCount = order.cycleCount;
+  m_runInfo.cycleUnit = order.cycleUnit;
+  InstrumentDetailInfo detail;
+  m_nReserveNum = CFuturesInstrumentInfo::GetCodeInfo(request.strCode, detail) ? detail.nReserveNum : 0;
+  // The previous results go; the report and the probability analysis stay.
+  m_trades.clear();
+  m_result = {};
+  m_endNote.clear();
+  m_results.ClearTradeRows();
+  FillSummaryGrid();
+  ShowMoneyCurve();
+  ShowListForTab();
+  Evaluation_SetVar(order.values);
+  Evaluation_ApplySettings(request);
+  Evaluation_StartAll(order.startText, order.endText, order.capital, order.barsMode);
+  EnableTestButtons(false);
+  ShowBusyPrompt(true);
+  m_run.Started();
+  m_settings->SaveUser(fields);
+  int done = 0, total = 0;
+  WideString text;
+  Evaluation_GetProgress(done, total, text);
+  static_cast<QLabel*>(Control(IDC_PROGRESS_TEXT))->setText(QString::fromStdU16String(text));
+  auto* bar = static_cast<QProgressBar*>(Control(IDC_PROGRESS));
+  bar->setRange(0, std::max(total, 1));
+  bar->setValue(0);
+  m_timer.start();
+}
+
+void CDlgPreViewKline::OnTimer(int id) {
+  if (id != PreviewRun::kTimerId) return;
+  int done = 0, total = 0;
+  WideString text;
+  Evaluation_GetProgress(done, total, text);
+  auto* bar = static_cast<QProgressBar*>(Control(IDC_PROGRESS));
+  auto* label = static_cast<QLabel*>(Control(IDC_PROGRESS_TEXT));
+  label->setText(QString::fromStdU16String(text));
+  bar->setValue(std::min(done, bar->maximum()));
+  if (!m_run.Tick(Evaluation_IsAllStopped())) return;
+  m_timer.stop();
+  // How the run ended, as the runner says.
+  std::string why;
+  const EvaluationRunState state =
+      Evaluation_RunnerCount() > 0 ? Evaluation_GetRunState(0, why) : EvaluationRunState::Complete;
+  if (state == EvaluationRunState::Failed)
+    for (const auto& [file, wrong] : Evaluation_GetSkippedFiles(0)) why += "；" + file + "（" + wrong + "）";
+  m_endNote = PreviewRun_EndNote(state, why);
+  {
+    PolicyIndicatorInfo info;
+    const std::string code = Evaluation_GetIndicatorInfo(info) && info.tradeList && !info.tradeList->empty()
+                                 ? info.tradeList->front().strCode
+                                 : m_runInfo.contractCode;
+    const SnapshotContractFacts facts({code});
+    ShowEvaluationResult();
+    if (!m_trades.empty()) {
+      m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
+      m_results.BuildTradeRows(m_trades, m_result.rowPoints, m_result.rowMoney, m_nReserveNum);
+    }
+    // The report and the probability analysis before the list tabs show them.
+    BuildReport();
+  }
+  RefreshAfterEvaluation();
+  EnableTestButtons(true);
+  ShowBusyPrompt(false);
+  bar->setValue(0);
+  label->setText(Q(m_endNote));
+}
+
+void CDlgPreViewKline::ShowEvaluationResult() {
+  PolicyIndicatorInfo info;
+  m_trades.clear();
+  if (Evaluation_GetIndicatorInfo(info) && info.tradeList) m_trades = *info.tradeList;
+}
+
+void CDlgPreViewKline::BuildReport() {
+  if (m_trades.empty()) return;
+  const std::string& code = m_trades.front().strCode;
+  const SnapshotContractFacts facts({code});
+  InstrumentDetailInfo detail;
+  CFuturesInstrumentInfo::GetCodeInfo(code, detail);
+  const ReportHeader header =
+      PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), Now());
+  const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
+  const std::vector<TickValue>* bars = Evaluation_GetResultList();
+  const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
+  EvaluationReport::Instance().Run(header, span, m_trades, contracts);
+  ProbabilityAnalysis::Instance().Run(span, m_trades, detail);
+}
+
+void CDlgPreViewKline::FillSummaryGrid() {
+  for (int r = 0; r < kSummaryRows; ++r)
+    for (int c = 0; c < kSummaryColumns; ++c) {
+      const std::size_t at = static_cast<std::size_t>(c * kSummaryRows + r);
+      const std::string value = at < m_result.summary.size() ? m_result.summary[at] : std::string();
+      m_summaryGrid->item(r, c * 2 + 1)->setText(Q(value));
+    }
+  // A run that did not complete stays marked.
+  QTableWidgetItem* last = m_summaryGrid->item(kSummaryRows - 1, kSummaryColumns * 2 - 2);
+  last->setText(Q(m_endNote));
+  last->setForeground(QColor(255, 0, 0));
+  m_summaryGrid->viewport()->update();
+}
+
+void CDlgPreViewKline::ShowMoneyCurve() {
+  m_curve->ClearAllCurves();
+  m_curve->AddCurve("Curve", gdi::RGB(0, 0, 255), 0, 1, "盈亏曲线");
+  m_curve->SetCurveMark("Curve");
+  const auto& points = m_result.moneyCurve;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    m_curve->AddCurveData("Curve", points[i].value, static_cast<double>(points[i].time), i + 1 == points.size());
+  m_curve->update();
+}
+
+void CDlgPreViewKline::RefreshAfterEvaluation() {
+  FillSummaryGrid();
+  ShowMoneyCurve();
+  ShowListForTab();
+  PolicyIndicatorInfo info;
+  if (!Evaluation_GetIndicatorInfo(info)) return;
+  unsigned sub = 0;
+  for (IndicatorInfo* ind : info.indicatorList)
+    if (ind && ind->numShowRect != 0) ind->numShowRect = ++sub;
+  const std::string& code = m_runInfo.contractCode;
+  for (CQRXStockGraphCtrl* c : m_charts) {
+    c->ResetPlayCursor();
+    Preview_BindChart(*c, code, m_runInfo.cycleCount, m_runInfo.cycleUnit);
+    ChartInstrument& instr = c->m_graph.m_instr;
+    instr.arryIndicator.clear();
+    c->SetChiefIndicator(info.klineIndicatorInfo, code);
+    c->SetChiefIndicator(info.indicatorInfo, code);
+    for (IndicatorInfo* ind : info.indicatorList) c->SetChiefIndicator(ind, code);
+    for (IndicatorInfo* ind : info.indicatorList)
+      if (ind) Preview_ApplyIndicatorStyles(*ind);
+    if (info.indicatorInfo) Preview_ApplyIndicatorStyles(*info.indicatorInfo);
+    c->m_graph.m_bIndicatorsChanged = true;
+    c->update();
+  }
+}
+
+void CDlgPreViewKline::OnTradeRowClicked(int row) {
+  if (m_run.Running() || !Evaluation_IsAllStopped()) return;
+  if (row < 1 || row > static_cast<int>(m_trades.size())) return;
+  MoveChartsTo(m_trades[static_cast<std::size_t>(row - 1)].tradeTime);
+}
+
+void CDlgPreViewKline::MoveChartsTo(double time) {
+  for (CQRXStockGraphCtrl* c : m_charts) {
+    CStockGraph& g = c->m_graph;
+    const std::vector<TickValue>* bars = g.m_pKbarData;
+    if (!bars || bars->empty()) continue;
+    const int at = FindBarAtTime(*bars, time);
+    if (at < 0) continue;
+    const int room = std::max(1, static_cast<int>((g.m_rcMain.Width() - g.m_nRightBlank) / g.m_dBarSpace));
+    const int count = static_cast<int>(bars->size());
+    const int last = std::min(at + room / 2, count - 1);
+    g.m_nLastIndex = last;
+    g.m_bFollowLast = last >= count - 1;
+    c->update();
+  }
+}
+
+// ---- the indicators of the chart's menu ----
+
+std::vector<IndicatorEntry> CDlgPreViewKline::Catalogue() const {
+  return m_services.catalogue ? m_services.catalogue() : std::vector<IndicatorEntry>{};
+}
+
+const IndicatorInfo* CDlgPreViewKline::SelectedIndicator() const {
+  return m_charts.empty() ? nullptr : m_charts.front()->m_graph.m_pSelectedIndicator;
+}
+
+void CDlgPreViewKline::contextMenuEvent(QContextMenuEvent* event) { OnContextMenu(event->globalPos()); }
+
+void CDlgPreViewKline::OnContextMenu(const QPoint& global) {
+  for (CQRXStockGraphCtrl* c : m_charts) {
+    if (!c->rect().contains(c->mapFromGlobal(global))) continue;
+    PolicyIndicatorInfo info;
+    Evaluation_GetIndicatorInfo(info);
+    const IndicatorInfo* selected = SelectedIndicator();
+    const bool own = selected && (selected == info.indicatorInfo || selected == info.klineIndicatorInfo);
+    if (m_menu) m_menu->deleteLater();
+    m_menu = new QMenu(this);
+    m_menu->setObjectName("previewMenu");
+    m_menu->setAttribute(Qt::WA_DeleteOnClose);
+    const auto add = [this](QMenu* menu, int id, const std::string& text) {
+      QAction* a = menu->addAction(Q(text));
+      a->setData(id);
+      connect(a, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    if (PreviewOffersIndicatorCommands(c->m_graph.m_nDragMode == 3 && selected && !own,
+                                       selected ? selected->name : "", m_strName)) {
+      add(m_menu, kPreviewDeleteIndicator, "删除指标");
+      add(m_menu, kPreviewModifyParams, "修改指标参数");
+    } else {
+      for (const PreviewMenuGroup& g : PreviewIndicatorMenu(Catalogue())) {
+        QMenu* sub = m_menu->addMenu(Q(g.title));
+        for (const auto& [id, text] : g.entries) add(sub, id, text);
+      }
+    }
+    m_menu->popup(global);
+    return;
+  }
+}
+
+void CDlgPreViewKline::OnCommand(int id) {
+  if (id >= kPreviewAddFirst && id <= kPreviewAddLast) {
+    const std::vector<IndicatorEntry> catalogue = Catalogue();
+    const IndicatorFileInfo* entry = PreviewIndicatorOfCommand(catalogue, id);
+    if (!entry) return;
+    if (Evaluation_RunnerCount() > 0)
+      if (IndicatorInfo* info = Evaluation_AddIndicator(entry->name)) {
+        NameAfterCatalogue(*info, entry->name, catalogue);
+        Preview_ApplyIndicatorStyles(*info);
+        m_added.push_back(entry->name);
+      }
+    PreviewIndicatorList_Update(0, entry->name, catalogue);
+    return;
+  }
+  if (id != kPreviewDeleteIndicator && id != kPreviewModifyParams) return;
+  const IndicatorInfo* selected = SelectedIndicator();
+  if (!selected || m_charts.empty()) return;
+  CQRXStockGraphCtrl* chart = m_charts.front();
+  // The chart knows an added indicator by its catalogue display name.
+  const std::string name = selected->chName[0] ? selected->chName : selected->name;
+  // Either command takes the indicator off the kept list: one whose
+  // parameters changed is not put back when the preview opens again.
+  PreviewIndicatorList_Update(1, name, Catalogue());
+  std::erase(m_added, name);
+  if (id == kPreviewDeleteIndicator) {
+    auto& list = chart->m_graphType == 1 ? chart->m_graph.m_instr.arryIndicatorMinute : chart->m_graph.m_instr.arryIndicator;
+    std::erase(list, selected);
+    chart->m_graph.m_bIndicatorsChanged = true;
+    Evaluation_RemoveIndicator(selected);
+  } else {
+    CModifyIndexParamDlg dialog(Preview_ParamTable(*selected), this);
+    if (dialog.exec() == QDialog::Accepted) {
+      // The whole-number parts go into the indicator's parameters.
+      Evaluation_SetParamValues(PreviewWholeParams(dialog.GetTable()), const_cast<IndicatorInfo*>(selected));
+    }
+  }
+  chart->m_graph.m_pSelectedIndicator = nullptr;
+  chart->m_graph.m_pHitIndicator = nullptr;
+  chart->m_graph.m_nDragMode = 0;
+  chart->update();
+  update();
 }
 
 void CDlgPreViewKline::OnChartCursor(std::int64_t time) {
@@ -488,6 +855,10 @@ void CDlgPreViewKline::LayoutPanes() {
     m_charts[i]->update();
   }
   m_tabs->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kResults]));
+  // "评测详情" beside the tabs, clear of the pages' cells.
+  if (const QTabBar* bar = m_tabs->tabBar(); bar && m_detail)
+    m_detail->setGeometry(bar->sizeHint().width() + 12, m_tabs->height() - bar->sizeHint().height() + 1, 80,
+                          std::max(bar->sizeHint().height() - 3, 20));
   m_upDown->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kUpDownBar]));
   m_lr->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kLrBar]));
   Control(IDC_PARAM_GROUP)->setGeometry(ToQRect(m_layout.m_rc[PreviewLayout::kParams]));
@@ -517,6 +888,9 @@ void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {
 void CDlgPreViewKline::Release() {
   if (m_bReleased) return;
   m_bReleased = true;
+  m_timer.stop();
+  // A run in progress is asked to end before the runners are released.
+  Evaluation_RequestStopAll();
   // The charts point at the runner's K-line and strategy: they go first; no
   // runner outlives the window.
   for (CQRXStockGraphCtrl* c : m_charts) delete c;

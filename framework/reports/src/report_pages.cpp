@@ -872,13 +872,17 @@ void EvaluationReport::FillExcursionTable(std::vector<std::string>& header,
   BuildExcursionRows(m_record, header, excursions);
   rows.clear();
   rows.reserve(excursions.size());
-  auto when = [](std::int64_t t, std::string text) { return t == 0 ? std::string() : text; };
+  // One time formatter for the table (the local offset learnt once an hour,
+  // not asked of the C library for every text); a time 0 is no text.
+  ReportTimeText times;
+  auto timeText = [&times](std::int64_t t) { return std::string(times.Format(t)); };
+  auto when = [&timeText](std::int64_t t) { return t == 0 ? std::string() : timeText(t); };
+  auto price = [](std::int64_t t, double v) { return t == 0 ? std::string() : Text(v); };
   for (const ExcursionRow& e : excursions) {
-    rows.push_back({e.number, e.contract, e.side, TimeText(e.openTime), Text(e.openPrice),
-                    when(e.closeTime, TimeText(e.closeTime)), when(e.closeTime, Text(e.closePrice)), Int(e.lots),
-                    when(e.bestCloseTime, TimeText(e.bestCloseTime)), when(e.bestCloseTime, Text(e.bestClosePrice)),
-                    when(e.worstCloseTime, TimeText(e.worstCloseTime)),
-                    when(e.worstCloseTime, Text(e.worstClosePrice))});
+    rows.push_back({e.number, e.contract, e.side, timeText(e.openTime), Text(e.openPrice), when(e.closeTime),
+                    price(e.closeTime, e.closePrice), Int(e.lots), when(e.bestCloseTime),
+                    price(e.bestCloseTime, e.bestClosePrice), when(e.worstCloseTime),
+                    price(e.worstCloseTime, e.worstClosePrice)});
   }
 }
 

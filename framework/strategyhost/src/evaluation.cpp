@@ -80,7 +80,7 @@ RunnerList& L() {
 
 RunModalClass* First() { return L().runners.empty() ? nullptr : L().runners.front().get(); }
 
-void StartOne(RunModalClass& runner, const std::string& start, const std::string& end, int capital, bool barsMode,
+void StartOne(RunModalClass& runner, const std::string& start, const std::string& end, long long capital, bool barsMode,
               const char* origin) {
   Log_Default(origin, "评测开始 起始时间strStartTime=%s strEndTime=%s", start.c_str(), end.c_str());
   runner.Start(start, end, capital, barsMode);
@@ -166,7 +166,7 @@ std::vector<std::pair<std::string, std::string>> RunModalClass::SkippedFiles() c
   return m_skippedFiles;
 }
 
-bool RunModalClass::Start(const std::string& start, const std::string& end, int capital, bool barsMode) {
+bool RunModalClass::Start(const std::string& start, const std::string& end, long long capital, bool barsMode) {
   if (m_tradeMode != 1 || m_policyId < 0) return false;
   if (m_thread.joinable()) {
     if (m_running.load() != 0) {
@@ -181,7 +181,7 @@ bool RunModalClass::Start(const std::string& start, const std::string& end, int 
   return true;
 }
 
-bool RunModalClass::Prepare(const std::string& start, const std::string& end, int capital, bool barsMode) {
+bool RunModalClass::Prepare(const std::string& start, const std::string& end, long long capital, bool barsMode) {
   if (m_tradeMode != 1 || m_policyId < 0 || m_running.load() != 0) return false;
   const PolicyOwnerKey key = m_policy.OwnerKey();
   if (barsMode) {
@@ -500,13 +500,13 @@ int Evaluation_CreatModal(const AutoTradeParam& param) {
 
 std::string Evaluation_GetLastError() { return L().lastError; }
 
-void Evaluation_StartAll(const std::string& start, const std::string& end, int capital, bool barsMode) {
+void Evaluation_StartAll(const std::string& start, const std::string& end, long long capital, bool barsMode) {
   Log_Default("Evaluation_StartAll", "评测开始 起始时间strStartTime=%s strEndTime=%s", start.c_str(), end.c_str());
   for (const auto& runner : L().runners)
     if (runner->Settings().emTradeMode != 7) runner->Start(start, end, capital, barsMode);
 }
 
-void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, int capital, bool barsMode,
+void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, long long capital, bool barsMode,
                                int index) {
   if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return;
   StartOne(*L().runners[static_cast<size_t>(index)], start, end, capital, barsMode, "Evaluation_StartOnePolicy");
@@ -515,6 +515,13 @@ void Evaluation_StartOnePolicy(const std::string& start, const std::string& end,
 std::string Evaluation_SetVar(const std::vector<double>& values) {
   RunModalClass* first = First();
   return first == nullptr ? std::string() : first->SetVar(values);
+}
+
+bool Evaluation_ApplySettings(const AutoTradeParam& param) {
+  RunModalClass* first = First();
+  if (first == nullptr) return false;
+  first->ApplySettings(param);
+  return true;
 }
 
 std::string Evaluation_SetParamValues(const std::vector<double>& values, IndicatorInfo* block) {

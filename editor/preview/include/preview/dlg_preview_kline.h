@@ -7,7 +7,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -17,9 +20,13 @@
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "foundation/indicators.h"
 #include "preview/preview_layout.h"
+#include "preview/preview_run.h"
 #include "preview/preview_settings.h"
+#include "preview/result_tabs.h"
 #include "preview/side_panes.h"
+#include "reports/preview_summary.h"
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +45,7 @@ class CNoteListEx;
 class CQRXStockGraphCtrl;
 class CQXCurveCtrlEx;
 class ChartResultsLock;
+class ResultListView;
 
 // What the window asks of its program (installed in scriptstudio's compose.cpp).
 struct PreviewServices {
@@ -49,6 +57,10 @@ struct PreviewServices {
   SidePanes::FetchRows infoRows;
   // The indicators the user keeps on the preview chart (config/PreviewIndicator.json).
   std::function<std::vector<std::string>()> previewIndicators;
+  // Whether a contract trades between two "YYYYMMDD" days (none: the contract service's calendar).
+  PreviewRun::HasTradeDays hasTradeDays;
+  // The user's indicator catalogue (the chart's menu of indicators to add).
+  std::function<std::vector<IndicatorEntry>()> catalogue;
   // Seconds since 1970 (none: the system clock).
   std::function<std::int64_t()> now;
   std::string userFile;          // "user/<id>/PreviewKlineCfg.json"
@@ -65,7 +77,9 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
     IDC_END = 5003, IDC_CYCLE = 1032, IDC_UNIT = 1041, IDC_LOCK_CYCLE = 1050, IDC_KLINE_TEST = 5010,
     IDC_TICK_TEST = 5011, IDC_STOP = 5012, IDC_SAVE = 5007, IDC_DELETE = 5008, IDC_PROGRESS = 5013,
     IDC_PROGRESS_TEXT = 5014, IDC_PARAM_GROUP = 1057, IDC_DATA_GROUP = 1058, IDC_TIME_LINE = 1059,
+    IDC_RESULT_TABS = 11004, IDC_LIST = 11005, IDC_DETAIL = 1,
   };
+  static constexpr const char* kBusyText = "正在评测，请稍后查询评测结果";
 
   CDlgPreViewKline(PreviewServices services, QWidget* parent = nullptr);
   ~CDlgPreViewKline() override;
@@ -99,6 +113,31 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   void OnStop();
   void OnChartCursor(std::int64_t time);
   void OnParamStepped();
+  // "K线回测" (kind 1) and "逐笔回测" (kind 0): the checks, then the run.
+  void RunEvaluation(int kind);
+  // Timer 1800 (other ids: nothing): the progress, the results once the run ended.
+  void OnTimer(int id);
+  // A click on row `row` (from 1) of the list grid: the charts move to the
+  // time of that trade of the kept list (not while a run goes).
+  void OnTradeRowClicked(int row);
+  // The chart's menu at a screen point (popped up, not waited for), and its commands.
+  void OnContextMenu(const QPoint& global);
+  void OnCommand(int id);
+  QMenu* LastMenu() const { return m_menu; }
+  // The active result tab changed.
+  void ShowListForTab();
+  const PreviewRun& Run() const { return m_run; }
+  const ResultTabs& Results() const { return m_results; }
+  ResultListView* ListGrid() const { return m_list; }
+  QTabWidget* ResultTabWidget() const { return m_tabs; }
+  CQXCurveCtrlEx* Curve() const { return m_curve; }
+  CEsCueDlg* BusyPrompt() const { return m_cue; }
+  const std::vector<TradeType>& KeptTrades() const { return m_trades; }
+  const EvaluationSummary& Summary() const { return m_result.summary; }
+  // How the last run ended when it did not complete ("" otherwise).
+  const std::string& EndNote() const { return m_endNote; }
+  bool TimerActive() const { return m_timer.isActive(); }
+  int TimerInterval() const { return m_timer.interval(); }
   // The fields as they stand.
   PreviewFields Fields() const;
 
@@ -116,6 +155,7 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -126,6 +166,16 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   void FillParamGrid();
   void ShowTestSettings();
   void Release();
+  void ShowEvaluationResult();
+  void BuildReport();
+  void RefreshAfterEvaluation();
+  void FillSummaryGrid();
+  void ShowMoneyCurve();
+  void EnableTestButtons(bool enable);
+  void ShowBusyPrompt(bool show);
+  void MoveChartsTo(double time);
+  const IndicatorInfo* SelectedIndicator() const;
+  std::vector<IndicatorEntry> Catalogue() const;
   std::int64_t Now() const;
   QWidget* Add(int id, QWidget* w);
 
@@ -151,6 +201,17 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   CEdgeDlg* m_upDownLine = nullptr;
   CEdgeDlg* m_lrLine = nullptr;
   CEsCueDlg* m_cue = nullptr;
+  ResultListView* m_list = nullptr;
+  QWidget* m_detail = nullptr;
+  QPointer<QMenu> m_menu;
+  PreviewRun m_run;
+  ResultTabs m_results;
+  QTimer m_timer;                  // 1800: the run's progress, once a second
+  std::vector<TradeType> m_trades;  // the kept trade list of the last run
+  EvaluationResult m_result;
+  EvaluationRunInfo m_runInfo;
+  int m_nReserveNum = 0;           // the tested contract's price decimals
+  std::string m_endNote;
   int m_progressLeft = 0;
   QPoint m_edgeCursor;  // the cursor of the edge drag, on the screen
 };

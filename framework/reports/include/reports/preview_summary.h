@@ -15,7 +15,7 @@
 
 // The settings of the run.
 struct EvaluationRunInfo {
-  int capital = 0;  // the capital field; the run refuses 0 and below
+  long long capital = 0;  // the capital field; the run refuses 0 and below
   std::int64_t testStart = 0;
   std::int64_t testEnd = 0;
   std::string strategyName;

@@ -87,13 +87,13 @@ class RunModalClass {
   // nothing changes) when the trade mode is not 1 or the worker still runs.
   // A start empties the history walk of the strategy's owner key
   // (Data_ResetRequestEntry), so its history is read afresh.
-  bool Start(const std::string& start, const std::string& end, int capital, bool barsMode);
+  bool Start(const std::string& start, const std::string& end, long long capital, bool barsMode);
   // A run on the caller's thread, for a program that keeps threads of its
   // own (the optimiser): what Start does before its worker begins. True when
   // the run is armed (IsRunning; a stop request from now on ends it early),
   // then `Handle` runs it on the calling thread. False as Start, and also
   // while a run is in progress.
-  bool Prepare(const std::string& start, const std::string& end, int capital, bool barsMode);
+  bool Prepare(const std::string& start, const std::string& end, long long capital, bool barsMode);
   // The trading days of the contract's K-line range [start, end] (the run's
   // progress length), as Prepare asks the contract service for them once a
   // range; a pool of runners over one range asks once, before its runs, and
@@ -238,12 +238,15 @@ std::string Evaluation_GetLastError();
 // another compiler engine, any other a module that does not load.
 std::string Evaluation_ModuleLoadFailure(int policyId, const std::string& strategy);
 // Starts every runner whose settings' trade mode is not 7.
-void Evaluation_StartAll(const std::string& start, const std::string& end, int capital, bool barsMode);
+void Evaluation_StartAll(const std::string& start, const std::string& end, long long capital, bool barsMode);
 // Starts runner `index` (nothing when there is no such runner).
-void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, int capital, bool barsMode,
+void Evaluation_StartOnePolicy(const std::string& start, const std::string& end, long long capital, bool barsMode,
                                int index);
 // SetVar of the first runner; empty without runners.
 std::string Evaluation_SetVar(const std::vector<double>& values);
+// RunModalClass::ApplySettings of the first runner (the request may have
+// changed since it was made); false without runners.
+bool Evaluation_ApplySettings(const AutoTradeParam& param);
 // Writes the values into the block's parameters and hands them to the first
 // runner's instance the block describes, whose computed bars count as not
 // computed from then on (never the plain K-line's). Always "".
