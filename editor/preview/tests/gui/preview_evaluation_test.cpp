@@ -37,21 +37,16 @@ class PreviewEvaluation : public HostServerTest {
  protected:
   PreviewEvaluation() : HostServerTest(Time_MakeLocal(2025, 3, 7, 16, 0, 0)) {}
   static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    std::string output;
-    if (plat::RunProgram(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out", build->path(), "--build"},
-                         output, true) != 0)
-      buildError = output.empty() ? "scriptc failed" : output;
+    build.Build(SCRIPTC_PATH, MACROSS_SCRIPT, "MaCross");
   }
   static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
+    build.Release();
   }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
+    ASSERT_TRUE(build.error.empty()) << build.error;
     HostServerTest::SetUp();
     if (HasFatalFailure()) return;
-    Pm_RegisterRunModule("MaCross", build->path() + "/MaCross.so");
+    Pm_RegisterRunModule("MaCross", build.Path() + "/MaCross.so");
   }
   void TearDown() override {
     dlg.reset();
@@ -140,8 +135,7 @@ class PreviewEvaluation : public HostServerTest {
     QApplication::processEvents();
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
+  static inline BuiltScript build;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CDlgPreViewKline> dlg;

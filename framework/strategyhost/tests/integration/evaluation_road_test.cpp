@@ -42,21 +42,16 @@ class EvaluationRunRoad : public HostServerTest {
   EvaluationRunRoad() : HostServerTest(Time_MakeLocal(2025, 3, 7, 16, 0, 0)) {}
   // The sample script is built once for the suite.
   static void SetUpTestSuite() {
-    build = new suitetest::TempDir;
-    std::string output;
-    if (plat::RunProgram(SCRIPTC_PATH, {MACROSS_SCRIPT, "--class", "MaCross", "--out", build->path(), "--build"},
-                         output, true) != 0)
-      buildError = output.empty() ? "scriptc failed" : output;
+    build.Build(SCRIPTC_PATH, MACROSS_SCRIPT, "MaCross");
   }
   static void TearDownTestSuite() {
-    delete build;
-    build = nullptr;
+    build.Release();
   }
   void SetUp() override {
-    ASSERT_TRUE(buildError.empty()) << buildError;
+    ASSERT_TRUE(build.error.empty()) << build.error;
     HostServerTest::SetUp();
     if (HasFatalFailure()) return;
-    module = build->path() + "/MaCross.so";
+    module = build.Path() + "/MaCross.so";
     std::filesystem::copy_file(module, install / "demo_C_indicator.so");
   }
   void TearDown() override {
@@ -95,8 +90,7 @@ class EvaluationRunRoad : public HostServerTest {
     return csv;
   }
 
-  static inline suitetest::TempDir* build = nullptr;
-  static inline std::string buildError;
+  static inline BuiltScript build;
   std::string module;
 };
 
@@ -123,7 +117,7 @@ TEST_F(EvaluationRunRoad, MaCrossTradesOnTheSameBarsAsThroughFormularun) {
                      std::to_string(static_cast<int>(t.fee)));
   ASSERT_GE(runner.size(), 4u) << "the week crosses more than once";
 
-  const std::string csv = build->path() + "/week.csv";
+  const std::string csv = build.Path() + "/week.csv";
   ASSERT_TRUE(plat::WriteFileAtomic(csv, WeekCsv()));
   const auto run = plat::RunProgramCaptured(FORMULARUN_PATH, {module, csv, "--no-plots", "--code", "rb2505"});
   ASSERT_EQ(run.status, 0) << run.err;

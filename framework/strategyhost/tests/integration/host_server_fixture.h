@@ -5,12 +5,30 @@
 #pragma once
 
 #include <ctime>
+#include <memory>
 #include <string>
 
 #include "../../../marketdata/tests/md_fixture.h"
 #include "marketdata/tradingtime.h"
 #include "strategyhost/host.h"
 #include "strategyhost/policyids.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
+
+// A script built once for a test suite into a folder of its own (in
+// SetUpTestSuite; `Release` in TearDownTestSuite): the module, or the error.
+struct BuiltScript {
+  std::unique_ptr<suitetest::TempDir> folder;
+  std::string error;
+  void Build(const std::string& scriptc, const std::string& script, const std::string& className) {
+    folder = std::make_unique<suitetest::TempDir>();
+    std::string output;
+    if (plat::RunProgram(scriptc, {script, "--class", className, "--out", folder->path(), "--build"}, output, true) != 0)
+      error = output.empty() ? "scriptc failed" : output;
+  }
+  void Release() { folder.reset(); }
+  std::string Path() const { return folder->path(); }
+};
 
 class HostServerTest : public MdTest {
  protected:
