@@ -140,6 +140,12 @@ run_demo() {
   local evalShot="$BUILD_DIR/screenshots/demo/scorecard_window.png"
   "$BUILD_DIR/suite/scorecard" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$evalShot" \
     && log "evaluation window for demo: $evalShot"
+  # The message centre with a test message stored and popped up, its two pictures kept.
+  local hubShot="$BUILD_DIR/screenshots/demo/notifyhub_window.png"
+  rm -f "$hubShot" "${hubShot%.png}_popup.png"
+  "$BUILD_DIR/suite/notifyhub" --dir "$BUILD_DIR/suite" --test-message --screenshot "$hubShot" \
+    && [[ -f ${hubShot%.png}_popup.png ]] \
+    && log "message centre opened, a test message stored and popped up: $hubShot ${hubShot%.png}_popup.png"
 }
 
 cmd=${1:-}

@@ -33,7 +33,12 @@ int main(int argc, char** argv) {
   std::string dir;
   app.add_option("--dir", dir, "the installation (default: the program's folder)")->type_name("DIR");
   std::string screenshot;
-  app.add_option("--screenshot", screenshot, "write a picture of the window once shown, then end")->type_name("FILE");
+  app.add_option("--screenshot", screenshot,
+                 "write a picture of the window once shown (and of the popup beside it, FILE's name + \"_popup\"),\n"
+                 "then end")
+      ->type_name("FILE");
+  bool testMessage = false;
+  app.add_flag("--test-message", testMessage, "store a test message of level 2 once started (it pops up)");
   app.footer("Exit status: 0 after the program ended, or when the edition's message centre runs already (its\n"
              "window comes forward); 1 a picture that could not be written; 2 misuse.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
@@ -56,7 +61,8 @@ int main(int argc, char** argv) {
   Log_Default("CNotifyhubApp::InitInstance", "消息中心启动\r\n");
   File_Init(nullptr);  // the server table: the business host of the probe and the notice links
 
-  MsgDb_Open("");
+  if (MsgDb_Open("") != 1)
+    Log_Default("CNotifyhubApp::InitInstance", "消息库打开失败：%s\r\n", (File_GetInstallDir() + kMsgDbFile).c_str());
   CNotifyhubDlg window(services);
   std::string error;
   auto listener = plat::IpcListener::Listen(services.title, error);
@@ -75,10 +81,18 @@ int main(int argc, char** argv) {
     }
   });
   window.show();
+  if (testMessage)
+    QTimer::singleShot(200, &window, [] { MsgDb_AddMessage("通知事件", "消息中心测试消息", "", 2); });
   bool pictureFailed = false;
   if (!screenshot.empty()) {
-    QTimer::singleShot(300, &window, [&] {
+    // With a test message, after the poller and the one-second take showed it.
+    QTimer::singleShot(testMessage ? 2500 : 300, &window, [&] {
       pictureFailed = !window.grab().save(QString::fromStdString(screenshot));
+      if (CMsgWindow* popup = window.Popup()) {
+        const std::filesystem::path file(screenshot);
+        const std::string beside = (file.parent_path() / (file.stem().string() + "_popup" + file.extension().string())).string();
+        pictureFailed = !popup->grab().save(QString::fromStdString(beside)) || pictureFailed;
+      }
       window.RequestQuit();
     });
   }

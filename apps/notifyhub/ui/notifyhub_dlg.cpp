@@ -96,8 +96,19 @@ CNotifyhubDlg::CNotifyhubDlg(NotifyhubServices services, QWidget* parent)
       ShowMsgWindow({"重要消息", "消息中心的测试弹窗。", "http://127.0.0.1/"}, true);
     });
     debug->addAction("添加一条警告消息", this, [] { MsgDb_AddMessage("通知事件", "123", "warning", 3); });
+    debug->addAction("添加一条重要消息", this, [this] { AddNumberedTestMessage(); });
+    debug->addAction("强行读取服务器消息", this, [this] { m_forceNotices = true; });
+    debug->addAction("重要消息并发", this, [this] {
+      if (m_burstTimer->isActive())
+        m_burstTimer->stop();
+      else
+        m_burstTimer->start();
+    });
   }
 
+  m_burstTimer = new QTimer(this);
+  m_burstTimer->setInterval(1000);
+  connect(m_burstTimer, &QTimer::timeout, this, [this] { AddNumberedTestMessage(); });
   m_takeTimer = new QTimer(this);
   m_takeTimer->setInterval(1000);
   connect(m_takeTimer, &QTimer::timeout, this, [this] { TakeQueued(); });
@@ -132,6 +143,18 @@ CNotifyhubDlg::~CNotifyhubDlg() {
   if (m_poller.joinable()) m_poller.join();
   if (m_watcher.joinable()) m_watcher.join();
   MsgDb_Close();
+}
+
+// "test:<n>", level 2, of the test user, numbered from 1 (the debug menu).
+void CNotifyhubDlg::AddNumberedTestMessage() {
+  MessageRecord r;
+  r.event = "通知事件";
+  r.level = 2;
+  r.description = "test:" + std::to_string(++m_testNumber);
+  r.time = "time";
+  r.userid = "A100010";
+  r.msgid = std::to_string(m_testNumber);
+  MsgDb_InsertRecord(r);
 }
 
 void CNotifyhubDlg::FillAtStart() {

@@ -87,6 +87,7 @@ class CNotifyhubDlg : public QDialog {
   void ShowMsgWindow(const PopupTexts& texts, bool restart);
   void StartFlashing();
   void StartWorkers();
+  void AddNumberedTestMessage();
 
   NotifyhubServices m_services;
   MessageQueue m_queue;
@@ -101,6 +102,9 @@ class CNotifyhubDlg : public QDialog {
   QPushButton* m_clear = nullptr;
   QTimer* m_takeTimer = nullptr;
   QTimer* m_flashTimer = nullptr;
+  QTimer* m_burstTimer = nullptr;  // "重要消息并发": one numbered message a second
+  int m_testNumber = 0;
+  bool m_forceNotices = false;  // "强行读取服务器消息", for the notice poller
   QPointer<CMsgWindow> m_popup;
   std::unique_ptr<NotifyTray> m_tray;
   bool m_noPopups = false;

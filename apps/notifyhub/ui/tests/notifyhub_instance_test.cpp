@@ -68,4 +68,29 @@ TEST_F(NotifyhubInstance, OnePerEditionAndACloseRequestEndsIt) {
   EXPECT_TRUE(fs::exists(install / "system/error/notify_hub.db", ec));
 }
 
+// A store that cannot be opened: the lists stay empty, one log line, the
+// program runs (and a test message asked for is simply not stored).
+TEST_F(NotifyhubInstance, AStoreThatCannotBeOpenedLeavesTheProgramRunning) {
+  fs::create_directories(install / "system/error/notify_hub.db");  // a folder where the file goes
+  const std::string picture = (fs::path(root.path()) / "hub.png").string();
+  const plat::ProgramRun run =
+      plat::RunProgramCaptured((install / "notifyhub").string(), {"--test-message", "--screenshot", picture});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(picture));
+  std::ifstream in(install / "system/error/message.txt");
+  const std::string log((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(log.find("消息库打开失败"), std::string::npos) << log;
+  EXPECT_NE(log.find("消息中心启动"), std::string::npos);
+}
+
+// The demo's road: a test message stored at start pops up; both pictures written.
+TEST_F(NotifyhubInstance, ATestMessageIsStoredAndPopsUp) {
+  const std::string picture = (fs::path(root.path()) / "hub.png").string();
+  const plat::ProgramRun run =
+      plat::RunProgramCaptured((install / "notifyhub").string(), {"--test-message", "--screenshot", picture});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(fs::exists(picture));
+  EXPECT_TRUE(fs::exists(fs::path(root.path()) / "hub_popup.png")) << "the test message popped up";
+}
+
 }  // namespace
