@@ -50,6 +50,7 @@ NotifyhubServices Notifyhub_Compose() {
   NotifyhubServices s;
   s.title = Sys_MessageCentreTitle(Trade_GetSysData().strSoftName);
   s.iconPath = File_GetInstallDir() + "res/custom/custom.ico";
+  s.skinPath = File_GetInstallDir() + "res/notifyhub/msgskin.bmp";
   s.businessHost = [] {
     std::string host;
     int port = 0;

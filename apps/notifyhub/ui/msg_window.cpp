@@ -36,6 +36,25 @@ CMsgWindow::CMsgWindow(std::function<void(const std::string&)> openUrl, QWidget*
   });
 }
 
+bool CMsgWindow::SetSkin(const std::string& file, QColor captionColour) {
+  QImage skin(QString::fromStdString(file));
+  if (skin.isNull() || skin.width() < 150 || skin.height() < 100) {
+    m_skin = QImage();
+    return false;
+  }
+  // Magenta is the skin's transparent colour.
+  skin = skin.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < skin.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(skin.scanLine(y));
+    for (int x = 0; x < skin.width(); ++x)
+      if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
+  }
+  m_skin = skin;
+  m_captionColour = captionColour;
+  update();
+  return true;
+}
+
 void CMsgWindow::SetMessage(const PopupTexts& texts) {
   m_texts = texts;
   update();
@@ -67,17 +86,38 @@ void CMsgWindow::Fire(int item) {
 // and a thin border.
 void CMsgWindow::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(246, 250, 255));
-  p.fillRect(QRect(0, 0, width(), 22), QColor(214, 230, 248));
-  p.setPen(QColor(120, 150, 190));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (HasSkin()) {
+    // The frame 0,0-80,60 nine-sliced: corners copied, edges and centre stretched.
+    const int l = 35, t = 25, r = 35, b = 30, sw = 80, sh = 60, w = width(), h = height();
+    const int xs[] = {0, l, sw - r, sw}, ys[] = {0, t, sh - b, sh};
+    const int xd[] = {0, l, w - r, w}, yd[] = {0, t, h - b, h};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        p.drawImage(QRect(xd[i], yd[j], xd[i + 1] - xd[i], yd[j + 1] - yd[j]), m_skin,
+                    QRect(xs[i], ys[j], xs[i + 1] - xs[i], ys[j + 1] - ys[j]));
+  } else {
+    p.fillRect(rect(), QColor(246, 250, 255));
+    p.fillRect(QRect(0, 0, width(), 22), QColor(214, 230, 248));
+    p.setPen(QColor(120, 150, 190));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
   QFont font = p.font();
-  p.setPen(Qt::black);
+  p.setPen(HasSkin() ? m_captionColour : QColor(Qt::black));
   p.drawText(QRect(8, 3, width() - 58, 18), Qt::AlignVCenter | Qt::AlignLeft,
              p.fontMetrics().elidedText(windowTitle(), Qt::ElideRight, width() - 58));
   const auto rectOf = [&](int i) { return QRect(m_items[i].x, m_items[i].y, m_items[i].width, m_items[i].height); };
-  p.setPen(m_hover == 0 ? kHovered : kNormal);
-  p.drawText(rectOf(0), Qt::AlignCenter, "×");
+  if (HasSkin()) {
+    // The buttons from the skin: x by state (normal, hovered, pressed), y 60 and 80.
+    for (int i = 0; i < 2; ++i) {
+      const int state = m_click.Pressed() == i ? 2 : (m_hover == i ? 1 : 0);
+      p.drawImage(rectOf(i), m_skin, QRect(state * m_items[i].width, i == 0 ? 60 : 80, m_items[i].width,
+                                           m_items[i].height));
+    }
+  } else {
+    p.setPen(m_hover == 0 ? kHovered : kNormal);
+    p.drawText(rectOf(0), Qt::AlignCenter, "×");
+  }
+  // The skin's link button is blank: the link is named in words.
   if (!m_texts.link.empty()) {
     p.setPen(m_hover == 1 ? kHovered : kNormal);
     p.drawText(rectOf(1), Qt::AlignCenter, "详情");

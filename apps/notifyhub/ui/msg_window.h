@@ -5,6 +5,7 @@
 // after the count last restarted.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,12 @@ class CMsgWindow : public QWidget {
   CMsgWindow(std::function<void(const std::string&)> openUrl, QWidget* owner = nullptr);
 
   void SetCloseOnClick(bool on) { m_closeOnClick = on; }
+  // The skin: 150 x 100, the frame at 0,0-80,60 drawn nine-sliced (insets 35,
+  // 25, 35, 30) with magenta transparent, the close button's three states at
+  // y 60 (40 x 18), the link button's at y 80 (50 x 20). False when the file
+  // cannot be read or is smaller: the popup then draws a plain frame.
+  bool SetSkin(const std::string& file, QColor captionColour = Qt::black);
+  bool HasSkin() const { return !m_skin.isNull(); }
   void SetMessage(const PopupTexts& texts);
   const PopupTexts& Texts() const { return m_texts; }
   // Bottom right of the work area, without activating.
@@ -43,6 +50,8 @@ class CMsgWindow : public QWidget {
   PopupClick m_click;
   AutoClose m_autoClose;
   QTimer* m_timer = nullptr;
+  QImage m_skin;
+  QColor m_captionColour = Qt::black;
   int m_hover = -1;
   bool m_closeOnClick = true;
 };

@@ -213,6 +213,7 @@ void CNotifyhubDlg::ShowMessagePopup(const MessageRecord& record) {
 void CNotifyhubDlg::ShowMsgWindow(const PopupTexts& texts, bool restart) {
   if (!m_popup) {
     m_popup = new CMsgWindow(m_services.openUrl, nullptr);
+    if (!m_services.skinPath.empty()) m_popup->SetSkin(m_services.skinPath, Qt::black);
   }
   m_popup->SetCloseOnClick(true);
   m_popup->SetMessage(texts);

@@ -34,6 +34,7 @@ class NotifyTray {
 struct NotifyhubServices {
   std::string title;     // "<soft name>信息中心-内盘" / "-外盘"
   std::string iconPath;  // res/custom/custom.ico (none when missing)
+  std::string skinPath;  // the popup's skin, res/notifyhub/msgskin.bmp (a plain frame when missing)
   std::function<std::string()> businessHost;
   std::function<bool(const std::string& host)> probe;  // one echo, 5 s
   std::function<bool()> popupSetting;                  // the settings centre's "key_msg_popup"

@@ -6,7 +6,10 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QImage>
 #include <QTableWidget>
+
+#include <filesystem>
 
 #include <chrono>
 
@@ -119,6 +122,34 @@ TEST_F(NotifyhubWindow, NoPopupsStopsStoredMessagesOnly) {
   window.OnUserNotice("../x");
   suitetest::WaitForGui([] { return false; }, 100);
   EXPECT_EQ(window.Users(), std::set<std::string>{"u1001"});
+}
+
+// The skin: the frame nine-sliced, magenta transparent, the close button's
+// state from its row; a skin too small is refused (a plain frame then).
+TEST_F(NotifyhubWindow, ThePopupsSkin) {
+  QImage skin(150, 100, QImage::Format_RGB32);
+  skin.fill(QColor(255, 0, 255));
+  for (int y = 0; y < 60; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (x > 2 && y > 2 && x < 77 && y < 57) skin.setPixelColor(x, y, QColor(0, 128, 0));  // frame, magenta rim
+  for (int state = 0; state < 3; ++state)
+    for (int y = 60; y < 78; ++y)
+      for (int x = state * 40; x < state * 40 + 40; ++x) skin.setPixelColor(x, y, QColor(state == 0 ? 200 : 0, 0, 200));
+  const std::string file = install / "res/notifyhub/msgskin.bmp";
+  std::filesystem::create_directories(install / "res/notifyhub");
+  ASSERT_TRUE(skin.save(QString::fromStdString(file)));
+  skin.copy(0, 0, 100, 50).save(QString::fromStdString(install / "small.bmp"));
+
+  CMsgWindow popup(nullptr);
+  EXPECT_FALSE(popup.SetSkin(install / "small.bmp"));
+  EXPECT_FALSE(popup.HasSkin());
+  EXPECT_FALSE(popup.SetSkin(install / "missing.bmp"));
+  ASSERT_TRUE(popup.SetSkin(file));
+  const QImage shown = popup.grab().toImage();
+  EXPECT_EQ(shown.pixelColor(125, 100), QColor(0, 128, 0)) << "the frame's centre stretched";
+  EXPECT_EQ(shown.pixelColor(215, 17), QColor(200, 0, 200)) << "the close button's normal state";
+  EXPECT_NE(shown.pixelColor(0, 0), QColor(255, 0, 255)) << "magenta is transparent";
+  suitetest::SaveScreenshotIn("notifyhub", "popup_skinned", popup);
 }
 
 }  // namespace
