@@ -90,6 +90,9 @@ class EvaluationWindowRun : public SampleWeekTest {
     Pm_Init("main", nullptr);
     Pm_RegisterRunModule("MaCross", BuiltModule());
     Pm_RegisterRunModule("OldBuild", OTHER_ENGINE_MODULE);
+    // The chart's pictures (the trade arrows) as the build installs them.
+    std::error_code ec;
+    std::filesystem::create_directory_symlink(suitetest::BuiltSuiteDir() + "/resource", install / "resource", ec);
   }
   void TearDown() override {
     window.reset();

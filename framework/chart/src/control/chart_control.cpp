@@ -113,8 +113,11 @@ int ThreePointKindOfTool(int tool) {
 }
 
 namespace {
+// A chart on screen draws its pictures (trade arrows, icons, formula
+// images): the installation's files, read through Qt, unless told otherwise.
 ChartSetup WithWindow(ChartSetup setup, ChartNoticeSink* window) {
   setup.window = window;
+  if (!setup.imageLoader) setup.imageLoader = gdi::LoadImageFile;
   return setup;
 }
 }  // namespace

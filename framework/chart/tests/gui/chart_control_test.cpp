@@ -21,6 +21,8 @@
 #include "chart/chart_style.h"
 #include "ui/window_bus.h"
 #include "canvas/qt_canvas.h"
+#include "canvas/recording_canvas.h"
+#include "chart/chart_bitmaps.h"
 #include "platform/installdir.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -809,4 +811,16 @@ TEST(ChartControl, AQuoteRepaintsOnlyWhatItChangedAndLeavesTheFrameAWholePaintMa
   p.ctrl->InvalidateQuote();
   Settle();
   EXPECT_EQ(p.ctrl->FramesPainted(), frames + 1);
+}
+
+// A chart window loads the installation's pictures itself: without them no
+// strategy's buy and sell arrows were drawn on any chart of the programs.
+TEST(ChartControl, AChartWindowDrawsTheTradeArrows) {
+  ChartSetup setup;
+  setup.installDir = suitetest::BuiltSuiteDir();
+  CQRXStockGraphCtrl chart(nullptr, setup);
+  gdi::RecordingCanvas dc;
+  for (int id : {kBmpRedUp, kBmpRedDown, kBmpGreenUp, kBmpGreenDown})
+    EXPECT_EQ(chart.m_graph.DrawGraphBmp(dc, id, 5, 100, 100), 1) << id;
+  EXPECT_EQ(dc.Of(gdi::Op::Image).size(), 4u);
 }
