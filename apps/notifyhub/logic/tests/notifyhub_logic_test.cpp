@@ -125,7 +125,12 @@ TEST(NotifyhubWindowLogic, TheNetworkWatcherSaysBadOnceAndBackOnce) {
                          [&](const std::string& text) { notices.push_back(text); });
   answers = {true, false, false, false, false, false, false, true, true};
   std::vector<int> pauses;
-  for (std::size_t i = 0; i < answers.size(); ++i) pauses.push_back(watcher.Pass("biz"));
+  std::vector<std::size_t> noticesAfter;
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    pauses.push_back(watcher.Pass("biz"));
+    noticesAfter.push_back(notices.size());
+  }
+  EXPECT_EQ(noticesAfter, (std::vector<std::size_t>{0, 0, 0, 1, 1, 1, 1, 2, 2})) << "the third failure, once";
   EXPECT_EQ(notices, (std::vector<std::string>{kNetworkBadText, kNetworkBackText}));
   EXPECT_EQ(pauses, (std::vector<int>{60000, 2000, 2000, 2000, 2000, 2000, 2000, 60000, 60000}));
   EXPECT_EQ(watcher.Pass(""), 60000);
