@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QToolTip>
 
+#include <algorithm>
 #include <tuple>
 
 #include "canvas/qt_canvas.h"
@@ -322,12 +323,23 @@ void CReplayLowerList::CreateCloseButtons() {
     button->setFont(ListFont());
     button->setGeometry(x, 1, b.width, 20);
     button->setFocusPolicy(Qt::NoFocus);
+    const int least = std::min(b.width, button->fontMetrics().horizontalAdvance(button->text()) + 8);
+    m_buttonPlaces.push_back({x, b.width, least});
     x += b.width + 2;
     const int id = b.id;
     // The click reaches the window as the tab control's command (15001 / 7).
     connect(button, &QPushButton::clicked, this, [this, id] { OnCommand(id); });
     m_buttons.push_back(button);
   }
+}
+
+// A list narrower than the template row: the buttons close up and give up
+// width beyond their text, so the last stays inside (as the top row does).
+void CReplayLowerList::resizeEvent(QResizeEvent* event) {
+  ReplayTabbedView::resizeEvent(event);
+  const std::vector<std::pair<int, int>> places = Replay_FitRow(m_buttonPlaces, width() - 2, 1);
+  for (std::size_t i = 0; i < places.size() && i < m_buttons.size(); ++i)
+    m_buttons[i]->setGeometry(places[i].first, 1, places[i].second, 20);
 }
 
 void CReplayLowerList::OnTabChanged(const std::string& title) {

@@ -137,6 +137,7 @@ class CReplayLowerList : public ReplayTabbedView, public ReplayTimedPane {
 
  protected:
   void OnTabChanged(const std::string& title) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   void CreateCloseButtons();
@@ -146,6 +147,7 @@ class CReplayLowerList : public ReplayTabbedView, public ReplayTimedPane {
   QTableView* m_list = nullptr;
   ReplayLowerModel* m_model = nullptr;
   std::vector<QPushButton*> m_buttons;
+  std::vector<ReplayRowItem> m_buttonPlaces;  // the template row and each button's least width
 };
 
 // The profit curve "HPCurve": the simulated account's curve, its first point

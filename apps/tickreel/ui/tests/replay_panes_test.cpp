@@ -204,10 +204,20 @@ TEST(ReplayPanes, TheListsShowOrdersPositionsAndFills) {
   ASSERT_EQ(buttons.size(), 5u);
   const char* texts[] = {"平33%", "平50%", "平100%", "反手", "一键全平"};
   const int lefts[] = {155, 217, 279, 341, 403};
+  const QSize given = lower->size();
+  lower->resize(600, lower->height());  // room for the template row
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(buttons[i]->text(), QString::fromUtf8(texts[i]));
     EXPECT_EQ(buttons[i]->geometry(), QRect(lefts[i], 1, i == 4 ? 70 : 60, 20)) << i;
   }
+  // A narrower list (the window at 1280 px): the row closes up inside it, in order.
+  lower->resize(470, lower->height());
+  EXPECT_LE(buttons[4]->geometry().right(), 470 - 1) << "一键全平 seen whole";
+  for (int i = 1; i < 5; ++i) EXPECT_GT(buttons[i]->x(), buttons[i - 1]->geometry().right()) << i;
+  for (QPushButton* b : buttons) EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << b->text().toStdString();
+  lower->resize(600, lower->height());
+  EXPECT_EQ(buttons[4]->geometry(), QRect(403, 1, 70, 20)) << "the template again when it fits";
+  lower->resize(given);
   std::vector<std::pair<std::intptr_t, std::intptr_t>> heard;
   WindowBus::Instance().Attach(w.dlg.get(), [&](const WindowMessage& m) {
     const std::intptr_t* id = m.Payload<std::intptr_t>();
