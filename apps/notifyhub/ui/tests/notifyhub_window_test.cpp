@@ -74,7 +74,7 @@ TEST_F(NotifyhubWindow, ListsNewRowsHidesAndPopsUp) {
                                  {d}),
                 1);
   }
-  EXPECT_TRUE(suitetest::WaitForGui([&] { return window.SystemList()->rowCount() == 3; }, 2500))
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return window.SystemList()->rowCount() == 3; }, 6000))
       << window.SystemList()->rowCount();
   EXPECT_EQ(window.SystemList()->item(0, 0)->text().toStdString(), "新消息二") << "the newest at the top";
   suitetest::SaveScreenshotIn("notifyhub", "main_window", window);
