@@ -86,7 +86,6 @@ void ObjectTables(const Json::Value& object, int level, std::string& out) {
     const Json::Value& v = object[k];
     if (IsScalar(v)) plain.push_back({ReportPage_Escape(k), Cell(v)});
   }
-  if (!plain.empty()) Table({}, plain, out);
   for (const auto& k : keys) {
     const Json::Value& v = object[k];
     if (!v.isObject() || !AllScalar(v) || v.empty()) continue;
@@ -105,6 +104,7 @@ void ObjectTables(const Json::Value& object, int level, std::string& out) {
     for (const auto& c : matrixColumns) header.push_back(ReportPage_Escape(c));
     Table(header, matrix, out);
   }
+  if (!plain.empty()) Table({}, plain, out);
   const std::string h = "h" + std::to_string(std::min(level, 6));
   for (const auto& k : keys) {
     const Json::Value& v = object[k];

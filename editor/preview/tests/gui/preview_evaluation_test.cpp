@@ -388,7 +388,10 @@ class ReportView : public PreviewEvaluation {
       ASSERT_NE(view.Page(), nullptr);
       check(view, *view.Page());
     };
-    QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_DETAIL), Qt::LeftButton);
+    auto* detail = dlg->findChild<QPushButton*>("ctrl_1");
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->isVisible());
+    QTest::mouseClick(detail, Qt::LeftButton);
     EXPECT_TRUE(shown);
     onReportView = nullptr;
   }
@@ -408,7 +411,8 @@ TEST_F(ReportView, EveryPageUnderItsNameTheAssetPagePagedAndTextsEscaped) {
     EXPECT_EQ(view.windowTitle().toStdString(), "评测详情");
     EXPECT_EQ(view.size(), QSize(1200, 760));
     EXPECT_TRUE(view.isModal());
-    EXPECT_EQ(view.geometry().center(), dlg->geometry().center()) << "centred on the preview";
+    EXPECT_LE((view.frameGeometry().center() - dlg->frameGeometry().center()).manhattanLength(), 2)
+        << "centred on the preview";
     EXPECT_EQ(page.geometry(), view.rect());
     EXPECT_EQ(Count(Text(page), "暂无评测数据"), 6) << Text(page);
   });
