@@ -7,7 +7,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 
 #include "foundation/install.h"
@@ -52,7 +55,10 @@ CDlgBrowserGraph::~CDlgBrowserGraph() { m_web.Destroy(); }
 
 void CDlgBrowserGraph::SetReportData(const ReportRecord* record) {
   m_bridge.Attach(record);
-  if (m_page) Fill();
+  if (m_page) {
+    m_page->Refresh();
+    Fill();
+  }
 }
 
 void CDlgBrowserGraph::showEvent(QShowEvent* event) {
@@ -75,7 +81,7 @@ void CDlgBrowserGraph::resizeEvent(QResizeEvent* event) {
 bool CDlgBrowserGraph::OnNavigate(const std::string& url) {
   // The page's own links only; it never leaves the report.
   if (m_page && m_page->Follow(url)) {
-    Fill();
+    FillAssetPage();
   } else if (const auto hash = url.find('#'); hash != std::string::npos && m_web.View()) {
     m_web.View()->scrollToAnchor(QString::fromStdString(url.substr(hash + 1)));
   }
@@ -86,7 +92,36 @@ void CDlgBrowserGraph::Fill() {
   QTextBrowser* view = m_web.View();
   if (!view || !m_page) return;
   const int scrolled = view->verticalScrollBar()->value();
+  view->document()->setUndoRedoEnabled(false);  // a page of the program's, never edited
+  view->document()->setDefaultStyleSheet(QString::fromStdString(m_page->StyleSheet()));
   view->setHtml(QString::fromStdString(m_page->Html()));
+  // Where the asset section (the last) begins below its heading.
+  m_assetFrom = -1;
+  for (QTextBlock block = view->document()->lastBlock(); block.isValid(); block = block.previous())
+    if (block.blockFormat().headingLevel() == 3) {
+      if (block.text().toStdString() == Report_GetPageName(kReportAssetPage) && block.next().isValid())
+        m_assetFrom = block.next().position();
+      break;
+    }
+  view->verticalScrollBar()->setValue(scrolled);
+}
+
+void CDlgBrowserGraph::FillAssetPage() {
+  QTextBrowser* view = m_web.View();
+  QTextDocument* document = view ? view->document() : nullptr;
+  if (!document || !m_page || m_assetFrom < 0 || m_assetFrom >= document->characterCount()) {
+    Fill();
+    return;
+  }
+  // The asset page is the page's last section: below its heading, to the end.
+  const int scrolled = view->verticalScrollBar()->value();
+  QTextCursor cursor(document);
+  cursor.setPosition(m_assetFrom);
+  cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+  cursor.beginEditBlock();
+  cursor.removeSelectedText();
+  cursor.insertHtml(QString::fromStdString(m_page->AssetBody()));
+  cursor.endEditBlock();
   view->verticalScrollBar()->setValue(scrolled);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 
 #include <json/value.h>
 
@@ -11,8 +12,13 @@
 namespace {
 
 constexpr const char* kAssetLink = "report:asset?page=";
-// The most trade rows the 交易记录 section draws (the result pane lists them all).
-constexpr std::size_t kTradeRowsShown = 200;
+// The most rows a table of the page draws (the result pane lists them all;
+// only the asset page is paged).
+constexpr std::size_t kTableRowsShown = 200;
+
+std::string RowsNote(std::size_t all, std::size_t shown) {
+  return "<p>共 " + std::to_string(all) + " 行，这里列出前 " + std::to_string(shown) + " 行。</p>";
+}
 
 std::string Cell(const Json::Value& v) {
   if (v.isString()) return ReportPage_Escape(v.asString());
@@ -67,12 +73,15 @@ void ArrayTable(const Json::Value& list, std::string& out) {
   std::vector<std::string> header;
   for (const auto& k : keys) header.push_back(ReportPage_Escape(k));
   std::vector<std::vector<std::string>> rows;
-  for (const auto& item : list) {
+  const std::size_t shown = std::min<std::size_t>(list.size(), kTableRowsShown);
+  for (Json::ArrayIndex i = 0; i < shown; ++i) {
+    const Json::Value& item = list[i];
     std::vector<std::string> row;
     for (const auto& k : keys) row.push_back(item.isObject() ? Cell(item[k]) : std::string());
     rows.push_back(std::move(row));
   }
   Table(header, rows, out);
+  if (shown < list.size()) out += RowsNote(list.size(), shown);
 }
 
 // An object: its plain values as one two-column table, its objects of plain
@@ -147,6 +156,22 @@ ReportPage::ReportPage(ReportBridge& bridge, std::string pageTemplate)
   if (m_template.empty()) m_template = ReportPage_DefaultTemplate();
 }
 
+std::string ReportPage::StyleSheet() const {
+  const auto open = m_template.find("<style>");
+  if (open == std::string::npos) return {};
+  const auto from = open + 7;
+  const auto close = m_template.find("</style>", from);
+  return close == std::string::npos ? std::string() : m_template.substr(from, close - from);
+}
+
+void ReportPage::Refresh() {
+  m_assetPage = 1;
+  m_tradesRead = false;
+  m_tradeHeader.clear();
+  m_tradeRows.clear();
+  m_fixed.clear();
+}
+
 int ReportPage::AssetPages() {
   return std::max(1, m_bridge.GetGridDataTotalPages({kReportAssetPage, kReportRowsPerPage}).value_or(0));
 }
@@ -170,7 +195,7 @@ std::string ReportPage::TradeTable() {
   std::vector<std::string> header;
   for (const auto& h : m_tradeHeader) header.push_back(ReportPage_Escape(h));
   std::vector<std::vector<std::string>> rows;
-  const std::size_t shown = std::min(m_tradeRows.size(), kTradeRowsShown);
+  const std::size_t shown = std::min(m_tradeRows.size(), kTableRowsShown);
   for (std::size_t i = 0; i < shown; ++i) {
     std::vector<std::string> row;
     for (const auto& c : m_tradeRows[i]) row.push_back(ReportPage_Escape(c));
@@ -178,14 +203,18 @@ std::string ReportPage::TradeTable() {
   }
   std::string out;
   Table(header, rows, out);
-  if (shown < m_tradeRows.size())
-    out += "<p>共 " + std::to_string(m_tradeRows.size()) + " 笔，这里列出前 " + std::to_string(shown) + " 笔。</p>";
+  if (shown < m_tradeRows.size()) out += RowsNote(m_tradeRows.size(), shown);
   return out;
 }
 
 std::string ReportPage::Section(int page) {
+  return "<h3><a name=\"page" + std::to_string(page) + "\"></a>" + ReportPage_Escape(Report_GetPageName(page)) +
+         "</h3>" + Body(page);
+}
+
+std::string ReportPage::Body(int page) {
   const std::string name = Report_GetPageName(page);
-  std::string out = "<h3><a name=\"page" + std::to_string(page) + "\"></a>" + ReportPage_Escape(name) + "</h3>";
+  std::string out;
   const bool paged = page == kReportAssetPage;
   const std::string text = paged ? m_bridge.GetGridData({page, kReportRowsPerPage, m_assetPage}).value_or("{}")
                                  : m_bridge.GetGridData({page}).value_or("{}");
@@ -216,13 +245,19 @@ std::string ReportPage::Section(int page) {
 }
 
 std::string ReportPage::Html() {
+  // The pages but the asset page are drawn once per report.
+  if (m_fixed.empty()) {
+    for (int page = 0; page < kReportPageCount; ++page)
+      if (page != kReportAssetPage) m_fixed[page] = Section(page);
+  }
   std::string sections;
   if (const ReportRecord* record = m_bridge.Record()) {
     const ReportHeader& h = record->header;
     sections += "<p>策略：" + ReportPage_Escape(h.name) + "　周期：" + ReportPage_Escape(h.period) + "　账户：" +
                 ReportPage_Escape(h.account) + "　截止：" + ReportPage_Escape(h.endTime) + "</p>";
   }
-  for (int page = 0; page < kReportPageCount; ++page) sections += Section(page);
+  for (int page = 0; page < kReportPageCount; ++page)
+    sections += page == kReportAssetPage ? Section(page) : m_fixed[page];
   std::string html = m_template;
   if (const auto at = html.find(kReportSectionsMark); at != std::string::npos) {
     html.replace(at, std::char_traits<char>::length(kReportSectionsMark), sections);

@@ -4,11 +4,11 @@
 
 #include <json/value.h>
 
-#include <ctime>
 #include <string>
 
 #include "foundation/timeutil.h"
 #include "platform/json.h"
+#include "platform/timezone.h"
 #include "preview/report_bridge.h"
 #include "preview/report_page.h"
 #include "reports/evaluation_report.h"
@@ -17,21 +17,14 @@ namespace {
 
 std::int64_t At(int trade, int minute) { return Time_MakeLocal(2025, 3, 3, 9, 0, 0) + trade * 3600 + minute * 60; }
 
-std::string TimeText(std::int64_t t) {
-  const std::time_t value = static_cast<std::time_t>(t);
-  std::tm local{};
-  localtime_r(&value, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-  return text;
-}
+std::string TimeText(std::int64_t t) { return std::string(plat::LocalTimeText().Format(t)); }
 
 // 25 closed trades: trade i opens at 9:00 + i hours and closes 30 minutes
 // later, so the asset page has 50 rows, in pages of 20: 3.
-ReportRecord Fixture(const std::string& name = "MaCross") {
+ReportRecord Fixture(const std::string& name = "MaCross", int trades = 25) {
   ReportRecord r;
   r.header.name = name;
-  for (int i = 0; i < 25; ++i) {
+  for (int i = 0; i < trades; ++i) {
     ClosedTrade t;
     t.name = name;
     t.contract = "rb2505";
@@ -45,8 +38,8 @@ ReportRecord Fixture(const std::string& name = "MaCross") {
     t.closePrice = 3501;
     r.closedTrades.push_back(t);
   }
-  r.closedLots = 25;
-  r.closedResult = 250;
+  r.closedLots = trades;
+  r.closedResult = 10.0 * trades;
   return r;
 }
 
@@ -164,6 +157,30 @@ TEST(ReportPage, SectionsPagingAndEscaping) {
   std::size_t count = 0;
   for (std::size_t p = html.find(kReportNoData); p != std::string::npos; p = html.find(kReportNoData, p + 1)) ++count;
   EXPECT_EQ(count, 6u) << "every page says it has no data";
+}
+
+TEST(ReportPage, LongTablesAreCutAndAnotherReportIsDrawnAfresh) {
+  const ReportRecord many = Fixture("MaCross", 250);
+  ReportBridge bridge;
+  bridge.Attach(&many);
+  ReportPage page(bridge, "");
+  std::string html = page.Html();
+  // 平仓分析 (a row a trade) and 交易记录 stop at 200 rows and say so; the asset page is paged.
+  EXPECT_EQ(Parsed(*bridge.GetGridData({3}))["平仓分析"]["平仓分析"].size(), 250u);
+  std::size_t notes = 0;
+  for (auto at = html.find("共 250 行，这里列出前 200 行。"); at != std::string::npos;
+       at = html.find("共 250 行，这里列出前 200 行。", at + 1))
+    ++notes;
+  EXPECT_EQ(notes, 2u);
+  EXPECT_NE(html.find("第 1 / 25 页"), std::string::npos);
+
+  const ReportRecord few = Fixture("Other", 3);
+  bridge.Attach(&few);
+  page.Refresh();
+  html = page.Html();
+  EXPECT_NE(html.find("策略：Other"), std::string::npos);
+  EXPECT_EQ(html.find("共 250 行"), std::string::npos) << "nothing kept from the last report";
+  EXPECT_NE(html.find("第 1 / 1 页"), std::string::npos);
 }
 
 }  // namespace

@@ -53,11 +53,14 @@ class CDlgBrowserGraph : public QDialog {
  private:
   bool OnNavigate(const std::string& url);
   void Fill();
+  // Only the asset page's section replaced (the rest of the page stays drawn).
+  void FillAssetPage();
 
   WebViewWindow m_web;
   ReportBridge m_bridge;
   std::unique_ptr<ReportPage> m_page;
   std::string m_address;
+  int m_assetFrom = -1;  // the first character below the asset section's heading in the shown page
   bool m_created = false;
 };
 

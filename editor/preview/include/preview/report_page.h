@@ -2,10 +2,12 @@
 // "resource/html/scripteditor/index.html" with one section per report page,
 // each page's JSON (asked of ReportBridge) drawn as tables, the asset page
 // kReportRowsPerPage rows at a time with "上一页"/"下一页" links
-// ("report:asset?page=<n>") that Follow answers. Every text placed into the
+// ("report:asset?page=<n>") that Follow answers; the other pages are drawn
+// once and kept, each table at most 200 rows. Every text placed into the
 // page is escaped. Plain; window thread.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,14 +29,22 @@ class ReportPage {
 
   // The whole page at the current asset page.
   std::string Html();
+  // The asset page's section below its heading (the last of the page), and
+  // the style sheet of the template (its <style> element's text) that it is
+  // drawn with when it replaces the shown one.
+  std::string AssetBody() { return Body(kReportAssetPage); }
+  std::string StyleSheet() const;
   // A link of the page: "report:asset?page=<n>" moves the asset page to n
   // (kept within 1 .. its pages) and is true; any other address is false.
   bool Follow(const std::string& url);
   int AssetPage() const { return m_assetPage; }
+  // Forgets what was drawn (the bridge got another report): the first asset page.
+  void Refresh();
   int AssetPages();
 
  private:
   std::string Section(int page);
+  std::string Body(int page);
   std::string TradeTable();
 
   ReportBridge& m_bridge;
@@ -43,4 +53,5 @@ class ReportPage {
   bool m_tradesRead = false;
   std::vector<std::string> m_tradeHeader;
   std::vector<std::vector<std::string>> m_tradeRows;
+  std::map<int, std::string> m_fixed;  // the drawn pages that are not paged
 };

@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include <ctime>
 #include <filesystem>
 
 #include "../../../../framework/strategyhost/tests/integration/host_server_fixture.h"
@@ -24,6 +23,7 @@
 #include "controls/grid_bases.h"
 #include "controls/grid_ctrl.h"
 #include "platform/process.h"
+#include "platform/timezone.h"
 #include "foundation/install.h"
 #include "preview/dlg_browser.h"
 #include "preview/dlg_preview_kline.h"
@@ -430,14 +430,7 @@ TEST_F(ReportView, EveryPageUnderItsNameTheAssetPagePagedAndTextsEscaped) {
   }
   const int pages = static_cast<int>((rowTimes.size() + 19) / 20);
   ASSERT_GE(pages, 2) << "the sample week gives more than 20 rows";
-  const auto rowTime = [&](std::size_t i) {
-    const std::time_t value = static_cast<std::time_t>(rowTimes[i]);
-    std::tm local{};
-    localtime_r(&value, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return std::string(text);
-  };
+  const auto rowTime = [&](std::size_t i) { return std::string(plat::LocalTimeText().Format(rowTimes[i])); };
 
   View([&](CDlgBrowserGraph& view, QTextBrowser& page) {
     const std::string text = Text(page);
