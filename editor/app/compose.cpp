@@ -20,6 +20,7 @@
 #include "foundation/pathutil.h"
 #include "library/cloud_client.h"
 #include "library/cloud_history_dlg.h"
+#include "library/cloud_page.h"
 #include "library/code_segments_host.h"
 #include "library/import_code.h"
 #include "foundation/indicators.h"
@@ -27,6 +28,7 @@
 #include "marketdata/contracts.h"
 #include "picker/select_contract_dlg.h"
 #include "platform/process.h"
+#include "preview/dlg_browser.h"
 #include "preview/dlg_preview_kline.h"
 #include "preview/preview_indicators.h"
 #include "settings/setfiletojson.h"
@@ -102,6 +104,22 @@ void ComposeCloud(CMainFrame::Services& s, FormulaStore& store, EditorGlobals& g
   settings.verbose = File_GetConfigValue("CloudPolicyVerbose") == "1";
   s.cloud = std::make_shared<CloudPolicyClient>(globals.Urls(), store.UserId(), settings);
   s.cloudList = &globals.CloudPolicies();
+}
+
+// ---- the web windows ----
+// The help web server: the business web server's host with the function help
+// on its port 2100 and the tutorial on 2200 (the settings "FuncHelpServer"
+// and "TutorialServer" of config/sysset.json when given); 云端策略管理 over the
+// business web server with the package import for the user.
+void ComposeWebWindows(CMainFrame::Services& s, FormulaStore& store) {
+  s.funcHelpUrl = File_GetServiceAddress("FuncHelpServer", SERVER_BUSINESS, kFuncHelpPort) + "/";
+  s.tutorialUrl = File_GetServiceAddress("TutorialServer", SERVER_BUSINESS, kTutorialPort) + "/";
+  s.cloudPage = [&store] {
+    CloudPageServices page;
+    page.site = File_GetServiceAddress("", SERVER_BUSINESS);
+    page.userId = store.UserId();
+    return page;
+  };
 }
 
 // ---- the opened-file list ----
@@ -188,6 +206,7 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
   p.hasTradeDays = [](const std::string& code, const std::string& start, const std::string& end) {
     return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
   };
+  p.openReportView = [](QWidget* parent) { OpenReportView(parent); };
   p.catalogue = [] {
     std::vector<IndicatorEntry> groups;
     File_GetAllIndicators(groups, CFuturesInstrumentInfo::GetUserId());
@@ -287,6 +306,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeCloud(s, store, globals);
   ComposeOpenDialog(s, store, globals);
   ComposeOpenedFiles(s, store);
+  ComposeWebWindows(s, store);
   ComposeImports(s, globals);
   ComposeContractPicker(s);
   ComposeImportCode(store, globals);

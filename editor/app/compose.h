@@ -17,7 +17,10 @@
 //      mark; the indicators' parameters from a probe of their modules;
 //    - the code library: the user's snippet store, its mirror on the
 //      code-library server over the start-up objects' pool, the common
-//      code's refresh queued once.
+//      code's refresh queued once;
+//    - the web windows: the help server's function help and tutorial
+//      addresses, 云端策略管理 over the business web server;
+//    - the preview's 评测详情: the report view over the process's report.
 // 2. The application's hooks (ScriptStudio_ComposeApp): the frame services
 //    above, the refusal on standard error, the --screenshot picture, the
 //    start-up objects' catalogues and their log line.
@@ -36,6 +39,10 @@
 #include "preview/dlg_preview_kline.h"
 
 class EditorWorker;
+
+// The help web server's ports: the function help and the tutorial.
+inline constexpr int kFuncHelpPort = 2100;
+inline constexpr int kTutorialPort = 2200;
 class FormulaStore;
 
 // The start-up objects, the debug-server marker looked for in the working folder.

@@ -77,6 +77,7 @@ enum Command : int {
   kAddCodeSegment = 32836,
   kAddImportIndicator = 32844,
   kOptimizePolicy = 32847,
+  kCloudPage = 32857,
   kStrategyGenerator = 32858,
   kSaveToCloud = 32859,
   kShowTutorial = 32875,
@@ -113,6 +114,8 @@ bool NeedsStrategy(int id) {
     case kOpen:
     case kImportPolicy:
     case kShowFunWnd:
+    case kShowTutorial:
+    case kCloudPage:
     case kAddCodeSegment:
     case kSyncCodeSegments:
     case kDebugInfo:
@@ -127,7 +130,6 @@ bool NeedsStrategy(int id) {
 // The commands whose windows come with later work: shown, never enabled.
 bool WaitsForItsWindow(int id) {
   switch (id) {
-    case kShowTutorial:
     case kCodeTemplate:
     case kNewWindow:
       return true;
@@ -351,7 +353,8 @@ void CMainFrame::CreateCommands() {
   AddCommand(kMultiPeriod, "多周期指标", [this] { OnMultiPeriod(); });
   AddCommand(kShowFunWnd, "函数查找", [this] { OnShowFunWnd(); });
   AddCommand(kCodeTemplate, "策略模板", {});
-  AddCommand(kShowTutorial, "查看入门教程", {})->setToolTip("入门教程");
+  AddCommand(kShowTutorial, "查看入门教程", [this] { OnShowTutorial(); })->setToolTip("入门教程");
+  AddCommand(kCloudPage, "云端策略管理", [this] { OnCloudPage(); });
   AddCommand(kAddCodeSegment, "添加代码片段", [this] { OnAddCodeSegment(); })->setToolTip("代码片段");
   AddCommand(kImportPolicy, "策略导入", [this] { OnPolicyImport(); })->setToolTip("导入策略");
   // The phone build: no menu item or button, its command only.
@@ -393,7 +396,7 @@ void CMainFrame::CreateMenus() {
   menu("视图(&V)", {kLineNumbers, kFoldMargin});
   menu("策略(&P)", {kCheckSyntax, kCompilePolicy, 0, kSetPassword, kDebugInfo, 0, kPreview, kStrategyGenerator,
                     kOptimizePolicy, 0, kPolicyInfo, kMultiPeriod, kShowFunWnd, kCodeTemplate, kAddCodeSegment,
-                    kSyncCodeSegments, kImportPolicy});
+                    kSyncCodeSegments, kImportPolicy, kCloudPage});
   menu("窗口(&W)", {kNewWindow});
   menu("帮助(&H)", {kShowTutorial, kAbout});
 }
@@ -814,7 +817,35 @@ void CMainFrame::RefreshPolicyInfo() {
   m_policyInfo->ImportPage()->UpdateImportInfo();
 }
 
-void CMainFrame::ShowFuncHelper() { Log_Default("CMainFrame::ShowFuncHelper", "函数帮助\n"); }
+namespace {
+
+constexpr int kHelperWidth = 1280;
+constexpr int kHelperHeight = 900;
+
+// Made on first use over the frame, then shown again as it is.
+void ShowHelper(CMainFrame& frame, std::shared_ptr<CDlgBrowserHelper>& helper, const std::string& url,
+                const char* caption) {
+  if (!helper) {
+    helper = std::make_shared<CDlgBrowserHelper>(&frame);
+    helper->setWindowTitle(caption);
+    helper->m_rect = QRect(0, 0, kHelperWidth, kHelperHeight);
+    helper->m_strUrl = url;
+    helper->Create();
+  }
+  helper->show();
+  helper->raise();
+}
+
+}  // namespace
+
+void CMainFrame::ShowFuncHelper() { ShowHelper(*this, m_funcHelper, m_services.funcHelpUrl, "函数帮助"); }
+
+void CMainFrame::OnShowTutorial() { ShowHelper(*this, m_tutorial, m_services.tutorialUrl, "入门教程"); }
+
+void CMainFrame::OnCloudPage() {
+  if (!m_services.cloudPage) return;
+  CloudPage_Open(m_cloudPage, m_services.cloudPage());
+}
 
 void CMainFrame::OnAddCodeSegment(const std::string& code) {
   if (m_services.codeSegments) m_services.codeSegments->ShowCodeSegmentsDlg(CodeSegment("", code));

@@ -34,9 +34,12 @@
 #include "editor/shell/script_editor_view.h"
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
+#include "library/cloud_page.h"
 #include "library/fun_wnd_dlg.h"
 #include "library/policy_info_dlg.h"
 #include "library/user_func_wnd.h"
+#include "preview/dlg_browser.h"
+#include "ui/browser.h"
 
 class CStrategyWindow;
 class CloudPolicyClient;
@@ -96,6 +99,12 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::function<void(const std::string& folder)> openFolder;
     // The contract picker of the import page (添加合约): a contract code, nothing when cancelled.
     std::function<std::optional<std::string>(QWidget* parent)> pickContract;
+    // The help web server's pages: the function help (port 2100) and the
+    // tutorial (port 2200), each "http://host:port/".
+    std::string funcHelpUrl;
+    std::string tutorialUrl;
+    // 云端策略管理 (32857): the site of the cloud strategy page and its import.
+    std::function<CloudPageServices()> cloudPage;
   };
 
   CMainFrame(FormulaStore& store, std::string userId, Services services);
@@ -167,8 +176,16 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   void OnMultiPeriod();
   // "update_script_info": the window's pages follow the strategy in front.
   void RefreshPolicyInfo();
-  // "show_func_helper": the function help (its window comes later: logged).
+  // "show_func_helper": the function help, 32875: the tutorial, each a
+  // CDlgBrowserHelper of 1280 × 900 made on first use and shown again later.
   void ShowFuncHelper();
+  void OnShowTutorial();
+  CDlgBrowserHelper* FuncHelper() const { return m_funcHelper.get(); }
+  CDlgBrowserHelper* Tutorial() const { return m_tutorial.get(); }
+  // 32857 云端策略管理: the cloud strategy page in its own window (a second
+  // opening replaces the first page).
+  void OnCloudPage();
+  QTextBrowser* CloudPageView() const { return m_cloudPage.View(); }
   CPolicyInfoDlg* PolicyInfo() const { return m_policyInfo; }
   // 32836: the snippet dialog with an empty snippet (add mode); no server task.
   void OnAddCodeSegment(const std::string& code = {});
@@ -245,6 +262,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   ChildFrameSite m_childSite;  // what the strategy windows share
   QPointer<CFunWndDlg> m_funWnd;
   QPointer<CPolicyInfoDlg> m_policyInfo;
+  std::shared_ptr<CDlgBrowserHelper> m_funcHelper;
+  std::shared_ptr<CDlgBrowserHelper> m_tutorial;
+  WebViewWindow m_cloudPage;
   bool m_sysFuncWanted = false;  // 函数查找 asked before the lists were published
   std::map<int, QAction*> m_commands;
   QPointer<CStrategyWindow> m_building;

@@ -46,6 +46,13 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
   EXPECT_TRUE(s.pickContract) << "the import page's 添加合约";
+  // The web windows: the help server beside the business web server, the cloud page over it.
+  EXPECT_EQ(s.funcHelpUrl, "http://business.example:2100/");
+  EXPECT_EQ(s.tutorialUrl, "http://business.example:2200/");
+  ASSERT_TRUE(s.cloudPage);
+  const CloudPageServices page = s.cloudPage();
+  EXPECT_EQ(page.site, "http://business.example:8123");
+  EXPECT_EQ(page.userId, "demo");
   EXPECT_EQ(File_GetFileNameByIndex(0), "update/Instrument.json") << "the picker's contract tables";
   // The multi-period import's code: save, open, build, catalogue mark, the indicators' probe.
   const ImportIndicatorHooks& importHooks = store.ImportHooks();
@@ -66,7 +73,7 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   // The preview's own services; the kept indicators read from config/PreviewIndicator.json.
   const PreviewServices preview = ScriptStudio_PreviewServices("双均线");
   EXPECT_TRUE(preview.codeName && preview.pickContract && preview.previewIndicators && preview.catalogue &&
-              preview.hasTradeDays);
+              preview.hasTradeDays && preview.openReportView);
   install.write("config/PreviewIndicator.json", R"({"array": [{"key": "MACD"}]})");
   EXPECT_EQ(preview.previewIndicators(), std::vector<std::string>{"MACD"});
   bool failed = false;

@@ -49,6 +49,7 @@
 #include "library/user_func_wnd.h"
 #include "compose.h"
 #include "main_frame.h"
+#include "preview/dlg_browser.h"
 #include "picker/select_contract_dlg.h"
 #include "recording_prompts.h"
 #include "when_modal.h"
@@ -82,11 +83,15 @@ class FinderWindows : public ::testing::Test {
     pool->stop(std::chrono::milliseconds(10000));
     store.Script_CloseFormulaDbs();
   }
+  std::string funcHelpUrl;  // the help server's pages (none: the frame's empty addresses)
+  std::string tutorialUrl;
   // The editor's frame as the program makes it (closing: CloseEditor).
   void OpenEditor() {
     CMainFrame::Services services;
     services.codeSegments = std::make_shared<CodeSegmentsHost>(*snippets, *pool, sync);
     services.imports = &imports;
+    services.funcHelpUrl = funcHelpUrl;
+    services.tutorialUrl = tutorialUrl;
     frame = std::make_unique<CMainFrame>(store, "u1", services);
     frame->setGeometry(100, 60, 1000, 700);
     frame->show();
@@ -765,6 +770,82 @@ TEST_F(ImportTab, AddContractOpensTheContractPickerOverTheInstallationsTables) {
     QTest::mouseClick(d.OkButton(), Qt::LeftButton);
   });
   EXPECT_EQ(page->ContractEdit()->text().toStdString(), "rb2510");
+}
+
+// 函数详情 and 查看入门教程: the help server's two pages, each in its window.
+class HelpWindows : public FinderWindows {
+ protected:
+  void SetUp() override {
+    funcHelpUrl = help.url("help") + "/";
+    tutorialUrl = help.url("tutorial") + "/";
+    FinderWindows::SetUp();
+  }
+  static bool Shows(CDlgBrowserHelper& window, const std::string& text) {
+    return suitetest::WaitForGui([&] { return window.Page() && window.Page()->toPlainText().contains(QString::fromStdString(text)); });
+  }
+  suitetest::SuiteServer help;
+};
+
+TEST_F(HelpWindows, TheFunctionHelpAndTheTutorialOnTheirPortsMadeOnceShownAgain) {
+  CFunWndDlg* finder = OpenFinder();
+  ASSERT_TRUE(finder);
+  ClickTab(*finder, "系统函数");
+  ClickTab(*finder, "函数详情");
+  CDlgBrowserHelper* functions = frame->FuncHelper();
+  ASSERT_TRUE(functions);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(functions));
+  EXPECT_EQ(functions->size(), QSize(1280, 900));
+  EXPECT_FALSE(functions->isModal());
+  EXPECT_EQ(functions->Page()->geometry(), functions->rect());
+  ASSERT_TRUE(Shows(*functions, "函数按类别列出"));
+  EXPECT_EQ(functions->windowTitle().toStdString(), "函数帮助");
+  EXPECT_EQ(help.countRequests("/", "help"), 1);
+  EXPECT_EQ(*functions->Bridge().GetGridData({0}), "{}") << "no report in a help window";
+  suitetest::SaveScreenshotIn("editor", "help_window", *functions);
+
+  frame->Command(32875)->trigger();
+  CDlgBrowserHelper* tutorial = frame->Tutorial();
+  ASSERT_TRUE(tutorial);
+  ASSERT_NE(tutorial, functions);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(tutorial));
+  EXPECT_EQ(tutorial->size(), QSize(1280, 900));
+  ASSERT_TRUE(Shows(*tutorial, "第一步"));
+  EXPECT_EQ(tutorial->windowTitle().toStdString(), "入门教程");
+  EXPECT_EQ(help.countRequests("/", "tutorial"), 1);
+
+  // A second request shows the same window again, its page kept.
+  functions->close();
+  ClickTab(*finder, "用户代码");
+  ClickTab(*finder, "函数详情");
+  EXPECT_EQ(frame->FuncHelper(), functions);
+  EXPECT_TRUE(functions->isVisible());
+  frame->Command(32875)->trigger();
+  EXPECT_EQ(frame->Tutorial(), tutorial);
+  EXPECT_EQ(help.countRequests("/", "help"), 1);
+  EXPECT_EQ(help.countRequests("/", "tutorial"), 1);
+}
+
+// The help server down: the window shows the browser's error for that address.
+class HelpServerDown : public FinderWindows {
+ protected:
+  void SetUp() override {
+    {
+      suitetest::SuiteServer gone;
+      funcHelpUrl = gone.url("help") + "/";
+    }
+    FinderWindows::SetUp();
+  }
+};
+
+TEST_F(HelpServerDown, TheWindowTellsThePageCannotBeOpened) {
+  CFunWndDlg* finder = OpenFinder();
+  ASSERT_TRUE(finder);
+  ClickTab(*finder, "函数详情");
+  CDlgBrowserHelper* functions = frame->FuncHelper();
+  ASSERT_TRUE(functions);
+  const QString error = QString::fromStdString("页面无法打开：" + funcHelpUrl);
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return functions->Page()->toPlainText().contains(error); }, 15000))
+      << functions->Page()->toPlainText().toStdString();
 }
 
 }  // namespace

@@ -324,7 +324,9 @@ void CDlgPreViewKline::CreateResultTabs() {
   auto* detail = new QPushButton("评测详情", m_tabs);
   detail->setObjectName("ctrl_1");
   detail->setGeometry(450, 1, 80, 20);  // beside the tabs once laid out
-  // The report view opens from here once it is part of the program.
+  connect(detail, &QPushButton::clicked, this, [this] {
+    if (m_services.openReportView) m_services.openReportView(this);
+  });
   detail->show();
   m_detail = detail;
   m_tabs->show();

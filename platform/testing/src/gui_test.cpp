@@ -6,7 +6,10 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
 #include <QWidget>
 
 namespace suitetest {
@@ -38,6 +41,24 @@ std::string SaveScreenshotIn(const std::string& group, const std::string& name, 
 
 bool WaitForGui(const std::function<bool()>& done, int limitMs) {
   return QTest::qWaitFor(done, limitMs);
+}
+
+bool ClickLink(QTextBrowser& view, const std::string& text, int skip) {
+  const QString wanted = QString::fromStdString(text);
+  for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().isAnchor() || fragment.text() != wanted || skip-- > 0) continue;
+      QTextCursor cursor(view.document());
+      cursor.setPosition(fragment.position() + fragment.length() / 2);
+      view.setTextCursor(cursor);
+      view.ensureCursorVisible();
+      const QPoint at = view.cursorRect(cursor).center();
+      QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, at);
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace suitetest

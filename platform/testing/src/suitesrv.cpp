@@ -158,7 +158,7 @@ SuiteServer::SuiteServer(Options options) {
   for (int attempt = 0; attempt < 5; ++attempt) {
     std::vector<std::string> args{"--data", m_dataDir, "--log", m_logFile, "--ready", ready,
                                   "--capture", m_captureDir};
-    for (const char* service : {"web", "history", "tick", "latest", "static", "userdata", "clientip", "loginstatus", "productconfig", "radar", "editor"}) {
+    for (const char* service : {"web", "history", "tick", "latest", "static", "userdata", "clientip", "loginstatus", "productconfig", "radar", "editor", "help", "tutorial"}) {
       if (std::string(service) == "latest" && !options.ownLatestPort) {
         m_ports[service] = m_ports["history"];
         continue;

@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
                                      {suitesrv::kLoginStatus, "login-status and login-count services (the suite's 1315; default: left out)"},
                                      {suitesrv::kProductConfig, "per-user product configuration server (the suite's 2000; default: left out)"},
                                      {suitesrv::kRadar, "market-radar server (the suite's 9015; default: left out)"},
-                                     {suitesrv::kEditor, "the strategy editor's code-library server (the suite's 1450; default: left out)"}}) {
+                                     {suitesrv::kEditor, "the strategy editor's code-library server (the suite's 1450; default: left out)"},
+                                     {suitesrv::kHelp, "the editor's function help pages (the suite's 2100; default: left out)"},
+                                     {suitesrv::kTutorial, "the editor's tutorial pages (the suite's 2200; default: left out)"}}) {
     auto* option = app.add_option(std::string("--") + server + "-port", options.ports[server],
                                   std::string("port of the ") + help + "; 0 leaves it out")
                        ->check(plat::WholeNumber(0, 65535))

@@ -13,6 +13,9 @@
 // ("/InfoMessage/Disclaimer.html") and the two sign-up pages ("/Login/RegB.aspx",
 // "/Login/RegXV.aspx") and the trading-variety page ("/HY/HyABC.aspx"), each
 // <data>/web/<path> as stored, else a small page of its own whose title names it.
+// The editor's help pages: "/" of the function help server and of the
+// tutorial server, <data>/web/help/index.html and <data>/web/tutorial/index.html
+// as stored, else a page "函数帮助" / "入门教程" of its own.
 #include <ctime>
 #include <string>
 
@@ -67,6 +70,16 @@ void AddAccountRoutes(Server& server) {
   server.Get(kWeb, "/HY/HyABC.aspx", [](Server& s, const Request& req, httplib::Response& res) {
     const std::string body = "<p>合约：" + HtmlEscape(req.http.get_param_value("appKey")) + "</p>";
     Page(s, "HY/HyABC.aspx", "交易品种信息", body.c_str(), res);
+  });
+  server.Get(kHelp, "/", [](Server& s, const Request&, httplib::Response& res) {
+    Page(s, "help/index.html", "函数帮助",
+         "<p>函数按类别列出：行情数据、数学函数、逻辑函数、绘图函数、交易函数。</p>"
+         "<p>在函数查找中选中函数，按“函数详情”看它的参数和用法。</p>",
+         res);
+  });
+  server.Get(kTutorial, "/", [](Server& s, const Request&, httplib::Response& res) {
+    Page(s, "tutorial/index.html", "入门教程",
+         "<p>第一步：新建策略，写入开仓和平仓条件。</p><p>第二步：编译，再用预览评估检验策略。</p>", res);
   });
   server.Get(kWeb, "/Login/RegXV.aspx", [](Server& s, const Request&, httplib::Response& res) {
     Page(s, "Login/RegXV.aspx", "注册 XV", "<p>请填写手机号码和密码，注册交易账号。</p>", res);

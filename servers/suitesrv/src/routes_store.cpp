@@ -10,6 +10,12 @@
 // stored, else a page of its own. The strategy store paths answer under
 // "/CL/" and "/cl/" alike. The credential of the store's appKey never reaches
 // the request log (see Server::LogRequest).
+//
+// "/all_pc_phone/index.html?appKey=<user>": the editor's cloud strategy page,
+// <data>/web/all_pc_phone/index.html as stored, else a page of its own with a
+// link to itself with another query, one package link "/CL/<name>.cz" per
+// package, a link to another page of the site, one to another site and one to
+// another site that carries the page's address in its query.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -83,6 +89,30 @@ void Package(Server& server, const Request& req, httplib::Response& res) {
   res.set_content(bytes, "application/octet-stream");
 }
 
+void CloudPage(Server& server, const Request& req, httplib::Response& res) {
+  std::string page;
+  if (!server.ReadData("web/all_pc_phone/index.html", page)) {
+    const std::string user = req.http.get_param_value("appKey");
+    const std::string self = "http://" + HtmlEscape(req.http.get_header_value("Host")) + "/all_pc_phone/index.html";
+    page = "<html><head><meta charset=\"utf-8\"><title>云端策略管理</title></head><body>"
+           "<h2>云端策略管理</h2><p>用户：" + HtmlEscape(user) + "</p>"
+           "<p><a href=\"index.html?appKey=" + PercentEncode(user) + "&amp;tab=mine\">我的云端策略</a></p>"
+           "<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\">"
+           "<tr><th align=\"left\">策略名称</th><th align=\"left\">操作</th></tr>";
+    bool any = false;
+    for (const auto& name : PackageNames(server)) {
+      page += "<tr><td>" + HtmlEscape(name) + "</td><td><a href=\"/CL/" + PercentEncode(name) +
+              ".cz\">下载并导入</a></td></tr>";
+      any = true;
+    }
+    if (!any) page += "<tr><td colspan=\"2\">暂无可下载的策略</td></tr>";
+    page += "</table><p><a href=\"/CL/CLlist.aspx\">策略商城</a> | "
+            "<a href=\"http://other.example/\">合作网站</a> | "
+            "<a href=\"http://other.example/?u=" + PercentEncode(self) + "\">分享本页</a></p></body></html>";
+  }
+  res.set_content(page, "text/html; charset=utf-8");
+}
+
 void ModelStorePage(Server& server, const Request&, httplib::Response& res) {
   std::string page;
   if (!server.ReadData("web/hy/UserHYFee.aspx", page))
@@ -99,6 +129,7 @@ void AddStoreRoutes(Server& server) {
     server.Get(kWeb, std::string(folder) + "CLFile.aspx", Package);
   }
   server.Get(kWeb, "/hy/UserHYFee.aspx", ModelStorePage);
+  server.Get(kWeb, "/all_pc_phone/index.html", CloudPage);
 }
 
 }  // namespace suitesrv

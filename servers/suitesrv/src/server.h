@@ -69,6 +69,8 @@ inline constexpr const char* kLoginStatus = "loginstatus";  // login-status and 
 inline constexpr const char* kProductConfig = "productconfig";  // per-user product configuration (2000)
 inline constexpr const char* kRadar = "radar";  // market-radar server (the suite's 9015)
 inline constexpr const char* kEditor = "editor";  // the strategy editor's code-library server (1450)
+inline constexpr const char* kHelp = "help";  // the editor's function help pages (2100)
+inline constexpr const char* kTutorial = "tutorial";  // the editor's tutorial pages (2200)
 // Routes of suitesrv itself (test faults): on every port.
 inline constexpr const char* kAnyServer = "*";
 
@@ -95,7 +97,10 @@ struct Options {
                                       // Off unless given (the suite's 9015).
                                       {kRadar, 0},
                                       // Off unless given (the suite's 1450).
-                                      {kEditor, 0}};
+                                      {kEditor, 0},
+                                      // Off unless given (the suite's 2100, 2200).
+                                      {kHelp, 0},
+                                      {kTutorial, 0}};
   std::string dataDir;     // served folder
   std::string logFile;     // request log (JSON lines)
   std::string readyFile;   // written with the ports once every port listens

@@ -61,6 +61,9 @@ struct PreviewServices {
   PreviewRun::HasTradeDays hasTradeDays;
   // The user's indicator catalogue (the chart's menu of indicators to add).
   std::function<std::vector<IndicatorEntry>()> catalogue;
+  // 评测详情: the report view over the last run's report, modal over the
+  // window (none: the button does nothing).
+  std::function<void(QWidget* parent)> openReportView;
   // Seconds since 1970 (none: the system clock).
   std::function<std::int64_t()> now;
   std::string userFile;          // "user/<id>/PreviewKlineCfg.json"

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
+
+#include <filesystem>
 
 #include "../../../../framework/strategyhost/tests/integration/host_server_fixture.h"
 #include "chart/chart_control.h"
@@ -20,6 +23,9 @@
 #include "controls/grid_bases.h"
 #include "controls/grid_ctrl.h"
 #include "platform/process.h"
+#include "platform/timezone.h"
+#include "foundation/install.h"
+#include "preview/dlg_browser.h"
 #include "preview/dlg_preview_kline.h"
 #include "preview/result_list.h"
 #include "reports/contract_facts.h"
@@ -66,6 +72,12 @@ class PreviewEvaluation : public HostServerTest {
     s.userFile = kUserFile;
     s.strategyFile = "system/user/u1/MaCross.json";
     s.defaultChartCode = "rb2505";
+    s.openReportView = [this](QWidget* parent) {
+      OpenReportView(parent, [this](CDlgBrowserGraph& view) {
+        if (onReportView) onReportView(view);
+        view.close();
+      });
+    };
     return s;
   }
   // The window on the sample week with the capital given.
@@ -139,6 +151,7 @@ class PreviewEvaluation : public HostServerTest {
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CDlgPreViewKline> dlg;
+  std::function<void(CDlgBrowserGraph&)> onReportView;
 };
 
 TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
@@ -356,6 +369,116 @@ TEST_F(PreviewEvaluation, TickRunMissingFilesAndClosingDuringARun) {
   ASSERT_TRUE(dlg->Run().Running());
   dlg->close();
   EXPECT_EQ(Evaluation_RunnerCount(), 0);
+}
+
+// 评测详情 over a run of MaCross: the report as the program's page.
+class ReportView : public PreviewEvaluation {
+ protected:
+  // The shipped template in the test's installation.
+  void InstallTemplate() {
+    const std::string to = File_GetInstallDir() + kReportTemplateFile;
+    std::filesystem::create_directories(std::filesystem::path(to).parent_path());
+    std::filesystem::copy_file(REPORT_TEMPLATE, to, std::filesystem::copy_options::overwrite_existing);
+  }
+  // Opens the view with 评测详情 and runs `check` on it while it is up.
+  void View(const std::function<void(CDlgBrowserGraph&, QTextBrowser&)>& check) {
+    bool shown = false;
+    onReportView = [&](CDlgBrowserGraph& view) {
+      shown = true;
+      ASSERT_NE(view.Page(), nullptr);
+      check(view, *view.Page());
+    };
+    auto* detail = dlg->findChild<QPushButton*>("ctrl_1");
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->isVisible());
+    QTest::mouseClick(detail, Qt::LeftButton);
+    EXPECT_TRUE(shown);
+    onReportView = nullptr;
+  }
+  static std::string Text(QTextBrowser& page) { return page.toPlainText().toStdString(); }
+  static int Count(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ReportView, EveryPageUnderItsNameTheAssetPagePagedAndTextsEscaped) {
+  InstallTemplate();
+  EvaluationReport::Instance().TakeRecord();  // no run with trades yet
+  Open();
+  View([&](CDlgBrowserGraph& view, QTextBrowser& page) {
+    EXPECT_EQ(view.windowTitle().toStdString(), "评测详情");
+    EXPECT_EQ(view.size(), QSize(1200, 760));
+    EXPECT_TRUE(view.isModal());
+    EXPECT_LE((view.frameGeometry().center() - dlg->frameGeometry().center()).manhattanLength(), 2)
+        << "centred on the preview";
+    EXPECT_EQ(page.geometry(), view.rect());
+    EXPECT_EQ(Count(Text(page), "暂无评测数据"), 6) << Text(page);
+  });
+
+  QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
+  ASSERT_TRUE(WaitEnd());
+  const ReportRecord& record = EvaluationReport::Instance().Record();
+  ASSERT_FALSE(record.closedTrades.empty());
+  // The asset page's rows, worked out from the report's trades: an opening
+  // and a close a trade (a held lot has its opening alone).
+  std::vector<std::int64_t> rowTimes;
+  for (const ClosedTrade& t : record.closedTrades) {
+    rowTimes.push_back(t.openTime);
+    if (t.closePrice != 0) rowTimes.push_back(t.closeTime);
+  }
+  const int pages = static_cast<int>((rowTimes.size() + 19) / 20);
+  ASSERT_GE(pages, 2) << "the sample week gives more than 20 rows";
+  const auto rowTime = [&](std::size_t i) { return std::string(plat::LocalTimeText().Format(rowTimes[i])); };
+
+  View([&](CDlgBrowserGraph& view, QTextBrowser& page) {
+    const std::string text = Text(page);
+    std::size_t at = 0;
+    for (const char* name : {"交易汇总", "交易记录", "交易分析", "平仓分析", "阶段总结", "资产变化"}) {
+      const std::size_t next = text.find(std::string(name) + "\n", at);
+      ASSERT_NE(next, std::string::npos) << name;
+      at = next;
+    }
+    for (const char* heading : {"净利润", "资产概要", "资产变化明细", "平仓总结", "年度总结", "连续盈亏分析", "开仓时间"})
+      EXPECT_NE(text.find(heading), std::string::npos) << heading;
+    EXPECT_EQ(Count(text, "暂无评测数据"), 0);
+    EXPECT_NE(text.find("策略：MaCross"), std::string::npos);
+    EXPECT_NE(text.find(rowTime(19)), std::string::npos);
+    EXPECT_EQ(view.AssetPage(), 1);
+    suitetest::SaveScreenshotIn("editor", "report_view_top", view);
+    // 下一页: rows 21-40.
+    ASSERT_TRUE(suitetest::ClickLink(page, "下一页"));
+    EXPECT_EQ(view.AssetPage(), 2);
+    const std::string second = Text(page);
+    EXPECT_NE(second.find(rowTime(20)), std::string::npos);
+    EXPECT_NE(second.find("第 2 / " + std::to_string(pages) + " 页"), std::string::npos);
+    page.scrollToAnchor("page5");
+    suitetest::SaveScreenshotIn("editor", "report_view", view);
+    // 上一页 goes back.
+    ASSERT_TRUE(suitetest::ClickLink(page, "上一页"));
+    EXPECT_EQ(view.AssetPage(), 1);
+    EXPECT_NE(Text(page).find("第 1 / "), std::string::npos);
+    EXPECT_FALSE(suitetest::ClickLink(page, "上一页")) << "no link before the first page";
+    // On the last page 下一页 is no link any more.
+    for (int p = 1; p < pages; ++p) ASSERT_TRUE(suitetest::ClickLink(page, "下一页"));
+    EXPECT_EQ(view.AssetPage(), pages);
+    EXPECT_FALSE(suitetest::ClickLink(page, "下一页"));
+    EXPECT_NE(Text(page).find(rowTime(rowTimes.size() - 1)), std::string::npos);
+  });
+  for (QWidget* w : QApplication::allWidgets())
+    EXPECT_NE(w->objectName(), "CDlgBrowserGraph") << "the view lives for one showing";
+
+  // The same trades booked for a strategy whose name holds markup.
+  const std::vector<TradeType> fills = dlg->KeptTrades();
+  const SnapshotContractFacts facts({"rb2505"});
+  ReportHeader header = record.header;
+  header.name = "<b>&";
+  EvaluationReport::Instance().Run(header, {}, fills, ReportContractMap("rb2505", facts));
+  View([&](CDlgBrowserGraph&, QTextBrowser& page) {
+    EXPECT_NE(Text(page).find("策略：<b>&"), std::string::npos) << "shown as text";
+    EXPECT_EQ(page.toHtml().toStdString().find("<b>&"), std::string::npos);
+  });
 }
 
 }  // namespace

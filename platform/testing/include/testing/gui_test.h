@@ -8,6 +8,7 @@
 #include <string>
 
 class QImage;
+class QTextBrowser;
 class QWidget;
 
 namespace suitetest {
@@ -22,5 +23,10 @@ std::string SaveScreenshotIn(const std::string& group, const std::string& name, 
 
 // Processes events until `done` is true; false when `limitMs` passed first.
 bool WaitForGui(const std::function<bool()>& done, int limitMs = 10000);
+
+// Clicks the link of the view whose text is `text` (the first, or the one
+// `skip` such links later) with the mouse, scrolled into view first; false
+// when the page has no such link.
+bool ClickLink(QTextBrowser& view, const std::string& text, int skip = 0);
 
 }  // namespace suitetest

@@ -38,7 +38,8 @@ class SuiteServer {
   SuiteServer& operator=(const SuiteServer&) = delete;
 
   // Port of a server: "web", "history", "tick", "latest", "static",
-  // "userdata", "clientip", "loginstatus", "productconfig", "radar", "editor".
+  // "userdata", "clientip", "loginstatus", "productconfig", "radar", "editor",
+  // "help", "tutorial".
   int port(const std::string& service = "web") const;
   // "http://127.0.0.1:<port>"
   std::string url(const std::string& service = "web") const;
