@@ -6,6 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
+#include "foundation/http.h"
 #include "foundation/install.h"
 #include "foundation/netcheck.h"
 #include "foundation/programs.h"
@@ -58,10 +59,10 @@ NotifyhubServices Notifyhub_Compose() {
     return host.empty() || port <= 0 || port == 80 ? host : host + ":" + std::to_string(port);
   };
   s.probe = [](const std::string& host) {
+    // The host alone: the address's server (scheme and user part taken off) without its port.
+    const std::string server = Http_ServerOf(host);
     PingClass ping;
-    std::string name = host.substr(0, host.find(':'));
-    if (name.rfind("http://", 0) == 0) name = name.substr(7);
-    return ping.Ping(name) >= 0;
+    return ping.Ping(server.substr(0, server.rfind(':'))) >= 0;
   };
   s.popupSetting = [] { return MsgCentre_IsPopupOn(); };
   s.openUrl = [](const std::string& url) {

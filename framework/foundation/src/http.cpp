@@ -141,14 +141,15 @@ std::string PathOf(const std::string& url) {
 int RefusedBefore(const std::string& url) {
   // An address without a host is a server left unset in the settings: it is
   // refused here, not sent to the resolver, which would try ":80" by name.
-  if (Http_ServerOf(url).empty()) {
+  const std::string server = Http_ServerOf(url);
+  if (server.empty()) {
     LogLine("CHttpClient", "没有服务器地址 网址=" + UrlForLog(url));
     return CURLE_URL_MALFORMAT;
   }
   const HttpRefusedServers* memory = Http_RefusedServers();
   if (memory == nullptr) return CURLE_OK;
   if (memory->RequestsStopped()) return CURLE_ABORTED_BY_CALLBACK;
-  return memory->Refused(Http_ServerOf(url)) ? CURLE_COULDNT_CONNECT : CURLE_OK;
+  return memory->Refused(server) ? CURLE_COULDNT_CONNECT : CURLE_OK;
 }
 
 // Notes what went wrong in the run's memory: a server where nothing answered,
