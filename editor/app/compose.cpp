@@ -36,6 +36,7 @@
 #include "strategyhost/host.h"
 #include "formula/scriptcc.h"
 #include "ui/browser.h"
+#include "ui/program_main.h"
 #include "ui/prompt.h"
 
 namespace fs = std::filesystem;
@@ -326,10 +327,8 @@ CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screensho
   hooks.onLogReady = [&globals] { globals.LogStart(); };
   hooks.refuse = [](const std::string& text) { std::fprintf(stderr, "scriptstudio: %s\n", text.c_str()); };
   hooks.onShown = [screenshot, &screenshotFailed](CMainFrame& frame) {
-    if (screenshot.empty()) return;
-    // After the first paint: one pass of the event loop.
-    QTimer::singleShot(200, &frame, [&frame, screenshot, &screenshotFailed] {
-      if (!frame.grab().save(QString::fromStdString(screenshot), "PNG")) screenshotFailed = true;
+    // After the first paint.
+    Ui_PictureOnceShown(frame, screenshot, 200, screenshotFailed, [&frame] {
       // A dialog the start opened (the open dialog) goes first.
       while (QWidget* modal = QApplication::activeModalWidget()) {
         if (!modal->close()) break;

@@ -88,10 +88,7 @@ int main(int argc, char** argv) {
     if (!screenshot.empty()) {
       services.onShown = [&](CDedizirezDlg& window) {
         // One pass of the event loop first, so the window has painted.
-        QTimer::singleShot(0, &window, [&] {
-          if (!window.grab().save(QString::fromStdString(screenshot), "PNG")) screenshotFailed = true;
-          window.close();
-        });
+        Ui_PictureOnceShown(window, screenshot, 0, screenshotFailed, [&window] { window.close(); });
       };
     }
     CDedizirezDlg window(std::move(services));

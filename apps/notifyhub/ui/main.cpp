@@ -84,18 +84,15 @@ int main(int argc, char** argv) {
   if (testMessage)
     QTimer::singleShot(200, &window, [] { MsgDb_AddMessage("通知事件", "消息中心测试消息", "", 2); });
   bool pictureFailed = false;
-  if (!screenshot.empty()) {
-    // With a test message, after the poller and the one-second take showed it.
-    QTimer::singleShot(testMessage ? 2500 : 300, &window, [&] {
-      pictureFailed = !window.grab().save(QString::fromStdString(screenshot));
-      if (CMsgWindow* popup = window.Popup()) {
-        const std::filesystem::path file(screenshot);
-        const std::string beside = (file.parent_path() / (file.stem().string() + "_popup" + file.extension().string())).string();
-        pictureFailed = !popup->grab().save(QString::fromStdString(beside)) || pictureFailed;
-      }
-      window.RequestQuit();
-    });
-  }
+  // With a test message, after the poller and the one-second take showed it.
+  Ui_PictureOnceShown(window, screenshot, testMessage ? 2500 : 300, pictureFailed, [&] {
+    if (CMsgWindow* popup = window.Popup()) {
+      const std::filesystem::path file(screenshot);
+      const std::string beside = (file.parent_path() / (file.stem().string() + "_popup" + file.extension().string())).string();
+      if (!popup->grab().save(QString::fromStdString(beside), "PNG")) pictureFailed = true;
+    }
+    window.RequestQuit();
+  });
   window.exec();
   listening = false;
   notices.join();

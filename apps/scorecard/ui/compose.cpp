@@ -275,12 +275,7 @@ CScorecardApp::Steps Scorecard_ComposeStartup(const ScorecardProgramOptions& opt
       std::string error;
       if (!Scorecard_ListenForNotices(*state->instance, dlg, userId, error))
         Log_Default("CScorecardApp::InitInstance", "通知无法接收: %s\n", error.c_str());
-      if (!screenshot.empty()) {
-        QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {
-          screenshotFailed = !dlg.grab().save(QString::fromStdString(screenshot), "PNG");
-          dlg.done(0);
-        });
-      }
+      Ui_PictureOnceShown(dlg, screenshot, 300, screenshotFailed, [&dlg] { dlg.done(0); });
       // The window once shown, by its title (who opened it reads the log).
       QTimer::singleShot(0, &dlg, [&dlg] {
         Log_Default("CScorecardDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());

@@ -252,12 +252,7 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
       std::string error;
       if (!Tickreel_ListenForRaise(*state->instance, dlg, userId, error))
         Log_Default("CTickreelApp::InitInstance", "通知无法接收: %s\n", error.c_str());
-      if (!screenshot.empty()) {
-        QTimer::singleShot(300, &dlg, [&dlg, screenshot, &screenshotFailed] {
-          screenshotFailed = !dlg.grab().save(QString::fromStdString(screenshot), "PNG");
-          dlg.done(0);
-        });
-      }
+      Ui_PictureOnceShown(dlg, screenshot, 300, screenshotFailed, [&dlg] { dlg.done(0); });
       // The window once shown, by its title (who opened it reads the log).
       QTimer::singleShot(0, &dlg, [&dlg] {
         Log_Default("CTickreelDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());

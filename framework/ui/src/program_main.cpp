@@ -1,6 +1,8 @@
 #include "ui/program_main.h"
 
 #include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
 #include <QString>
 #include <QtGlobal>
 
@@ -56,6 +58,15 @@ std::optional<int> Ui_UseDirAndPicture(const CLI::App& app, const std::string& d
     return 2;
   }
   return std::nullopt;
+}
+
+void Ui_PictureOnceShown(QWidget& window, const std::string& file, int delayMs, bool& failed,
+                         std::function<void()> then) {
+  if (file.empty()) return;
+  QTimer::singleShot(delayMs, &window, [&window, file, &failed, then = std::move(then)] {
+    if (!window.grab().save(QString::fromStdString(file), "PNG")) failed = true;
+    if (then) then();
+  });
 }
 
 std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QTranslator>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,12 @@ void Ui_AddPictureAndDriveOptions(CLI::App& app, std::string& screenshot, std::s
 // becomes the program's folder; otherwise, or when the picture's folder cannot
 // be written, the message is printed and the exit status (2) returned.
 std::optional<int> Ui_UseDirAndPicture(const CLI::App& app, const std::string& dir, const std::string& screenshot);
+// A program's --screenshot: `delayMs` after the call (the window shown, its
+// first paints done) the picture of `window` is written to `file` as PNG,
+// `failed` set when it could not be, and `then` runs (it closes the window).
+// Nothing without a file.
+void Ui_PictureOnceShown(QWidget& window, const std::string& file, int delayMs, bool& failed,
+                         std::function<void()> then);
 
 // The Qt side of a windowed program's start, in this order: off screen when
 // no display is set (a QT_QPA_PLATFORM given is kept), Qt's messages to the
