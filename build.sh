@@ -140,6 +140,10 @@ run_demo() {
   local evalShot="$BUILD_DIR/screenshots/demo/scorecard_window.png"
   "$BUILD_DIR/suite/scorecard" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$evalShot" \
     && log "evaluation window for demo: $evalShot"
+  # The strategy generator opened for the demo user with the servers of the demo, its picture kept.
+  local genShot="$BUILD_DIR/screenshots/demo/stratforge_window.png"
+  "$BUILD_DIR/suite/stratforge" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$genShot" \
+    && log "strategy generator for demo: $genShot"
   # The message centre with a test message stored and popped up, its two pictures kept.
   local hubShot="$BUILD_DIR/screenshots/demo/notifyhub_window.png"
   rm -f "$hubShot" "${hubShot%.png}_popup.png"

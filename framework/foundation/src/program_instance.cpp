@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "foundation/text.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
 
@@ -17,6 +18,59 @@ bool Program_IsAcceptedUserId(const std::string& userId) {
   for (const char c : userId)
     if (!IsUserIdCharacter(c)) return false;
   return true;
+}
+
+namespace {
+bool IsHostCharacter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-';
+}
+bool IsPort(const std::string& port) {
+  if (port.empty() || port.size() > 5) return false;
+  int value = 0;
+  for (const char c : port) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  return value >= 1 && value <= 65535;
+}
+}  // namespace
+
+std::string Program_ServerFieldProblem(const std::string& what, const std::string& host, const std::string& port) {
+  bool hostOk = !host.empty() && host.size() <= 253;
+  for (const char c : host) hostOk = hostOk && IsHostCharacter(c);
+  if (!hostOk) return what + "服务器地址无效: " + host;
+  if (!IsPort(port)) return what + "服务器端口无效: " + port;
+  return {};
+}
+
+ProgramLaunch Program_ReadLaunchArgument(const std::string& argument) {
+  ProgramLaunch launch;
+  if (!argument.empty()) Str_Split("|", argument, launch.fields);
+  launch.fields.resize(5);
+  if (Program_IsAcceptedUserId(launch.fields[0])) {
+    launch.userId = launch.fields[0];
+    launch.accepted = true;
+  }
+  const auto take = [&launch](const std::string& what, const std::string& host, const std::string& port,
+                              std::string& toHost, std::string& toPort) {
+    if (host.empty()) return;
+    const std::string problem = Program_ServerFieldProblem(what, host, port);
+    if (!problem.empty()) {
+      launch.problems.push_back(problem);
+      return;
+    }
+    toHost = host;
+    toPort = port;
+  };
+  take("行情", launch.fields[1], launch.fields[2], launch.mqttHost, launch.mqttPort);
+  take("历史数据", launch.fields[3], launch.fields[4], launch.hisHost, launch.hisPort);
+  return launch;
+}
+
+std::string Program_LoginText(const std::string& displayName) { return "请登录" + displayName + "！"; }
+
+std::string Program_WindowTitle(const std::string& caption, const std::string& userId) {
+  return userId.empty() ? caption : caption + "-" + userId;
 }
 
 std::string Program_RaiseNotice(const std::string& userId) { return "raise " + userId; }

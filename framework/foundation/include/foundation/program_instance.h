@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace plat {
 class IpcListener;
@@ -31,6 +32,27 @@ std::string Program_RaiseNotice(const std::string& userId);
 // True when a notice asks the instance running for `ownUserId` to come
 // forward: only "raise " followed by exactly its own user id.
 bool Program_NoticeRaises(const std::string& notice, const std::string& ownUserId);
+
+// The launch argument the terminal gives a satellite program: "user|mqtt
+// host|mqtt port|history host|history port" split at "|" (fields beyond the
+// fifth ignored, "&&&" not turned back into blanks).
+struct ProgramLaunch {
+  std::vector<std::string> fields;  // always five, missing ones empty
+  std::string userId;               // field 0 when accepted
+  bool accepted = false;            // a user id that may name folders and titles
+  // The server pairs to take (empty host: left as configured); a pair whose
+  // host or port is no address is dropped and named in `problems`.
+  std::string mqttHost, mqttPort, hisHost, hisPort;
+  std::vector<std::string> problems;
+};
+ProgramLaunch Program_ReadLaunchArgument(const std::string& argument);
+// The problem of one server field pair ("" when it is usable): a host of
+// letters, digits, "." and "-" (no ":" or blank), a port 1 to 65535.
+std::string Program_ServerFieldProblem(const std::string& what, const std::string& host, const std::string& port);
+// The log-in request: "请登录" + the product's display name + "！".
+std::string Program_LoginText(const std::string& displayName);
+// A main window's title: caption + "-" + user id; the bare caption without one.
+std::string Program_WindowTitle(const std::string& caption, const std::string& userId);
 
 class ProgramInstance {
  public:

@@ -34,6 +34,7 @@ enum WindowMessageId : int {
   WND_PAGE_TO_MAIN = 1135,      // page window -> main window: page words ("ADDTAB", "DEL_SHOW", ...)
   WND_MAIN_WORDS = 1136,        // chart control, chart pane -> main window: command words
   WND_PAGE_STORE_WORDS = 1155,  // page store -> its page window: page-list words
+  WND_GENERATOR_COMMAND = 2024,  // a strategy generator panel -> its main window: the command code
   WND_DRAW_ORDER = 2026,        // draw-line order panel -> main window: "DRAWORDER" (a DrawOrderLine), delete words
   WND_TOOLBOX_TOOL = 2027,      // drawing tool box -> main window: the tool code
   WND_TEMPLATE_PICKED = 2028,   // template picker -> its owner: "ADDTEMPLATE", the template as the code

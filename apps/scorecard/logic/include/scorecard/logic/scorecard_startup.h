@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/program_instance.h"
+
 // The window's caption (its title is the caption, "-" and the user id).
 inline constexpr const char* kScorecardCaption = "Veltra评测系统";
 // The crash handler's module name.
@@ -23,15 +25,7 @@ inline constexpr const char* kScorecardVersion = "1.88";
 inline constexpr const char* kScorecardHostOwner = "eval";
 
 // The launch argument: "user|mqtt host|mqtt port|history host|history port".
-struct ScorecardLaunch {
-  std::vector<std::string> fields;  // always five, missing ones empty
-  std::string userId;               // field 0 when accepted
-  bool accepted = false;            // a user id that may name folders and titles
-  // The server pairs to take (empty host: left as configured); a pair whose
-  // host or port is no address is dropped and named in `problems`.
-  std::string mqttHost, mqttPort, hisHost, hisPort;
-  std::vector<std::string> problems;
-};
+using ScorecardLaunch = ProgramLaunch;
 ScorecardLaunch Scorecard_ReadLaunchArgument(const std::string& argument);
 
 // The problem of one server field pair ("" when it is usable): a host of

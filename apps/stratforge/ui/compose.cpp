@@ -1,0 +1,142 @@
+// The strategy generator's wiring, in one list: the start-up steps in their
+// order, the window's services, the notices of the running instance.
+#include "compose.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <filesystem>
+#include <thread>
+
+#include "controls/public_dlg.h"
+#include "foundation/indicators.h"
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/program_instance.h"
+#include "foundation/programs.h"
+#include "marketdata/contracts.h"
+#include "marketdata/kline.h"
+#include "platform/ipc.h"
+#include "settings/startup.h"
+#include "strategyhost/host.h"
+#include "trading/branding.h"
+#include "trading/compose.h"
+#include "trading/trade_init.h"
+#include "ui/program_main.h"
+#include "ui/prompt.h"
+
+struct StratforgeComposition {
+  std::unique_ptr<ProgramInstance> instance;
+  std::thread dataWorker;
+  bool customIcon = false;
+  ~StratforgeComposition() {
+    if (dataWorker.joinable()) dataWorker.join();
+  }
+};
+
+namespace {
+
+// The folder of the single-instance lock and the notice socket: the user's
+// runtime folder, else the installation's system/temp.
+std::string RuntimeDir() {
+  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
+  const std::string folder = File_GetInstallDir() + "system/temp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+}  // namespace
+
+CStratforgeDlg::Services Stratforge_WindowServices(const std::string& userId) {
+  CStratforgeDlg::Services services;
+  services.catalogue = [userId] {
+    std::vector<IndicatorEntry> list;
+    File_GetAllIndicators(list, userId);
+    return list;
+  };
+  services.readAccount = [] { CFuturesInstrumentInfo::ReadAccuntInfoInit(); };
+  services.icon = [] { return UI_LoadCustomIcon(true); };
+  services.log = [](const std::string& line) { Log_Default("CStratforgeDlg", "%s\n", line.c_str()); };
+  return services;
+}
+
+bool Stratforge_ListenForNotices(ProgramInstance& instance, CStratforgeDlg& window, const std::string& userId,
+                                 std::string& error) {
+  return Ui_ListenForNotices(
+      instance, window, "CStratforgeApp::InitInstance", userId, [](CStratforgeDlg& w) { w.RaiseWindow(); },
+      [](CStratforgeDlg& w) {
+        Log_Default("CStratforgeApp::InitInstance", "close\n");
+        w.CloseRequested();
+      },
+      error);
+}
+
+CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& options,
+                                                std::shared_ptr<StratforgeComposition>& state, bool& screenshotFailed) {
+  state = std::make_shared<StratforgeComposition>();
+  // What is logged before the log's path is set goes to standard error.
+  Log_SetUnsetDefaultToStderr(true);
+  CStratforgeApp::Steps s;
+  s.readArgument = [argument = options.argument] { return argument; };
+  s.showLoginBox = [](const std::string& text) { Prompt_MessageBox(nullptr, text, kGeneratorCaption, MB_OK); };
+  s.displayName = [] {
+    SysDataConfig branding;
+    branding.LoadFromFile();
+    return branding.strSoftName;
+  };
+  s.fileSettingInit = [] { UI_FileSettingInit(""); };
+  // One generator per edition; a second start asks the first to come forward.
+  s.singleInstance = [state](const std::string& userId) {
+    state->instance =
+        std::make_unique<ProgramInstance>(Generator_InstanceName(Sys_IsSpProgram()), userId, RuntimeDir());
+    if (state->instance->First()) return true;
+    state->instance->AskFirstToRaise();
+    return false;
+  };
+  s.resetLog = [](const std::string& file) { File_ResetDebugLog(file.c_str()); };
+  s.setLogPath = [](const std::string& file) { File_SetLogFilePath(file); };
+  s.setUserId = [](const std::string& userId, const std::string& credential, const std::string& version) {
+    CFuturesInstrumentInfo::SetUserId(userId, credential, version, 0, "");
+  };
+  s.setTickServer = [](const std::string& host, const std::string& port) { File_SetTickServer(host, port); };
+  // A configured local-network address is kept by File_SetMqttAndHisServer; an empty host leaves its pair.
+  s.setServers = [](const std::string& mh, const std::string& mp, const std::string& hh, const std::string& hp) {
+    File_SetMqttAndHisServer(mh, mp, hh, hp);
+  };
+  s.tellServerProblem = [](const std::string& text) {
+    Log_Default("CStratforgeApp::InitInstance", "%s\n", text.c_str());
+    Prompt_MessageBox(nullptr, text, kGeneratorCaption, MB_OK | MB_ICONEXCLAMATION);
+  };
+  s.klineInit = [] { Kline_Init(); };
+  s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
+  s.tradeInit = [] {
+    Trade_ComposeDefaults();
+    Trade_Init();
+  };
+  s.startDataWorker = [state] {
+    state->dataWorker = std::thread([] { CFuturesInstrumentInfo::Goods_Data_Init(); });
+  };
+  s.initBranding = [state](const std::string&, const std::string&) { state->customIcon = true; };
+  s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
+    CStratforgeDlg::Services services = Stratforge_WindowServices(userId);
+    if (!state->customIcon) services.icon = {};
+    CStratforgeDlg dlg(userId, std::move(services));
+    std::string error;
+    if (!Stratforge_ListenForNotices(*state->instance, dlg, userId, error))
+      Log_Default("CStratforgeApp::InitInstance", "通知无法接收: %s\n", error.c_str());
+    Ui_PictureOnceShown(dlg, screenshot, 300, screenshotFailed, [&dlg] { dlg.done(0); });
+    // The window once shown, by its title (who opened it reads the log).
+    QTimer::singleShot(0, &dlg, [&dlg] {
+      Log_Default("CStratforgeDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
+    });
+    dlg.exec();
+    return 0;
+  };
+  s.joinDataWorker = [state] {
+    if (state->dataWorker.joinable()) state->dataWorker.join();
+  };
+  s.pmRelease = [] { Pm_Release(); };
+  s.klineRelease = [] { Kline_Release(); };
+  return s;
+}
