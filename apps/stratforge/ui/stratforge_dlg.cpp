@@ -469,6 +469,7 @@ void CStratforgeDlg::OnOpenStrategy(const std::string& entry) {
   const std::string name = PlainStrategyName(entry);
   if (name.empty()) return;
   ModalOptionData record = m_generator->Options();
+  m_generator->ResetPolicyData();
   m_generator->SetCurrentName(name);
   m_generator->ReadModalOptionFromPolicyName(name, record);
   m_generator->Options() = record;

@@ -356,9 +356,4 @@ void AutoCreatIndicator::SetTimeFilterText(const std::string& text) { m_timeFilt
 std::string AutoCreatIndicator::GetProfitLossText() const { return Join(m_profitLosses, "\n"); }
 void AutoCreatIndicator::SetProfitLossText(const std::string& text) { m_profitLosses = SplitLines(text); }
 
-void AutoCreatIndicator::ResetPolicyData() {
-  m_currentName.clear();
-  m_compiled = false;
-}
-
 }  // namespace AUTO_CREAT_INDICATOR

@@ -13,6 +13,7 @@
 // the operation and an answer false; no message box. Window thread only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -63,6 +64,65 @@ std::string GetPriceTypeText(int marketPriceType);
 std::string GetOpenJudgeText(int usePreBar);
 std::string GetTipTypeText(int tipType);
 std::string GetBarControlText(int nVar);
+
+// The nine operators in the order they are searched (two-character
+// comparisons before "=", ">" and "<"), and their expression formats.
+inline constexpr const char* kOperators[9] = {"上穿", "下穿", ">=", "<=", "=", ">", "<", "向上", "向下"};
+// The expression format of an operator ("" for any other text).
+std::string OperatorExpressionFormat(const std::string& op);
+// The five price names a main-chart indicator is compared with, and their series.
+inline constexpr const char* kPriceNames[5] = {"现价", "收盘价", "最高价", "最低价", "开盘价"};
+inline constexpr const char* kPriceSeries[5] = {"Close", "Close", "High", "Low", "Open"};
+
+// A condition text taken apart at its operator: "DIF上穿DEA" -> "DIF#上穿#DEA",
+// "K向下" -> "K#向下"; "" without an operator.
+std::string MakeChangeOption(const std::string& condition);
+// Time-filter entries "[name]start至end": "不交易时段" a no-trade period,
+// any other name a clear-position time. The parse refuses a text without
+// exactly one "]" or without "至".
+std::string MakeTimeFilterText(const std::string& name, const std::string& start, const std::string& end);
+bool ParseTimeFilterText(const std::string& entry, std::string& name, std::string& start, std::string& end);
+// Stop-rule entries "kind value unit (basis)"; fewer than four words are refused.
+std::string MakeProfitLossText(const std::string& kind, int value, const std::string& unit, const std::string& basis);
+bool ParseProfitLossText(const std::string& entry, std::string& kind, int& value, std::string& unit,
+                         std::string& basis);
+// "MACD 平滑异同移动平均线(12,26,9)" -> name and "12,26,9".
+void SplitIndicatorCall(const std::string& call, std::string& name, std::string& values);
+// A right operand the condition panel may take: a number or one of the
+// indicator's own operands; else the message naming it.
+std::string RightOperandProblem(const std::string& operand, const std::vector<std::string>& operands);
+
+// What the catalogue tells of an indicator (or an operator's format).
+struct IndicatorCallInfo {
+  std::vector<std::string> vecLines;
+  std::vector<std::string> vecOperands;
+  std::string strCallFormat;
+  std::string strParamNames;
+};
+
+// One parameter of an option formula (a name of at most 55 bytes).
+struct OptionParam {
+  std::string szName;
+  double dValue = 0;
+};
+inline constexpr std::size_t kOptionParamNameBytes = 55;
+
+// One ready-made condition of "system/formula/lib/optionformula.json".
+struct OptionFormula {
+  std::string optionName, optionVarName, optionFun, optionUserVar, optionUserFun, optionContent, optionDetail;
+};
+inline constexpr const char* kOptionFormulaFile = "system/formula/lib/optionformula.json";
+inline constexpr const char* kOptionFormulaCategory = "条件公式";
+// The formulas of the installation's file in file order; false (list left)
+// when it cannot be read or parsed.
+bool ReadOptionFormulaFile(std::vector<OptionFormula>& list);
+// The problem of a formula before its texts may go into a script ("" none):
+// its expression one statement without assignment, no text calling order,
+// position, file, trading or system functions, parameter names of 1 to 55 bytes.
+std::string OptionFormulaProblem(const OptionFormula& formula);
+// "name(5,10)": the values truncated to whole numbers.
+void MakeOptionCallText(const std::string& name, const std::vector<OptionParam>& params, std::string& call);
+void SplitCallText(const std::string& call, std::string& name, std::vector<std::string>& args);
 
 // The store's files, relative to the installation folder.
 inline constexpr const char* kSystemCatalogue = "system/formula/lib/formula.db";
@@ -116,6 +176,68 @@ class AutoCreatIndicator {
   // user formula of the user folder, sub_type 5.
   bool QryUserPolicyInfo(const std::string& displayName, ScriptFuncInfo& row);
 
+  // --- conditions (kind: one of kConditionKinds) ---
+  // 1 added, 6 the key is there already (the counter advanced all the same), 0 no such kind.
+  int AddCondition(const std::string& kind, const std::string& call, const std::string& condition,
+                   ConditionEntry& entry);
+  int DelCondition(const std::string& kind, const std::string& key);
+  int ClearCondition(const std::string& kind);
+  void GetConditionList(const std::string& kind, std::vector<std::string>& keys);
+  ConditionMap* GetConditionMap(const std::string& kind);
+  std::string NextConditionIndex();
+  std::string NextVarIndex();
+  bool DelTimeFilter(const std::string& entry);
+  void ClearTimeFilter() { m_timeFilters.clear(); }
+  bool DelProfitLoss(const std::string& entry);
+  bool ModifyProfitLoss(const std::string& oldEntry, const std::string& newEntry);
+
+  // --- the indicator catalogue (formula.db: FunCall and Function) ---
+  // 1 found, 0 not found or the query failed (logged), -1 the catalogue is not open.
+  int QryIndicatorData(const std::string& text, IndicatorCallInfo& info);
+  int MakeIndicatorData(const std::string& name, std::vector<std::string>& list1, std::vector<std::string>& list2);
+  // The call text for the values ("" when the catalogue has no such
+  // indicator or cannot be read); fills the panel's lists.
+  std::string GetIndicatorOperateData(const std::string& name, const std::vector<int>& values,
+                                      std::vector<std::string>& lines, std::vector<std::string>& operands,
+                                      std::vector<std::string>& operators, std::vector<std::string>& list1,
+                                      std::vector<std::string>& list2);
+  bool IsIndicatorCall(const std::string& call);
+  void SetIndicatorNameMap(const std::string& call);
+  const std::map<std::string, std::string>& IndicatorNameMap() const { return m_indicatorNameMap; }
+  bool QrySysFuncInfo(const std::string& name, ScriptFuncInfo& row, std::string& paramNames);
+  // One indicator call's declarations, Params lines and call statement (k the
+  // variable text taken for it, j its number among this generation's indicators).
+  void MakeIndicatorDeclaration(const std::string& call, const std::string& k, int j,
+                                std::vector<std::string>& declarations, std::string& params,
+                                std::vector<std::string>& calls);
+  // The condition variables of one call's change texts in one kind.
+  int MakeConditionExpr(const std::vector<std::string>& changes, const std::string& call, const std::string& label,
+                        std::vector<std::string>& declarations, std::vector<std::string>& conditions,
+                        std::vector<std::string>& names);
+  std::string MakeCommentary(const std::vector<std::string>& pieces, const std::string& g, const std::string& label);
+  // The line map of a call: line name -> series operand.
+  const std::map<std::string, std::string>& LineMap(const std::string& call) { return m_lineMaps[call]; }
+
+  // --- time filters and stop rules as script text ---
+  bool MakeFilterTime();
+  bool MakeProfitLoss();
+  const std::string& NoTradeText() const { return m_noTradeText; }
+  const std::string& ClearPositionText() const { return m_clearPositionText; }
+  const std::string& StopBlock() const { return m_stopBlock; }
+
+  // --- option formulas ---
+  void LoadOptionFormula(std::string& category, std::vector<std::string>& names);
+  void GetOptionFormulaParam(const std::string& name, std::vector<OptionParam>& params, std::string& explanation,
+                             std::string& detail);
+  void GetOptionFormulaContent(const std::string& name, const std::vector<OptionParam>& params,
+                               std::string& explanation);
+  bool IsOptionFormula(const std::string& call);
+  void MakeOptionDeclare(const std::string& k, const std::string& call, std::vector<std::string>& declarations,
+                         std::vector<std::string>& calls);
+  void MakeOptionCondition(const std::string& call, std::vector<std::string>& declarations,
+                           std::vector<std::string>& conditions, std::vector<std::string>& names);
+  std::map<std::string, std::string>& OptionExpressions() { return m_optionExpressions; }
+
   // --- the description ---
   ModalOptionData& Options() { return m_option; }
   ConditionMap& Conditions(int kind) { return m_conditions[kind]; }
@@ -128,7 +250,9 @@ class AutoCreatIndicator {
   void SetTimeFilterText(const std::string& text);
   std::string GetProfitLossText() const;
   void SetProfitLossText(const std::string& text);
-  // Clears the strategy: name, paths, compiled flag (the lists and maps stay).
+  // A new or opened strategy: counters 0, the condition maps and the
+  // generation's maps emptied, name and paths cleared, compiled flag off; the
+  // options, the script path and the two lists stay.
   void ResetPolicyData();
   bool Compiled() const { return m_compiled; }
 
@@ -145,7 +269,16 @@ class AutoCreatIndicator {
   ConditionMap m_conditions[4];
   std::vector<std::string> m_timeFilters, m_profitLosses;
   std::string m_currentName;
+  std::string m_scriptPath, m_textPath, m_jsonPath, m_modulePath;
+  std::string m_scriptFolder;
+  int m_varIndex = 0;
+  int m_conditionIndex = 0;
   bool m_compiled = false;
+  std::map<std::string, std::string> m_indicatorNameMap;                   // call -> "name|values"
+  std::map<std::string, std::map<std::string, std::string>> m_lineMaps;    // call -> line -> operand
+  std::map<std::string, OptionFormula> m_optionFormulas;                   // name -> formula
+  std::map<std::string, std::string> m_optionExpressions;                  // call -> expression
+  std::string m_noTradeText, m_clearPositionText, m_stopBlock;
 };
 
 }  // namespace AUTO_CREAT_INDICATOR
