@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "controls/public_dlg.h"
+#include "foundation/http.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/programs.h"
+#include "marketdata/configrefresh.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
@@ -28,9 +30,11 @@
 struct StratforgeComposition {
   std::unique_ptr<ProgramInstance> instance;
   std::thread dataWorker;
+  std::thread optionFormulaWorker;
   bool customIcon = false;
   ~StratforgeComposition() {
-    if (dataWorker.joinable()) dataWorker.join();
+    for (std::thread* t : {&dataWorker, &optionFormulaWorker})
+      if (t->joinable()) t->join();
   }
 };
 
@@ -119,6 +123,12 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
   };
   s.initBranding = [state](const std::string&, const std::string&) { state->customIcon = true; };
   s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId) {
+    // The option formulas kept current in the background: the window opens with the file as it is.
+    state->optionFormulaWorker = std::thread([] {
+      const std::string base = Data_StaticFileServerAddress() + "/staticfile";
+      AUTO_CREAT_INDICATOR::UpdateOptionFormulaFile(
+          base, [](const std::string& url, std::string& reply) { return Http_GetUrl(url, reply); });
+    });
     CStratforgeDlg::Services services = Stratforge_WindowServices(userId);
     if (!state->customIcon) services.icon = {};
     CStratforgeDlg dlg(userId, std::move(services));
@@ -131,6 +141,7 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
       Log_Default("CStratforgeDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
     });
     dlg.exec();
+    if (state->optionFormulaWorker.joinable()) state->optionFormulaWorker.join();
     return 0;
   };
   s.joinDataWorker = [state] {

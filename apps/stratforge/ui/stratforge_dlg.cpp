@@ -82,6 +82,11 @@ void CDlgPolicyList::FillSystemTree(const std::vector<IndicatorEntry>& catalogue
   }
 }
 
+void CDlgPolicyList::AddCategory(const std::string& category, const std::vector<std::string>& names) {
+  auto* top = new QTreeWidgetItem(m_system, {Q(category)});
+  for (const std::string& name : names) new QTreeWidgetItem(top, {Q(name)});
+}
+
 void CDlgPolicyList::FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select) {
   m_strategies->clear();
   auto* top = new QTreeWidgetItem(m_strategies, {QString::fromUtf8("组合策略")});
@@ -348,6 +353,11 @@ void CStratforgeDlg::InitWindow() {
   std::vector<std::string> common;
   m_generator->GetCommonIndicator(common);
   m_listPanel->FillSystemTree(m_catalogue, common);
+  // The option formulas of the file as it is now (a newer one is fetched in the background).
+  std::string category;
+  std::vector<std::string> formulas;
+  m_generator->LoadOptionFormula(category, formulas);
+  m_listPanel->AddCategory(category, formulas);
   std::vector<std::string> strategies;
   m_generator->GetModalList(strategies);
   m_listPanel->FillStrategyTree(strategies, {});

@@ -81,6 +81,8 @@ class CDlgPolicyList : public CGeneratorPanel {
  public:
   CDlgPolicyList(QWidget* parent, Send send);
   void FillSystemTree(const std::vector<IndicatorEntry>& catalogue, const std::vector<std::string>& common);
+  // One more category (the option formulas under "条件公式").
+  void AddCategory(const std::string& category, const std::vector<std::string>& names);
   // `select`: the entry to select ("" none).
   void FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select);
   QTreeWidget* SystemTree() const { return m_system; }

@@ -2,13 +2,16 @@
 // installation's optionformula.json, and their declarations, statements and
 // condition variables in a generated script.
 #include <json/json.h>
+#include <openssl/evp.h>
 
 #include <cctype>
+#include <filesystem>
 
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "platform/fileio.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 
 namespace AUTO_CREAT_INDICATOR {
@@ -104,6 +107,86 @@ bool ReadOptionFormulaFile(std::vector<OptionFormula>& list) {
                     member(item, "optionDetail")});
   }
   return true;
+}
+
+namespace {
+
+std::string Sha256Hex(const std::string& text) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  if (EVP_Digest(text.data(), text.size(), digest, &size, EVP_sha256(), nullptr) != 1) return {};
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned i = 0; i < size; ++i) {
+    out += kDigits[digest[i] >> 4];
+    out += kDigits[digest[i] & 15];
+  }
+  return out;
+}
+
+// The "sha256=<hex>" word of a version text ("" when it names none).
+std::string NamedChecksum(const std::string& version) {
+  const auto at = version.find("sha256=");
+  if (at == std::string::npos) return {};
+  const auto end = version.find_first_of(" \t\r\n", at);
+  std::string hex = version.substr(at + 7, end == std::string::npos ? std::string::npos : end - at - 7);
+  for (char& c : hex) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return hex;
+}
+
+void LogUpdate(const char* format, const std::string& what) {
+  Log_Default("UpdateOptionFormulaFile", format, what.c_str());
+}
+
+}  // namespace
+
+int UpdateOptionFormulaFile(const std::string& base, const OptionFormulaFetch& fetch) {
+  std::string version;
+  if (!fetch(base + "/update/optionformula/update_optionformula.txt", version)) version.clear();
+  if (!version.empty()) {
+    std::string local;
+    File_ReadInstallFile(local, kOptionFormulaVersionFile);
+    if (local == version) return 0;
+  }
+  std::string json;
+  if (!fetch(base + "/update/optionformula/optionformula.json", json) || json.empty()) {
+    LogUpdate("条件公式文件下载失败,保留原文件 %s\n", base);
+    return -1;
+  }
+  // The new file's shape before anything is replaced.
+  Json::Value root;
+  if (!Json_ParseString(Str_ToInternal(json), root) || !root.isObject() || !root["data"].isArray()) {
+    LogUpdate("条件公式文件格式错误,保留原文件 %s\n", base);
+    return -1;
+  }
+  for (const Json::Value& item : root["data"]) {
+    OptionFormula f;
+    const auto member = [&item](const char* key) {
+      return item.isObject() && item[key].isString() ? item[key].asString() : std::string();
+    };
+    f = {member("optionName"), member("optionVarName"), member("optionFun"), member("optionUserVar"),
+         member("optionUserFun"), member("optionContent"), member("optionDetail")};
+    if (const std::string problem = OptionFormulaProblem(f); !problem.empty()) {
+      LogUpdate("条件公式文件未通过检查,保留原文件: %s\n", f.optionName + " " + problem);
+      return -1;
+    }
+  }
+  if (const std::string named = NamedChecksum(version); !named.empty() && named != Sha256Hex(json)) {
+    LogUpdate("条件公式文件校验和不符,保留原文件 %s\n", named);
+    return -1;
+  }
+  if (!plat::WriteFileAtomic(File_GetFullPath(kOptionFormulaFile), json)) {
+    LogUpdate("条件公式文件无法写入 %s\n", kOptionFormulaFile);
+    return -1;
+  }
+  // The version last: a failure before leaves the old version, so the next start fetches again.
+  if (!version.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(File_GetFullPath(kOptionFormulaVersionFile)).parent_path(), ec);
+    if (!plat::WriteFileAtomic(File_GetFullPath(kOptionFormulaVersionFile), version))
+      LogUpdate("条件公式版本文件无法写入 %s\n", kOptionFormulaVersionFile);
+  }
+  return 1;
 }
 
 void MakeOptionCallText(const std::string& name, const std::vector<OptionParam>& params, std::string& call) {

@@ -108,7 +108,9 @@ TEST(GeneratorWindow, OpensClosedUntilAStrategyIsOpen) {
   EXPECT_EQ(w.dlg->InfoPanel()->geometry(), Rect(layout.information));
   // The trees: the two indicator categories (no strategies among them) and the saved strategies.
   QTreeWidget* system = w.dlg->ListPanel()->SystemTree();
-  ASSERT_EQ(system->topLevelItemCount(), 2);
+  ASSERT_EQ(system->topLevelItemCount(), 3);
+  EXPECT_EQ(system->topLevelItem(2)->text(0).toStdString(), "条件公式");
+  EXPECT_EQ(system->topLevelItem(2)->childCount(), 0) << "no option formula file in this installation";
   EXPECT_EQ(system->topLevelItem(1)->child(0)->text(0).toStdString(), "MACD 平滑异同移动平均线");
   QTreeWidgetItem* mine = w.dlg->ListPanel()->StrategyTree()->topLevelItem(0);
   ASSERT_EQ(mine->childCount(), 2);

@@ -120,6 +120,19 @@ bool ReadOptionFormulaFile(std::vector<OptionFormula>& list);
 // its expression one statement without assignment, no text calling order,
 // position, file, trading or system functions, parameter names of 1 to 55 bytes.
 std::string OptionFormulaProblem(const OptionFormula& formula);
+// Keeps the installation's option formulas current with the static-file
+// server at `base` (".../staticfile", http or https): the version text
+// "update/optionformula/update_optionformula.txt" against the local
+// "update/update_optionformula.txt"; on a difference (or no version text)
+// ".../optionformula.json" fetched, checked (JSON, every formula of the
+// shape OptionFormulaProblem asks, the "sha256=<hex>" of the version text
+// when it names one), put in place through a temporary file, and only then
+// the version text stored. Any failure keeps the old files (one log line).
+// 0 current, 1 replaced, -1 kept after a failure.
+using OptionFormulaFetch = std::function<bool(const std::string& url, std::string& reply)>;
+inline constexpr const char* kOptionFormulaVersionFile = "update/update_optionformula.txt";
+int UpdateOptionFormulaFile(const std::string& base, const OptionFormulaFetch& fetch);
+
 // "name(5,10)": the values truncated to whole numbers.
 void MakeOptionCallText(const std::string& name, const std::vector<OptionParam>& params, std::string& call);
 void SplitCallText(const std::string& call, std::string& name, std::vector<std::string>& args);
