@@ -14,6 +14,7 @@
 #include "editor_start.h"
 #include "editor_worker.h"
 #include "foundation/install.h"
+#include "foundation/program_instance.h"
 #include "foundation/log.h"
 #include "foundation/scriptdb.h"
 #include "platform/fileio.h"
@@ -67,15 +68,6 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
-// The folder of the single-instance lock and the notice sockets.
-std::string RuntimeDir() {
-  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
-  const std::string folder = File_GetInstallDir() + "system/temp";
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  return folder;
-}
-
 // Runs once at start beside the window thread: the editor's data for its
 // later windows. Nothing waits for it.
 void PreLoaderThread() {
@@ -107,7 +99,7 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
     if (m_hooks.refuse) m_hooks.refuse(text);
     return 2;
   }
-  const std::string runtime = RuntimeDir();
+  const std::string runtime = Program_RuntimeDir();
   plat::SingleInstanceLock instance(runtime + "/" + kEditorInstanceName + ".lock");
   if (instance.acquired()) File_ResetDebugLog(kEditorLogFile);
   Log_Default("CScriptEditorDemoApp::InitInstance", "====%s\n", argument.c_str());

@@ -48,16 +48,6 @@ struct ScorecardComposition {
 
 namespace {
 
-// The folder of the single-instance lock and the notice socket: the user's
-// runtime folder, else the installation's system/temp.
-std::string RuntimeDir() {
-  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
-  const std::string folder = File_GetInstallDir() + "system/temp";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return folder;
-}
-
 // The user-settings entry of "EvaluationConfig.json".
 constexpr int kEvaluationConfigEntry = 8;
 
@@ -238,7 +228,8 @@ CScorecardApp::Steps Scorecard_ComposeStartup(const ScorecardProgramOptions& opt
   s.fileSettingInit = [] { UI_FileSettingInit(""); };
   // One evaluation program per edition; a second start asks the first to come forward.
   s.singleInstance = [state](const std::string& userId) {
-    state->instance = std::make_unique<ProgramInstance>(Scorecard_InstanceName(Sys_IsSpProgram()), userId, RuntimeDir());
+    state->instance =
+        std::make_unique<ProgramInstance>(Scorecard_InstanceName(Sys_IsSpProgram()), userId, Program_RuntimeDir());
     if (state->instance->First()) return true;
     state->instance->AskFirstToRaise();
     return false;

@@ -38,20 +38,6 @@ struct StratforgeComposition {
   }
 };
 
-namespace {
-
-// The folder of the single-instance lock and the notice socket: the user's
-// runtime folder, else the installation's system/temp.
-std::string RuntimeDir() {
-  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
-  const std::string folder = File_GetInstallDir() + "system/temp";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return folder;
-}
-
-}  // namespace
-
 CStratforgeDlg::Services Stratforge_WindowServices(const std::string& userId) {
   CStratforgeDlg::Services services;
   services.catalogue = [userId] {
@@ -93,7 +79,7 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
   // One generator per edition; a second start asks the first to come forward.
   s.singleInstance = [state](const std::string& userId) {
     state->instance =
-        std::make_unique<ProgramInstance>(Generator_InstanceName(Sys_IsSpProgram()), userId, RuntimeDir());
+        std::make_unique<ProgramInstance>(Generator_InstanceName(Sys_IsSpProgram()), userId, Program_RuntimeDir());
     if (state->instance->First()) return true;
     state->instance->AskFirstToRaise();
     return false;

@@ -15,6 +15,7 @@
 #include "../src/compose.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/program_instance.h"
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
@@ -47,17 +48,6 @@ struct TickreelComposition {
 };
 
 namespace {
-// The folder of the single-instance lock and the notice socket: the user's
-// runtime folder, else the installation's system/temp (never none, so a
-// start without a runtime folder is not taken for a second one).
-std::string RuntimeDir() {
-  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
-  const std::string folder = File_GetInstallDir() + "system/temp";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return folder;
-}
-
 // The K-line panes of the page's current page, in pane order.
 std::vector<CQRXCustomGraph*> KLinePanes(CQRXWnd* chart) {
   std::vector<CQRXCustomGraph*> out;
@@ -214,7 +204,7 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
   };
   // One replay per edition; a second start asks the first to come forward.
   s.singleInstance = [state](const std::string& userId) {
-    state->instance = std::make_unique<ReplayInstance>(Sys_IsSpProgram(), userId, RuntimeDir());
+    state->instance = std::make_unique<ReplayInstance>(Sys_IsSpProgram(), userId, Program_RuntimeDir());
     if (state->instance->First()) return true;
     state->instance->AskFirstToRaise();
     return false;

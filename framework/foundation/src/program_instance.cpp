@@ -1,7 +1,9 @@
 #include "foundation/program_instance.h"
 
+#include <filesystem>
 #include <utility>
 
+#include "foundation/install.h"
 #include "foundation/text.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
@@ -71,6 +73,40 @@ std::string Program_LoginText(const std::string& displayName) { return "请登�
 
 std::string Program_WindowTitle(const std::string& caption, const std::string& userId) {
   return userId.empty() ? caption : caption + "-" + userId;
+}
+
+std::string Program_RuntimeDir() {
+  if (const auto shared = plat::SharedUserRuntimeDir()) return *shared;
+  const std::string folder = File_GetInstallDir() + "system/temp";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  return folder;
+}
+
+ProgramStartEnd Program_RunStartSteps(const ProgramStartSteps& s, const ProgramStartNames& names,
+                                      ProgramLaunch& launch) {
+  launch = Program_ReadLaunchArgument(s.readArgument());
+  if (!launch.accepted) {
+    s.showLoginBox(Program_LoginText(s.displayName()));
+    return ProgramStartEnd::LoginBox;
+  }
+  s.fileSettingInit();
+  // The check before the log reset: a second start never empties the running one's log.
+  if (!s.singleInstance(launch.userId)) return ProgramStartEnd::OtherInstance;
+  s.resetLog(names.logFile);
+  s.setLogPath(names.logFile);
+  s.setUserId(launch.userId, "", names.version);
+  for (const std::string& problem : launch.problems) s.tellServerProblem(problem);
+  if (names.tickFromEmptyField) {
+    // Field 1 as it came, also when empty; a text that is no host name never reaches the table.
+    const std::string& quoteHost = launch.fields[1];
+    if (quoteHost.empty() || Program_ServerFieldProblem("", quoteHost, names.tickPort).empty())
+      s.setTickServer(quoteHost, names.tickPort);
+  } else if (!launch.mqttHost.empty()) {
+    s.setTickServer(launch.mqttHost, names.tickPort);
+  }
+  s.setServers(launch.mqttHost, launch.mqttPort, launch.hisHost, launch.hisPort);
+  return ProgramStartEnd::Go;
 }
 
 std::string Program_RaiseNotice(const std::string& userId) { return "raise " + userId; }

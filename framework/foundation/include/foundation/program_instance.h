@@ -53,6 +53,49 @@ std::string Program_ServerFieldProblem(const std::string& what, const std::strin
 std::string Program_LoginText(const std::string& displayName);
 // A main window's title: caption + "-" + user id; the bare caption without one.
 std::string Program_WindowTitle(const std::string& caption, const std::string& userId);
+// The folder of the single-instance locks and notice sockets: the user's
+// runtime folder, else the installation's system/temp (made; never none, so a
+// start without a runtime folder is not taken for a second one).
+std::string Program_RuntimeDir();
+
+// The first steps of a satellite program's start, each a seam (its
+// compose.cpp installs the real ones, tests record them).
+struct ProgramStartSteps {
+  std::function<std::string()> readArgument;
+  std::function<void(const std::string& text)> showLoginBox;
+  std::function<std::string()> displayName;
+  std::function<void()> fileSettingInit;
+  // True: this is the edition's one instance (keeps its lock); false: another
+  // runs (it was asked to come forward), this start ends.
+  std::function<bool(const std::string& userId)> singleInstance;
+  std::function<void(const std::string& logFile)> resetLog;
+  std::function<void(const std::string& logFile)> setLogPath;
+  std::function<void(const std::string& userId, const std::string& credential, const std::string& version)>
+      setUserId;
+  std::function<void(const std::string& host, const std::string& port)> setTickServer;
+  std::function<void(const std::string& mqttHost, const std::string& mqttPort, const std::string& hisHost,
+                     const std::string& hisPort)>
+      setServers;
+  // One message naming a server field that was refused.
+  std::function<void(const std::string& text)> tellServerProblem;
+};
+
+// How a program's start goes on after those steps.
+enum class ProgramStartEnd { Go, LoginBox, OtherInstance };
+struct ProgramStartNames {
+  const char* logFile;    // reset (after the instance check) and made the log
+  const char* version;    // told the contract-information service
+  const char* tickPort;   // the tick server's port beside field 1's address
+  // The tick server from field 1 also when it is empty (else only a quote host taken).
+  bool tickFromEmptyField = false;
+};
+// Runs them in order: the argument read, an empty one or a refused user id:
+// the log-in box (LoginBox); the settings; the single-instance check (another
+// instance: OtherInstance, the log untouched); the log reset and path; the
+// user id; each refused server field told; the tick server; the quote and
+// history servers. `launch` holds the argument read.
+ProgramStartEnd Program_RunStartSteps(const ProgramStartSteps& steps, const ProgramStartNames& names,
+                                      ProgramLaunch& launch);
 
 class ProgramInstance {
  public:

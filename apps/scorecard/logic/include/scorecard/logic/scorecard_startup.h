@@ -49,24 +49,7 @@ std::string Scorecard_WindowTitle(const std::string& caption, const std::string&
 // destruction joins the worker).
 class CScorecardApp {
  public:
-  struct Steps {
-    std::function<std::string()> readArgument;
-    std::function<void(const std::string& text)> showLoginBox;
-    std::function<std::string()> displayName;
-    std::function<void()> fileSettingInit;
-    // True: this is the edition's one instance (keeps its lock); false: another
-    // runs (it was asked to come forward), this start ends.
-    std::function<bool(const std::string& userId)> singleInstance;
-    std::function<void(const std::string& logFile)> resetLog;
-    std::function<void(const std::string& logFile)> setLogPath;
-    std::function<void(const std::string& userId, const std::string& credential, const std::string& version)>
-        setUserId;
-    std::function<void(const std::string& host, const std::string& port)> setTickServer;
-    std::function<void(const std::string& mqttHost, const std::string& mqttPort, const std::string& hisHost,
-                       const std::string& hisPort)>
-        setServers;
-    // One message naming a server field that was refused.
-    std::function<void(const std::string& text)> tellServerProblem;
+  struct Steps : ProgramStartSteps {
     std::function<void()> klineInit;
     std::function<void(const std::string& owner)> pmInit;
     std::function<void(int environment)> tradeInit;
