@@ -19,6 +19,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
+#include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
 #include "trading/branding.h"
@@ -69,35 +70,8 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
   Log_SetUnsetDefaultToStderr(true);
   CStratforgeApp::Steps s;
   s.readArgument = [argument = options.argument] { return argument; };
-  s.showLoginBox = [](const std::string& text) { Prompt_MessageBox(nullptr, text, kGeneratorCaption, MB_OK); };
-  s.displayName = [] {
-    SysDataConfig branding;
-    branding.LoadFromFile();
-    return branding.strSoftName;
-  };
-  s.fileSettingInit = [] { UI_FileSettingInit(""); };
-  // One generator per edition; a second start asks the first to come forward.
-  s.singleInstance = [state](const std::string& userId) {
-    state->instance =
-        std::make_unique<ProgramInstance>(Generator_InstanceName(Sys_IsSpProgram()), userId, Program_RuntimeDir());
-    if (state->instance->First()) return true;
-    state->instance->AskFirstToRaise();
-    return false;
-  };
-  s.resetLog = [](const std::string& file) { File_ResetDebugLog(file.c_str()); };
-  s.setLogPath = [](const std::string& file) { File_SetLogFilePath(file); };
-  s.setUserId = [](const std::string& userId, const std::string& credential, const std::string& version) {
-    CFuturesInstrumentInfo::SetUserId(userId, credential, version, 0, "");
-  };
-  s.setTickServer = [](const std::string& host, const std::string& port) { File_SetTickServer(host, port); };
-  // A configured local-network address is kept by File_SetMqttAndHisServer; an empty host leaves its pair.
-  s.setServers = [](const std::string& mh, const std::string& mp, const std::string& hh, const std::string& hp) {
-    File_SetMqttAndHisServer(mh, mp, hh, hp);
-  };
-  s.tellServerProblem = [](const std::string& text) {
-    Log_Default("CStratforgeApp::InitInstance", "%s\n", text.c_str());
-    Prompt_MessageBox(nullptr, text, kGeneratorCaption, MB_OK | MB_ICONEXCLAMATION);
-  };
+  Satellite_ComposeStartSteps(s, kGeneratorCaption, Generator_InstanceName(Sys_IsSpProgram()), state,
+                              &state->instance);
   s.klineInit = [] { Kline_Init(); };
   s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
   s.tradeInit = [] {
