@@ -251,6 +251,22 @@ class AutoCreatIndicator {
                            std::vector<std::string>& conditions, std::vector<std::string>& names);
   std::map<std::string, std::string>& OptionExpressions() { return m_optionExpressions; }
 
+  // --- the strategy script ---
+  // Writes the current strategy's script into its container: 1 written;
+  // 0 no current strategy or not written; 5 no condition in any kind; 7 the
+  // open-long set equals the close-long set or the open-short set the
+  // close-short set; 8 a price type other than 0 and 1; 9 a kind whose
+  // conditions give no condition variable (nothing written for 5 to 9).
+  int CreatPolicyScript();
+  // The text the last generation made (what was written).
+  const std::string& LastScript() const { return m_lastScript; }
+  // The container file the script is written to (set when a strategy is made or opened).
+  void SetScriptPath(std::string path) { m_scriptPath = std::move(path); }
+  const std::string& ScriptPath() const { return m_scriptPath; }
+  // Writes `text` (UTF-8) into the container at the script path, GBK inside as
+  // the editor writes it; false when it cannot be written.
+  bool WritePolicyScript(const std::string& password, const std::string& text);
+
   // --- the description ---
   ModalOptionData& Options() { return m_option; }
   ConditionMap& Conditions(int kind) { return m_conditions[kind]; }
@@ -292,6 +308,13 @@ class AutoCreatIndicator {
   std::map<std::string, OptionFormula> m_optionFormulas;                   // name -> formula
   std::map<std::string, std::string> m_optionExpressions;                  // call -> expression
   std::string m_noTradeText, m_clearPositionText, m_stopBlock;
+  std::map<std::string, std::string, GbkKeyLess> m_generationSet;                        // call -> call or change
+  std::map<std::string, std::map<std::string, std::string, GbkKeyLess>, GbkKeyLess> m_kindMap;  // kind -> change -> call
+  std::string m_lastScript;
 };
+// True when both maps are non-empty, of one size, and every key of the first is one of the second.
+bool IsSameConditionSet(const ConditionMap& a, const ConditionMap& b);
+// "Close()" for price type 0; for 1 the opponent quote: "Q_AskPrice(0)" buying, "Q_BidPrice(0)" selling.
+std::string GetOrderPriceText(int priceType, bool buying);
 
 }  // namespace AUTO_CREAT_INDICATOR
