@@ -143,6 +143,18 @@ inline constexpr const char* kStoreFile = "AutoFormula.db";
 inline constexpr const char* kUserCatalogueFile = "userformula.db";
 inline constexpr const char* kTemplateFolder = "resource/Template/";
 
+// The catalogue information of one generated strategy.
+struct PolicyFuncInfo {
+  std::string strFuncName, strDisplayName, strTypeCode, strShowPosition, strDetail1, strDetail2, strDetail3;
+  bool bIsMain = false;
+  int nType = 0;
+  int nSubType = 0;
+};
+// The class name of a new strategy: the pinyin of its display name (letters,
+// digits and "_" only; "S" before an empty one or one starting with a digit),
+// "_" and the creation time "YYYYMMDDhhmmss" (local time of `created`).
+std::string Generator_FuncName(const std::string& displayName, std::int64_t created);
+
 class AutoCreatIndicator {
  public:
   // Seconds since 1970 (UTC), for the indicators' last use.
@@ -250,6 +262,28 @@ class AutoCreatIndicator {
   void MakeOptionCondition(const std::string& call, std::vector<std::string>& declarations,
                            std::vector<std::string>& conditions, std::vector<std::string>& names);
   std::map<std::string, std::string>& OptionExpressions() { return m_optionExpressions; }
+
+  // --- a strategy in the user's catalogue ---
+  // Creates the strategy (catalogue row, sort row, paths, ModalOption row of
+  // the defaults); false when the name exists (any letter case).
+  bool CreatNewPolicy(const std::string& name);
+  // 1 opened (or created when the catalogue has no row), 2 already open, 3 no
+  // script path, 4 the store or its options unusable (script path cleared).
+  int OpenPolicy(const std::string& name, ModalOptionData& options);
+  // Removes a generated strategy: its catalogue and sort rows and its files,
+  // then its ModalOption row (a failing catalogue delete keeps everything).
+  bool DeletePolicy(const std::string& name);
+  bool SaveIndicatorInfo(const PolicyFuncInfo& info);
+  bool LoadPolicyInfo(PolicyFuncInfo& info);
+  // The script path of a name ("" when it has no row); the other three filled.
+  std::string GetPolicyFilePath(const std::string& name, std::string& textPath, std::string& jsonPath,
+                                std::string& modulePath);
+  bool HasCurrentPolicy() const { return !m_currentName.empty(); }
+  bool LoadConditionsFromOption(const ModalOptionData& options);
+  bool ChangeStringToShowMap(const std::string& text, ConditionMap& map);
+  // system/user/<id>/UpdatePolicy: the old one kept as .bak, "1" written.
+  void WriteUpdatePolicyFlag();
+  const std::string& ModulePath() const { return m_modulePath; }
 
   // --- the strategy script ---
   // Writes the current strategy's script into its container: 1 written;
