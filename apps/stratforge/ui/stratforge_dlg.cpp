@@ -479,11 +479,14 @@ void CStratforgeDlg::OnOpenStrategy(const std::string& entry) {
   const std::string name = PlainStrategyName(entry);
   if (name.empty()) return;
   ModalOptionData record = m_generator->Options();
-  m_generator->ResetPolicyData();
-  m_generator->SetCurrentName(name);
-  m_generator->ReadModalOptionFromPolicyName(name, record);
-  m_generator->Options() = record;
-  m_infoPanel->Fill(record);
+  const int opened = m_generator->OpenPolicy(name, record);
+  if (opened == 2) return;  // already open: its unsaved changes stay
+  if (opened != 1) {
+    Prompt_MessageBox(this, opened == 3 ? "策略文件路径无效，无法打开策略：" + name : "策略数据无法读取：" + name,
+                      "温馨提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  m_infoPanel->Fill(m_generator->Options());
   m_modified = false;
   SetTitleStrategyName(name);
   EnableStrategyPanels();

@@ -43,12 +43,13 @@ struct Window {
     fs::create_directories(install / "resource/Template");
     fs::create_directories(install / "user/u1");
     fs::copy_file(built / "system/formula/lib/formula.db", install / "system/formula/lib/formula.db");
+    fs::create_directories(install / "resource/Template");
     fs::copy_file(built / "resource/Template/userformula.db", install / "resource/Template/userformula.db");
     fs::copy_file(built / "resource/Template/AutoFormula.db", install / "user/u1/AutoFormula.db");
     {
       AutoCreatIndicator store("u1");
       for (const char* name : {"甲", "乙"}) {
-        store.SetCurrentName(name);
+        EXPECT_TRUE(store.CreatNewPolicy(name));
         ModalOptionData record;
         record.openCloseVol = name == std::string("甲") ? 2 : 3;
         record.content = std::string(name) + "的说明";
