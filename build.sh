@@ -144,6 +144,10 @@ run_demo() {
   local genShot="$BUILD_DIR/screenshots/demo/stratforge_window.png"
   "$BUILD_DIR/suite/stratforge" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$genShot" \
     && log "strategy generator for demo: $genShot"
+  # The optimiser opened for the demo user's MaCross, its picture kept.
+  local optShot="$BUILD_DIR/screenshots/demo/paramtuner_window.png"
+  "$BUILD_DIR/suite/paramtuner" "demo|127.0.0.1|1883|127.0.0.1|9010|MaCross" --dir "$BUILD_DIR/suite" \
+    --screenshot "$optShot" && log "optimiser for MaCross: $optShot"
   # The message centre with a test message stored and popped up, its two pictures kept.
   local hubShot="$BUILD_DIR/screenshots/demo/notifyhub_window.png"
   rm -f "$hubShot" "${hubShot%.png}_popup.png"

@@ -71,7 +71,7 @@ bool LayOutTerminal(const fs::path& built, const fs::path& install, std::string*
   // the compiler's library and the spawn tool of its builds, the replay (3043), the evaluation (3044), the
   // strategy generator (3045).
   for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so", "dialogkit.so",
-                           "scriptstudio", "libscriptcc.so.0", "buildpipe", "tickreel", "scorecard", "stratforge"}) {
+                           "scriptstudio", "libscriptcc.so.0", "buildpipe", "tickreel", "scorecard", "stratforge", "paramtuner"}) {
     if (!fs::exists(built / file)) continue;
     // A versioned library's link is placed as the file it names.
     const fs::path from = fs::canonical(built / file, ec);

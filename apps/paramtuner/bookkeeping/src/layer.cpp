@@ -641,13 +641,13 @@ double Layer::Pm_TradeQuery(const std::string& code, int policyId, int type) {
   }
 }
 
-void Layer::Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch) {
+void Layer::Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch, bool authCodes) {
   (m_entry.formulaLog ? *m_entry.formulaLog : Trade_GetFormulaLog()).Start();
   (m_entry.commentary ? *m_entry.commentary : Trade_GetCommentary()).StartThreads();
   Trade_GetTradeDb().DbInit("");
   Switches().env = ENV_NONE;
   Switches().defaultModel = 0;
-  Trade_DownloadAuthCode();
+  if (authCodes) Trade_DownloadAuthCode();
   Switches().runMode = 0;
   {
     std::lock_guard lock(m_mapsLock);

@@ -157,8 +157,9 @@ class Layer {
   // Starts the layer once, before any strategy runs: the strategy log
   // writer's and the commentary store's threads, the trade database, no
   // environment, run mode 0, the broker auth codes, the order sounds and the
-  // user's order list (through `fetch`, when given).
-  void Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch);
+  // user's order list (through `fetch`, when given). A program that never
+  // trades (the optimiser) downloads no auth codes (`authCodes` false).
+  void Trade_Init(const TradeRecordWriters* writers, const WebFetch& fetch, bool authCodes = true);
 
   // --- trade saving ---
   // Every settled fill: stored (unless it came from outside software, with no

@@ -1,0 +1,132 @@
+// The optimiser program's wiring, in one list: the start-up steps in their
+// order, the window's services, the notices of the running instance.
+#include "compose.h"
+
+#include <QDateTime>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
+
+#include "bookkeeping/layer.h"
+#include "bookkeeping/writers.h"
+#include "foundation/log.h"
+#include "foundation/program_instance.h"
+#include "foundation/programs.h"
+#include "marketdata/contracts.h"
+#include "marketdata/dataserver.h"
+#include "marketdata/kline.h"
+#include "satellite/start_steps.h"
+#include "settings/startup.h"
+#include "strategyhost/evaluation.h"
+#include "strategyhost/host.h"
+#include "trading/trade_db.h"
+#include "ui/program_main.h"
+
+struct ParamtunerComposition {
+  std::unique_ptr<ProgramInstance> instance;
+  std::thread dataWorker;
+  std::atomic<bool> dataReady{false};
+  // The bookkeeping layer: started, never given a trading environment.
+  bookkeeping::LayerSwitches switches;
+  bookkeeping::ContractSource contracts;
+  std::unique_ptr<bookkeeping::TradeRecordWriters> writers;
+  std::unique_ptr<bookkeeping::Layer> layer;
+  ~ParamtunerComposition() {
+    if (dataWorker.joinable()) dataWorker.join();
+  }
+};
+
+CParamtunerDlg::Services Paramtuner_WindowServices() {
+  CParamtunerDlg::Services s;
+  s.loadStrategy = [](const std::string& strategy) {
+    Evaluation_Init();
+    AutoTradeParam param;
+    param.strPolicyModel = strategy;
+    param.strCode = Paramtuner::OptimiserSettings_DefaultContract();
+    param.nCycle = 1;
+    param.emCycleType = 60;
+    param.nBuyNum = 1;
+    param.emTradeMode = 1;
+    const int result = Evaluation_CreatModal(param);
+    return result >= 0 ? 0 : result;
+  };
+  s.params = [] {
+    std::vector<std::pair<std::string, std::string>> params;
+    Evaluation_GetParams(params);
+    return params;
+  };
+  s.loadSettings = [](Paramtuner::OptimiserSettings& settings) { return Paramtuner::LoadSettings(settings); };
+  s.spEdition = Sys_IsSpProgram();
+  s.now = [] { return static_cast<std::int64_t>(QDateTime::currentSecsSinceEpoch()); };
+  s.log = [](const std::string& line) { Log_Default("CParamtunerDlg", "%s\n", line.c_str()); };
+  return s;
+}
+
+CParamtunerApp::Steps Paramtuner_ComposeStartup(const ParamtunerProgramOptions& options,
+                                                std::shared_ptr<ParamtunerComposition>& state, bool& screenshotFailed) {
+  state = std::make_shared<ParamtunerComposition>();
+  // What is logged before the log's path is set goes to standard error.
+  Log_SetUnsetDefaultToStderr(true);
+  CParamtunerApp::Steps s;
+  s.readArgument = [argument = options.argument] { return argument; };
+  Satellite_ComposeStartSteps(s, kOptimiserCaption, Optimiser_InstanceName(Sys_IsSpProgram()), state,
+                              &state->instance);
+  s.fileSettingInitFor = [](const std::string& marketType) {
+    Log_Default("CParamtunerApp::InitInstance", "市场类型 %s\n", marketType.c_str());
+    UI_FileSettingInit("");
+  };
+  s.log = [](const std::string& line) { Log_Default("CParamtunerApp::InitInstance", "%s\n", line.c_str()); };
+  s.klineInit = [] { Kline_Init(); };
+  s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
+  // The bookkeeping layer's start: its trade database and the user's order list; no auth codes (it never trades).
+  s.tradeInit = [state] {
+    bookkeeping::BookServices book;
+    book.switches = &state->switches;
+    book.contracts = &state->contracts;
+    bookkeeping::EntryServices entry;
+    entry.userId = [] { return CFuturesInstrumentInfo::GetUserId(); };
+    state->layer = std::make_unique<bookkeeping::Layer>(book, entry);
+    state->writers = std::make_unique<bookkeeping::TradeRecordWriters>(Trade_GetTradeDb(), state->switches,
+                                                                       state->contracts, bookkeeping::RecordPublisher{});
+    state->layer->Trade_Init(
+        state->writers.get(),
+        [](const std::string& path, std::string& reply) {
+          Data_HttpGetFromServer(path, reply, SERVER_BUSINESS);
+          return !reply.empty();
+        },
+        false);
+  };
+  s.startDataWorker = [state] {
+    state->dataWorker = std::thread([state = state.get()] {
+      CFuturesInstrumentInfo::Goods_Data_Init();
+      state->dataReady = true;
+    });
+  };
+  s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId,
+                                                                            const std::string& strategy) {
+    {
+      CParamtunerDlg dlg(userId, strategy, Paramtuner_WindowServices());
+      std::string error;
+      const bool listening = Ui_ListenForNotices(
+          *state->instance, dlg, "CParamtunerApp::InitInstance", userId, [](CParamtunerDlg& w) { w.RaiseWindow(); },
+          [](CParamtunerDlg& w) {
+            Log_Default("CParamtunerApp::InitInstance", "close\n");
+            w.close();
+          },
+          error);
+      if (!listening) Log_Default("CParamtunerApp::InitInstance", "通知无法接收: %s\n", error.c_str());
+      Ui_PictureOnceShown(dlg, screenshot, 300, screenshotFailed, [&dlg] { dlg.done(0); });
+      QTimer::singleShot(0, &dlg, [&dlg] {
+        Log_Default("CParamtunerDlg::OnInitDialog", "%s\n", dlg.windowTitle().toStdString().c_str());
+      });
+      dlg.exec();
+    }
+    Evaluation_Release();
+    return 0;
+  };
+  s.joinDataWorker = [state] {
+    if (state->dataWorker.joinable()) state->dataWorker.join();
+  };
+  return s;
+}
