@@ -767,6 +767,11 @@ void CMainFrame::OnShowCodeTemplate() {
   if (!m_codeTemplate) {
     auto browser = std::make_unique<CDlgCodeTemplate>();
     if (!browser->OnInitDialog()) return;
+    // Closed, the browser hands the keys back to the editor, where its copy is pasted.
+    connect(browser.get(), &QDialog::finished, this, [this] {
+      activateWindow();
+      if (CStrategyWindow* w = ActiveStrategy()) w->CodeView().setFocus();
+    });
     m_codeTemplate = std::move(browser);
   }
   m_codeTemplate->showNormal();
