@@ -3,8 +3,9 @@
 // step through --drive: the open dialog at start; a new strategy "双均线" in
 // a new category with the new-strategy dialog; the template browser and a
 // template's script copied and pasted in; format; F5's syntax check with an
-// error, the row, a double-click to its line, the fix; F5 builds the module;
-// export with source; close with a changed tab, Yes saves it; the next start
+// error, the row, a double-click to its line, the fix; the information
+// window's author and description; F5 builds the module; the preview and
+// 保存配置 into the strategy; export with source; close with a changed tab, Yes saves it; the next start
 // shows the strategy in the open dialog's opened-file list.
 // Screenshots build/screenshots/editor/e2e_<step>.png.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include <minizip/unzip.h>
+#include <sqlite3.h>
 
 #include "program_install.h"
 
@@ -45,6 +47,23 @@ std::vector<std::string> Entries(const std::string& archive) {
   unzClose(zip);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The strategy's information text in user demo's catalogue.
+std::string DetailInfo(const EditorInstall& e, const std::string& display) {
+  sqlite3* db = nullptr;
+  std::string text = "<no row>";
+  if (sqlite3_open((e.UserDir("demo") / "userformula.db").c_str(), &db) != SQLITE_OK) return text;
+  sqlite3_stmt* query = nullptr;
+  if (sqlite3_prepare_v2(db, "select detailInfo from Function where displayname = ?", -1, &query, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_bind_text(query, 1, display.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(query) == SQLITE_ROW && sqlite3_column_text(query, 0))
+      text = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+  }
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  return text;
 }
 
 TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltExportedSavedAndListedAtTheNextStart) {
@@ -100,6 +119,22 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltExportedSavedAndListedAtThe
       "answer ok 编译成功!\n"
       "key F5\n"
       "wait-text outputList 编译成功 120000\n" + Shot("built", "CMainFrame") +
+      // The strategy information window: author and description saved.
+      "press toolbar_32899\n"
+      "wait-window CPolicyInfoDlg\n"
+      "type scriptAuthor 张三\n"
+      "type scriptDescription 均线金叉买入\n"
+      "answer ok 已保存\n"
+      "press saveScriptInfo\n" + Shot("strategy_info", "CPolicyInfoDlg") +
+      "close CPolicyInfoDlg\n"
+      "wait-window CMainFrame\n"
+      // The preview of the built strategy, its settings saved into the strategy.
+      "press toolbar_32784\n"
+      "wait-window CDlgPreViewKline 20000\n" + Shot("preview", "CDlgPreViewKline") +
+      "answer ok 保存配置成功\n"
+      "press ctrl_5007\n"
+      "close CDlgPreViewKline\n"
+      "wait-window CMainFrame\n"
       // Export with source through the tab's menu.
       "answer-file " + package + "\n"
       "answer ok 导出成功！\n"
@@ -122,13 +157,17 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltExportedSavedAndListedAtThe
   EXPECT_NE(categories.find("趋势策略"), std::string::npos) << categories;
   EXPECT_NE(categories.find("双均线"), std::string::npos) << categories;
   ASSERT_EQ(e.CatalogueRows("demo", "双均线"), 1);
+  EXPECT_EQ(DetailInfo(e, "双均线"), "张三||||||均线金叉买入");
 
   // The package with its source, its module and its description.
-  // The package with its source, its module and its description (no settings file was saved).
+  // The package with its source, its module, its settings (保存配置) and its description.
   const std::vector<std::string> entries = Entries(package);
-  ASSERT_EQ(entries.size(), 3u) << log;
-  const std::string formula = entries[0].substr(0, entries[0].size() - 4);
-  EXPECT_EQ(entries, (std::vector<std::string>{formula + ".qrx", formula + ".so", formula + ".txt"}));
+  ASSERT_EQ(entries.size(), 4u) << log;
+  const std::string formula = entries[0].substr(0, entries[0].size() - 5);
+  EXPECT_EQ(entries, (std::vector<std::string>{formula + ".json", formula + ".qrx", formula + ".so", formula + ".txt"}));
+  EXPECT_NE(log.find("prompt answered ok: 双均线: 保存配置成功"), std::string::npos) << log;
+  // The information saved with the strategy's row: author and description.
+  EXPECT_NE(log.find("prompt answered ok: 提示: 已保存，请重新编译代码！"), std::string::npos) << log;
   EXPECT_NE(log.find("prompt answered ok: 双均线: 导出成功！"), std::string::npos) << log;
 
   // Saved at the close: the template's script, formatted, with the change.
