@@ -5,8 +5,9 @@
 // template's script copied and pasted in; format; F5's syntax check with an
 // error, the row, a double-click to its line, the fix; the information
 // window's author and description; F5 builds the module; the preview and
-// 保存配置 into the strategy; export with source; close with a changed tab, Yes saves it; the next start
-// shows the strategy in the open dialog's opened-file list.
+// 保存配置 into the strategy; export with source; close with a changed tab,
+// Yes saves it; the next start shows the strategy in the open dialog's
+// opened-file list; a second user imports the package and builds it.
 // Screenshots build/screenshots/editor/e2e_<step>.png.
 #include <gtest/gtest.h>
 
@@ -184,6 +185,27 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltExportedSavedAndListedAtThe
                             "close CMainFrame\n";
   const plat::ProgramRun second = e.Run({"--drive", e.Drive("again", again), LaunchArgument("demo")});
   ASSERT_EQ(second.status, 0) << second.err << "\n" << e.Log();
+
+  // The package imported by a second user: its strategy opens and is built from the package's source.
+  const std::string import = "wait-window OpenDlg\n"
+                             "press button_2\n"
+                             "wait-window CMainFrame\n"
+                             "answer-file " + package + "\n"
+                             "answer ok 编译成功!\n"
+                             "answer ok 导入成功！\n"
+                             "press toolbar_32821\n"
+                             "wait-log 导入策略 双均线\n"
+                             "wait-text outputList 编译成功 120000\n" + Shot("imported", "CMainFrame") +
+                             "close CMainFrame\n";
+  const plat::ProgramRun third = e.Run({"--drive", e.Drive("import", import), LaunchArgument("demo2")});
+  ASSERT_EQ(third.status, 0) << third.err << "\n" << e.Log();
+  EXPECT_EQ(e.CatalogueRows("demo2", "双均线"), 1);
+  // The source as exported: before the change saved at the close.
+  const std::string imported = e.ReadContainer("demo2", formula);
+  EXPECT_NE(imported.find("MA5 = MA(Close, SHORT1);"), std::string::npos) << imported;
+  EXPECT_EQ(imported.find("// 改过"), std::string::npos) << imported;
+  EXPECT_EQ(imported.find(typed), std::string::npos) << imported;
+  EXPECT_TRUE(fs::is_regular_file(e.UserDir("demo2") / (formula + ".so")));
 }
 
 }  // namespace

@@ -4,6 +4,17 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// x and y swapped: a left-right drag is an up-down drag of the swapped rectangles.
+QRect Swapped(const QRect& r) { return QRect(r.y(), r.x(), r.height(), r.width()); }
+std::vector<QRect> Swapped(std::vector<QRect> list) {
+  for (QRect& r : list) r = Swapped(r);
+  return list;
+}
+
+}  // namespace
+
 AdjustEdgeX::Result AdjustEdgeX::Drag(int dx, int dy, const QRect& bar, const std::vector<QRect>& before,
                                       const std::vector<QRect>& after) const {
   Result r;
@@ -14,36 +25,26 @@ AdjustEdgeX::Result AdjustEdgeX::Drag(int dx, int dy, const QRect& bar, const st
     r.debugText = "AdjustEdgeCtrl未初始化";
     return r;
   }
-  const int m = m_nMinSize;
-  if (m_nMode == 0) {
-    const QRect moved = bar.translated(0, dy);
-    if (m >= moved.top() - before.front().top()) {
-      r.debugText = "CAdjustEdgeCtrlX:向上拖动已超过边界";
-      return r;
-    }
-    if (m >= after.front().bottom() - moved.bottom()) {
-      r.debugText = "CAdjustEdgeCtrlX:向下拖动已超过边界";
-      return r;
-    }
-    r.bar = moved;
-    for (QRect& w : r.before) w.setBottom(w.bottom() + dy);
-    for (QRect& w : r.after) w.setTop(w.top() + dy);
-  } else if (m_nMode == 1) {
-    const QRect moved = bar.translated(dx, 0);
-    if (m >= moved.left() - before.front().left()) {
-      r.debugText = "CAdjustEdgeCtrlX:向左拖动已超过边界";
-      return r;
-    }
-    if (m >= after.front().right() - moved.right()) {
-      r.debugText = "CAdjustEdgeCtrlX:向右拖动已超过边界";
-      return r;
-    }
-    r.bar = moved;
-    for (QRect& w : r.before) w.setRight(w.right() + dx);
-    for (QRect& w : r.after) w.setLeft(w.left() + dx);
-  } else {
+  if (m_nMode != 0 && m_nMode != 1) return r;
+  // Mode 0 as it is, mode 1 with x and y swapped.
+  const bool across = m_nMode == 1;
+  const auto axis = [across](const QRect& q) { return across ? Swapped(q) : q; };
+  const int d = across ? dx : dy;
+  const QRect moved = axis(bar).translated(0, d);
+  std::vector<QRect> first = across ? Swapped(before) : before, second = across ? Swapped(after) : after;
+  if (m_nMinSize >= moved.top() - first.front().top()) {
+    r.debugText = across ? "CAdjustEdgeCtrlX:向左拖动已超过边界" : "CAdjustEdgeCtrlX:向上拖动已超过边界";
     return r;
   }
+  if (m_nMinSize >= second.front().bottom() - moved.bottom()) {
+    r.debugText = across ? "CAdjustEdgeCtrlX:向右拖动已超过边界" : "CAdjustEdgeCtrlX:向下拖动已超过边界";
+    return r;
+  }
+  for (QRect& w : first) w.setBottom(w.bottom() + d);
+  for (QRect& w : second) w.setTop(w.top() + d);
+  r.bar = axis(moved);
+  r.before = across ? Swapped(first) : first;
+  r.after = across ? Swapped(second) : second;
   r.moved = true;
   return r;
 }

@@ -4,24 +4,15 @@
 
 #include <cstdlib>
 
+#include "shanghai_clock.h"
 #include "settings/ui/time_settings_check.h"
 
 namespace {
 
-struct ShanghaiTime {
-  ShanghaiTime() {
-    ::setenv("TZ", "Asia/Shanghai", 1);
-    ::tzset();
-  }
-};
-const ShanghaiTime kShanghai;
-
-// 2026-12-28 10:00:00 in Shanghai; its midnight.
-constexpr TimeValue kNow = 1798423200;
-constexpr TimeValue kToday = kNow - 10 * 3600;
+using settingstest::At;
+using settingstest::kNow;
+using settingstest::kToday;
 constexpr TimeValue kDay = 86400;
-
-TimeValue At(int h, int m, int s) { return kToday + h * 3600 + m * 60 + s; }
 
 // The dialog opened on an empty record: today twice, every period 0:00:00.
 TimeSettingsInputs Fresh() {
