@@ -199,6 +199,7 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltExportedSavedAndListedAtThe
                              "close CMainFrame\n";
   const plat::ProgramRun third = e.Run({"--drive", e.Drive("import", import), LaunchArgument("demo2")});
   ASSERT_EQ(third.status, 0) << third.err << "\n" << e.Log();
+  EXPECT_NE(e.Log().find("首次着色显示 双均线 启动后 "), std::string::npos) << "the tab's first paint is logged";
   EXPECT_EQ(e.CatalogueRows("demo2", "双均线"), 1);
   // The source as exported: before the change saved at the close.
   const std::string imported = e.ReadContainer("demo2", formula);
