@@ -21,7 +21,8 @@ std::string Element(const std::string& type, const std::string& name, const std:
 const std::string kList = "// the shipped list\n[" + Element("形态", "早晨之星", "a.cz") + "," +
                           Element("趋势", "均线买入", "b.cz", "主图") + "," + Element("反转", "RSI买入", "c.cz") + "," +
                           Element("形态", "黄昏之星", "d.cz", "主图") + "," + Element("均线", "双均线", "e.cz") + "," +
-                          Element("趋势", "均线买入", "f.cz") + "," + Element("形态", "四连阳", "g.cz") + "]";
+                          Element("趋势", "均线买入", "f.cz") + "," + Element("形态", "四连阳", "g.cz") + "," +
+                          Element("趋势", "趋势突破", "h.cz") + "]";
 
 TEST(TemplateCatalog, CategoriesInGbkOrderTemplatesInFileOrder) {
   TemplateCatalog catalog;
@@ -30,7 +31,7 @@ TEST(TemplateCatalog, CategoriesInGbkOrderTemplatesInFileOrder) {
   const std::vector<std::string> categories = {"反转", "均线", "趋势", "形态"};
   for (std::size_t i = 0; i < categories.size(); ++i) EXPECT_EQ(catalog.Tree()[i].name, categories[i]);
   EXPECT_EQ(catalog.Tree()[3].templates, (std::vector<std::string>{"早晨之星", "黄昏之星", "四连阳"}));
-  EXPECT_EQ(catalog.Tree()[2].templates, (std::vector<std::string>{"均线买入", "均线买入"}));
+  EXPECT_EQ(catalog.Tree()[2].templates, (std::vector<std::string>{"均线买入", "均线买入", "趋势突破"}));
   EXPECT_EQ(catalog.FirstTemplate(), "RSI买入");
 }
 
@@ -72,12 +73,13 @@ TEST(TemplateCatalog, AShownNameTakesItsFirstElement) {
   EXPECT_EQ(buy.file, "b.cz") << "both items of the name show the first";
   EXPECT_EQ(buy.comment, "说明均线买入");
   EXPECT_TRUE(buy.mainChart);
+  EXPECT_TRUE(catalog.Show("黄昏之星").mainChart) << "the chart of the element found, not of the last";
   const TemplateShown star = catalog.Show("早晨之星");
   EXPECT_EQ(star.caption, "策略模板 - 早晨之星");
   EXPECT_FALSE(star.mainChart) << "a pos other than 主图 is a sub-chart";
   // Without a match: the last element's caption and chart, no package.
   const TemplateShown none = catalog.Show("不存在");
-  EXPECT_EQ(none.caption, "策略模板 - 四连阳");
+  EXPECT_EQ(none.caption, "策略模板 - 趋势突破");
   EXPECT_EQ(none.file, "");
   EXPECT_EQ(none.comment, "");
 }
@@ -94,7 +96,7 @@ TEST(TemplateCatalog, TheArrowKeysShowTheTemplateAhead) {
   const Row rows[] = {
       {0, -1, Key::Up, std::nullopt},         // the first category
       {1, -1, Key::Up, "RSI买入"},            // its previous category holds one template
-      {3, -1, Key::Up, "均线买入"},           // the last of the previous category
+      {3, -1, Key::Up, "趋势突破"},           // the last of the previous category
       {3, -1, Key::Down, "早晨之星"},         // a category's first template
       {3, 0, Key::Up, std::nullopt},          // the first template has no previous sibling
       {3, 1, Key::Up, "早晨之星"},
