@@ -4,9 +4,13 @@
 #include <json/json.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "documents/keyword_lists.h"
 #include "documents/typing_assist.h"
@@ -109,4 +113,24 @@ void Editor_LoadWordLists() {
 void Editor_ReleaseWordLists() {
   SysFunc_ClearFuncList();
   KeywordLists_Publish(nullptr);
+}
+
+long long Editor_MsSinceExec() {
+  // Field 22 of /proc/self/stat, after the command name in parentheses.
+  std::ifstream in("/proc/self/stat");
+  std::string stat;
+  if (!std::getline(in, stat)) return -1;
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  for (int i = 3; i < 22 && fields >> field; ++i) {
+  }
+  unsigned long long startTicks = 0;
+  if (!(fields >> startTicks)) return -1;
+  const long ticks = ::sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (ticks <= 0 || ::clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  const long long nowMs = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  return nowMs - static_cast<long long>(startTicks * 1000 / static_cast<unsigned long long>(ticks));
 }

@@ -70,3 +70,7 @@ inline constexpr const char* kSystemCatalogueFile = "system/formula/lib/formula.
 void Editor_LoadWordLists();
 // At exit: the published lists and the system function list go.
 void Editor_ReleaseWordLists();
+
+// Milliseconds since the process was started (its exec), from the kernel's
+// start time of the process (clock-tick resolution); -1 when unknown.
+long long Editor_MsSinceExec();

@@ -114,6 +114,7 @@ bool NeedsStrategy(int id) {
     case kOpen:
     case kImportPolicy:
     case kShowFunWnd:
+    case kCodeTemplate:
     case kShowTutorial:
     case kCloudPage:
     case kAddCodeSegment:
@@ -130,7 +131,6 @@ bool NeedsStrategy(int id) {
 // The commands whose windows come with later work: shown, never enabled.
 bool WaitsForItsWindow(int id) {
   switch (id) {
-    case kCodeTemplate:
     case kNewWindow:
       return true;
     default: return false;
@@ -352,7 +352,7 @@ void CMainFrame::CreateCommands() {
   AddCommand(kPolicyInfo, "策略信息", [this] { ShowPolicyInfo(); });
   AddCommand(kMultiPeriod, "多周期指标", [this] { OnMultiPeriod(); });
   AddCommand(kShowFunWnd, "函数查找", [this] { OnShowFunWnd(); });
-  AddCommand(kCodeTemplate, "策略模板", {});
+  AddCommand(kCodeTemplate, "策略模板", [this] { OnShowCodeTemplate(); });
   AddCommand(kShowTutorial, "查看入门教程", [this] { OnShowTutorial(); })->setToolTip("入门教程");
   AddCommand(kCloudPage, "云端策略管理", [this] { OnCloudPage(); });
   AddCommand(kAddCodeSegment, "添加代码片段", [this] { OnAddCodeSegment(); })->setToolTip("代码片段");
@@ -763,6 +763,22 @@ void CMainFrame::OnShowFunWnd() {
   m_funWnd->activateWindow();
 }
 
+void CMainFrame::OnShowCodeTemplate() {
+  if (!m_codeTemplate) {
+    auto browser = std::make_unique<CDlgCodeTemplate>();
+    if (!browser->OnInitDialog()) return;
+    // Closed, the browser hands the keys back to the editor, where its copy is pasted.
+    connect(browser.get(), &QDialog::finished, this, [this] {
+      activateWindow();
+      if (CStrategyWindow* w = ActiveStrategy()) w->CodeView().setFocus();
+    });
+    m_codeTemplate = std::move(browser);
+  }
+  m_codeTemplate->showNormal();
+  m_codeTemplate->raise();
+  m_codeTemplate->activateWindow();
+}
+
 CSystemFuncPropertiesWnd* CMainFrame::SystemFunctionPane() const {
   return m_funWnd ? m_funWnd->SystemFuncPane() : nullptr;
 }
@@ -927,6 +943,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
   }
   SaveLayout();
   for (CStrategyWindow* w : windows) w->CloseAsked();
+  // The template browser has no owner: it goes with the frame.
+  if (m_codeTemplate) m_codeTemplate->hide();
   event->accept();
 }
 

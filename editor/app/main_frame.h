@@ -35,6 +35,7 @@
 #include "editor/shell/system_func_wnd.h"
 #include "foundation/window_message.h"
 #include "library/cloud_page.h"
+#include "library/code_template_dlg.h"
 #include "library/fun_wnd_dlg.h"
 #include "library/policy_info_dlg.h"
 #include "library/user_func_wnd.h"
@@ -168,6 +169,12 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   CSystemFuncPropertiesWnd* SystemFunctionPane() const;
   CUserFuncPropertiesWnd* UserCodePane() const;
 
+  // 32904 策略模板: the template browser, made on first use without owner and
+  // kept; later commands show it again. A list that does not read ends that
+  // first browser ("获取函数模板失败！") and the next command tries again.
+  void OnShowCodeTemplate();
+  CDlgCodeTemplate* CodeTemplate() const { return m_codeTemplate.get(); }
+
   // The strategy information window ("show_script_info", 32899, 32884): made
   // on first use at its stored rectangle (centred when the file gave the
   // default), the active strategy's properties loaded, its first tab shown.
@@ -262,6 +269,7 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
   ChildFrameSite m_childSite;  // what the strategy windows share
   QPointer<CFunWndDlg> m_funWnd;
   QPointer<CPolicyInfoDlg> m_policyInfo;
+  std::unique_ptr<CDlgCodeTemplate> m_codeTemplate;  // a window of its own, kept with the frame
   std::shared_ptr<CDlgBrowserHelper> m_funcHelper;
   std::shared_ptr<CDlgBrowserHelper> m_tutorial;
   WebViewWindow m_cloudPage;

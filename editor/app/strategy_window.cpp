@@ -3,7 +3,14 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QEvent>
+#include <QTimer>
+
+#include <chrono>
+
 #include "documents/formula_store.h"
+#include "editor_start.h"
+#include "foundation/log.h"
 #include "editor/shell/name_dlg.h"
 #include "editor/shell/password_dlgs.h"
 #include "foundation/text.h"
@@ -19,6 +26,7 @@ CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host
   setAttribute(Qt::WA_DeleteOnClose);
   m_view->Ctrl().setObjectName("codeView");
   setWidget(m_view);
+  m_view->Ctrl().viewport()->installEventFilter(this);
   m_document = std::make_unique<StrategyDocument>(store, static_cast<StrategyView&>(*this),
                                                   static_cast<StrategyPrompts&>(*this), host);
   connect(&m_view->Ctrl(), &QsciScintilla::modificationChanged, this, [this](bool changed) {
@@ -28,6 +36,21 @@ CStrategyWindow::CStrategyWindow(FormulaStore& store, StrategyDocumentHost& host
 }
 
 CStrategyWindow::~CStrategyWindow() = default;
+
+bool CStrategyWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (!m_bFirstPaintLogged && event->type() == QEvent::Paint && watched == m_view->Ctrl().viewport() &&
+      m_view->Ctrl().length() > 0) {
+    m_bFirstPaintLogged = true;
+    // Logged once the paint is done: Scintilla styles the lines it paints.
+    QTimer::singleShot(0, this, [this] {
+      const long long wall = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch()).count();
+      Log_Default("CStrategyWindow::FirstPaint", "首次着色显示 %s 启动后 %lld ms 时刻 %lld\n",
+                  m_document->Title().c_str(), Editor_MsSinceExec(), wall);
+    });
+  }
+  return CChildFrame::eventFilter(watched, event);
+}
 
 bool CStrategyWindow::Open(const std::string& name) {
   if (!m_document->OnOpenDocument(name)) return false;

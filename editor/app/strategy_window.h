@@ -44,6 +44,9 @@ class CStrategyWindow : public CChildFrame, private StrategyView, private Strate
   std::string DocumentTitle() const override { return m_document->Title(); }
 
  protected:
+  // The code view's first paint with its text (coloured as it is painted)
+  // goes into the log with the time since the program's start.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   bool HasDocument() const override { return m_document != nullptr; }
   bool IsDocumentModified() const override { return m_document->IsModified(); }
   bool SaveDocument() override { return Save(); }
@@ -67,4 +70,5 @@ class CStrategyWindow : public CChildFrame, private StrategyView, private Strate
   StrategyDocumentHost& m_host;
   CScriptEditorDemoView* m_view;
   std::unique_ptr<StrategyDocument> m_document;
+  bool m_bFirstPaintLogged = false;
 };

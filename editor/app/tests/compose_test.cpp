@@ -1,7 +1,9 @@
 // What the program plugs together, and the start-up steps without a window.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "compose.h"
 #include "library/cloud_client.h"
@@ -125,3 +127,14 @@ TEST(EditorStart, ThePolicyToOpenNoteIsTheNameAndALineEnd) {
 }
 
 }  // namespace
+
+// The time since the exec, from the kernel's start time of this process:
+// it grows with the clock.
+TEST(EditorStart, TheTimeSinceTheExecComesFromTheProcessStart) {
+  const long long first = Editor_MsSinceExec();
+  ASSERT_GE(first, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
+  const long long later = Editor_MsSinceExec();
+  EXPECT_GE(later - first, 100) << "it follows the clock";
+  EXPECT_LE(later - first, 2000);
+}

@@ -146,7 +146,7 @@ TEST_F(MainFrameTest, TheDocumentMenuTextsAndTheCommandsStateWithAStrategyOpen) 
   debug->trigger();
   EXPECT_FALSE(frame->DebugInfo()) << "the menu item switches the flag off again";
   for (const int on : {57600, 57601, 57603, 32777, 32778, 32780, 32858, 32847, 57634, 1, 3, 4, 5, 6, 7, 32859, 32876,
-                       32821, 32830, 32831, 32833, 32852, 32899, 32898})
+                       32821, 32830, 32831, 32833, 32852, 32899, 32898, 32904})
     EXPECT_TRUE(frame->Command(on)->isEnabled()) << on;
   // 新建窗口 never; the commands whose windows come later are shown but off.
   for (const int off : {57648})
@@ -437,4 +437,35 @@ TEST_F(MainFrameTest, ThePreviewCommandOpensThePreviewOfTheStrategyInFront) {
   for (const auto& m : answerer->messageBoxes) texts.push_back(m.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"指标不存在,请确认!", "dialogkit.so 加载失败"}));
   EXPECT_EQ(Evaluation_RunnerCount(), 0);
+}
+
+// 32904 策略模板 opens the one template browser of the frame and shows it
+// again later; a list that does not read closes that first browser, and the
+// command tries again once the list is there.
+TEST_F(MainFrameTest, TheTemplateCommandOpensOneBrowserAndShowsItAgain) {
+  const std::filesystem::path folder = dir / "system/formula/template/policytemplate";
+  std::filesystem::create_directories(folder);
+  frame->Command(32904)->trigger();
+  ASSERT_EQ(answerer->messageBoxes.size(), 1u);
+  EXPECT_EQ(answerer->messageBoxes[0].text, "获取函数模板失败！");
+  EXPECT_EQ(frame->CodeTemplate(), nullptr);
+
+  for (const auto& entry : std::filesystem::directory_iterator(SHIPPED_TEMPLATES))
+    std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
+  frame->Command(32904)->trigger();
+  CDlgCodeTemplate* browser = frame->CodeTemplate();
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(browser->parentWidget(), nullptr) << "a window of its own";
+  EXPECT_EQ(browser->windowTitle(), "策略模板 - 均线买入");
+  browser->ShowTemplate("MACD买入");
+  browser->close();
+  frame->Command(32904)->trigger();
+  EXPECT_EQ(frame->CodeTemplate(), browser) << "made once";
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_EQ(browser->windowTitle(), "策略模板 - MACD买入") << "the template last shown stays shown";
+  EXPECT_EQ(answerer->messageBoxes.size(), 1u);
+  // The frame's close takes the browser with it.
+  frame->close();
+  EXPECT_FALSE(browser->isVisible());
 }

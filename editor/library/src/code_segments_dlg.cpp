@@ -39,7 +39,7 @@ QColor Rgb(int r, int g, int b) { return QColor(r, g, b); }
 
 }  // namespace
 
-void CodeView_SetUpPreview(QsciScintilla& preview) {
+void CodeView_SetUpPreview(QsciScintilla& preview, bool italicKeywords) {
   auto* lexer = new PreviewLexer(&preview);
   QFont font("consolas", 11);
   font.setStyleHint(QFont::Monospace);
@@ -56,7 +56,7 @@ void CodeView_SetUpPreview(QsciScintilla& preview) {
   lexer->setColor(Rgb(160, 0, 0), QsciLexerCPP::Number);
   lexer->setColor(Rgb(0, 0, 255), QsciLexerCPP::Keyword);
   QFont italic = font;
-  italic.setItalic(true);
+  italic.setItalic(italicKeywords);
   lexer->setFont(italic, QsciLexerCPP::Keyword);
   lexer->setColor(Rgb(125, 0, 0), QsciLexerCPP::KeywordSet2);
   lexer->setColor(Rgb(0, 139, 139), QsciLexerCPP::DoubleQuotedString);

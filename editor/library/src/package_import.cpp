@@ -77,6 +77,8 @@ std::string PolicyImport_DownloadAndImport(const std::string& url, const std::st
 bool Template_PrepareWorkDir() {
   const fs::path root = fs::path(File_GetInstallDir()) / kTemplateFolder / "1";
   std::error_code ec;
+  // A link in the work folder's place goes itself; the folder is made afresh.
+  if (fs::is_symlink(fs::symlink_status(root, ec))) fs::remove(root, ec);
   if (fs::is_directory(fs::symlink_status(root, ec))) {
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code gone;

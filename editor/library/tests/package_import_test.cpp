@@ -257,4 +257,39 @@ TEST_F(PackageImport, ATemplateOpensAfreshAndOneWithoutContainerIsAnError) {
   EXPECT_EQ(Template_ReadScript(dir / "missing.qrx"), "");
 }
 
+TEST_F(PackageImport, TheTemplateWorkFolderIsEmptiedWithoutFollowingLinksAndUnsafeTemplatesAreErrors) {
+  const std::string folder = std::string("system/formula/template/policytemplate/");
+  dir.write("outside/keep.txt", "kept");
+  dir.write(folder + "1/old.txt", "x");
+  fs::create_directory_symlink(dir / "outside", dir / (folder + "1/link"));
+  ASSERT_TRUE(Template_PrepareWorkDir());
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / (folder + "1/link"))));
+  EXPECT_FALSE(dir.exists(folder + "1/old.txt"));
+  EXPECT_EQ(dir.read("outside/keep.txt"), "kept") << "a link inside goes, never what it points to";
+  // The work folder itself a link: the link goes, a folder takes its place.
+  fs::remove_all(dir / (folder + "1"));
+  fs::create_directory_symlink(dir / "outside", dir / (folder + "1"));
+  ASSERT_TRUE(Template_PrepareWorkDir());
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(dir / (folder + "1"))));
+  EXPECT_EQ(dir.read("outside/keep.txt"), "kept");
+
+  // Packages the import's entry checks refuse: nothing written, the data error.
+  const std::vector<std::vector<Entry>> unsafe = {
+      {{"../../x.so", "up"}, {"T.qrx", "c"}},
+      {{"/tmp/tabs.so", "abs"}},
+      {{"T.so", "/etc/passwd", true}},
+  };
+  for (std::size_t i = 0; i < unsafe.size(); ++i) {
+    const std::string name = "u" + std::to_string(i) + ".cz";
+    ASSERT_TRUE(importtest::WritePackage(dir / (folder + name), unsafe[i]));
+    std::string script, module;
+    EXPECT_FALSE(Template_LoadPackage(name, script, module)) << i;
+    EXPECT_EQ(script, "模版数据错误!") << i;
+    EXPECT_EQ(module, "") << i;
+  }
+  EXPECT_FALSE(dir.exists(folder + "x.so"));
+  EXPECT_FALSE(fs::exists("/tmp/tabs.so"));
+  EXPECT_FALSE(dir.exists(folder + "1/u2/T.so"));
+}
+
 }  // namespace

@@ -115,6 +115,15 @@ bool CScintillaCtrl::OnCommand(int id) {
   }
 }
 
+bool CScintillaCtrl::event(QEvent* event) {
+  if (event->type() == QEvent::ContextMenu &&
+      static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Mouse) {
+    contextMenuEvent(static_cast<QContextMenuEvent*>(event));
+    return true;
+  }
+  return QsciScintilla::event(event);
+}
+
 void CScintillaCtrl::contextMenuEvent(QContextMenuEvent* event) {
   event->accept();
   // Only a point inside the control opens the menu; a request from the

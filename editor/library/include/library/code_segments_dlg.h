@@ -12,6 +12,7 @@
 // with the code view's two keyword texts, UTF-8, "consolas" 11, the colours
 // of comments, numbers, keywords (italic), strings, preprocessor and
 // operators, the caret line, a 30-pixel line-number margin, tab width 4.
+// The template browser's preview keeps its keywords upright (`italicKeywords` false).
 #pragma once
 
 #include <QDialog>
@@ -27,7 +28,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QsciScintilla;
 
-void CodeView_SetUpPreview(QsciScintilla& preview);
+void CodeView_SetUpPreview(QsciScintilla& preview, bool italicKeywords = true);
 
 class CDlgCodeSegments : public QDialog {
  public:

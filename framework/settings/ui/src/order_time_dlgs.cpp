@@ -10,6 +10,7 @@
 #include <QTimeEdit>
 
 #include <algorithm>
+#include <utility>
 
 #include "ui/prompt.h"
 
@@ -64,6 +65,27 @@ TimeValue Moment(const QDate& date, const QTime& time) {
 }
 
 const char* const kPeriodRows[] = {"交易时段", "过滤时段", "过滤时段", "过滤时段", "清仓时间"};
+const char* const kEvaluationPeriodRows[] = {"交易时段", "过滤时段1", "过滤时段2", "过滤时段3", "清仓时间"};
+
+// The test-date row and the five period rows of pickers 7609-7620, as the
+// automatic order dialog and the evaluation time settings lay them out;
+// returns the y of the last row.
+int PickerRows(QWidget* parent, const char* const (&labels)[5], std::array<QDateEdit*, 2>& dates,
+               std::array<QTimeEdit*, 10>& times) {
+  int y = 16;
+  dates[0] = DatePicker(parent, 7609, 0, 0);
+  dates[1] = DatePicker(parent, 7610, 0, 0);
+  Row(parent, "测试日期", y, dates[0], dates[1]);
+  for (int row = 0; row < 5; ++row) {
+    y += kRowHeight;
+    QTimeEdit* start = TimePicker(parent, 7611 + row, 0, 0);
+    QTimeEdit* end = TimePicker(parent, 7616 + row, 0, 0);
+    times[static_cast<std::size_t>(row)] = start;
+    times[static_cast<std::size_t>(row + 5)] = end;
+    Row(parent, labels[row], y, start, end);
+  }
+  return y;
+}
 
 }  // namespace
 
@@ -82,18 +104,7 @@ COrderAutoSetDlg::COrderAutoSetDlg(QWidget* parent) : QDialog(parent) {
   setObjectName("COrderAutoSetDlg");
   setWindowTitle(U("评测时间设置"));
   setFixedSize(370, 380);
-  int y = 16;
-  m_dates[0] = DatePicker(this, 7609, 0, 0);
-  m_dates[1] = DatePicker(this, 7610, 0, 0);
-  Row(this, "测试日期", y, m_dates[0], m_dates[1]);
-  for (int row = 0; row < 5; ++row) {
-    y += kRowHeight;
-    QTimeEdit* start = TimePicker(this, 7611 + row, 0, 0);
-    QTimeEdit* end = TimePicker(this, 7616 + row, 0, 0);
-    m_times[static_cast<std::size_t>(row)] = start;
-    m_times[static_cast<std::size_t>(row + 5)] = end;
-    Row(this, kPeriodRows[row], y, start, end);
-  }
+  int y = PickerRows(this, kPeriodRows, m_dates, m_times);
   y += kRowHeight + 6;
   m_fixed = new QRadioButton(U("仓位模式：固定手数"), this);
   m_fixed->setObjectName("fixed7607");
@@ -170,4 +181,63 @@ COrderSemiSetDlg::COrderSemiSetDlg(QWidget* parent) : QDialog(parent) {
   QPushButton* cancel = Button(this, "取消", "cancel", 7502, 200, y);
   connect(ok, &QPushButton::clicked, this, [this] { accept(); });
   connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+}
+
+CTimeSetDlg::CTimeSetDlg(TimeSettingsRecord record, QWidget* parent, bool datesOnly)
+    : QDialog(parent), m_record(std::move(record)), m_datesOnly(datesOnly) {
+  setObjectName("CTimeSetDlg");
+  setWindowTitle(U("时间设置"));
+  setFixedSize(370, 270);
+  int y = PickerRows(this, kEvaluationPeriodRows, m_dates, m_times);
+  y += kRowHeight + 14;
+  QPushButton* ok = Button(this, "确定", "ok", 7601, 96, y);
+  QPushButton* cancel = Button(this, "取消", "cancel", 7602, 200, y);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
+  SetPickerFromText(7609, 1, m_record[0]);
+  SetPickerFromText(7610, 1, m_record[1]);
+  for (int id = 7611; id <= 7620; ++id) {
+    // 7611-7615 hold the starts, 7616-7620 the ends of the five periods.
+    const int period = (id - 7611) % 5;
+    const bool end = id >= 7616;
+    SetPickerFromText(id, 2, m_record[static_cast<std::size_t>(2 + 2 * period + (end ? 1 : 0))]);
+  }
+}
+
+void CTimeSetDlg::SetPickerFromText(int id, int typeCode, const std::string& text) {
+  // Through the texts, so that the pickers read the suite's local time.
+  const TimeValue value = TimeSettingsCheck::PickerValue(text, typeCode, Time_GetNow());
+  if (QDateEdit* date = DateEdit(id))
+    date->setDate(QDate::fromString(U(Time_TimeToString(value, 1).c_str()), "yyyy-MM-dd"));
+  else if (QTimeEdit* time = TimeEdit(id))
+    time->setTime(QTime::fromString(U(Time_TimeToString(value, 2).c_str()), "HH:mm:ss"));
+}
+
+QDateEdit* CTimeSetDlg::DateEdit(int id) const {
+  return id == 7609 || id == 7610 ? m_dates[static_cast<std::size_t>(id - 7609)] : nullptr;
+}
+
+QTimeEdit* CTimeSetDlg::TimeEdit(int id) const {
+  return id >= 7611 && id <= 7620 ? m_times[static_cast<std::size_t>(id - 7611)] : nullptr;
+}
+
+void CTimeSetDlg::OnOK() {
+  // A date picker holds a day (its clock time 00:00:00); the time pickers share today.
+  const auto date = [](const QDateEdit* d) { return Time_ParseDate(d->date().toString("yyyy-MM-dd").toStdString()); };
+  const auto time = [](const QTimeEdit* t) { return Time_ParseTime(t->time().toString("HH:mm:ss").toStdString()); };
+  TimeSettingsInputs in;
+  in.testStart = date(m_dates[0]);
+  in.testEnd = date(m_dates[1]);
+  for (std::size_t row = 0; row < 5; ++row) in.periods[row] = {time(m_times[row]), time(m_times[row + 5])};
+  const std::time_t now = m_clock ? m_clock() : std::time(nullptr);
+  TimeSettingsRecord fresh;
+  const std::string message = m_datesOnly ? TimeSettingsCheck::CheckDates(in, static_cast<TimeValue>(now), fresh)
+                                          : TimeSettingsCheck::Check(in, static_cast<TimeValue>(now), fresh);
+  if (!message.empty()) {
+    Prompt_MessageBox(this, message, "温馨提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  m_record = fresh;
+  accept();
 }

@@ -5,24 +5,15 @@
 #include <cstdlib>
 #include <functional>
 
+#include "shanghai_clock.h"
 #include "settings/ui/order_time_check.h"
 
 namespace {
 
-struct ShanghaiTime {
-  ShanghaiTime() {
-    ::setenv("TZ", "Asia/Shanghai", 1);
-    ::tzset();
-  }
-};
-const ShanghaiTime kShanghai;
-
-// 2026-12-28 10:00:00 in Shanghai; its midnight.
-constexpr TimeValue kNow = 1798423200;
-constexpr TimeValue kToday = kNow - 10 * 3600;
-
-// A moment of today at a time of day.
-TimeValue At(int h, int m, int s) { return kToday + h * 3600 + m * 60 + s; }
+using settingstest::At;
+using settingstest::kNow;
+using settingstest::kToday;
+constexpr TimeValue kDay = 86400;
 
 // Every period unused, fixed lots 1, the test today.
 OrderTimeInputs Clean() {

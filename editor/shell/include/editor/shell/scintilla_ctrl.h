@@ -119,6 +119,9 @@ class CScintillaCtrl : public QsciScintilla, public CodeBuffer {
 
  protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // A mouse's menu request sent to the control itself (a drive, an
+  // accessibility tool) opens the menu as one at its viewport does.
+  bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 

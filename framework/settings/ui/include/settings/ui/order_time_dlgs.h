@@ -4,7 +4,10 @@
 // OrderTimeCheck and keeps the record) and COrderSemiSetDlg "交易时间设置"
 // (the same kind of pickers, no checks, keeps nothing). Object names are
 // the control ids ("date7609", "time7611", "lots7603", "ok7601", ...); time
-// pickers show "H:mm:ss" and start at 0:00:00 of today. Window thread only.
+// pickers show "H:mm:ss" and start at 0:00:00 of today. Beside them
+// CTimeSetDlg "时间设置", the evaluation time settings of the strategy
+// generator's preview and the optimiser, with the same twelve pickers.
+// Window thread only.
 #pragma once
 
 #include <QAbstractSpinBox>
@@ -15,6 +18,7 @@
 #include <functional>
 
 #include "settings/ui/order_time_check.h"
+#include "settings/ui/time_settings_check.h"
 
 class QDateEdit;
 class QRadioButton;
@@ -69,4 +73,31 @@ class COrderAutoSetDlg : public QDialog {
 class COrderSemiSetDlg : public QDialog {
  public:
   explicit COrderSemiSetDlg(QWidget* parent = nullptr);
+};
+
+// "时间设置": edits a copy of the caller's time-settings record; the caller
+// reads Record() back after Accepted (Cancel leaves it as it was). The
+// optimiser's form (`datesOnly`) checks and keeps only the test dates.
+class CTimeSetDlg : public QDialog {
+ public:
+  static constexpr int kTemplateId = 7600;
+  explicit CTimeSetDlg(TimeSettingsRecord record, QWidget* parent = nullptr, bool datesOnly = false);
+  // A picker from its record text: format 1 the date pickers, 2 the time pickers.
+  void SetPickerFromText(int id, int typeCode, const std::string& text);
+  // 确定 (7601): TimeSettingsCheck on the pickers' values and the clock; the
+  // first failure's message in a box "温馨提示" and the dialog stays, else
+  // the record becomes the fresh one and the dialog closes with OK.
+  void OnOK();
+  const TimeSettingsRecord& Record() const { return m_record; }
+  void SetClock(std::function<std::time_t()> clock) { m_clock = std::move(clock); }
+
+  QDateEdit* DateEdit(int id) const;  // 7609, 7610
+  QTimeEdit* TimeEdit(int id) const;  // 7611 to 7620
+
+ private:
+  TimeSettingsRecord m_record;
+  bool m_datesOnly;
+  std::function<std::time_t()> m_clock;
+  std::array<QDateEdit*, 2> m_dates{};
+  std::array<QTimeEdit*, 10> m_times{};
 };
