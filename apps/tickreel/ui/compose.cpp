@@ -43,6 +43,7 @@
 #include "workspace/page_window.h"
 #include "workspace/page_words.h"
 #include "chart/order_marks.h"
+#include "chart/chart_control.h"
 #include "marketdata/dataserver.h"
 #include "panels/account_windows.h"
 #include "trading/trade_window.h"
@@ -135,6 +136,8 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     return graph ? graph->m_graph.m_instr.contractCode : "";
   };
   services.contractName = ContractNameOf;
+  // Erase one: the next press on a drawn item deletes it (the switch all charts share).
+  services.armEraseOne = [] { Graph_ControlShared().deleteToolItem = true; };
   services.clearFocusedDrawings = [page] {
     if (CQRXWnd* chart = page->load()) chart->DeleteFocusedDrawings();
   };
