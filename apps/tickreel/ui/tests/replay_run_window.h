@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 #include "candles_catalogue.h"
 #include "compose.h"
@@ -54,7 +55,10 @@ struct Gate {
   std::atomic<int> passed{0};
   int holdAt = -1;
   bool released = false;
-  void Wait() {
+  // Sleep the engine's pause after each tick too (off: the gate only counts).
+  bool sleeps = false;
+  void Wait(int ms) {
+    if (sleeps && ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     std::unique_lock hold(lock);
     if (++passed == holdAt) cv.wait_for(hold, std::chrono::seconds(20), [this] { return released; });
   }
@@ -124,7 +128,7 @@ struct RunWindow {
       if (code == "rb2505") out = files;
     };
     steps.fetchFile = [](const std::string&) {};
-    steps.wait = [this](int) { gate.Wait(); };
+    steps.wait = [this](int ms) { gate.Wait(ms); };
     engine.SetSteps(steps);
   }
   ~RunWindow() {
@@ -134,9 +138,12 @@ struct RunWindow {
     CFuturesInstrumentInfo::Reset();
     TradingTimeRule_Release();
   }
-  void Open() {
+  // `adjust`: what the test changes in the program's services.
+  void Open(const std::function<void(CTickreelDlg::Services&)>& adjust = {}) {
     auto catalogue = CandlesOnlyCatalogue;
-    dlg = std::make_unique<CTickreelDlg>("u1", Tickreel_WindowServices(engine, catalogue));
+    CTickreelDlg::Services services = Tickreel_WindowServices(engine, catalogue);
+    if (adjust) adjust(services);
+    dlg = std::make_unique<CTickreelDlg>("u1", std::move(services));
     dlg->resize(1700, 860);
     dlg->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg.get()));
