@@ -28,6 +28,20 @@ const std::string& Cell(const std::vector<std::string>& row, std::size_t column)
   return column < row.size() ? row[column] : empty;
 }
 
+// The trading core's list writes a side as "开多" / "开空"; "多" is the short form.
+bool IsLongSide(const std::string& side) { return side == "多" || side == "开多"; }
+
+// The list's last row sums the positions: "统计" in the contract column.
+bool IsTotalsRow(const std::vector<std::string>& row) { return Cell(row, 1) == "统计"; }
+
+// The rows that are positions (neither the header nor the totals).
+int PositionCount(const ReplayTable& positions) {
+  int n = 0;
+  for (std::size_t r = 1; r < positions.size(); ++r)
+    if (!IsTotalsRow(positions[r])) ++n;
+  return n;
+}
+
 }  // namespace
 
 ReplayTradePort ReplayTradePort::TradingCore(std::function<bool(const std::string&, TickValue&)> lastTick,
@@ -63,7 +77,7 @@ TradeVar Replay_PositionCloseOrder(const std::vector<std::string>& row, int lots
   TradeVar tv;
   tv.strCode = Cell(row, 1);
   tv.strCodeChName = Cell(row, 2);
-  const bool isLong = Cell(row, 3) == "多";
+  const bool isLong = IsLongSide(Cell(row, 3));
   tv.tradeDirection = isLong ? 4 : 2;
   tv.vol = lots;
   TickValue tick;
@@ -87,10 +101,10 @@ void ReplayPositionActions::OnCloseButton(int id, const std::string& activeTab, 
   int row = selectedRow;
   if (row < 1) {
     // Without a selection only one or two positions act on the first.
-    if (positions.size() > 3) return box(kReplayTextPickPosition);
+    if (PositionCount(positions) > 2) return box(kReplayTextPickPosition);
     row = 1;
   }
-  if (row >= static_cast<int>(positions.size())) return box(kReplayTextPickPosition);
+  if (row >= static_cast<int>(positions.size()) || IsTotalsRow(positions[row])) return box(kReplayTextPickPosition);
   const std::vector<std::string>& line = positions[row];
   int lots = IntOf(Cell(line, 7));
   if (id == kReplayClose33) lots /= 3;
@@ -107,7 +121,7 @@ void ReplayPositionActions::CloseAllPositions(const std::string& activeTab, cons
     if (m_port.box) m_port.box(text);
   };
   if (activeTab != kReplayTabPosition) return box(kReplayTextClickPositions);
-  if (positions.size() < 2) return box(kReplayTextNoPositions);
+  if (PositionCount(positions) == 0) return box(kReplayTextNoPositions);
   std::string report;
   const auto add = [&report](const std::string& line) {
     if (!report.empty()) report += "\n";
@@ -115,7 +129,7 @@ void ReplayPositionActions::CloseAllPositions(const std::string& activeTab, cons
   };
   for (std::size_t r = 1; r < positions.size(); ++r) {
     const std::vector<std::string>& line = positions[r];
-    if (Cell(line, 1).empty()) continue;
+    if (Cell(line, 1).empty() || IsTotalsRow(line)) continue;
     TradeVar tv = Replay_PositionCloseOrder(line, IntOf(Cell(line, 7)), false, m_port);
     if (IsZeroPrice(tv.price)) {
       add(tv.strCode + " 平仓价格为0不能交易");

@@ -149,6 +149,33 @@ TEST(ReplayPositionActions, ReversalAndRefusalMemo) {
   EXPECT_EQ(core.boxes, std::vector<std::string>{"资金不足"});
 }
 
+// The trading core's own list: sides "开多" / "开空" and a totals row "统计" last.
+TEST(ReplayPositionActions, TheCoreListsSidesAndTotalsRow) {
+  FakeCore core;
+  core.Tick("rb2505", 3500, 3502);
+  core.Tick("cu2505", 70000, 70010);
+  ReplayPositionActions actions(core.Port());
+  const ReplayTable two = Positions({Row("rb2505", "开多", 2), Row("cu2505", "开空", 1), Row("统计", "", 3)});
+  // Two positions and the totals: the first acts without a selection.
+  actions.OnCloseButton(kReplayClose100, kReplayTabPosition, two, -1);
+  ASSERT_EQ(core.orders.size(), 1u);
+  EXPECT_EQ(core.orders[0].tradeDirection, 4);  // 开多: sold to close at the bid
+  EXPECT_DOUBLE_EQ(core.orders[0].price, 3500);
+  // The totals row is never closed.
+  actions.OnCloseButton(kReplayClose100, kReplayTabPosition, two, 3);
+  EXPECT_EQ(core.boxes, std::vector<std::string>{"请先点击持仓列表选择持仓！"});
+  core.orders.clear();
+  actions.CloseAllPositions(kReplayTabPosition, two);
+  ASSERT_EQ(core.orders.size(), 2u);
+  EXPECT_EQ(core.orders[1].strCode, "cu2505");
+  EXPECT_EQ(core.orders[1].tradeDirection, 2);
+  EXPECT_DOUBLE_EQ(core.orders[1].price, 70010);
+  EXPECT_EQ(core.boxes.size(), 1u);
+  // Only the totals: nothing held.
+  actions.CloseAllPositions(kReplayTabPosition, Positions({Row("统计", "", 0)}));
+  EXPECT_EQ(core.boxes.back(), "没有持仓单！");
+}
+
 TEST(ReplayPositionActions, CloseAllReportsEveryProblemInOneBox) {
   FakeCore core;
   core.Tick("rb2505", 3500, 3502);

@@ -141,6 +141,40 @@ TEST(ReplayTrading, QuickOrderBuyAndADrawnSellLineFillOnTheReplayedTicks) {
   for (std::size_t r = 1; r < lower->Data().size(); ++r)
     if (!lower->Data()[r][1].empty()) ++listed;
   EXPECT_EQ(listed, 2);
+
+  // 平100% on the long row: sold at the replay's last bid (the week's last tick).
+  int longRow = -1;
+  for (std::size_t r = 1; r < lower->Data().size(); ++r)
+    if (lower->Data()[r][3] == "开多") longRow = static_cast<int>(r);  // the core writes the side so
+  ASSERT_GT(longRow, 0);
+  lower->List()->selectRow(longRow - 1);
+  w.answers->messageBoxes.clear();
+  QTest::mouseClick(lower->CloseButtons()[2], Qt::LeftButton);
+  EXPECT_TRUE(w.answers->messageBoxes.empty()) << w.answers->messageBoxes[0].text;
+  ASSERT_TRUE(suitetest::WaitForGui(
+      [] {
+        for (const PositionStatistics& l : HeldLines())
+          if (l.strDirection == "多" && l.strVol != "0") return false;
+        return true;
+      },
+      3000));
+  // The fills: the buy at the held tick's ask first, the close last at the week's last bid.
+  const std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+  ASSERT_GE(fills.size(), 3u);
+  EXPECT_DOUBLE_EQ(fills.front().dTradePrice, BidOfTick(5 * kTicksADay));  // newest first
+  EXPECT_EQ(fills.front().nTradedVol, 1);
+  EXPECT_DOUBLE_EQ(fills.back().dTradePrice, ask);
+
+  // A buy line far below, then 撤单(E) in the panel: every condition order goes, and its line.
+  line.kind = kLineBuy;
+  line.price = 3400;
+  WindowBus::Instance().Send("main", WindowMessage(WND_MAIN_WORDS, 0, "LINE_ORDER", line));
+  Trade_GetConditionRows(conditions);
+  ASSERT_EQ(conditions.size(), 1u);
+  ASSERT_TRUE(suitetest::WaitForGui([] { return LinesOnChart("rb2505") == 1; }, 3000));
+  QTest::keyClick(lots, Qt::Key_E);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return Trade_GetConditionRows(conditions) == 0 && conditions.empty(); }, 3000));
+  ASSERT_TRUE(suitetest::WaitForGui([] { return LinesOnChart("rb2505") == 0; }, 3000));
 }
 
 TEST(ReplayTrading, PanelBoxesAndChoiceDialogs) {

@@ -59,7 +59,8 @@ struct ReplayTradePort {
                                      std::function<void(const std::string&)> box);
 };
 
-// The close order of a position row (columns 1 合约, 2 名称, 3 多空, "多" long):
+// The close order of a position row (columns 1 合约, 2 名称, 3 多空: "多" or the
+// trading core's "开多" long):
 // sell to close (4) a long at the last bid, buy to close (2) a short at the
 // last ask, 2 × the minimum change of slippage; a reversal 3 ×, condition
 // kind 11 and the memo "反手开仓". Price 0 without a tick.
@@ -71,7 +72,8 @@ class ReplayPositionActions {
   explicit ReplayPositionActions(ReplayTradePort port) : m_port(std::move(port)) {}
 
   // Buttons 20..23 on the lower list showing `activeTab`, its table `positions`
-  // (the header first) and the first selected row (-1: none).
+  // (the header first, the totals row "统计" last when the core adds one: never
+  // a position) and the first selected row (-1: none).
   void OnCloseButton(int id, const std::string& activeTab, const ReplayTable& positions, int selectedRow);
   // Button 24: every row closed with all its lots; problems in one box.
   void CloseAllPositions(const std::string& activeTab, const ReplayTable& positions);
