@@ -10,6 +10,7 @@
 #include <chrono>
 #include <set>
 
+#include "line_words.h"
 #include "replay_run_window.h"
 #include "../src/compose.h"
 #include "chart/order_marks.h"
@@ -41,18 +42,7 @@ std::set<int> ConditionIds() {
 
 TEST(ReplayLineOrderThreads, SenderWorkerAndWindowRunTogetherWithoutDeadlockOrWidgetCallsOffTheWindowThread) {
   RunWindow w;
-  ComposeReplay(w.engine);
-  Trade_SetLastTickFun([&w](TickValue& out, const std::string& code) {
-    if (!w.engine.GetCodeLastTick(code, out)) out = TickValue();
-  });
-  Trade_GetConditions().Start();
-  struct Released {
-    ~Released() {
-      Trade_GetConditions().Stop();
-      Trade_GetConditions().DelAllCondition(false);
-      ReleaseReplay();
-    }
-  } released;
+  w.UseTradingCore();
   DRAWORDREALTIME::Instance().clearAll();
   std::atomic<int> offThread{0};
   w.Open([&offThread](CTickreelDlg::Services& s) {
@@ -66,16 +56,7 @@ TEST(ReplayLineOrderThreads, SenderWorkerAndWindowRunTogetherWithoutDeadlockOrWi
   w.gate.sleeps = true;  // 1 ms after each tick: the week takes about a fifth of a second and more
   w.Click(IDC_BTN_START);
   ASSERT_TRUE(w.engine.IsRunning());
-  const auto send = [](const char* word, int kind, double price, int id) {
-    DrawOrderLine line;
-    line.kind = kind;
-    line.price = price;
-    line.volume = 1;
-    line.code = "rb2505";
-    line.id = id;
-    line.chaseTicks = 0;
-    WindowBus::Instance().Send("main", WindowMessage(WND_MAIN_WORDS, 0, word, line));
-  };
+  const auto send = [](const char* word, int kind, double price, int id) { Replay_SendLineWord(word, kind, price, id); };
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   int rounds = 0;
   while (w.engine.IsRunning() && std::chrono::steady_clock::now() < deadline) {

@@ -28,6 +28,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "panels/model_run_dlg.h"
+#include "line_words.h"
 #include "replay_panes.h"
 #include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
@@ -329,14 +330,7 @@ TEST_F(ReplayPanels, HandOrdersBesideTheStrategyAgreeWithTheTradingCore) {
   EXPECT_EQ(fills.front().nDirection, 3);
   EXPECT_DOUBLE_EQ(fills.front().dTradePrice, held.sellPrice);  // the held tick's ask
   // A sell line 20 points above the last price.
-  DrawOrderLine line;
-  line.kind = kLineSell;
-  line.price = held.close + 20;
-  line.volume = 1;
-  line.code = "rb2505";
-  line.id = 1;
-  line.chaseTicks = 0;
-  WindowBus::Instance().Send("main", WindowMessage(WND_MAIN_WORDS, 0, "LINE_ORDER", line));
+  Replay_SendLineWord("LINE_ORDER", kLineSell, held.close + 20);
   std::vector<ConditionRowInfo> conditions;
   Trade_GetConditionRows(conditions);
   ASSERT_EQ(conditions.size(), 1u);

@@ -28,6 +28,9 @@
 #include <vector>
 #include "candles_catalogue.h"
 #include "compose.h"
+#include "../src/compose.h"
+#include "trading/condition.h"
+#include "trading/order_entry.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "marketdata/instrumentconfig.h"
@@ -135,9 +138,28 @@ struct RunWindow {
     gate.Release();
     engine.Stop();
     dlg.reset();
+    if (m_bTrading) {
+      Trade_GetConditions().Stop();
+      Trade_GetConditions().DelAllCondition(false);
+      ReleaseReplay();
+    }
     CFuturesInstrumentInfo::Reset();
     TradingTimeRule_Release();
   }
+  // Hand orders fill: order entry and the local matcher as the program has
+  // them, priced at this engine's last ticks (the program's is the one
+  // engine), and the condition orders' thread its trading start starts;
+  // undone when the window goes.
+  void UseTradingCore() {
+    ComposeReplay(engine);
+    Trade_SetLastTickFun([this](TickValue& out, const std::string& code) {
+      if (!engine.GetCodeLastTick(code, out)) out = TickValue();
+    });
+    Trade_GetConditions().Start();
+    m_bTrading = true;
+  }
+  bool m_bTrading = false;
+
   // `adjust`: what the test changes in the program's services.
   void Open(const std::function<void(CTickreelDlg::Services&)>& adjust = {}) {
     auto catalogue = CandlesOnlyCatalogue;

@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "line_words.h"
 #include "replay_run_window.h"
 #include "../src/compose.h"
 #include "chart/order_marks.h"
@@ -53,20 +54,7 @@ std::size_t LinesOnChart(const std::string& code) {
 
 TEST(ReplayTrading, QuickOrderBuyAndADrawnSellLineFillOnTheReplayedTicks) {
   RunWindow w;
-  ComposeReplay(w.engine);
-  // Order entry prices at this engine's last ticks (the program's is the one engine).
-  Trade_SetLastTickFun([&w](TickValue& out, const std::string& code) {
-    if (!w.engine.GetCodeLastTick(code, out)) out = TickValue();
-  });
-  // The condition orders' thread, as the program's trading start starts it.
-  Trade_GetConditions().Start();
-  struct Released {
-    ~Released() {
-      Trade_GetConditions().Stop();
-      Trade_GetConditions().DelAllCondition(false);
-      ReleaseReplay();
-    }
-  } released;
+  w.UseTradingCore();
   w.Open();
   ASSERT_EQ(w.TwoRbPanes().size(), 2u);
   w.SetDays(QDate(2025, 3, 3), QDate(2025, 3, 7));
@@ -101,14 +89,7 @@ TEST(ReplayTrading, QuickOrderBuyAndADrawnSellLineFillOnTheReplayedTicks) {
   EXPECT_EQ(lines[0].strVol, "1");
   EXPECT_DOUBLE_EQ(std::stod(lines[0].strPositionAvgPrice), ask);
   // A sell line at 3520 drawn on the chart: a condition order and its line.
-  DrawOrderLine line;
-  line.kind = kLineSell;
-  line.price = 3520.3;
-  line.volume = 1;
-  line.code = "rb2505";
-  line.id = 1;
-  line.chaseTicks = 0;
-  WindowBus::Instance().Send("main", WindowMessage(WND_MAIN_WORDS, 0, "LINE_ORDER", line));
+  Replay_SendLineWord("LINE_ORDER", kLineSell, 3520.3);
   std::vector<ConditionRowInfo> conditions;
   Trade_GetConditionRows(conditions);
   ASSERT_EQ(conditions.size(), 1u);
@@ -166,9 +147,7 @@ TEST(ReplayTrading, QuickOrderBuyAndADrawnSellLineFillOnTheReplayedTicks) {
   EXPECT_DOUBLE_EQ(fills.back().dTradePrice, ask);
 
   // A buy line far below, then 撤单(E) in the panel: every condition order goes, and its line.
-  line.kind = kLineBuy;
-  line.price = 3400;
-  WindowBus::Instance().Send("main", WindowMessage(WND_MAIN_WORDS, 0, "LINE_ORDER", line));
+  Replay_SendLineWord("LINE_ORDER", kLineBuy, 3400);
   Trade_GetConditionRows(conditions);
   ASSERT_EQ(conditions.size(), 1u);
   ASSERT_TRUE(suitetest::WaitForGui([] { return LinesOnChart("rb2505") == 1; }, 3000));
