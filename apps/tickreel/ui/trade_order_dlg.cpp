@@ -128,6 +128,8 @@ CTradeOrderDlg::CTradeOrderDlg(Services services, QWidget* parent)
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setAttribute(Qt::WA_ShowWithoutActivating);
   setWindowTitle(Q(m_services.brand + kQuickTitleSuffix));
+  // The two small buttons' tips: white, blue text.
+  setStyleSheet("QToolTip { background-color: white; color: blue; }");
   if (m_services.contractChoices) {
     const std::vector<std::string> choices = m_services.contractChoices();
     if (!choices.empty()) m_panel.SetDefaultContract(choices.front());

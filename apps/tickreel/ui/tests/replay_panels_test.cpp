@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -324,6 +325,13 @@ TEST_F(ReplayPanels, HandOrdersBesideTheStrategyAgreeWithTheTradingCore) {
   CTradeOrderDlg* panel = dlg->TradePanel();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(suitetest::WaitForGui([&] { return panel->Panel().Code() == "rb2505"; }, 3000));
+  panel->RefreshTexts();
+  // 开仓资金 of one lot: the held tick's last price × money per point × margin rate.
+  InstrumentDetailInfo rb;
+  CFuturesInstrumentInfo::GetCodeInfo("rb2505", rb);
+  ASSERT_GT(rb.dOnePriceMoney * rb.dMargin, 0);
+  EXPECT_EQ(static_cast<QLabel*>(panel->Control(CTradeOrderDlg::kLabel))->text().toStdString(),
+            "开仓资金：" + Str_DoubleToString(rb.nReserveNum, held.close * rb.dOnePriceMoney * rb.dMargin));
   QTest::keyClick(panel->Control(CTradeOrderDlg::kLots), Qt::Key_Q);
   std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
   ASSERT_EQ(fills.size(), fillsBefore + 1) << (answers->messageBoxes.empty() ? "" : answers->messageBoxes[0].text);

@@ -21,6 +21,8 @@
 #include "foundation/text.h"
 #include "replay_panes.h"
 #include "trade_order_dlg.h"
+#include "chartdialogs/draw_order_dlg.h"
+#include "panels/account_windows.h"
 #include "trading/condition.h"
 #include "trading/order_entry.h"
 #include "trading/trade_record.h"
@@ -173,6 +175,23 @@ TEST(ReplayTrading, PanelBoxesAndChoiceDialogs) {
   ASSERT_EQ(w.answers->messageBoxes.size(), 1u);
   EXPECT_EQ(w.answers->messageBoxes[0].text, "请先运行回放！");
   EXPECT_EQ(w.answers->messageBoxes[0].caption, "温馨提示");
+  // The same from the draw-order bar that 画线下单 opens: its 买 button.
+  w.Click(IDC_BTN_DRAW_ORDER);
+  CDrawOrderDlg* bar = CDrawOrderDlg::Instance();
+  ASSERT_NE(bar, nullptr);
+  bar->OnButton(CDrawOrderDlg::kBuy);
+  ASSERT_EQ(w.answers->messageBoxes.size(), 2u);
+  EXPECT_EQ(w.answers->messageBoxes[1].text, "请先运行回放！");
+  // The profit curve's double click (15001/4): the one real-time profit window, shown again the second time.
+  WindowBus::Instance().Send(w.dlg.get(), WindowMessage(WND_NOTIFY, 4));
+  CMoneyCurveDlg* profit = CMoneyCurveDlg::Shared();
+  ASSERT_NE(profit, nullptr);
+  EXPECT_TRUE(profit->isVisible());
+  profit->hide();
+  WindowBus::Instance().Send(w.dlg.get(), WindowMessage(WND_NOTIFY, 4));
+  EXPECT_EQ(CMoneyCurveDlg::Shared(), profit);
+  EXPECT_TRUE(profit->isVisible());
+  delete profit;  // kept for the program's life; a test's ends here
 
   // The panel on its own (no contract yet): its boxes as a user types.
   CTradeOrderDlg::Services s = w.dlg->WindowServices().tradePanel();
