@@ -254,8 +254,7 @@ bool QuickOrderPanel::SendOpenOrder(Side side) {
   if (IsZero(tv.price)) return refuse(kQuickTextZeroPrice);
   ApplyPriceBox(tv);
   tv.addPrice = static_cast<int>(CountOf(DigitsOf(m_slippageText)));
-  const int result = m_port.tradeOrder ? m_port.tradeOrder(tv) : 0;
-  return result == kAccepted;
+  return Send(tv);
 }
 
 bool QuickOrderPanel::SendFifoClose(bool closeLong) {
@@ -274,7 +273,13 @@ bool QuickOrderPanel::SendFifoClose(bool closeLong) {
   tv.dAddPriceValue = 2 * m_dTick;
   ApplyPriceBox(tv);
   if (IsZero(tv.price)) return refuse(kQuickTextZeroClosePrice);
+  return Send(tv);
+}
+
+bool QuickOrderPanel::Send(TradeVar& tv) {
   const int result = m_port.tradeOrder ? m_port.tradeOrder(tv) : 0;
+  // A refusal says why, as the trading core left it in the memo.
+  if (result != kAccepted && m_port.box) m_port.box(tv.strMemo.empty() ? kQuickTextRefused : tv.strMemo);
   return result == kAccepted;
 }
 

@@ -14,6 +14,7 @@ struct FakeSide {
   std::vector<TradeVar> orders;
   std::vector<std::string> boxes;
   bool tradeTime = true;
+  int answer = 14;
   int openOrders = 0;
   std::vector<QuickPositionRow> positions;
 
@@ -47,7 +48,8 @@ struct FakeSide {
     p.isTradeTime = [this](const std::string&) { return tradeTime; };
     p.tradeOrder = [this](TradeVar& tv) {
       orders.push_back(tv);
-      return 14;
+      if (answer != 14) tv.strMemo = "可用资金不足";
+      return answer;
     };
     p.box = [this](const std::string& t) { boxes.push_back(t); };
     p.openOrderCount = [this] { return openOrders; };
@@ -246,6 +248,19 @@ TEST(QuickOrder, KeysFifoClosesAndCloseAll) {
   panel.CloseAll();
   EXPECT_DOUBLE_EQ(side.orders[0].price, 3500);
   EXPECT_EQ(side.orders[0].trade_price_type, 4);
+}
+
+TEST(QuickOrder, ARefusalOfTheTradingCoreShowsItsMemo) {
+  FakeSide side;
+  side.Tick("rb2505", 3499, 3501, 3500);
+  side.answer = 7;
+  QuickOrderPanel panel(side.Port());
+  panel.SetContract("螺纹钢", "rb2505");
+  panel.RefreshContract(true);
+  EXPECT_FALSE(panel.SendOpenOrder(QuickOrderPanel::kBuy));
+  EXPECT_FALSE(panel.SendFifoClose(true));
+  EXPECT_EQ(side.boxes, (std::vector<std::string>{"可用资金不足", "可用资金不足"}));
+  EXPECT_EQ(side.orders.size(), 2u);
 }
 
 TEST(QuickOrder, CancelText) {

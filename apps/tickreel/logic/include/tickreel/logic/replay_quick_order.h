@@ -22,6 +22,8 @@ inline constexpr const char* kQuickTextNotTradeTime = "此合约不在交易时�
 inline constexpr const char* kQuickTextZeroPrice = "交易价格为0，不能交易！";
 inline constexpr const char* kQuickTextZeroClosePrice = "平仓价格为0不能交易！";
 inline constexpr const char* kQuickTextMaxLots = "开仓最大手数 1万手！";
+// A refusal of the trading core that left no memo.
+inline constexpr const char* kQuickTextRefused = "下单被拒绝！";
 inline constexpr const char* kQuickTitleSuffix = "快捷下单键";
 inline constexpr int kQuickMaxLots = 10000;
 
@@ -104,7 +106,8 @@ class QuickOrderPanel {
   std::string LabelText() const;
   std::string FormatPrice(double price) const;
 
-  // The orders; false when refused (one box, nothing sent) or not accepted.
+  // The orders; false when refused (one box, nothing sent) or not accepted
+  // (one box with the memo the trading core left).
   bool SendOpenOrder(Side side);
   bool SendFifoClose(bool closeLong);
   void CloseAll();
@@ -112,6 +115,8 @@ class QuickOrderPanel {
   bool OnKey(char key, const std::function<void()>& cancel);
 
  private:
+  // Hands the order to the trading core; a refusal shows its memo.
+  bool Send(TradeVar& tv);
   // The price box's number, or its word's price type.
   void ApplyPriceBox(TradeVar& tv) const;
   double TickField(double TickValue::*field) const;
