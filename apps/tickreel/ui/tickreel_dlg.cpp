@@ -26,7 +26,9 @@
 #include "replay_panes.h"
 #include "tickreel/logic/replay_settings.h"
 #include "tickreel/logic/replay_startup.h"
+#include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
+#include "ui/contract_pick.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
 #include <QItemSelectionModel>
@@ -422,8 +424,14 @@ void CTickreelDlg::WireRunControls() {
   click(IDC_BTN_EXPORT, [this] {
     if (auto* curve = dynamic_cast<CReplayProfitCurve*>(m_panes[kPaneCurve])) curve->ExportProfitCurve();
   });
-  click(IDC_BTN_SET_CYCLE, [this] { m_control->MayOpenCycleDialog(); });
-  click(IDC_BTN_SET_CONTRACT, [this] { m_control->MayOpenContractDialog(); });
+  // The chart workspace's cycle dialog and the contract picker: their
+  // choices come back as 15001/1 and 15001/22.
+  click(IDC_BTN_SET_CYCLE, [this] {
+    if (m_control->MayOpenCycleDialog()) CCustomAnalysisCycleDlg::Open(this);
+  });
+  click(IDC_BTN_SET_CONTRACT, [this] {
+    if (m_control->MayOpenContractDialog()) OpenPicker(0);
+  });
   connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL)), &QLineEdit::textEdited, this,
           [this] { m_control->CheckCapitalLimit(); });
   connect(m_cycleUnit, &QComboBox::activated, this, [this] { m_control->OnCycleUnitChanged(); });
@@ -559,9 +567,11 @@ void CTickreelDlg::OpenPicker(int key) {
     m_picker->SetNotifyWindow(this);
   }
   if (m_picker->isVisible()) return;
-  const char letter = Replay_PickerLetter(key);
   m_picker->setAttribute(Qt::WA_ShowWithoutActivating);
   m_picker->show();
+  // 设置合约 opens it without a letter.
+  if (key == 0) return;
+  const char letter = Replay_PickerLetter(key);
   QPointer<CSelectContractDlg> picker = m_picker.get();
   QTimer::singleShot(kReplayPickerDelayMs, m_picker.get(), [picker, letter] {
     if (!picker) return;
@@ -656,6 +666,11 @@ std::intptr_t CTickreelDlg::OnWindowMessage(const WindowMessage& m) {
       if (const auto* pair = m.Payload<std::pair<std::string, std::string>>()) {
         n.name = pair->first;
         n.code = pair->second;
+      }
+      // The contract picker's choice.
+      if (const auto* picked = m.Payload<ContractNameCode>()) {
+        n.name = picked->name;
+        n.code = picked->code;
       }
       return OnNotify15001(n);
     }

@@ -201,6 +201,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // The top row fitted into the window's width (template places while they fit).
   void PlaceTopRow();
   bool OnKey(QKeyEvent* event);
+  // The one contract picker; `key` a letter for its search box, 0 none.
   void OpenPicker(int key);
   void OnCapitalHover();
   void LoadReplaySettings();

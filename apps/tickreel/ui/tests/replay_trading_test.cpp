@@ -21,7 +21,10 @@
 #include "foundation/text.h"
 #include "replay_panes.h"
 #include "trade_order_dlg.h"
+#include "chartdialogs/cycle_dlg.h"
 #include "chartdialogs/draw_order_dlg.h"
+#include "picker/select_contract_dlg.h"
+#include "ui/contract_pick.h"
 #include "panels/account_windows.h"
 #include "trading/condition.h"
 #include "trading/order_entry.h"
@@ -192,6 +195,18 @@ TEST(ReplayTrading, PanelBoxesAndChoiceDialogs) {
   EXPECT_EQ(CMoneyCurveDlg::Shared(), profit);
   EXPECT_TRUE(profit->isVisible());
   delete profit;  // kept for the program's life; a test's ends here
+  // 设置合约 opens the contract picker; its choice (15001/22) switches the focused K-line pane.
+  w.Click(IDC_BTN_SET_CONTRACT);
+  ASSERT_NE(w.dlg->Picker(), nullptr);
+  EXPECT_TRUE(w.dlg->Picker()->isVisible());
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return w.Page()->FocusedGraph() != nullptr; }, 3000));
+  EXPECT_NE(w.Page()->FocusedGraph()->m_graph.m_instr.contractCode, "rb2505");
+  WindowBus::Instance().Send(w.dlg.get(), WindowMessage(WND_NOTIFY, 22, {}, ContractNameCode{"螺纹钢", "rb2505"}));
+  EXPECT_EQ(w.Page()->FocusedGraph()->m_graph.m_instr.contractCode, "rb2505");
+  // 设置K线周期 opens the chart workspace's cycle dialog, a child of the window.
+  w.Click(IDC_BTN_SET_CYCLE);
+  ASSERT_NE(CCustomAnalysisCycleDlg::Instance(), nullptr);
+  EXPECT_TRUE(CCustomAnalysisCycleDlg::Instance()->isVisible());
 
   // The panel on its own (no contract yet): its boxes as a user types.
   CTradeOrderDlg::Services s = w.dlg->WindowServices().tradePanel();
