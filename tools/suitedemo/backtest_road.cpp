@@ -18,14 +18,11 @@
 
 namespace fs = std::filesystem;
 
-RoadOutcome RunBacktestRoad(const std::string& name) {
+SampleWeekServer::SampleWeekServer() {
   const std::string dir = plat::ProgramDir();
-  std::printf("back-test road: %s on rb2505 1f over 2025-03-03 to 03-07 with backtest\n", name.c_str());
-  const std::string ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
+  ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
   std::error_code ec;
-  int history = 0, tick = 0, web = 0, files = 0;
   plat::SpawnResult server;
-  bool up = false;
   // A port picked free can be taken by another program before suitesrv
   // listens on it (suitesrv then ends at once): then other ones.
   for (int attempt = 0; attempt < 5 && !up; ++attempt) {
@@ -52,18 +49,31 @@ RoadOutcome RunBacktestRoad(const std::string& name) {
       plat::WaitProcess(server.pid);
     }
   }
-  if (!up) {
+  if (up) pid = server.pid;
+}
+
+SampleWeekServer::~SampleWeekServer() {
+  if (up) {
+    ::kill(pid, SIGTERM);
+    plat::WaitProcess(pid);
+  }
+  std::error_code ec;
+  fs::remove(ready, ec);
+}
+
+RoadOutcome RunBacktestRoad(const std::string& name) {
+  const std::string dir = plat::ProgramDir();
+  std::printf("back-test road: %s on rb2505 1f over 2025-03-03 to 03-07 with backtest\n", name.c_str());
+  SampleWeekServer server;
+  if (!server.up) {
     std::printf("  suitesrv did not start\n");
     return {};
   }
   const auto run = plat::RunProgramCaptured(
       dir + "/backtest",
-      {"--server", "127.0.0.1:" + std::to_string(history), "--tick-server", "127.0.0.1:" + std::to_string(tick),
-       "--web-server", "127.0.0.1:" + std::to_string(web), "--user", kDemoUserId, "--strategy", name, "--code",
+      {"--server", "127.0.0.1:" + std::to_string(server.history), "--tick-server", "127.0.0.1:" + std::to_string(server.tick),
+       "--web-server", "127.0.0.1:" + std::to_string(server.web), "--user", kDemoUserId, "--strategy", name, "--code",
        "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307"});
-  ::kill(server.pid, SIGTERM);
-  plat::WaitProcess(server.pid);
-  fs::remove(ready, ec);
   RoadOutcome outcome;
   std::istringstream lines(run.out);
   for (std::string line; std::getline(lines, line);) {

@@ -12,3 +12,17 @@
 // table's final value, commission and trade count; not ok, said why, when a step
 // failed.
 RoadOutcome RunBacktestRoad(const std::string& name);
+
+// A suitesrv of the road's own on free loopback ports, serving the sample
+// week with --today 20250307; `up` false when it did not start. Stopped when
+// it goes.
+struct SampleWeekServer {
+  SampleWeekServer();
+  ~SampleWeekServer();
+  SampleWeekServer(const SampleWeekServer&) = delete;
+  SampleWeekServer& operator=(const SampleWeekServer&) = delete;
+  bool up = false;
+  int history = 0, tick = 0, web = 0, files = 0;
+  long pid = 0;  // suitesrv's process
+  std::string ready;
+};

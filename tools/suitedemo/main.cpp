@@ -12,6 +12,7 @@
 #include "road_log.h"
 #include "strategy_road.h"
 #include "backtest_road.h"
+#include "replay_road.h"
 #include "terminal_road.h"
 
 int main(int argc, char** argv) {
@@ -68,6 +69,13 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
   }
   RoadLog::PrintLine("back-test road", backtest, text);
+  // The same strategy replayed tick by tick over the week.
+  RoadOutcome replay;
+  replay.why = "no listed strategy to replay";
+  if (!strategy.empty()) {
+    text = details.Capture([&] { replay = RunReplayRoad(strategy); });
+  }
+  RoadLog::PrintLine("replay road", replay, text);
   // MaCross: a fast and a slow average of the closes, one lot.
   std::string params = "20/60/1";
   RoadOutcome quotes, trading;
@@ -85,5 +93,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("trading road", trading, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && quotes.ok && trading.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && replay.ok && quotes.ok && trading.ok && terminalOk ? 0 : 1;
 }

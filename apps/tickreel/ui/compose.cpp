@@ -42,6 +42,13 @@
 #include "workspace/custom_graph.h"
 #include "workspace/graph_pane_factory.h"
 #include "workspace/page_window.h"
+#include "workspace/page_words.h"
+#include "chart/order_marks.h"
+#include "chart/chart_control.h"
+#include "marketdata/dataserver.h"
+#include "panels/account_windows.h"
+#include "trading/trade_window.h"
+#include <QThread>
 
 struct TickreelComposition {
   std::unique_ptr<ReplayInstance> instance;
@@ -119,6 +126,8 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     return graph ? graph->m_graph.m_instr.contractCode : "";
   };
   services.contractName = ContractNameOf;
+  // Erase one: the next press on a drawn item deletes it (the switch all charts share).
+  services.armEraseOne = [] { Graph_ControlShared().deleteToolItem = true; };
   services.clearFocusedDrawings = [page] {
     if (CQRXWnd* chart = page->load()) chart->DeleteFocusedDrawings();
   };
@@ -176,7 +185,109 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
   };
+  Tickreel_InstallTrading(services, engine, [page] { return page->load(); });
   return services;
+}
+
+ReplayLineChart Tickreel_QueuedLineChart(std::function<QWidget*()> chart, std::atomic<int>* offThread) {
+  // Each call is queued to the window thread: the worker never waits for it
+  // and never touches a widget.
+  auto queued = [chart, offThread](std::function<void()> change) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [chart, offThread, change = std::move(change)] {
+          if (offThread && QThread::currentThread() != qApp->thread()) ++*offThread;
+          change();
+          if (QWidget* w = chart ? chart() : nullptr) w->update();
+        },
+        Qt::QueuedConnection);
+  };
+  ReplayLineChart c;
+  c.removeLine = [queued](const std::string& code, int ref) {
+    queued([code, ref] { DRAWORDREALTIME::Instance().delCondition(code, ref); });
+  };
+  c.addLine = [queued](const DrawOrderLine& line) {
+    queued([line] { DRAWORDREALTIME::Instance().addCondition(line); });
+  };
+  c.positionLines = [queued](const std::string& code, int longVol, double longPrice, int shortVol, double shortPrice) {
+    queued([=] { DRAWORDREALTIME::Instance().eventTurnover(code, longVol, shortVol, longPrice, shortPrice); });
+  };
+  c.removeAll = [queued] { queued([] { DRAWORDREALTIME::Instance().clearAll(); }); };
+  return c;
+}
+
+void Tickreel_InstallTrading(CTickreelDlg::Services& services, CHandleTickClass& engine,
+                             std::function<CQRXWnd*()> page) {
+  auto lastTick = [&engine](const std::string& code, TickValue& out) {
+    return engine.GetCodeLastTick(code, out) && (out.close != 0 || out.buyPrice != 0 || out.sellPrice != 0);
+  };
+  services.tradePort = [lastTick] { return ReplayTradePort::TradingCore(lastTick, nullptr); };
+  services.tradePanel = [lastTick, &engine] {
+    CTradeOrderDlg::Services s;
+    SysDataConfig branding;
+    branding.LoadFromFile();
+    s.brand = branding.strJianCheng;
+    QuickOrderPort& p = s.port;
+    p.lastTick = lastTick;
+    p.latestQuote = [](const std::string& code) -> std::optional<QuoteRecord> {
+      std::map<std::string, std::vector<QuoteRecord>> result;
+      if (!Data_GetLastestTickData(code, result)) return std::nullopt;
+      const auto it = result.find(code);
+      if (it == result.end() || it->second.empty()) return std::nullopt;
+      return it->second.back();
+    };
+    p.contract = [](const std::string& code) {
+      InstrumentDetailInfo info;
+      CFuturesInstrumentInfo::GetCodeInfo(code, info);
+      return info;
+    };
+    p.isTradeTime = [&engine](const std::string& code) { return engine.IsTradeTime(code); };
+    p.tradeOrder = [](TradeVar& tv) { return TradeOrder(tv); };
+    p.openOrderCount = [] {
+      std::vector<EntrustRowInfo> orders;
+      std::vector<ConditionRowInfo> conditions;
+      Trade_GetEntrustRows(orders);
+      Trade_GetConditionRows(conditions);
+      return static_cast<int>(orders.size() + conditions.size());
+    };
+    p.positions = [] {
+      std::vector<PositionStatistics> lines;
+      Trade_GetPositionStatistics(lines);
+      std::vector<QuickPositionRow> rows;
+      for (const PositionStatistics& l : lines) {
+        if (l.strCode.empty()) continue;  // the totals line
+        rows.push_back({l.strCode, l.strName, l.strDirection == "多", std::atoi(l.strVol.c_str())});
+      }
+      return rows;
+    };
+    return s;
+  };
+  services.openProfitWindow = [] { CMoneyCurveDlg::ShowShared(nullptr, AccountWindowSources::TradingCore()); };
+  services.setFocusedContract = [page](const std::string& code) {
+    if (CQRXWnd* chart = page()) chart->ChangeFocusedGraphContract(code);
+  };
+  services.lineOrders = [page] {
+    ReplayLineOrders::Services s;
+    s.words = LineOrderServices::TradingCore();
+    // A replay trades in its own simulation: the business server's contract limits do not apply.
+    s.words.mayTrade = nullptr;
+    s.words.enterDrawOrderMode = [page](const DrawOrderLine& line) {
+      if (CQRXWnd* chart = page()) chart->enterToolDrawOrderMode(line);
+    };
+    s.words.deleteFocusedLineOrders = [page] {
+      if (CQRXWnd* chart = page()) chart->DeleteFocusedLineOrders();
+    };
+    s.words.resolveKind = [page](DrawOrderLine& line) {
+      if (CQRXWnd* chart = page()) chart->ResolveLineOrderKind(&line);
+    };
+    s.openTemplatePage = [page](int number) {
+      if (CQRXWnd* chart = page()) PageWindowMainSide(*chart).NewPageFromTemplate(number);
+    };
+    return s;
+  };
+  services.lineWorker = [page] {
+    return DrawLineOrderThread_TradingCore(Tickreel_QueuedLineChart([page]() -> QWidget* { return page(); }, nullptr));
+  };
 }
 
 bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,

@@ -2,6 +2,8 @@
 // start-up, the window's services and the trading core in playback, in one list.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -10,6 +12,7 @@
 #include "workspace/indicator_chooser.h"
 
 class CHandleTickClass;
+class CQRXWnd;
 class ReplayInstance;
 
 struct TickreelProgramOptions {
@@ -29,6 +32,16 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
 // the contract picker of the letter keys.
 // `catalogue`: the chart panes' indicator catalogue (default: the user's).
 CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, IndicatorChooser::Source catalogue = {});
+
+// Trading by hand in the window: the position actions, the quick order
+// panel, the real-time profit window, the line-order words and their worker,
+// over the trading core, the engine's last ticks and the chart page `page`.
+void Tickreel_InstallTrading(CTickreelDlg::Services& services, CHandleTickClass& engine,
+                             std::function<CQRXWnd*()> page);
+// The worker's chart calls, each queued to the window thread (the order
+// marks store changed there, then `chart` repainted); a call that runs off
+// the window thread counts in `offThread` (null: not counted).
+ReplayLineChart Tickreel_QueuedLineChart(std::function<QWidget*()> chart, std::atomic<int>* offThread);
 
 // The first instance hears a second start's raise for exactly `userId` and
 // brings `window` forward on the window thread; false with `error` when it

@@ -26,7 +26,14 @@
 #include "replay_panes.h"
 #include "tickreel/logic/replay_settings.h"
 #include "tickreel/logic/replay_startup.h"
+#include "chartdialogs/cycle_dlg.h"
+#include "chartdialogs/draw_order_dlg.h"
+#include "ui/contract_pick.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QTableView>
 
 namespace {
 
@@ -213,6 +220,8 @@ CTickreelDlg::CTickreelDlg(const std::string& userId, Services services, QWidget
 
 CTickreelDlg::~CTickreelDlg() {
   if (qApp) qApp->removeEventFilter(this);
+  if (m_lineWorker) m_lineWorker->Stop();
+  WindowBus::Instance().Detach(this);
   // No tick reaches a window that is gone.
   if (m_services.engine) m_services.engine->Stop();
 }
@@ -344,6 +353,7 @@ void CTickreelDlg::OnInitDialog() {
   Control(IDC_EDIT_CAPITAL)->setToolTip(Q(m_capitalTip));
   setStyleSheet(QString("QToolTip { max-width: %1px; }").arg(ToolTipMaxWidth()));
   qApp->installEventFilter(this);
+  WireTrading();
   m_bInitialised = true;
   m_control->SetInitialised();
   m_layout.SetInitialised();
@@ -407,12 +417,21 @@ void CTickreelDlg::WireRunControls() {
   click(IDC_BTN_REPLAY, [this] { m_control->RestartReplay(); });
   click(IDC_BTN_STOP, [this] { m_control->StopReplay(); });
   click(IDC_BTN_PAUSE, [this] { m_control->TogglePauseReplay(); });
-  click(IDC_BTN_TRADE, [this] { m_control->OpenTradePanel(); });
+  click(IDC_BTN_TRADE, [this] { OpenTradePanel(); });
+  click(IDC_BTN_DRAW_ORDER, [this] {
+    if (CDrawOrderDlg* bar = CDrawOrderDlg::Open(this)) bar->raise();
+  });
   click(IDC_BTN_EXPORT, [this] {
     if (auto* curve = dynamic_cast<CReplayProfitCurve*>(m_panes[kPaneCurve])) curve->ExportProfitCurve();
   });
-  click(IDC_BTN_SET_CYCLE, [this] { m_control->MayOpenCycleDialog(); });
-  click(IDC_BTN_SET_CONTRACT, [this] { m_control->MayOpenContractDialog(); });
+  // The chart workspace's cycle dialog and the contract picker: their
+  // choices come back as 15001/1 and 15001/22.
+  click(IDC_BTN_SET_CYCLE, [this] {
+    if (m_control->MayOpenCycleDialog()) CCustomAnalysisCycleDlg::Open(this);
+  });
+  click(IDC_BTN_SET_CONTRACT, [this] {
+    if (m_control->MayOpenContractDialog()) OpenPicker(0);
+  });
   connect(static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL)), &QLineEdit::textEdited, this,
           [this] { m_control->CheckCapitalLimit(); });
   connect(m_cycleUnit, &QComboBox::activated, this, [this] { m_control->OnCycleUnitChanged(); });
@@ -434,8 +453,10 @@ void CTickreelDlg::closeEvent(QCloseEvent* event) {
     m_control->StoreSpeedOnClose();
     // The engine is joined before the panes go: no tick meets a destroyed
     // page; the strategies are saved as the replay left them.
+    if (m_lineWorker) m_lineWorker->Stop();
     if (m_services.engine) m_services.engine->Stop();
     if (m_services.saveStrategies) m_services.saveStrategies();
+    if (m_tradePanel) m_tradePanel->hide();
   }
   QDialog::closeEvent(event);
 }
@@ -496,6 +517,18 @@ bool CTickreelDlg::eventFilter(QObject* watched, QEvent* event) {
     return true;  // shown by the tip timer, not by Qt's later one
   }
   if (event->type() == QEvent::KeyPress) return OnKey(static_cast<QKeyEvent*>(event));
+  if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    auto* lower = dynamic_cast<CReplayLowerList*>(m_panes[kPaneLowerList]);
+    if (lower != nullptr && widget == lower->List()->viewport()) {
+      // The list's left release (15001/11): the point in the list's own pixels.
+      const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+      ReplayNotice n;
+      n.event = 11;
+      n.x = at.x();
+      n.y = at.y();
+      QTimer::singleShot(0, this, [this, n] { OnNotify15001(n); });
+    }
+  }
   return QDialog::eventFilter(watched, event);
 }
 
@@ -534,9 +567,11 @@ void CTickreelDlg::OpenPicker(int key) {
     m_picker->SetNotifyWindow(this);
   }
   if (m_picker->isVisible()) return;
-  const char letter = Replay_PickerLetter(key);
   m_picker->setAttribute(Qt::WA_ShowWithoutActivating);
   m_picker->show();
+  // 设置合约 opens it without a letter.
+  if (key == 0) return;
+  const char letter = Replay_PickerLetter(key);
   QPointer<CSelectContractDlg> picker = m_picker.get();
   QTimer::singleShot(kReplayPickerDelayMs, m_picker.get(), [picker, letter] {
     if (!picker) return;
@@ -545,4 +580,139 @@ void CTickreelDlg::OpenPicker(int key) {
     search->setCursorPosition(1);
     search->setFocus();
   });
+}
+
+// ---- trading by hand -------------------------------------------------------------------
+
+void CTickreelDlg::WireTrading() {
+  const auto box = [this](const std::string& text) {
+    Prompt_MessageBox(this, text, kReplayBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+  };
+  ReplayTradePort trade = m_services.tradePort ? m_services.tradePort() : ReplayTradePort{};
+  if (!trade.box) trade.box = box;
+  m_actions = std::make_unique<ReplayPositionActions>(std::move(trade));
+  auto* lower = dynamic_cast<CReplayLowerList*>(m_panes[kPaneLowerList]);
+  ReplayNoticePort port;
+  port.running = [this] { return m_services.replayRunning && m_services.replayRunning(); };
+  port.box = box;
+  port.nowSeconds = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+  port.changeCycle = [this](int unitSeconds, int count) {
+    if (m_services.setFocusedCycle) m_services.setFocusedCycle(count, unitSeconds);
+  };
+  port.changeContract = [this](const std::string& code) {
+    if (m_services.setFocusedContract) m_services.setFocusedContract(code);
+  };
+  port.refreshContractChoices = [this] { m_control->RefreshContractChoices(); };
+  port.openProfitWindow = [this] {
+    if (m_services.openProfitWindow) m_services.openProfitWindow();
+  };
+  if (lower != nullptr) {
+    port.lowerTab = [lower] { return lower->ActiveTitle(); };
+    port.cursorInLower = [lower] { return lower->rect().contains(lower->mapFromGlobal(QCursor::pos())); };
+    // The list's rows are the table's from row 1 (row 0 is its header).
+    port.lowerRowAt = [lower](int, int y) {
+      const int row = lower->List()->rowAt(y);
+      return row < 0 ? -1 : row + 1;
+    };
+    port.lowerRowCount = [lower] { return static_cast<int>(lower->Data().size()); };
+    port.clearLowerSelection = [lower] {
+      lower->List()->clearSelection();
+      lower->List()->viewport()->update();
+    };
+    port.positions = [lower] { return lower->Data(); };
+    port.selectedPosition = [lower] {
+      const QModelIndexList rows = lower->List()->selectionModel()->selectedRows();
+      const QModelIndexList cells = lower->List()->selectionModel()->selectedIndexes();
+      const QModelIndexList& any = rows.isEmpty() ? cells : rows;
+      return any.isEmpty() ? -1 : any.front().row() + 1;
+    };
+    lower->List()->viewport()->installEventFilter(this);
+  }
+  if (auto* upper = dynamic_cast<CReplayUpperList*>(m_panes[kPaneUpperList])) {
+    port.refreshUpperList = [upper] { upper->RefreshUpperList(upper->ActiveTitle(), true); };
+  }
+  port.replayEnded = [this] { m_control->OnReplayEnd(); };
+  m_dispatcher = std::make_unique<ReplayNoticeDispatcher>(std::move(port), *m_actions);
+
+  if (m_services.lineOrders) {
+    ReplayLineOrders::Services words = m_services.lineOrders();
+    if (!words.box) words.box = box;
+    if (!words.running) words.running = [this] { return m_services.replayRunning && m_services.replayRunning(); };
+    m_lineOrders = std::make_unique<ReplayLineOrders>(std::move(words), m_lineLock);
+  }
+  if (m_services.lineWorker) {
+    m_lineWorker = std::make_unique<DrawLineOrderThread>(m_services.lineWorker(), m_lineLock);
+    m_lineWorker->Start();
+  }
+  WindowBus::Instance().Attach(this, [this](const WindowMessage& m) { return OnWindowMessage(m); });
+  // The charts send their line words to the program's main window: this one.
+  WindowBus::Instance().SetNamed("main", this);
+}
+
+std::intptr_t CTickreelDlg::OnWindowMessage(const WindowMessage& m) {
+  switch (m.message) {
+    case WND_NOTIFY: {
+      ReplayNotice n;
+      n.event = static_cast<int>(m.code);
+      if (const auto* cycle = m.Payload<CycleChoice>()) {
+        n.cycleUnit = cycle->unitSeconds;
+        n.cycleValue = cycle->count;
+      }
+      if (const auto* id = m.Payload<std::intptr_t>()) n.button = static_cast<int>(*id);
+      if (const auto* point = m.Payload<gdi::POINT>()) {
+        n.x = point->x;
+        n.y = point->y;
+      }
+      if (const auto* pair = m.Payload<std::pair<std::string, std::string>>()) {
+        n.name = pair->first;
+        n.code = pair->second;
+      }
+      // The contract picker's choice.
+      if (const auto* picked = m.Payload<ContractNameCode>()) {
+        n.name = picked->name;
+        n.code = picked->code;
+      }
+      return OnNotify15001(n);
+    }
+    case WND_DRAW_ORDER:
+    case WND_MAIN_WORDS:
+    case WND_TEMPLATE_PICKED:
+      if (m_lineOrders) return m_lineOrders->Handle(m);
+      if (m.message == WND_DRAW_ORDER && !(m_services.replayRunning && m_services.replayRunning()))
+        Prompt_MessageBox(this, kReplayTextRunFirst, kReplayBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+      return m.message == WND_TEMPLATE_PICKED ? 1 : 0;
+    default:
+      return 0;
+  }
+}
+
+int CTickreelDlg::OnNotify15001(const ReplayNotice& notice) {
+  return m_dispatcher ? m_dispatcher->OnNotify15001(notice) : 0;
+}
+
+void CTickreelDlg::OpenTradePanel() {
+  if (!m_control->OpenTradePanel()) return;
+  if (m_tradePanel == nullptr) {
+    if (!m_services.tradePanel) return;
+    CTradeOrderDlg::Services s = m_services.tradePanel();
+    if (!s.port.box) s.port.box = [this](const std::string& text) {
+      Prompt_MessageBox(m_tradePanel, text, kReplayBoxCaption, MB_OK | MB_ICONEXCLAMATION);
+    };
+    if (!s.running) s.running = [this] { return m_services.replayRunning && m_services.replayRunning(); };
+    s.contractChoices = [this] { return m_control->ContractChoices(); };
+    s.takePublishedContract = [this]() -> std::optional<std::pair<std::string, std::string>> {
+      if (!m_control->ContractChanged()) return std::nullopt;
+      m_control->TakeContractChanged();
+      return std::pair{m_control->CurrentName(), m_control->CurrentCode()};
+    };
+    QPointer<CTickreelDlg> self(this);
+    s.postCancelAll = [self] {
+      if (self) WindowBus::Instance().Post(self, WindowMessage(WND_NOTIFY, 18));
+    };
+    s.sendContract = [self](const std::string& name, const std::string& code) {
+      if (self) WindowBus::Instance().Send(self, WindowMessage(WND_NOTIFY, 22, {}, std::pair{name, code}));
+    };
+    m_tradePanel = new CTradeOrderDlg(std::move(s), this);
+  }
+  m_tradePanel->show();
 }

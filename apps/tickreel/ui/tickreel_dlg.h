@@ -22,11 +22,15 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "replay_line_orders.h"
+#include "trade_order_dlg.h"
+#include "tickreel/logic/replay_orders.h"
 #include "formula/public.h"
 #include "marketdata/quote_record.h"
 #include "settings/strategysettings.h"
@@ -110,6 +114,19 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
         openRunWindow;
     // The clock (default: the system's).
     std::function<std::int64_t()> now;
+
+    // Trading by hand. The position list's close buttons and cancel all
+    // (unset: nothing is sent); the quick order panel's services (unset: no
+    // panel opens); the one real-time profit window; the focused chart pane's
+    // contract (15001/22).
+    std::function<ReplayTradePort()> tradePort;
+    std::function<CTradeOrderDlg::Services()> tradePanel;
+    std::function<void()> openProfitWindow;
+    std::function<void(const std::string& code)> setFocusedContract;
+    // Line orders: the words' services (unset: 2026 and 1136 do nothing), and
+    // the worker's (unset: no worker), whose chart calls the window thread makes.
+    std::function<ReplayLineOrders::Services()> lineOrders;
+    std::function<DrawLineOrderThread::Services()> lineWorker;
   };
 
   CTickreelDlg(const std::string& userId, Services services, QWidget* parent = nullptr);
@@ -155,6 +172,16 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   int ToolTipDelayMs() const { return 200; }
   // The contract picker once a letter opened it.
   CSelectContractDlg* Picker() const { return m_picker.get(); }
+  // Message 15001 from the window's children and helpers (always 0).
+  int OnNotify15001(const ReplayNotice& notice);
+  // The window's messages on the bus: 15001, 2026, 1136, 2028.
+  std::intptr_t OnWindowMessage(const WindowMessage& m);
+  // 交  易: the quick order panel, made at the first use (null: none).
+  CTradeOrderDlg* TradePanel() const { return m_tradePanel; }
+  ReplayLineOrders* LineOrders() const { return m_lineOrders.get(); }
+  DrawLineOrderThread* LineWorker() const { return m_lineWorker.get(); }
+  // The line-order lock (words and worker).
+  std::mutex& LineOrderLock() { return m_lineLock; }
 
   // CAdjustEdgeOwner ("udEdge")
   void AdjustEdge(bool show) override;
@@ -174,6 +201,7 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   // The top row fitted into the window's width (template places while they fit).
   void PlaceTopRow();
   bool OnKey(QKeyEvent* event);
+  // The one contract picker; `key` a letter for its search box, 0 none.
   void OpenPicker(int key);
   void OnCapitalHover();
   void LoadReplaySettings();
@@ -208,4 +236,12 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
   std::unique_ptr<ReplayController> m_control;
   QTimer* m_progressTimer = nullptr;
   bool m_bClosed = false;
+  std::unique_ptr<ReplayPositionActions> m_actions;
+  std::unique_ptr<ReplayNoticeDispatcher> m_dispatcher;
+  CTradeOrderDlg* m_tradePanel = nullptr;
+  std::mutex m_lineLock;
+  std::unique_ptr<ReplayLineOrders> m_lineOrders;
+  std::unique_ptr<DrawLineOrderThread> m_lineWorker;
+  void OpenTradePanel();
+  void WireTrading();
 };

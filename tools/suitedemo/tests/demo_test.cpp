@@ -35,6 +35,7 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"strategy road", std::regex(R"(\nstrategy road: ok, \d+ bars, \d+ trades\n)")},
       {"script road", std::regex(R"(\nscript road: ok, MaCross built and listed, 483 bars, 4 trades\n)")},
       {"back-test road", std::regex(R"(\nback-test road: ok, 最终净值 \d+\.\d\d RMB, 手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
   };

@@ -3,6 +3,8 @@
 // setting on the port it is given.
 #include <gtest/gtest.h>
 
+#include "chart/chart_control.h"
+
 #include <memory>
 #include <string>
 
@@ -52,6 +54,30 @@ TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
   EXPECT_TRUE(w.makePicker);
   EXPECT_TRUE(w.dispatchTick);
   EXPECT_TRUE(w.openRunWindow);
+  // Trading by hand and the run controls' chart services.
+  const struct {
+    const char* name;
+    bool set;
+  } services[] = {{"armEraseOne", bool(w.armEraseOne)},
+                  {"tradePort", bool(w.tradePort)},               {"tradePanel", bool(w.tradePanel)},
+                  {"openProfitWindow", bool(w.openProfitWindow)}, {"setFocusedContract", bool(w.setFocusedContract)},
+                  {"lineOrders", bool(w.lineOrders)},             {"lineWorker", bool(w.lineWorker)}};
+  for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
+  // Erase one arms the switch every chart shares: the next press on a drawn item deletes it.
+  Graph_ControlShared().deleteToolItem = false;
+  w.armEraseOne();
+  EXPECT_TRUE(Graph_ControlShared().deleteToolItem);
+  Graph_ControlShared().deleteToolItem = false;
+  const ReplayTradePort trade = w.tradePort();
+  EXPECT_TRUE(trade.lastTick && trade.contract && trade.tradeOrder && trade.workingOrders && trade.cancelOrder &&
+              trade.conditionIds && trade.deleteCondition);
+  const CTradeOrderDlg::Services panel = w.tradePanel();
+  EXPECT_TRUE(panel.port.lastTick && panel.port.latestQuote && panel.port.contract && panel.port.isTradeTime &&
+              panel.port.tradeOrder && panel.port.openOrderCount && panel.port.positions);
+  const ReplayLineOrders::Services words = w.lineOrders();
+  EXPECT_TRUE(words.words.registerCondition && words.words.queueLine && words.words.enterDrawOrderMode &&
+              words.words.resolveKind && words.words.deleteFocusedLineOrders && words.openTemplatePage);
+  EXPECT_FALSE(words.words.mayTrade) << "a replay's own simulation has no contract limits";
   const ReplayPaneSources p = ReplayPaneSources::TradingCore();
   const struct {
     const char* name;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "panels/model_run_dlg.h"
+#include "line_words.h"
 #include "replay_panes.h"
 #include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
@@ -43,6 +45,12 @@
 #include "trading/trade_sim.h"
 #include "trading/trade_window.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
+#include "trading/condition.h"
+#include "chart/order_marks.h"
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
 
@@ -130,6 +138,8 @@ class ReplayPanels : public SampleWeekTest {
   }
   void TearDown() override {
     engine.Stop();
+    engine.SetSteps(TickReplaySteps{});
+    Trade_GetConditions().DelAllCondition(false);
     dlg.reset();
     Modal_Release();
     ReleaseReplay();
@@ -266,6 +276,125 @@ TEST_F(ReplayPanels, AfterAReplayThePanesAgreeWithTheTradingCoreAndTheFills) {
   ASSERT_EQ(answers->messageBoxes.size(), boxes + 1);
   EXPECT_NE(answers->messageBoxes.back().text.find("/plain/盈亏数据.csv"), std::string::npos);
   EXPECT_NE(answers->messageBoxes.back().text, "盈亏数据出成功");
+}
+
+// Trading by hand beside MaCross: the replay held on a tick of the second
+// day, a buy from the quick order panel (key Q) at that tick's ask, a sell
+// line drawn above the price; after the week the fund view, the trade report
+// and the lists agree with the trading core's fills of the strategy and the
+// hand orders, and the line's condition order either filled (a fill with its
+// memo) or stands in 条件单. Screenshot build/screenshots/tickreel/replay_hand_orders.png.
+TEST_F(ReplayPanels, HandOrdersBesideTheStrategyAgreeWithTheTradingCore) {
+  struct Gate {
+    std::mutex lock;
+    std::condition_variable cv;
+    std::atomic<int> passed{0};
+    int holdAt = 0;
+    bool released = false;
+  };
+  auto gate = std::make_shared<Gate>();
+  gate->holdAt = 1500;
+  TickReplaySteps steps;
+  steps.wait = [gate](int) {
+    std::unique_lock hold(gate->lock);
+    if (++gate->passed == gate->holdAt) gate->cv.wait_for(hold, std::chrono::seconds(30), [&] { return gate->released; });
+  };
+  engine.SetSteps(steps);
+  const auto release = [gate] {
+    {
+      std::lock_guard hold(gate->lock);
+      gate->released = true;
+    }
+    gate->cv.notify_all();
+  };
+  struct Releaser {
+    std::function<void()> f;
+    ~Releaser() { f(); }
+  } releaser{release};
+  Open();
+  static_cast<QDateEdit*>(dlg->Control(IDC_DATE_BEGIN))->setDate(QDate(2025, 3, 3));
+  static_cast<QDateEdit*>(dlg->Control(IDC_DATE_END))->setDate(QDate(2025, 3, 7));
+  static_cast<QSlider*>(dlg->Control(IDC_SLIDER_SPEED))->setValue(99);
+  QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_START)), Qt::LeftButton);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return gate->passed.load() >= gate->holdAt || !engine.IsRunning(); }, 60000));
+  ASSERT_TRUE(engine.IsRunning()) << "the week has fewer ticks than the hold";
+  TickValue held;
+  ASSERT_TRUE(engine.GetCodeLastTick("rb2505", held));
+  const std::size_t fillsBefore = Trade_GetTradeRecord().GetFills().size();
+  QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_TRADE)), Qt::LeftButton);
+  CTradeOrderDlg* panel = dlg->TradePanel();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return panel->Panel().Code() == "rb2505"; }, 3000));
+  panel->RefreshTexts();
+  // 开仓资金 of one lot: the held tick's last price × money per point × margin rate.
+  InstrumentDetailInfo rb;
+  CFuturesInstrumentInfo::GetCodeInfo("rb2505", rb);
+  ASSERT_GT(rb.dOnePriceMoney * rb.dMargin, 0);
+  EXPECT_EQ(static_cast<QLabel*>(panel->Control(CTradeOrderDlg::kLabel))->text().toStdString(),
+            "开仓资金：" + Str_DoubleToString(rb.nReserveNum, held.close * rb.dOnePriceMoney * rb.dMargin));
+  QTest::keyClick(panel->Control(CTradeOrderDlg::kLots), Qt::Key_Q);
+  std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
+  ASSERT_EQ(fills.size(), fillsBefore + 1) << (answers->messageBoxes.empty() ? "" : answers->messageBoxes[0].text);
+  EXPECT_EQ(fills.front().nDirection, 3);
+  EXPECT_DOUBLE_EQ(fills.front().dTradePrice, held.sellPrice);  // the held tick's ask
+  // A sell line 20 points above the last price.
+  Replay_SendLineWord("LINE_ORDER", kLineSell, held.close + 20);
+  std::vector<ConditionRowInfo> conditions;
+  Trade_GetConditionRows(conditions);
+  ASSERT_EQ(conditions.size(), 1u);
+  const int lineRef = conditions[0].orderRef;
+  release();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !engine.IsRunning(); }, 120000));
+  // The condition thread looks at its quotes every 100 ms.
+  QTest::qWait(400);
+  for (const int timer : {1501, 1502, 1504, 1505}) dlg->OnTimer(timer);
+  fills = Trade_GetTradeRecord().GetFills();
+  Trade_GetConditionRows(conditions);
+  bool lineFilled = false;
+  for (const TradeFillRecord& f : fills)
+    if (f.strOp.rfind("画线下单", 0) == 0) lineFilled = true;
+  auto* upper = PaneAs<CReplayUpperList>(kPaneUpperList);
+  ASSERT_NE(upper, nullptr);
+  upper->ActivateTab(kReplayTabCondition);
+  if (lineFilled) {
+    EXPECT_TRUE(conditions.empty());
+    EXPECT_TRUE(upper->Table().conditionIds.empty());
+  } else {
+    ASSERT_EQ(conditions.size(), 1u);
+    EXPECT_EQ(upper->Table().conditionIds, std::vector<int>{lineRef});
+  }
+  // The fund view and the report against the core's fills, the strategy's and the hand orders.
+  AccountShowInfo account;
+  Trade_GetAccountShowInfo(account);
+  auto* fund = PaneAs<CReplayFundPanel>(kPaneFund);
+  ASSERT_NE(fund, nullptr);
+  fund->ActivateTab(kReplayTabFund);
+  EXPECT_EQ(fund->Grid()->item(1, 1)->text().toStdString(), account.strDynamicEquity);
+  EXPECT_EQ(fund->Grid()->item(4, 1)->text().toStdString(), account.strCloseProfit);
+  fund->ActivateTab(kReplayTabReport);
+  const Paired paired = PairFills(fills);
+  const auto days = dlg->ReplayDays();
+  const std::vector<std::string> report = fund->Report().Texts(days.first, days.second);
+  EXPECT_EQ(report[4], Str_Format("%.2f RMB", paired.gross));
+  EXPECT_EQ(fund->Report().Taken(), fills.size());
+  // 持仓 and 成交记录 show the core's positions and every fill.
+  auto* lower = PaneAs<CReplayLowerList>(kPaneLowerList);
+  ASSERT_NE(lower, nullptr);
+  lower->ActivateTab(kReplayTabTrade);
+  EXPECT_EQ(lower->List()->model()->rowCount(), static_cast<int>(fills.size()));
+  lower->ActivateTab(kReplayTabPosition);
+  PositionTable positions;
+  Trade_GetFuturesPositionList(positions);
+  // Contract, name, side and the lots (the profits move with each revaluation).
+  const auto lots = [](const ReplayTable& t) {
+    std::vector<std::vector<std::string>> out;
+    for (std::size_t r = 1; r < t.size(); ++r)  // the rows below the header; the list shows no totals
+      if (t[r].size() > 1 && t[r][1] != "统计") out.emplace_back(t[r].begin() + 1, t[r].begin() + std::min<std::size_t>(t[r].size(), 8));
+    return out;
+  };
+  EXPECT_EQ(lots(lower->Data()), lots(positions));
+  QTest::qWait(100);
+  suitetest::SaveScreenshotIn("tickreel", "replay_hand_orders", *dlg);
 }
 
 }  // namespace
