@@ -27,6 +27,10 @@
 #include "settings/setfiletojson.h"
 #include "settings/startup.h"
 #include "setup/auto_trade_dlg.h"
+#include "foundation/indicators.h"
+#include "ticker/code_time_slot_dlg.h"
+#include "trading/trade_db.h"
+#include "ui/browser.h"
 #include "setup/position_param_dlgs.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -208,6 +212,45 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
   branding.LoadFromFile();
   services.branding = branding.bShowQuarrixPic;
   services.log = [](const std::string& line) { Log_Default("CScorecardDlg", "%s\n", line.c_str()); };
+
+  // The saved configurations and the records: the user's evaluation database.
+  services.saveConfig = [](const std::string& name) { return Trade_SaveEvaluationConfig(name); };
+  services.configNames = [] {
+    std::vector<EvaluationOptionNameRecord> rows;
+    Trade_ReadEvaluationOptionName(rows);
+    std::vector<ConfigEntry> entries;
+    for (const EvaluationOptionNameRecord& r : rows) entries.push_back({r.optionId, r.optionName, r.optionCreateTime});
+    return entries;
+  };
+  services.deleteConfig = [](int optionId, bool all) { return Trade_DelEvaluationConfig(optionId, all); };
+  services.readConfig = [](int optionId) {
+    std::vector<AutoTradeParam> params;
+    Trade_ReadAllEvaluationOption(optionId, params);
+    return params;
+  };
+  services.settingsFile = [](const std::string& model) { return File_GetIndicatorJsonPath(model); };
+  services.records.addRecord = [](const HisDataRecord& record) { return Trade_AddOneRecordToHisDataList(record); };
+  services.records.addTrades = [](int id, const StrategyResult& r) {
+    std::vector<double> points(r.trades.size(), 0.0), money(r.trades.size(), 0.0);
+    for (std::size_t i = 0; i < r.profits.size() && i < r.trades.size(); ++i) {
+      points[i] = r.profits[i].points;
+      money[i] = r.profits[i].money;
+    }
+    Trade_AddDataToHisTradeList(id, r.trades, points, money);
+  };
+  services.records.addCurve = [](int id, const StrategyResult& r) {
+    Trade_AddDataToHisProfitAndLossCurve(id, r.netCurve);
+  };
+  services.openRecords = [](QWidget* parent, const std::string& user) {
+    return DialogKit_ShowEvaluationDlg(parent, user);
+  };
+  services.chooseContract = [](QWidget* parent) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    CCodeTimeSlotDlg dlg(parent, true);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const ContractPeriod chosen = dlg.GetSelectedSlot();
+    if (chosen.hy.empty() || chosen.starttime <= 0 || chosen.endtime <= 0) return std::nullopt;
+    return std::make_pair(static_cast<std::int64_t>(chosen.starttime), static_cast<std::int64_t>(chosen.endtime));
+  };
   return services;
 }
 
