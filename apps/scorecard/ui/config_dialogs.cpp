@@ -10,6 +10,7 @@
 #include "controls/small_controls.h"
 #include "scorecard/logic/scorecard_window_logic.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -102,7 +103,14 @@ CLoadModelConfigDlg::CLoadModelConfigDlg(QWidget* parent, Services services)
   m_list->setColumnWidth(1, widths.name);
   m_list->setColumnWidth(2, widths.time);
   m_list->horizontalHeader()->setFixedHeight(27);
-  connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnDoubleClick(row + 1); });
+  // The list tells its parent of a double-click (15001 kind 8, the point in its client area).
+  WindowBus::Instance().Attach(this, [this](const WindowMessage& message) -> std::intptr_t {
+    if (message.message != WND_NOTIFY || message.code != 8) return 0;
+    const gdi::POINT* at = message.Payload<gdi::POINT>();
+    QTableWidgetItem* cell = at != nullptr ? m_list->CellAt(QPoint(at->x, at->y)) : nullptr;
+    if (cell != nullptr) OnDoubleClick(cell->row() + 1);
+    return 0;
+  });
   m_controls.Keep(125, m_list);
   RefreshList();
 }

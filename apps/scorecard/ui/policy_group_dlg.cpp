@@ -26,6 +26,7 @@
 #include "scorecard/logic/result_views.h"
 #include "scorecard/logic/scorecard_window_logic.h"
 #include "ui/prompt.h"
+#include "ui/window_bus.h"
 
 namespace {
 
@@ -148,7 +149,15 @@ void CPolicyGroupDlg::Build() {
   m_list = NewList(m_listTab, "GroupList");
   m_listTab->addTab(m_list, QString::fromUtf8("组合列表"));
   m_listTab->setCurrentIndex(0);
-  connect(m_list, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnListDoubleClick(row + 1); });
+  // The list tells its parent (the tab's page stack) of a double-click: 15001
+  // kind 8 with the point in its client area; the detail grid's go nowhere.
+  WindowBus::Instance().Attach(m_list->parentWidget(), [this](const WindowMessage& message) -> std::intptr_t {
+    if (message.message != WND_NOTIFY || message.code != 8) return 0;
+    const gdi::POINT* at = message.Payload<gdi::POINT>();
+    QTableWidgetItem* cell = at != nullptr ? m_list->CellAt(QPoint(at->x, at->y)) : nullptr;
+    if (cell != nullptr) OnListDoubleClick(cell->row() + 1);
+    return 0;
+  });
   m_controls.Keep(123, m_listTab);
   FillList(m_list, {CombinationWindow_ListHeaders()}, font());
 
@@ -177,7 +186,10 @@ void CPolicyGroupDlg::Build() {
   m_detailTab->setCurrentIndex(1);
   m_detailTab->setCurrentIndex(0);
   connect(m_detailTab, &QTabWidget::currentChanged, this, [this](int index) {
-    if (QWidget* page = m_detailTab->widget(index)) page->layout()->addWidget(m_detail);
+    if (QWidget* page = m_detailTab->widget(index)) {
+      page->layout()->addWidget(m_detail);
+      m_detail->show();
+    }
     FillDetailGrid(ActiveDetailLabel());
   });
   m_controls.Keep(124, m_detailTab);
