@@ -31,6 +31,12 @@
 #include "ticker/code_time_slot_dlg.h"
 #include "trading/trade_db.h"
 #include "ui/browser.h"
+#include "dialogkit/dialogkit.h"
+#include "editor/shell/strategy_name_rule.h"
+#include "foundation/scriptdb.h"
+#include "foundation/upload.h"
+#include "marketdata/dataserver.h"
+#include "policy_pub_dlg.h"
 #include "setup/position_param_dlgs.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
@@ -251,7 +257,80 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
     if (chosen.hy.empty() || chosen.starttime <= 0 || chosen.endtime <= 0) return std::nullopt;
     return std::make_pair(static_cast<std::int64_t>(chosen.starttime), static_cast<std::int64_t>(chosen.endtime));
   };
+  services.publish = [userId](QWidget* parent) {
+    CDlgPolicyPubEditor dlg(parent, Scorecard_PublishServices(userId));
+    dlg.exec();
+  };
   return services;
+}
+
+CDlgPolicyPubEditor::Services Scorecard_PublishServices(const std::string& userId) {
+  CDlgPolicyPubEditor::Services s;
+  s.userId = userId;
+  s.installDir = File_GetInstallDir();
+  SysDataConfig branding;
+  branding.LoadFromFile();
+  if (!branding.strJianCheng.empty()) s.product = branding.strJianCheng + "评测系统";
+  if (!branding.strCompanyName.empty()) s.company = branding.strCompanyName;
+  s.phone = branding.strLinkTel;
+  // The query's fixed words are settings ("PublishMd5", "PublishPwd", "PublishUser").
+  const auto word = [](const char* key, const char* fallback) {
+    const std::string value = File_GetConfigValue(key);
+    return value.empty() ? std::string(fallback) : value;
+  };
+  s.words = {word("PublishMd5", "md5"), word("PublishPwd", "pwd"), word("PublishUser", "user")};
+  s.pickStrategy = [userId](QWidget* parent) -> std::optional<std::string> {
+    std::vector<IndicatorEntry> groups;
+    File_GetAllIndicators(groups, userId);
+    plat::SharedLibrary library;
+    auto* show = reinterpret_cast<ShowSelectIndexDlgFunction>(DialogKit_FindExport(parent, library, "ShowSelectIndexDlg"));
+    std::string name;
+    if (show == nullptr || show(name, groups) != 1) return std::nullopt;
+    return name;
+  };
+  s.pickContracts = [userId](QWidget* parent) -> std::optional<std::string> {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode record;
+    const std::string settings = File_GetInstallDir() + "user/" + userId + "/SelectedContract.json";
+    if (DialogKit_ShowDlg(parent, record, contracts, aliases, products, settings) != 1) return std::nullopt;
+    return record.code;
+  };
+  s.nameProblem = [](const std::string& name) { return StrategyNameRule(nullptr).Check(name); };
+  s.findStrategy = [userId](const std::string& name) -> std::optional<PublishStrategy> {
+    std::vector<IndicatorEntry> groups;
+    File_SetUpdatePolicyFlag(userId);  // the records read again
+    File_GetAllIndicators(groups, userId);
+    for (const IndicatorEntry& group : groups)
+      for (const IndicatorFileInfo& info : group.list) {
+        if (info.displayName != name) continue;
+        PublishStrategy strategy;
+        strategy.built = info.compiled;
+        strategy.modulePath = info.modulePath;
+        strategy.moduleName = std::filesystem::path(info.modulePath).stem().string();
+        ScriptDB catalogue;
+        if (catalogue.Open(File_GetInstallDir() + "system/user/" + userId + "/userformula.db") == 1)
+          strategy.description = catalogue.GetPolicyInfoToString(name);
+        return strategy;
+      }
+    return std::nullopt;
+  };
+  s.upload = [](const std::string& query, const std::string& packagePath) {
+    std::string host;
+    int port = 0;
+    if (!File_GetSeverValue(host, port, SERVER_BUSINESS) || port <= 0 || port > 65535) return false;
+    UploadFileRequest request{host, query, packagePath, std::filesystem::path(packagePath).filename().string()};
+    return Http_UploadFile(request, static_cast<std::uint16_t>(port));
+  };
+  s.ask = [](const std::string& query) {
+    std::string answer;
+    Data_HttpGetFromServer(query, answer, SERVER_BUSINESS);
+    return answer;
+  };
+  s.log = [](const std::string& line) { Log_Default("CDlgPolicyPubEditor", "%s\n", line.c_str()); };
+  return s;
 }
 
 bool Scorecard_ListenForNotices(ProgramInstance& instance, CScorecardDlg& window, const std::string& userId,
