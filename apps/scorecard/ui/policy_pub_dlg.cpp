@@ -55,7 +55,7 @@ CDlgPolicyPubEditor::CDlgPolicyPubEditor(QWidget* parent, Services services)
   m_discount = new QLineEdit(this);
   m_controls.Put(1015, m_discount, Dlu(56, 56, 80, 14));
   m_controls.Label(0, "元", Dlu(140, 58, 10, 10));
-  m_controls.Label(0, "市场价", Dlu(150, 58, 40, 10));
+  m_controls.Label(0, "市场价", Dlu(160, 58, 30, 10));
   m_market = new QLineEdit(this);
   m_controls.Put(1017, m_market, Dlu(194, 56, 80, 14));
   m_controls.Label(0, "元", Dlu(278, 58, 10, 10));
