@@ -326,7 +326,8 @@ CDlgPolicyPubEditor::Services Scorecard_PublishServices(const std::string& userI
   };
   s.ask = [](const std::string& query) {
     std::string answer;
-    Data_HttpGetFromServer(query, answer, SERVER_BUSINESS);
+    // The server's path is joined to "host:port/".
+    Data_HttpGetFromServer(query.empty() || query[0] != '/' ? query : query.substr(1), answer, SERVER_BUSINESS);
     return answer;
   };
   s.log = [](const std::string& line) { Log_Default("CDlgPolicyPubEditor", "%s\n", line.c_str()); };
