@@ -279,7 +279,6 @@ void CPolicyGroupDlg::OnBnClickedStart() {
   m_runStarted = std::chrono::duration_cast<std::chrono::seconds>(
                      std::chrono::steady_clock::now().time_since_epoch())
                      .count();
-  Control(1036)->show();
   m_timer->start(200);
 }
 

@@ -28,6 +28,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_controls.h"
+#include "modal_steps.h"
 #include "foundation/text.h"
 #include "policy_group_dlg.h"
 #include "scorecard_dlg.h"
@@ -56,21 +57,6 @@ AutoTradeParam Strategy(const char* name, int mode = 1) {
 std::vector<TradeType> OneTrade(int r) {
   const std::string close = Str_Format("2025-03-03 10:%02d:00", r);
   return {Fill(LONG_BUY, 3500, 1, "2025-03-03 09:30:00"), Fill(LONG_SELL, 3500 + 10 * r, 1, close.c_str())};
-}
-
-// Runs a modal dialog's check when it shows (the dialog's class name).
-template <class Dialog>
-void WhenShown(std::function<void(Dialog&)> act) {
-  auto tries = std::make_shared<int>(0);
-  auto poll = std::make_shared<std::function<void()>>();
-  *poll = [act, tries, poll] {
-    if (auto* d = dynamic_cast<Dialog*>(QApplication::activeModalWidget())) {
-      act(*d);
-      return;
-    }
-    if (++*tries < 200) QTimer::singleShot(20, *poll);
-  };
-  QTimer::singleShot(0, *poll);
 }
 
 struct Window {
