@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +31,8 @@
 
 #include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "compose.h"
+#include "setup/auto_trade_dlg.h"
+#include "setup/position_param_dlgs.h"
 #include "config_dialogs.h"
 #include "modal_steps.h"
 #include "policy_group_dlg.h"
@@ -125,10 +128,11 @@ class EvaluationWindowRun : public SampleWeekTest {
 
   // The window with the program's services; the set-up dialog answers with
   // the settings queued in `toAdd`.
-  void Open() {
+  // `realSetup`: 智能加载 opens the program's own set-up dialog.
+  void Open(bool realSetup = false) {
     CScorecardDlg::Services s = Scorecard_WindowServices("demo");
     s.configFile = work.path() + "/EvaluationConfig.json";
-    s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
+    if (!realSetup) s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
       if (toAdd.empty()) return std::nullopt;
       AutoTradeParam p = toAdd.front();
       toAdd.erase(toAdd.begin());
@@ -386,7 +390,8 @@ TEST_F(EvaluationWindowRun, StopEndsTickAndKLineRunsUnfinished) {
 namespace {
 
 // The evaluation road on the program's own services and the user's
-// evaluation database: two strategies listed, the list saved as "双均线",
+// evaluation database: two strategies listed through the program's own
+// 智能加载 set-up dialog (its pickers' choices given), the list saved as "双均线",
 // emptied and loaded again, a K-line run over the sample week, its records
 // stored (counted in evaluationdb.db), the combination window on the two
 // records. Screenshot scorecard_road.png.
@@ -395,12 +400,33 @@ TEST_F(EvaluationWindowRun, SaveLoadRunStoreAndCombine) {
   struct CloseDb {
     ~CloseDb() { Trade_GetTradeDb().Close(); }
   } closeDb;
-  Open();
+  Open(true);
   if (HasFatalFailure()) return;
-  Add(MaCross("5/20/1"));
+  // 智能加载 through the set-up dialog itself: the strategy and the contract as
+  // their pickers choose them, one minute, 设 置.
+  std::string setupTitle;
+  WhenShown<CAutoTradeDlg>([&setupTitle](CAutoTradeDlg& d) {
+    setupTitle = d.windowTitle().toStdString();
+    d.ChooseStrategy("MaCross");
+    d.ChooseContract("rb2505", "螺纹钢2505");
+    if (auto* cycle = d.findChild<QSpinBox*>("edit8222")) cycle->setValue(1);
+    if (auto* ok = d.findChild<QPushButton*>("button8220")) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(5), Qt::LeftButton);
+  EXPECT_EQ(setupTitle, "智能全自动—设置");
+  ASSERT_EQ(window->PolicyRows().size(), 1u) << (answers->messageBoxes.empty() ? "" : answers->messageBoxes.back().text);
+  EXPECT_EQ(window->PolicyRows()[0][3], "MaCross");
+  EXPECT_EQ(window->PolicyRows()[0][1], "rb2505");
+  EXPECT_EQ(window->PolicyRows()[0][5], "1 分钟");
   AutoTradeParam slow = MaCross("8/20/1");
   slow.nCycle = 5;
-  Add(slow);
+  WhenShown<CAutoTradeDlg>([](CAutoTradeDlg& d) {
+    d.ChooseStrategy("MaCross");
+    d.ChooseContract("rb2505", "螺纹钢2505");
+    if (auto* cycle = d.findChild<QSpinBox*>("edit8222")) cycle->setValue(5);
+    if (auto* ok = d.findChild<QPushButton*>("button8220")) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(5), Qt::LeftButton);
   ASSERT_EQ(window->PolicyRows().size(), 2u);
 
   WhenShown<CInputConfigNameDlg>([](CInputConfigNameDlg& d) {
