@@ -24,6 +24,7 @@
 #include "platform/ipc.h"
 #include "reports/contract_facts.h"
 #include "scorecard/backtestrun.h"
+#include "scorecard/evaluationstore.h"
 #include "settings/setfiletojson.h"
 #include "settings/startup.h"
 #include "setup/auto_trade_dlg.h"
@@ -219,9 +220,18 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
   services.branding = branding.bShowQuarrixPic;
   services.log = [](const std::string& line) { Log_Default("CScorecardDlg", "%s\n", line.c_str()); };
 
-  // The saved configurations and the records: the user's evaluation database.
-  services.saveConfig = [](const std::string& name) { return Trade_SaveEvaluationConfig(name); };
-  services.configNames = [] {
+  // The saved configurations and the records: the user's evaluation database,
+  // made from the installation's template the first time a command needs it.
+  const auto evaluationDb = [userId] {
+    if (const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), userId); !problem.empty())
+      Log_Default("CScorecardDlg", "evaluationdb: %s\n", problem.c_str());
+  };
+  services.saveConfig = [evaluationDb](const std::string& name) {
+    evaluationDb();
+    return Trade_SaveEvaluationConfig(name);
+  };
+  services.configNames = [evaluationDb] {
+    evaluationDb();
     std::vector<EvaluationOptionNameRecord> rows;
     Trade_ReadEvaluationOptionName(rows);
     std::vector<ConfigEntry> entries;
@@ -235,7 +245,10 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
     return params;
   };
   services.settingsFile = [](const std::string& model) { return File_GetIndicatorJsonPath(model); };
-  services.records.addRecord = [](const HisDataRecord& record) { return Trade_AddOneRecordToHisDataList(record); };
+  services.records.addRecord = [evaluationDb](const HisDataRecord& record) {
+    evaluationDb();
+    return Trade_AddOneRecordToHisDataList(record);
+  };
   services.records.addTrades = [](int id, const StrategyResult& r) {
     std::vector<double> points(r.trades.size(), 0.0), money(r.trades.size(), 0.0);
     for (std::size_t i = 0; i < r.profits.size() && i < r.trades.size(); ++i) {

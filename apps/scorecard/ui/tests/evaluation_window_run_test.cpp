@@ -396,7 +396,8 @@ namespace {
 // stored (counted in evaluationdb.db), the combination window on the two
 // records. Screenshot scorecard_road.png.
 TEST_F(EvaluationWindowRun, SaveLoadRunStoreAndCombine) {
-  ASSERT_EQ(OpenUserEvaluationDb(Trade_GetTradeDb(), "demo"), "");
+  // A new user: the window makes the evaluation database when a command needs it.
+  EXPECT_FALSE(UserEvaluationDbExists("demo"));
   struct CloseDb {
     ~CloseDb() { Trade_GetTradeDb().Close(); }
   } closeDb;
