@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -332,6 +333,20 @@ TEST(EvalCommands, CombinationHistoryContractAndRecordBrowser) {
   EXPECT_EQ(w.Boxes(), std::vector<std::string>{"dialogkit.so 加载失败"});
   EXPECT_EQ(w.dlg->PolicyList()->rowCount(), 2);
   EXPECT_TRUE(w.dlg->isVisible());
+}
+
+TEST(EvalCommands, TheRecordBrowserIsOpenedForTheUserEachTime) {
+  suitetest::TempInstallDir install;
+  std::filesystem::copy_file(DIALOGKIT_STUB, install / "dialogkit.so");
+  Window w;
+  for (int i = 0; i < 2; ++i) {
+    unsetenv("DIALOGKIT_EVALUATION_USER");
+    w.Click(IDC_SC_OPEN_RECORD);
+    ASSERT_NE(std::getenv("DIALOGKIT_EVALUATION_USER"), nullptr) << i;
+    EXPECT_STREQ(std::getenv("DIALOGKIT_EVALUATION_USER"), "u1");
+  }
+  EXPECT_TRUE(w.Boxes().empty());
+  unsetenv("DIALOGKIT_EVALUATION_USER");
 }
 
 std::vector<std::vector<std::string>> PolicyRows(int n) {
