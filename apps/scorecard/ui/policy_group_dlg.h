@@ -17,6 +17,7 @@
 
 #include "controls/adjust_edge.h"
 #include "scorecard/logic/combination_window.h"
+#include "scorecard/logic/result_views.h"
 #include "ui/template_controls.h"
 
 class CAdjustEdgeCtrl;
@@ -65,6 +66,7 @@ class CPolicyGroupDlg : public QDialog, public CAdjustEdgeOwner {
   void LayoutPanes() override;
 
  protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -100,5 +102,6 @@ class CPolicyGroupDlg : public QDialog, public CAdjustEdgeOwner {
   std::vector<std::string> m_statsShowing;
   int m_nLowerPaneHeight = 200;
   bool m_bLayoutReady = false;
+  CurveTipThrottle m_tip;
   std::int64_t m_runStarted = 0;
 };

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
+#include <QMouseEvent>
 
 #include <cstdlib>
 #include <filesystem>
@@ -424,6 +426,13 @@ TEST(CombinationWindow, ARunOfFiveRecordsRankedSortedAndShown) {
   EXPECT_EQ(w.Cell(detail, 2, 3), "885.00");
   EXPECT_EQ(w.dlg.Curve()->Model().Curves().size(), 1u);
   suitetest::SaveScreenshotIn("scorecard", "combination_window", w.dlg);
+  // The point hint over the curve.
+  w.dlg.Curve()->repaint();
+  const auto& points = w.dlg.Curve()->Model().Curves().at(0).m_points;
+  ASSERT_EQ(points.size(), 3u);
+  QTest::mouseMove(w.dlg.Curve(), QPoint(points[2].x, points[2].y));
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), "数值 : 885\n时间 : 2025-03-03 10:04:00");
 
   // A sort empties the grid, the curve and the detail.
   QTest::mouseClick(w.dlg.SortButton(3), Qt::LeftButton);
