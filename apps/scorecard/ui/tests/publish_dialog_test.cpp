@@ -15,6 +15,7 @@
 
 #include <filesystem>
 
+#include "compose.h"
 #include "editor/shell/strategy_name_rule.h"
 #include "policy_pub_dlg.h"
 #include "testing/gui_test.h"
@@ -142,6 +143,21 @@ TEST(Publishing, TheDialogGatesChecksAndConfirms) {
   EXPECT_EQ(p.LastBox(), "策略发布成功。");
   EXPECT_FALSE(p.dlg->isVisible());
   EXPECT_TRUE(p.install.exists("system/temp/MaCross.cz"));
+}
+
+// The pickers are the dialog library's, opened by its path in the program
+// folder: a missing library and one without the strategy picker are told.
+TEST(Publishing, ThePickersGoThroughTheDialogLibrary) {
+  suitetest::TempInstallDir install;
+  auto answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped{answers};
+  const CDlgPolicyPubEditor::Services s = Scorecard_PublishServices("u1");
+  EXPECT_FALSE(s.pickStrategy(nullptr));
+  std::filesystem::copy_file(DIALOGKIT_STUB, install / "dialogkit.so");
+  EXPECT_FALSE(s.pickStrategy(nullptr));
+  ASSERT_EQ(answers->messageBoxes.size(), 2u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "dialogkit.so 加载失败");
+  EXPECT_EQ(answers->messageBoxes[1].text, "获取 dialogkit.so 导出函数失败");
 }
 
 }  // namespace
