@@ -7,6 +7,7 @@
 // build/screenshots/scorecard/.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -335,6 +336,16 @@ TEST(EvalCommands, CombinationHistoryContractAndRecordBrowser) {
   EXPECT_EQ(w.Boxes(), std::vector<std::string>{"dialogkit.so 加载失败"});
   EXPECT_EQ(w.dlg->PolicyList()->rowCount(), 2);
   EXPECT_TRUE(w.dlg->isVisible());
+}
+
+TEST(EvalCommands, TheSystemMenusAboutBox) {
+  Window w;
+  QAction* about = w.dlg->findChild<QAction*>("about");
+  ASSERT_NE(about, nullptr);
+  about->trigger();
+  ASSERT_EQ(w.answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(w.answers->messageBoxes[0].caption, "关于 scorecard");
+  EXPECT_NE(w.answers->messageBoxes[0].text.find("Veltra评测系统"), std::string::npos);
 }
 
 TEST(EvalCommands, TheRecordBrowserIsOpenedForTheUserEachTime) {
