@@ -94,6 +94,10 @@ std::string Publish_TempFolder(const std::string& base, const std::function<bool
 }
 
 std::string Publish_MakePackage(const PublishPackage& p, std::string& packagePath) {
+  // The names become paths: no folder part, nothing hidden.
+  for (const std::string* name : {&p.strategyName, &p.moduleName})
+    if (name->empty() || name->front() == '.' || name->find_first_of("/\\") != std::string::npos)
+      return "名称不能用作文件名：" + *name;
   packagePath = p.installDir + "system/temp/" + p.strategyName + ".cz";
   // Paths below the installation folder (the settings files take them so).
   const std::string sourceRel = fs::path(p.modulePath).parent_path().string() + "/";

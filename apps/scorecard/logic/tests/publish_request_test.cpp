@@ -121,6 +121,17 @@ TEST(Publishing, ThePackageHoldsModulePropertiesAndDescriptionAndLeavesTheUsersF
   EXPECT_NE(copy.find(R"("strParam":"5/10")"), std::string::npos) << copy;
 }
 
+TEST(Publishing, NamesThatWouldLeaveTheTemporaryFolderAreRefused) {
+  suitetest::TempInstallDir install;
+  for (const char* name : {"../x", "a/b", ".hidden", "", "a\\b"}) {
+    PublishPackage p{install.path() + "/", "formula/M.so", "M", name, ""};
+    std::string path;
+    EXPECT_NE(Publish_MakePackage(p, path), "") << name;
+  }
+  EXPECT_FALSE(install.exists("system/temp"));
+  EXPECT_FALSE(install.exists("x.cz"));
+}
+
 TEST(Publishing, AStrategyWithoutModuleOrPropertiesStillPacksWhatItHas) {
   suitetest::TempInstallDir install;
   install.write("formula/readme.txt", "");
