@@ -10,7 +10,10 @@
 // services, compose.cpp); every change of the list goes through
 // RefreshPolicyList. A run (K线评测, Tick评测, 停止, the progress timer 1800,
 // the busy cue) follows scorecard/logic's EvaluationRunWindow; its results
-// (the grid, the trade list, the curve, 组合结果) are ResultViews'. Enter and
+// (the grid, the trade list, the curve, 组合结果) are ResultViews'. The other
+// commands (保存配置, 加载配置, 保存评测记录, 打开评测记录, 选择历史合约, 组合优化,
+// 发布出租出售信息) decide by scorecard/logic's evaluation_commands.h and open
+// their dialogs (config_dialogs.h, policy_group_dlg.h, policy_pub_dlg.h). Enter and
 // Escape go to the focused control and never close the window. Window
 // thread only.
 #pragma once
