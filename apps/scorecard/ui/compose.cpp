@@ -13,18 +13,26 @@
 #include <thread>
 
 #include "chart/chart_control.h"
+#include "dialogkit/dialogkit.h"
+#include "editor/shell/strategy_name_rule.h"
 #include "formula/public.h"
+#include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/programs.h"
+#include "foundation/scriptdb.h"
+#include "foundation/upload.h"
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
+#include "marketdata/dataserver.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
+#include "policy_pub_dlg.h"
 #include "reports/contract_facts.h"
 #include "satellite/start_steps.h"
 #include "scorecard/backtestrun.h"
+#include "scorecard/evaluationstore.h"
 #include "scorecard/logic/scorecard_window_logic.h"
 #include "settings/setfiletojson.h"
 #include "settings/startup.h"
@@ -32,9 +40,12 @@
 #include "setup/position_param_dlgs.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
+#include "ticker/code_time_slot_dlg.h"
 #include "trading/branding.h"
 #include "trading/compose.h"
+#include "trading/trade_db.h"
 #include "trading/trade_init.h"
+#include "ui/browser.h"
 #include "ui/program_main.h"
 #include "ui/prompt.h"
 
@@ -199,7 +210,132 @@ CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId) {
   branding.LoadFromFile();
   services.branding = branding.bShowQuarrixPic;
   services.log = [](const std::string& line) { Log_Default("CScorecardDlg", "%s\n", line.c_str()); };
+
+  // The saved configurations and the records: the user's evaluation database,
+  // made from the installation's template the first time a command needs it.
+  const auto evaluationDb = [userId] {
+    if (const std::string problem = OpenUserEvaluationDb(Trade_GetTradeDb(), userId); !problem.empty())
+      Log_Default("CScorecardDlg", "evaluationdb: %s\n", problem.c_str());
+  };
+  services.saveConfig = [evaluationDb](const std::string& name) {
+    evaluationDb();
+    return Trade_SaveEvaluationConfig(name);
+  };
+  services.configNames = [evaluationDb] {
+    evaluationDb();
+    std::vector<EvaluationOptionNameRecord> rows;
+    Trade_ReadEvaluationOptionName(rows);
+    std::vector<ConfigEntry> entries;
+    for (const EvaluationOptionNameRecord& r : rows) entries.push_back({r.optionId, r.optionName, r.optionCreateTime});
+    return entries;
+  };
+  services.deleteConfig = [](int optionId, bool all) { return Trade_DelEvaluationConfig(optionId, all); };
+  services.readConfig = [](int optionId) {
+    std::vector<AutoTradeParam> params;
+    Trade_ReadAllEvaluationOption(optionId, params);
+    return params;
+  };
+  services.settingsFile = [](const std::string& model) { return File_GetIndicatorJsonPath(model); };
+  services.records.addRecord = [evaluationDb](const HisDataRecord& record) {
+    evaluationDb();
+    return Trade_AddOneRecordToHisDataList(record);
+  };
+  services.records.addTrades = [](int id, const StrategyResult& r) {
+    std::vector<double> points(r.trades.size(), 0.0), money(r.trades.size(), 0.0);
+    for (std::size_t i = 0; i < r.profits.size() && i < r.trades.size(); ++i) {
+      points[i] = r.profits[i].points;
+      money[i] = r.profits[i].money;
+    }
+    Trade_AddDataToHisTradeList(id, r.trades, points, money);
+  };
+  services.records.addCurve = [](int id, const StrategyResult& r) {
+    Trade_AddDataToHisProfitAndLossCurve(id, r.netCurve);
+  };
+  services.openRecords = [](QWidget* parent, const std::string& user) {
+    return DialogKit_ShowEvaluationDlg(parent, user);
+  };
+  services.chooseContract = [](QWidget* parent) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+    CCodeTimeSlotDlg dlg(parent, true);
+    if (dlg.exec() != QDialog::Accepted) return std::nullopt;
+    const ContractPeriod chosen = dlg.GetSelectedSlot();
+    if (chosen.hy.empty() || chosen.starttime <= 0 || chosen.endtime <= 0) return std::nullopt;
+    return std::make_pair(static_cast<std::int64_t>(chosen.starttime), static_cast<std::int64_t>(chosen.endtime));
+  };
+  services.publish = [userId](QWidget* parent) {
+    CDlgPolicyPubEditor dlg(parent, Scorecard_PublishServices(userId));
+    dlg.exec();
+  };
   return services;
+}
+
+CDlgPolicyPubEditor::Services Scorecard_PublishServices(const std::string& userId) {
+  CDlgPolicyPubEditor::Services s;
+  s.userId = userId;
+  s.installDir = File_GetInstallDir();
+  SysDataConfig branding;
+  branding.LoadFromFile();
+  if (!branding.strJianCheng.empty()) s.product = branding.strJianCheng + "评测系统";
+  if (!branding.strCompanyName.empty()) s.company = branding.strCompanyName;
+  s.phone = branding.strLinkTel;
+  // The query's fixed words are settings ("PublishMd5", "PublishPwd", "PublishUser").
+  const auto word = [](const char* key, const char* fallback) {
+    const std::string value = File_GetConfigValue(key);
+    return value.empty() ? std::string(fallback) : value;
+  };
+  s.words = {word("PublishMd5", "md5"), word("PublishPwd", "pwd"), word("PublishUser", "user")};
+  s.pickStrategy = [userId](QWidget* parent) -> std::optional<std::string> {
+    std::vector<IndicatorEntry> groups;
+    File_GetAllIndicators(groups, userId);
+    plat::SharedLibrary library;
+    auto* show = reinterpret_cast<ShowSelectIndexDlgFunction>(DialogKit_FindExport(parent, library, "ShowSelectIndexDlg"));
+    std::string name;
+    if (show == nullptr || show(name, groups) != 1) return std::nullopt;
+    return name;
+  };
+  s.pickContracts = [userId](QWidget* parent) -> std::optional<std::string> {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode record;
+    const std::string settings = File_GetInstallDir() + "user/" + userId + "/SelectedContract.json";
+    if (DialogKit_ShowDlg(parent, record, contracts, aliases, products, settings) != 1) return std::nullopt;
+    return record.code;
+  };
+  s.nameProblem = [](const std::string& name) { return StrategyNameRule(nullptr).Check(name); };
+  s.findStrategy = [userId](const std::string& name) -> std::optional<PublishStrategy> {
+    std::vector<IndicatorEntry> groups;
+    File_SetUpdatePolicyFlag(userId);  // the records read again
+    File_GetAllIndicators(groups, userId);
+    for (const IndicatorEntry& group : groups)
+      for (const IndicatorFileInfo& info : group.list) {
+        if (info.displayName != name) continue;
+        PublishStrategy strategy;
+        strategy.built = info.compiled;
+        strategy.modulePath = info.modulePath;
+        strategy.moduleName = std::filesystem::path(info.modulePath).stem().string();
+        ScriptDB catalogue;
+        if (catalogue.Open(File_GetInstallDir() + "system/user/" + userId + "/userformula.db") == 1)
+          strategy.description = catalogue.GetPolicyInfoToString(name);
+        return strategy;
+      }
+    return std::nullopt;
+  };
+  s.upload = [](const std::string& query, const std::string& packagePath) {
+    std::string host;
+    int port = 0;
+    if (!File_GetSeverValue(host, port, SERVER_BUSINESS) || port <= 0 || port > 65535) return false;
+    UploadFileRequest request{host, query, packagePath, std::filesystem::path(packagePath).filename().string()};
+    return Http_UploadFile(request, static_cast<std::uint16_t>(port));
+  };
+  s.ask = [](const std::string& query) {
+    std::string answer;
+    // The server's path is joined to "host:port/".
+    Data_HttpGetFromServer(query.empty() || query[0] != '/' ? query : query.substr(1), answer, SERVER_BUSINESS);
+    return answer;
+  };
+  s.log = [](const std::string& line) { Log_Default("CDlgPolicyPubEditor", "%s\n", line.c_str()); };
+  return s;
 }
 
 bool Scorecard_ListenForNotices(ProgramInstance& instance, CScorecardDlg& window, const std::string& userId,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "scorecard/logic/scorecard_startup.h"
+#include "policy_pub_dlg.h"
 #include "scorecard_dlg.h"
 
 class ProgramInstance;
@@ -28,6 +29,12 @@ CScorecardApp::Steps Scorecard_ComposeStartup(const ScorecardProgramOptions& opt
 // strategy host's evaluation runners, the set-up dialog of 智能加载, the
 // last-used settings file, the branding flag.
 CScorecardDlg::Services Scorecard_WindowServices(const std::string& userId);
+
+// The publishing dialog's services for `userId`: the dialog library's
+// pickers, the catalogue, the upload to the business web server and its
+// confirmation, the branding texts, the query's fixed words (settings
+// "PublishMd5", "PublishPwd", "PublishUser").
+CDlgPolicyPubEditor::Services Scorecard_PublishServices(const std::string& userId);
 
 // The first instance hears a second start's raise for exactly `userId`
 // (brings `window` forward) and a close request (closes it), both on the

@@ -32,6 +32,8 @@
 #include "foundation/timeutil.h"
 #include "scorecard/logic/scorecard_startup.h"
 #include "scorecard/logic/scorecard_window_logic.h"
+#include "config_dialogs.h"
+#include "policy_group_dlg.h"
 #include "trade_list_model.h"
 #include "ui/prompt.h"
 #include "ui/window_bus.h"
@@ -132,11 +134,17 @@ void CScorecardDlg::Build() {
   command(IDC_SC_TICK_RUN, [this] { OnStartEvaluation(false); });
   command(IDC_SC_STOP, [this] { OnStopEvaluation(); });
   command(IDC_SC_GROUP_RESULT, [this] { OnGroupResult(); });
+  command(IDC_SC_SAVE_RECORD, [this] { OnSaveRecords(); });
+  command(IDC_SC_OPEN_RECORD, [this] { OnOpenRecords(); });
+  command(IDC_SC_HIS_CONTRACT, [this] { OnSelectHistoryContract(); });
+  command(IDC_SC_GROUP_OPTIMISE, [this] { OnGroupOptimize(); });
+  command(IDC_SC_PUBLISH, [this] { OnPublish(); });
   m_timer = new QTimer(this);
   connect(m_timer, &QTimer::timeout, this, [this] { m_run.OnTimer(kEvaluationTimerId); });
 
   auto* about = new QAction(QString::fromUtf8("关于 scorecard(&A)..."), this);
   about->setObjectName("about");
+  connect(about, &QAction::triggered, this, [this] { ShowAbout(); });
   addAction(about);
 }
 
@@ -396,9 +404,85 @@ void CScorecardDlg::OnListButton(int id) {
     case 5:
       m_run.OnAdd();
       return;
+    case 6: {
+      if (m_run.ModalParams().empty()) {
+        Box(kConfigNoStrategy, EvaluationBox::Warning);
+        return;
+      }
+      CInputConfigNameDlg dlg(this, m_services.saveConfig);
+      if (dlg.exec() == QDialog::Accepted) Box(kConfigSaved, EvaluationBox::Information);
+      return;
+    }
+    case 7: {
+      CLoadModelConfigDlg::Services s;
+      s.names = m_services.configNames;
+      s.remove = m_services.deleteConfig;
+      s.load = [this](int optionId) { LoadConfiguration(optionId); };
+      CLoadModelConfigDlg dlg(this, std::move(s));
+      dlg.exec();
+      return;
+    }
     default:
-      return;  // 保存配置, 加载配置: the saved configurations' commands
+      return;
   }
+}
+
+void CScorecardDlg::LoadConfiguration(int optionId) {
+  OnListButton(2);  // the list emptied as 全删除 does
+  ConfigLoadServices load;
+  load.read = m_services.readConfig;
+  load.settingsFile = m_services.settingsFile;
+  load.createModal = m_services.runners.createModal;
+  const ConfigLoadReport report = EvalConfig_Load(optionId, load);
+  m_run.OnListChanged();
+  if (const std::string note = EvalConfig_LoadNote(report); !note.empty()) Box(note, EvaluationBox::Warning);
+}
+
+void CScorecardDlg::OnSaveRecords() {
+  std::vector<std::string> names;
+  for (const AutoTradeParam& p : m_run.ModalParams()) names.push_back(p.strPolicyModel);
+  const RecordSaveOutcome outcome =
+      EvalRecords_Save(m_run.ModalParams().size(), m_run.Evaluated(), m_results.Results(), names, m_services.records);
+  if (outcome.refusal) {
+    Box(*outcome.refusal, EvaluationBox::Warning);
+    return;
+  }
+  if (outcome.nothing) return;
+  if (m_services.log && !outcome.skipped.empty())
+    m_services.log("评测记录: stored " + std::to_string(outcome.stored) + ", skipped " +
+                   std::to_string(outcome.skipped.size()));
+  Box(outcome.box, EvaluationBox::Information);
+}
+
+void CScorecardDlg::OnOpenRecords() {
+  if (m_services.openRecords) m_services.openRecords(this, m_userId);
+}
+
+void CScorecardDlg::OnSelectHistoryContract() {
+  if (!m_services.chooseContract) return;
+  const auto range = m_services.chooseContract(this);
+  if (!range) return;
+  const auto day = [](std::int64_t seconds) { return QDateTime::fromSecsSinceEpoch(seconds).date(); };
+  static_cast<QDateEdit*>(Control(IDC_SC_DATE_START))->setDate(day(range->first));
+  static_cast<QDateEdit*>(Control(IDC_SC_DATE_END))->setDate(day(range->second));
+}
+
+void CScorecardDlg::OnGroupOptimize() {
+  if (const std::string refused = EvalGroup_Refusal(m_run.PolicyNum(), m_run.Evaluated()); !refused.empty()) {
+    Box(refused, EvaluationBox::Warning);
+    return;
+  }
+  CPolicyGroupDlg dlg(this);
+  dlg.SetEvaluationData(m_run.PolicyRows(), m_results.Results(), m_results.Settings());
+  dlg.exec();
+}
+
+void CScorecardDlg::OnPublish() {
+  if (m_services.publish) m_services.publish(this);
+}
+
+void CScorecardDlg::ShowAbout() {
+  Prompt_MessageBox(this, std::string(kScorecardCaption) + " 1.0", "关于 scorecard", MB_OK | MB_ICONINFORMATION);
 }
 
 void CScorecardDlg::OnStartEvaluation(bool kLine) {

@@ -10,7 +10,10 @@
 // services, compose.cpp); every change of the list goes through
 // RefreshPolicyList. A run (K线评测, Tick评测, 停止, the progress timer 1800,
 // the busy cue) follows scorecard/logic's EvaluationRunWindow; its results
-// (the grid, the trade list, the curve, 组合结果) are ResultViews'. Enter and
+// (the grid, the trade list, the curve, 组合结果) are ResultViews'. The other
+// commands (保存配置, 加载配置, 保存评测记录, 打开评测记录, 选择历史合约, 组合优化,
+// 发布出租出售信息) decide by scorecard/logic's evaluation_commands.h and open
+// their dialogs (config_dialogs.h, policy_group_dlg.h, policy_pub_dlg.h). Enter and
 // Escape go to the focused control and never close the window. Window
 // thread only.
 #pragma once
@@ -27,6 +30,7 @@
 
 #include "controls/adjust_edge.h"
 #include "reports/contract_facts.h"
+#include "scorecard/logic/evaluation_commands.h"
 #include "scorecard/logic/evaluation_run_window.h"
 #include "scorecard/logic/result_views.h"
 #include "scorecard/logic/scorecard_layout.h"
@@ -107,6 +111,23 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
     bool branding = true;
     // One line to the program's log.
     std::function<void(const std::string& line)> log;
+
+    // 保存配置: Trade_SaveEvaluationConfig (the runners' list under a name): its id, -1 refused.
+    std::function<int(const std::string& name)> saveConfig;
+    // 加载配置: the saved configurations, deleting one (or all), a
+    // configuration's strategies in stored order, a strategy's settings file.
+    std::function<std::vector<ConfigEntry>()> configNames;
+    std::function<bool(int optionId, bool all)> deleteConfig;
+    std::function<std::vector<AutoTradeParam>(int optionId)> readConfig;
+    std::function<std::string(const std::string& model)> settingsFile;
+    // 保存评测记录: the user's evaluation database.
+    RecordStoreServices records;
+    // 打开评测记录: the dialog library's record browser (false: it could not be opened, the user told).
+    std::function<bool(QWidget* parent, const std::string& userId)> openRecords;
+    // 选择历史合约: the chosen contract's first and last day (seconds); none when cancelled.
+    std::function<std::optional<std::pair<std::int64_t, std::int64_t>>(QWidget* parent)> chooseContract;
+    // 发布出租出售信息: the publishing dialog, modal.
+    std::function<void(QWidget* parent)> publish;
   };
 
   CScorecardDlg(const std::string& userId, Services services, QWidget* parent = nullptr);
@@ -138,6 +159,16 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
   void ShowPolicyResult(int row);
   // A double-click on trade list row `index` (0-based).
   void OnTradeDoubleClick(int index);
+  // The top strip's commands.
+  void OnSaveRecords();
+  void OnOpenRecords();
+  void OnSelectHistoryContract();
+  void OnGroupOptimize();
+  void OnPublish();
+  // 15001 / 16: the saved configuration `optionId` replaces the strategy list.
+  void LoadConfiguration(int optionId);
+  // The about box of the system menu.
+  void ShowAbout();
   // A list button's command (ids 1 to 7), as the tab control reports it.
   void OnListButton(int id);
   // The last-used settings into the capital and the pickers; written back.

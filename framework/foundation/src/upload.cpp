@@ -98,5 +98,13 @@ bool Http_UploadFile(const UploadFileRequest& request, std::uint16_t port) {
                                    " pError=" + curl_easy_strerror(rc));
     return false;
   }
+  // Only a success status means the file was taken (a redirect is not followed).
+  long status = 0;
+  curl_easy_getinfo(c.get(), CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200 || status > 299) {
+    foundation_detail::LogLine("Http_UploadFile",
+                               "上传未被接受 网址=" + foundation_detail::UrlForLog(url) + " status=" + std::to_string(status));
+    return false;
+  }
   return true;
 }

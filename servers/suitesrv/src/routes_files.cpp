@@ -1,5 +1,6 @@
 // The business web server's file service under "/UpFile/": uploads (multipart),
-// upload confirmation, the list of a user's stored files and their download.
+// upload confirmation, the list of a user's stored files and their download;
+// and the publication of a strategy package ("/CL/CLUpdateFile.ashx").
 //
 // Stored files live in <data>/upfile/<folder kind>/<user id>/<uptime>_<name>.
 // An upload streams from the spooled body into the folder; its stored name is
@@ -66,21 +67,18 @@ bool WriteAll(int fd, const char* data, size_t n) {
   return true;
 }
 
-void Upload(Server& server, const Request& req, httplib::Response& res) {
-  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
-  if (fields.size() < 5) return Text(res, "bad appKey", 400);
-  const std::string folder = UserFolder(fields[4], fields[1]);
-  if (folder.empty()) return Text(res, "bad appKey", 400);
-  // Only the user stores into the user's folder (the third field is the login credential).
-  if (!server.PasswordOk(fields[1], fields[2])) return Text(res, "bad credential", 403);
-  if (!server.MakeDataFolders(folder)) return Text(res, "server error", 500);
+// The request's first file part stored in `folder` (relative to the data
+// folder) under "<uptime>_<name>"; the stored path, or "" after answering
+// the failure.
+std::string StoreUpload(Server& server, const Request& req, httplib::Response& res, const std::string& folder) {
+  if (!server.MakeDataFolders(folder)) return Text(res, "server error", 500), std::string();
   const std::string dir = server.DataPath(folder);
 
   // The part goes from the spooled body into a file of its own in the
   // folder, a block at a time.
   std::string temp = dir + "/.upload-XXXXXX";
   const int out = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (out < 0) return Text(res, "server error", 500);
+  if (out < 0) return Text(res, "server error", 500), std::string();
   struct RemoveTemp {
     const std::string& path;
     ~RemoveTemp() { ::unlink(path.c_str()); }
@@ -95,10 +93,10 @@ void Upload(Server& server, const Request& req, httplib::Response& res) {
   if (in) std::fclose(in);
   const bool written = ::fchmod(out, 0644) == 0 && ::fsync(out) == 0;
   ::close(out);
-  if (!copied) return Text(res, "bad upload", 400);
-  if (!written) return Text(res, "server error", 500);
+  if (!copied) return Text(res, "bad upload", 400), std::string();
+  if (!written) return Text(res, "server error", 500), std::string();
   const std::string name = fs::path(fileName).filename().string();
-  if (!IsSafeName(name)) return Text(res, "bad file name", 400);
+  if (!IsSafeName(name)) return Text(res, "bad file name", 400), std::string();
 
   // The upload time is the stored file's key, strictly increasing per
   // folder. link() never replaces a file: two uploads of one name at once
@@ -107,10 +105,44 @@ void Upload(Server& server, const Request& req, httplib::Response& res) {
   long long uptime = static_cast<long long>(std::time(nullptr));
   for (const auto& stored : StoredFiles(dir)) uptime = std::max(uptime, std::atoll(stored.c_str()) + 1);
   for (;; ++uptime) {
-    const std::string stored = dir + "/" + std::to_string(uptime) + "_" + name;
-    if (::link(temp.c_str(), stored.c_str()) == 0) break;
-    if (errno != EEXIST) return Text(res, "server error", 500);
+    const std::string stored = std::to_string(uptime) + "_" + name;
+    if (::link(temp.c_str(), (dir + "/" + stored).c_str()) == 0) return dir + "/" + stored;
+    if (errno != EEXIST) return Text(res, "server error", 500), std::string();
   }
+}
+
+void Upload(Server& server, const Request& req, httplib::Response& res) {
+  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
+  if (fields.size() < 5) return Text(res, "bad appKey", 400);
+  const std::string folder = UserFolder(fields[4], fields[1]);
+  if (folder.empty()) return Text(res, "bad appKey", 400);
+  // Only the user stores into the user's folder (the third field is the login credential).
+  if (!server.PasswordOk(fields[1], fields[2])) return Text(res, "bad credential", 403);
+  if (StoreUpload(server, req, res, folder).empty()) return;
+  Text(res, "ok");
+}
+
+// A strategy package offered for rent or sale: appKey "md5|<user>|pwd|0|<kind>",
+// data the offer's eight fields joined by "|". The package is stored as an
+// upload of the user (so UpdateReturn confirms it); the decoded fields beside
+// it in ".<stored name>.offer", one a line.
+void Publish(Server& server, const Request& req, httplib::Response& res) {
+  const auto fields = SplitAppKey(req.http.get_param_value("appKey"));
+  if (fields.size() < 5) return Text(res, "bad appKey", 400);
+  const std::string folder = UserFolder(fields[4], fields[1]);
+  if (folder.empty()) return Text(res, "bad appKey", 400);
+  const auto offer = SplitAppKey(req.http.get_param_value("data"));
+  if (offer.size() != 8) return Text(res, "bad data", 400);
+  const std::string stored = StoreUpload(server, req, res, folder);
+  if (stored.empty()) return;
+  std::string text;
+  for (const std::string& f : offer) text += f + "\n";
+  const fs::path path(stored);
+  const std::string offerFile = (path.parent_path() / ("." + path.filename().string() + ".offer")).string();
+  const int fd = ::open(offerFile.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool kept = fd >= 0 && WriteAll(fd, text.data(), text.size());
+  if (fd >= 0) ::close(fd);
+  if (!kept) return Text(res, "server error", 500);
   Text(res, "ok");
 }
 
@@ -149,6 +181,7 @@ void Download(Server& server, const Request& req, httplib::Response& res) {
 void AddFileServiceRoutes(Server& server) {
   server.Post(kWeb, "/UpFile/UpdateFile.ashx", Upload);
   server.Get(kWeb, "/UpFile/UpdateReturn.ashx", Confirm);
+  server.Post(kWeb, "/CL/CLUpdateFile.ashx", Publish);
   server.Get(kWeb, "/UpFile/UpdateFileList.ashx", List);
   server.Get(kWeb, "/UpFile/DownFile.aspx", Download);
 }

@@ -21,6 +21,11 @@ void AddTestRoutes(Server& server) {
     std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(ms, 0, 30000)));
     res.set_content("slow", "text/plain");
   });
+  // "ok" under any status: "?code=N" (a redirect or an error page that reads like a success).
+  server.Post(kAnyServer, "/_suitesrv/status", [](Server&, const Request& req, httplib::Response& res) {
+    res.status = std::clamp(std::atoi(req.http.get_param_value("code").c_str()), 100, 599);
+    res.set_content("ok", "text/plain");
+  });
   // A not-found page sent with status 200, as some web servers do.
   server.Get(kAnyServer, "/_suitesrv/notfound-page", [](Server&, const Request&, httplib::Response& res) {
     res.set_content("<html><body><h1>404 Not Found</h1></body></html>", "text/html");

@@ -48,6 +48,8 @@ class GroupEvaluator : public CombinationEvaluator {
   // The whole combined result (curve and drawdown too) of the shown combination.
   GroupResult Combine(std::span<const int> members, int number) const;
   int Count() const { return static_cast<int>(m_results.size()); }
+  // Record `number`'s results (1..Count()).
+  const StrategyResult& Result(int number) const { return m_results.at(static_cast<std::size_t>(number - 1)); }
 
  private:
   std::vector<StrategyResult> m_results;

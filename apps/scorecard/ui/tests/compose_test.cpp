@@ -56,8 +56,34 @@ TEST(ScorecardCompose, EveryStartUpStepIsInstalled) {
                   {"runners.hasTradeDay", bool(w.runners.hasTradeDay)},
                   {"runners.isMultiPeriod", bool(w.runners.isMultiPeriod)},
                   {"runners.endNote", bool(w.runners.endNote)},
-                  {"runners.now", bool(w.runners.now)}};
+                  {"runners.now", bool(w.runners.now)},
+                  {"saveConfig", bool(w.saveConfig)},
+                  {"configNames", bool(w.configNames)},
+                  {"deleteConfig", bool(w.deleteConfig)},
+                  {"readConfig", bool(w.readConfig)},
+                  {"settingsFile", bool(w.settingsFile)},
+                  {"records.addRecord", bool(w.records.addRecord)},
+                  {"records.addTrades", bool(w.records.addTrades)},
+                  {"records.addCurve", bool(w.records.addCurve)},
+                  {"openRecords", bool(w.openRecords)},
+                  {"chooseContract", bool(w.chooseContract)},
+                  {"publish", bool(w.publish)}};
   for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
+  const CDlgPolicyPubEditor::Services p = Scorecard_PublishServices("u1");
+  const struct {
+    const char* name;
+    bool set;
+  } publishing[] = {{"pickStrategy", bool(p.pickStrategy)}, {"pickContracts", bool(p.pickContracts)},
+                    {"nameProblem", bool(p.nameProblem)},   {"findStrategy", bool(p.findStrategy)},
+                    {"upload", bool(p.upload)},             {"ask", bool(p.ask)},
+                    {"log", bool(p.log)}};
+  for (const auto& service : publishing) EXPECT_TRUE(service.set) << service.name;
+  EXPECT_EQ(p.userId, "u1");
+  EXPECT_EQ(p.words.md5, "md5");
+  EXPECT_EQ(p.words.pwd, "pwd");
+  EXPECT_EQ(p.words.user, "user");
+  EXPECT_EQ(p.nameProblem("../x").empty(), false);
+  EXPECT_EQ(p.nameProblem("双均线"), "");
   EXPECT_NE(w.configFile.find("user/u1/EvaluationConfig.json"), std::string::npos) << w.configFile;
 }
 

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QTest>
@@ -30,6 +31,13 @@
 
 #include "../../../../framework/marketdata/tests/sample_week_fixture.h"
 #include "compose.h"
+#include "setup/auto_trade_dlg.h"
+#include "setup/position_param_dlgs.h"
+#include "config_dialogs.h"
+#include "modal_steps.h"
+#include "policy_group_dlg.h"
+#include "scorecard/evaluationstore.h"
+#include "trading/trade_db.h"
 #include "controls/busy_cue.h"
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
@@ -120,10 +128,11 @@ class EvaluationWindowRun : public SampleWeekTest {
 
   // The window with the program's services; the set-up dialog answers with
   // the settings queued in `toAdd`.
-  void Open() {
+  // `realSetup`: 智能加载 opens the program's own set-up dialog.
+  void Open(bool realSetup = false) {
     CScorecardDlg::Services s = Scorecard_WindowServices("demo");
     s.configFile = work.path() + "/EvaluationConfig.json";
-    s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
+    if (!realSetup) s.setupDialog = [this](QWidget*) -> std::optional<AutoTradeParam> {
       if (toAdd.empty()) return std::nullopt;
       AutoTradeParam p = toAdd.front();
       toAdd.erase(toAdd.begin());
@@ -374,6 +383,95 @@ TEST_F(EvaluationWindowRun, StopEndsTickAndKLineRunsUnfinished) {
   ASSERT_TRUE(WaitEnded(std::chrono::seconds(3)));
   EXPECT_LT(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(2));
   EXPECT_EQ(Status().rfind("未完成", 0), 0u) << Status();
+}
+
+}  // namespace
+
+namespace {
+
+// The evaluation road on the program's own services and the user's
+// evaluation database: two strategies listed through the program's own
+// 智能加载 set-up dialog (its pickers' choices given), the list saved as "双均线",
+// emptied and loaded again, a K-line run over the sample week, its records
+// stored (counted in evaluationdb.db), the combination window on the two
+// records. Screenshot scorecard_road.png.
+TEST_F(EvaluationWindowRun, SaveLoadRunStoreAndCombine) {
+  // A new user: the window makes the evaluation database when a command needs it.
+  EXPECT_FALSE(UserEvaluationDbExists("demo"));
+  struct CloseDb {
+    ~CloseDb() { Trade_GetTradeDb().Close(); }
+  } closeDb;
+  Open(true);
+  if (HasFatalFailure()) return;
+  // 智能加载 through the set-up dialog itself: the strategy and the contract as
+  // their pickers choose them, one minute, 设 置.
+  std::string setupTitle;
+  WhenShown<CAutoTradeDlg>([&setupTitle](CAutoTradeDlg& d) {
+    setupTitle = d.windowTitle().toStdString();
+    d.ChooseStrategy("MaCross");
+    d.ChooseContract("rb2505", "螺纹钢2505");
+    if (auto* cycle = d.findChild<QSpinBox*>("edit8222")) cycle->setValue(1);
+    if (auto* ok = d.findChild<QPushButton*>("button8220")) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(5), Qt::LeftButton);
+  EXPECT_EQ(setupTitle, "智能全自动—设置");
+  ASSERT_EQ(window->PolicyRows().size(), 1u) << (answers->messageBoxes.empty() ? "" : answers->messageBoxes.back().text);
+  EXPECT_EQ(window->PolicyRows()[0][3], "MaCross");
+  EXPECT_EQ(window->PolicyRows()[0][1], "rb2505");
+  EXPECT_EQ(window->PolicyRows()[0][5], "1 分钟");
+  AutoTradeParam slow = MaCross("8/20/1");
+  slow.nCycle = 5;
+  WhenShown<CAutoTradeDlg>([](CAutoTradeDlg& d) {
+    d.ChooseStrategy("MaCross");
+    d.ChooseContract("rb2505", "螺纹钢2505");
+    if (auto* cycle = d.findChild<QSpinBox*>("edit8222")) cycle->setValue(5);
+    if (auto* ok = d.findChild<QPushButton*>("button8220")) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(5), Qt::LeftButton);
+  ASSERT_EQ(window->PolicyRows().size(), 2u);
+
+  WhenShown<CInputConfigNameDlg>([](CInputConfigNameDlg& d) {
+    static_cast<QLineEdit*>(d.Control(8351))->setText(QString::fromUtf8("双均线"));
+    QTest::mouseClick(static_cast<QPushButton*>(d.Control(8360)), Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(6), Qt::LeftButton);
+  EXPECT_EQ(answers->messageBoxes.back().text, "保存配置成功");
+  QTest::mouseClick(window->ListButton(2), Qt::LeftButton);
+  ASSERT_TRUE(window->PolicyRows().empty());
+  int listed = 0;
+  WhenShown<CLoadModelConfigDlg>([&listed](CLoadModelConfigDlg& d) {
+    listed = d.List()->rowCount();
+    d.List()->setCurrentCell(0, 1);
+    QTest::mouseClick(static_cast<QPushButton*>(d.Control(8362)), Qt::LeftButton);
+  });
+  QTest::mouseClick(window->ListButton(7), Qt::LeftButton);
+  EXPECT_EQ(listed, 1);
+  ASSERT_EQ(window->PolicyRows().size(), 2u);
+  EXPECT_EQ(window->PolicyRows()[1][5], "5 分钟");  // in stored order
+
+  SetRun(QDate(2025, 3, 3), QDate(2025, 3, 7), "1000000");
+  Press(IDC_SC_KLINE_RUN);
+  ASSERT_TRUE(WaitEnded(std::chrono::seconds(60)));
+  answers->messageBoxes.clear();
+  Press(IDC_SC_SAVE_RECORD);
+  ASSERT_EQ(answers->messageBoxes.size(), 1u);
+  EXPECT_EQ(answers->messageBoxes[0].text, "保存评测记录成功");
+  std::vector<HisDataRecord> stored;
+  Trade_GetTradeDb().ReadHisDataList(stored, "全部策略", "全部合约", "全部周期", "");
+  EXPECT_EQ(stored.size(), 2u);
+  Press(IDC_SC_SAVE_RECORD);
+  EXPECT_EQ(answers->messageBoxes.back().text, "评测记录已存在");
+
+  std::string shown;
+  WhenShown<CPolicyGroupDlg>([&shown](CPolicyGroupDlg& d) {
+    shown = d.StatsGrid()->item(0, 1)->text().toStdString();
+    d.resize(1300, 760);
+    QApplication::processEvents();
+    suitetest::SaveScreenshotIn("scorecard", "scorecard_road", d);
+    d.close();
+  });
+  Press(IDC_SC_GROUP_OPTIMISE);
+  EXPECT_EQ(shown, "组合1");
 }
 
 }  // namespace

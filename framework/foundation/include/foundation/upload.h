@@ -25,7 +25,7 @@ std::optional<std::string> Http_BuildUploadBody(const std::string& announcedName
                                                 const std::string& fileBytes);
 
 // Send the file. Nothing is sent when the file is missing or empty. True when
-// the whole body went out and the server answered with a status below 400.
+// the whole body went out and the server answered with a success status (2xx).
 // The Referer header names the upload server of the setting
 // "config/config.ini" [Upload] "RefererHost" (default: the request's host).
 bool Http_UploadFile(const UploadFileRequest& request, std::uint16_t port);

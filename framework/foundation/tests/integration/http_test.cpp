@@ -161,6 +161,23 @@ TEST_F(HttpTest, UploadBodyReachesTheServerByteForByteAndCanBeListedAndFetched) 
   EXPECT_EQ(install.read("restored.zip"), content);
 }
 
+// An upload counts only when the server answers with a success status: a
+// redirect or an error page reading "ok" is a failure.
+TEST_F(HttpTest, AnUploadIsTakenOnlyOnASuccessStatus) {
+  suitetest::SuiteServer server;
+  install.write("a.zip", "abc");
+  const struct {
+    int code;
+    bool taken;
+  } cases[] = {{200, true}, {204, true}, {299, true}, {301, false}, {302, false}, {399, false}, {404, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(Http_UploadFile({"127.0.0.1", "/_suitesrv/status?code=" + std::to_string(c.code), install / "a.zip",
+                               "a.zip"},
+                              static_cast<std::uint16_t>(server.port())),
+              c.taken)
+        << c.code;
+}
+
 TEST_F(HttpTest, UploadOfMissingOrEmptyFileSendsNothing) {
   suitetest::SuiteServer server;
   install.write("empty.zip", "");

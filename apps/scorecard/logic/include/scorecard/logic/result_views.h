@@ -34,6 +34,18 @@ struct TradeCellView {
   std::uint32_t background = 0xFFFFFF;
 };
 
+// A profit curve's point hint, refreshed at most once a wall-clock second:
+// "数值 : <value, no decimals>\n时间 : <time>" when `nowSecond` differs from
+// the last refresh, else nothing.
+class CurveTipThrottle {
+ public:
+  std::optional<std::string> Tip(double value, double time, std::int64_t nowSecond);
+
+ private:
+  std::int64_t m_lastSecond = -1;
+  ReportTimeText m_times;
+};
+
 class ResultViews {
  public:
   // Every strategy's results (one entry a listed strategy, in list order),
@@ -87,6 +99,6 @@ class ResultViews {
   std::vector<std::string> m_vecShownTexts;
   const StrategyResult* m_shown = nullptr;
   int m_shownRow = -1;
-  std::int64_t m_lastTipSecond = -1;
+  CurveTipThrottle m_tip;
   mutable ReportTimeText m_times;
 };
