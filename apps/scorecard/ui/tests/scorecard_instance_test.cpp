@@ -1,122 +1,23 @@
-// Two real scorecard programs in a throw-away installation, off screen, with
-// a runtime folder of the test's own: one evaluation program per edition; a
-// second start ends without touching the first one's log, and brings the
-// first forward only for the very same user; a close request closes it.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
-#include <string>
-#include <thread>
-
-#include "localsuite/terminal_setup.h"
-#include "platform/ipc.h"
-#include "platform/process.h"
-#include "testing/suite_test.h"
+// Two real evaluation programs: one per edition ("scorecard", "scorecard_Sp"),
+// raised only for the same user.
+#include "../../../common/tests/instance_checks.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace std::chrono_literals;
-
-struct Installation {
-  suitetest::TempDir root;
-  fs::path install;
-  std::optional<suitetest::PrivateRuntimeDir> runtime;
-
-  Installation() {
-    install = fs::path(root.path()) / "suite";
-    std::string error;
-    EXPECT_TRUE(localsuite::LayOutTerminal(suitetest::BuiltSuiteDir(), install, &error)) << error;
-    runtime.emplace(root.path());
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  }
-  std::string Shared() const { return runtime->path() + "/suite"; }
-  std::string Log() const {
-    std::ifstream in(install / "system/error/eval.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // A running evaluation program of `user`, its notice socket open.
-  pid_t Start(const std::string& user, const std::string& program = "scorecard") {
-    const plat::SpawnResult started = plat::StartProcess((install / program).string(), {user + "||||"});
-    EXPECT_TRUE(started.ok());
-    EXPECT_TRUE(suitetest::WaitUntil([&] { return fs::exists(plat::IpcSocketPath(Shared(), program)); }, 30s))
-        << program << " for " << user << " did not come up";
-    EXPECT_TRUE(suitetest::WaitUntil([&] { return Log().find("Veltra评测系统-" + user) != std::string::npos; }, 30s))
-        << Log();
-    return started.pid;
-  }
-  plat::ProgramRun Run(const std::vector<std::string>& args) {
-    return plat::RunProgramCaptured((install / "scorecard").string(), args);
-  }
-};
+const instancetest::Program kEvaluation{
+    "scorecard",
+    "scorecard_Sp",
+    "scorecard",
+    "scorecard_Sp",
+    "system/error/eval.txt",
+    "Veltra评测系统-"};
 
 TEST(ScorecardInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
-  struct Case {
-    const char* running;
-    const char* starting;
-    bool raised;
-  };
-  const Case cases[] = {{"u1", "u1", true}, {"u1", "u2", false}, {"u10", "u1", false}};
-  for (const Case& c : cases) {
-    Installation i;
-    const pid_t first = i.Start(c.running);
-    const plat::ProgramRun second = i.Run({std::string(c.starting) + "|127.0.0.1|1883|127.0.0.1|9010"});
-    EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_TRUE(plat::ProcessAlive(first));
-    const std::string line = std::string("raise ") + c.starting;
-    if (c.raised) {
-      EXPECT_TRUE(suitetest::WaitUntil([&] { return i.Log().find(line) != std::string::npos; }, 5s)) << i.Log();
-    } else {
-      std::this_thread::sleep_for(500ms);
-      EXPECT_EQ(i.Log().find("raise "), std::string::npos) << i.Log();
-    }
-    // The running one's log was not emptied by the second start.
-    EXPECT_NE(i.Log().find(std::string("Veltra评测系统-") + c.running), std::string::npos) << i.Log();
-    plat::StopProcess(first);
-  }
+  instancetest::SecondStartEndsAndRaisesOnlyTheSameUser(kEvaluation);
 }
-
 TEST(ScorecardInstance, EditionsRunSideBySideAndACloseRequestCloses) {
-  Installation i;
-  std::error_code ec;
-  fs::copy_file(i.install / "scorecard", i.install / "scorecard_Sp", ec);
-  ASSERT_FALSE(ec) << ec.message();
-  const pid_t plain = i.Start("u1");
-  const pid_t sp = i.Start("u1", "scorecard_Sp");
-  std::this_thread::sleep_for(300ms);
-  EXPECT_TRUE(plat::ProcessAlive(plain));
-  EXPECT_TRUE(plat::ProcessAlive(sp));
-  // The terminal's close request (code 1) on the domestic edition's socket.
-  EXPECT_TRUE(plat::IpcSend("scorecard", 1, "close", 1s, i.Shared()));
-  EXPECT_EQ(plat::WaitProcess(plain, 10s), std::optional<int>(0)) << i.Log();
-  EXPECT_NE(i.Log().find("close"), std::string::npos) << i.Log();
-  EXPECT_TRUE(plat::ProcessAlive(sp));
-  plat::StopProcess(sp);
+  instancetest::EditionsRunSideBySideAndACloseRequestCloses(kEvaluation);
 }
-
-TEST(ScorecardInstance, NoUsableArgumentMakesNothing) {
-  Installation i;
-  for (const char* argument : {"", "../x|127.0.0.1|1883||", "a/b"}) {
-    const plat::ProgramRun run = argument[0] ? i.Run({argument}) : i.Run({});
-    EXPECT_EQ(run.status, 1) << argument << run.err;
-    EXPECT_NE(run.err.find("请登录"), std::string::npos) << run.err;
-    EXPECT_FALSE(fs::exists(i.install / "system/error/eval.txt")) << argument;
-    EXPECT_FALSE(fs::exists(fs::path(i.Shared()) / "scorecard.lock")) << argument;
-  }
-  // A server field that is no address: one message naming it, the window all the same.
-  const pid_t first = i.Start("u1");
-  plat::StopProcess(first);
-  const plat::SpawnResult bad = plat::StartProcess((i.install / "scorecard").string(), {"u2|host:abc|1883||"});
-  ASSERT_TRUE(bad.ok());
-  EXPECT_TRUE(suitetest::WaitUntil([&] { return i.Log().find("行情服务器地址无效: host:abc") != std::string::npos; }, 30s))
-      << i.Log();
-  plat::StopProcess(bad.pid);
-}
+TEST(ScorecardInstance, NoUsableArgumentMakesNothing) { instancetest::NoUsableArgumentMakesNothing(kEvaluation); }
 
 }  // namespace
