@@ -2,17 +2,22 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QUrl>
+
+#include <chrono>
 
 #include "foundation/http.h"
 #include "foundation/install.h"
 #include "foundation/netcheck.h"
 #include "foundation/programs.h"
+#include "marketdata/dataserver.h"
 #include "settings/messagecentre.h"
 #include "settings/startup.h"
 #include "trading/branding.h"
+#include "ui/browser.h"
 
 namespace {
 
@@ -72,6 +77,24 @@ NotifyhubServices Notifyhub_Compose() {
                   std::function<void(int)> onCommand) -> std::unique_ptr<NotifyTray> {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
     return std::make_unique<QtTray>(owner, tip, std::move(onCommand));
+  };
+  s.fetchBusiness = [](const std::string& path, std::string& reply) {
+    Data_HttpGetFromServer(path, reply, SERVER_BUSINESS);
+    return !reply.empty();
+  };
+  // The page as text in a browser that runs no script.
+  s.showPage = [](QWidget* parent, const std::string& url) {
+    QDialog viewer(parent);
+    viewer.setWindowTitle(QString::fromUtf8("消息"));
+    viewer.resize(640, 420);
+    WebViewWindow view;
+    view.Create(&viewer, 0, 0, viewer.width(), viewer.height(), url, {});
+    viewer.exec();
+  };
+  s.nowMs = [] {
+    return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                         std::chrono::steady_clock::now().time_since_epoch())
+                                         .count());
   };
   s.debugMenu = StartupOptions::GetInstance().m_bOpenTestMsgController2;
   return s;

@@ -1,5 +1,7 @@
 #include "notifyhub_dlg.h"
 
+#include <cstdlib>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -135,6 +137,19 @@ CNotifyhubDlg::CNotifyhubDlg(NotifyhubServices services, QWidget* parent)
   if (m_services.makeTray)
     m_tray = m_services.makeTray(*this, m_services.title, [this](int command) { OnTrayCommand(command); });
   LayOutBottomRow();
+  NoticePoller::Seams seams;
+  seams.networkOk = [this] { return m_networkOk.load(); };
+  seams.users = [this] { return m_users.Copy(); };
+  seams.fetch = [this](const std::string& path, std::string& reply) {
+    return m_services.fetchBusiness && m_services.fetchBusiness(path, reply);
+  };
+  seams.deliver = [this](const std::string& reply, const std::string& user) {
+    QMetaObject::invokeMethod(this, [this, reply, user] { OnNoticeReply(reply, user); });
+  };
+  seams.force = [this] { return m_forceNotices.load(); };
+  seams.number = [] { return std::rand(); };
+  m_noticePoller = std::make_unique<NoticePoller>(std::move(seams), m_services.nowMs ? m_services.nowMs() : 0);
+  connect(m_server, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnServerRowDoubleClicked(row); });
   if (m_services.startWorkers) StartWorkers();
 }
 
@@ -142,6 +157,7 @@ CNotifyhubDlg::~CNotifyhubDlg() {
   m_running = false;
   if (m_poller.joinable()) m_poller.join();
   if (m_watcher.joinable()) m_watcher.join();
+  if (m_noticer.joinable()) m_noticer.join();
   MsgDb_Close();
 }
 
@@ -309,6 +325,49 @@ void CNotifyhubDlg::StartWorkers() {
   m_watcher = std::thread([this] {
     NetworkWatcher watcher(m_services.probe ? m_services.probe : [](const std::string&) { return true; },
                            [this](const std::string& text) { OnTextMessage(text); });
-    while (m_running) Sleep(m_running, watcher.Pass(m_services.businessHost ? m_services.businessHost() : ""));
+    while (m_running) {
+      const int pause = watcher.Pass(m_services.businessHost ? m_services.businessHost() : "");
+      m_networkOk = watcher.NetworkOk();
+      Sleep(m_running, pause);
+    }
   });
+  // The notice poller: every 100 ms a look at the clock, a pass every five minutes.
+  m_noticer = std::thread([this] {
+    while (m_running) {
+      NoticeTick(m_services.nowMs ? m_services.nowMs() : 0);
+      Sleep(m_running, 100);
+    }
+  });
+}
+
+bool CNotifyhubDlg::NoticeTick(std::int64_t nowMs) {
+  if (!m_noticePoller) return false;
+  return m_noticePoller->Tick(nowMs);
+}
+
+void CNotifyhubDlg::OnNoticeReply(const std::string& reply, const std::string& user) {
+  const NoticeApplied applied = Notice_ApplyReply(reply, user, m_notices);
+  for (const MessageRecord& row : applied.rows) MsgDb_InsertRecord(row);
+  if (applied.unread == 0) return;
+  m_unreadCount += applied.unread;
+  m_unread->setText(QString::number(m_unreadCount));
+}
+
+void CNotifyhubDlg::OnServerRowDoubleClicked(int row) {
+  if (row < 0 || row >= m_server->rowCount() || m_server->columnCount() <= 4) return;
+  const auto cell = [this, row](int column) {
+    const QTableWidgetItem* item = m_server->item(row, column);
+    return item ? item->text().toStdString() : std::string();
+  };
+  const auto it = m_notices.find(cell(5));
+  const std::string user = cell(2);
+  if (it == m_notices.end() || it->second.id.empty() || user.empty()) return;
+  const std::string host = m_services.businessHost ? m_services.businessHost() : std::string();
+  if (m_services.showPage) m_services.showPage(this, Notice_PageUrl(host, user, it->second.id));
+  if (it->second.status != "0") return;
+  --m_unreadCount;
+  if (m_unreadCount >= 0) m_unread->setText(QString::number(m_unreadCount));
+  if (QTableWidgetItem* read = m_server->item(row, 6)) read->setText(QString::fromUtf8("已读"));
+  it->second.status = "1";
+  MsgDb_MarkRead(user, it->second.id);
 }

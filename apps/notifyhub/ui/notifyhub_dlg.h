@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,6 +44,12 @@ struct NotifyhubServices {
   std::function<std::unique_ptr<NotifyTray>(QWidget& owner, const std::string& tip,
                                             std::function<void(int command)> onCommand)>
       makeTray;
+  // A GET of a path on the business server; false (reply empty) when it failed.
+  std::function<bool(const std::string& path, std::string& reply)> fetchBusiness;
+  // A notice's page in the message viewer (modal; the page shown as text, no script run).
+  std::function<void(QWidget* parent, const std::string& url)> showPage;
+  // Milliseconds of a steady clock (the notice poller's passes).
+  std::function<std::int64_t()> nowMs;
   bool debugMenu = false;   // "OpenTestMsgController2" of DebugSettings.json
   bool startWorkers = true;  // the poller and the network watcher (tests drive them)
 };
@@ -66,6 +73,14 @@ class CNotifyhubDlg : public QDialog {
   // One second's take of the queue (timer 2; tests call it).
   void TakeQueued();
   void OnTrayCommand(int command);
+  // A notice list the poller fetched for `user` (window thread).
+  void OnNoticeReply(const std::string& reply, const std::string& user);
+  // A double click on a row of the server list: its notice's page, then read.
+  void OnServerRowDoubleClicked(int row);
+  // The notice poller's pass (the worker calls it every 100 ms; tests call it).
+  bool NoticeTick(std::int64_t nowMs);
+  int UnreadCount() const { return m_unreadCount; }
+  const NoticeMap& Notices() const { return m_notices; }
 
   MessageQueue& Queue() { return m_queue; }
   QTableWidget* SystemList() const { return m_system; }
@@ -105,7 +120,10 @@ class CNotifyhubDlg : public QDialog {
   QTimer* m_flashTimer = nullptr;
   QTimer* m_burstTimer = nullptr;  // "重要消息并发": one numbered message a second
   int m_testNumber = 0;
-  bool m_forceNotices = false;  // "强行读取服务器消息", for the notice poller
+  std::atomic<bool> m_forceNotices{false};  // "强行读取服务器消息", never cleared
+  std::atomic<bool> m_networkOk{true};      // the network watcher's last verdict
+  std::unique_ptr<NoticePoller> m_noticePoller;
+  int m_unreadCount = 0;
   QPointer<CMsgWindow> m_popup;
   std::unique_ptr<NotifyTray> m_tray;
   bool m_noPopups = false;
@@ -115,4 +133,5 @@ class CNotifyhubDlg : public QDialog {
   std::atomic<bool> m_running{true};
   std::thread m_poller;
   std::thread m_watcher;
+  std::thread m_noticer;
 };

@@ -189,6 +189,7 @@ Server::Server(Options options) : m_options(std::move(options)) {
   AddTestRoutes(*this);
   AddMarketRoutes(*this);
   AddUserRoutes(*this);
+  AddNoticeRoutes(*this);
   AddQuoteRoutes(*this);
   AddAccountRoutes(*this);
   AddUserDataRoutes(*this);

@@ -235,6 +235,7 @@ void AddTestRoutes(Server& server);
 void AddMarketRoutes(Server& server);
 void AddQuoteRoutes(Server& server);
 void AddUserRoutes(Server& server);
+void AddNoticeRoutes(Server& server);
 void AddAccountRoutes(Server& server);
 void AddUserDataRoutes(Server& server);
 void AddCloudRoutes(Server& server);

@@ -1,8 +1,11 @@
 #include "notifyhub/logic/notifyhub_logic.h"
 
+#include <json/json.h>
+
 #include <algorithm>
 #include <cctype>
 
+#include "foundation/jsonconfig.h"
 #include "foundation/program_instance.h"
 
 MessageRow Notifyhub_Row(const MessageRecord& r) {
@@ -12,7 +15,7 @@ MessageRow Notifyhub_Row(const MessageRecord& r) {
 StartLists Notifyhub_StartLists(const std::vector<MessageRecord>& newestFirst) {
   StartLists lists;
   for (const MessageRecord& r : newestFirst) {
-    lists.notices[r.description] = {r.msg_status, r.msgid, r.userid};
+    if (!r.msgid.empty()) lists.notices[r.msgid] = {r.msg_status, r.msgid, r.userid, r.description};
     (r.level == 3 ? lists.server : lists.system).push_back(Notifyhub_Row(r));
   }
   std::reverse(lists.system.begin(), lists.system.end());
@@ -73,7 +76,7 @@ PopupTexts Notifyhub_StoredPopup(const MessageRecord& record, const NoticeMap& n
   PopupTexts t;
   t.title = "重要消息";
   t.content = "\n\n" + record.description + "\n\n\n" + std::string(14, ' ') + record.time;
-  const auto it = notices.find(record.description);
+  const auto it = notices.find(record.msgid);
   if (it != notices.end() && !it->second.user.empty() && !it->second.id.empty() && !host.empty()) {
     std::string base = host;
     if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) base = "http://" + base;
@@ -154,4 +157,101 @@ int NetworkWatcher::Pass(const std::string& host) {
     m_failures = 0;
   }
   return 60000;
+}
+
+namespace {
+
+std::string PercentEncoded(const std::string& text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string Notice_CountPath(const std::string& user, int number) {
+  return "/Notice/GetNoticeRows.ashx?appKey=" + PercentEncoded(user) + "&t=" + std::to_string(number);
+}
+
+std::string Notice_ListPath(const std::string& user, int number) {
+  return "/Notice/GetNotice.ashx?appKey=" + PercentEncoded(user) + "&t=" + std::to_string(number);
+}
+
+std::string Notice_PageUrl(const std::string& host, const std::string& user, const std::string& id) {
+  std::string base = host;
+  if (base.rfind("http://", 0) != 0 && base.rfind("https://", 0) != 0) base = "http://" + base;
+  return base + "/Notice/infoE.aspx?appKey=" + PercentEncoded(user) + "|" + PercentEncoded(id);
+}
+
+int Notice_ParseCount(const std::string& reply) {
+  std::size_t i = reply.find_first_not_of(" \t\r\n");
+  if (i == std::string::npos) return 0;
+  long long value = 0;
+  bool any = false;
+  for (; i < reply.size() && reply[i] >= '0' && reply[i] <= '9'; ++i) {
+    value = value * 10 + (reply[i] - '0');
+    any = true;
+    if (value > 1000000000) break;
+  }
+  return any ? static_cast<int>(value) : 0;
+}
+
+NoticeApplied Notice_ApplyReply(const std::string& reply, const std::string& user, NoticeMap& notices) {
+  NoticeApplied out;
+  Json::Value root;
+  if (!Json_ParseString(reply, root) || !root.isObject()) return out;
+  const Json::Value& all = root["ALLData"];
+  if (!all.isArray()) return out;
+  const auto text = [](const Json::Value& v, const char* key) {
+    const Json::Value& m = v[key];
+    return m.isString() ? m.asString() : m.isNumeric() ? m.asString() : std::string();
+  };
+  for (const Json::Value& item : all) {
+    if (!item.isObject()) continue;
+    const Json::Value& idValue = item["id"];
+    if (!idValue.isIntegral()) continue;
+    const std::string id = std::to_string(idValue.asInt64());
+    if (notices.count(id) != 0) continue;  // known: whatever it says now
+    NoticeEntry entry{text(item, "status"), id, user, text(item, "title")};
+    notices[id] = entry;
+    if (entry.status != "0") continue;
+    ++out.unread;
+    MessageRecord r;
+    r.event = "通知事件";
+    r.level = Notice_ParseCount(text(item, "level"));
+    if (r.level > 3) r.level = 3;
+    r.description = entry.title;
+    r.time = text(item, "createtime");
+    r.userid = user;
+    r.msgid = id;
+    r.msg_status = entry.status;
+    out.rows.push_back(std::move(r));
+  }
+  return out;
+}
+
+bool NoticePoller::Tick(std::int64_t nowMs) {
+  if (nowMs - m_last <= kIntervalMs) return false;
+  m_last = nowMs;
+  if (m_seams.networkOk && !m_seams.networkOk()) return true;
+  const std::set<std::string> users = m_seams.users ? m_seams.users() : std::set<std::string>{};
+  const bool force = m_seams.force && m_seams.force();
+  for (const std::string& user : users) {
+    std::string reply;
+    if (!m_seams.fetch(Notice_CountPath(user, m_seams.number ? m_seams.number() : 0), reply)) reply.clear();
+    if (Notice_ParseCount(reply) <= 0 && !force) continue;
+    std::string list;
+    if (m_seams.fetch(Notice_ListPath(user, m_seams.number ? m_seams.number() : 0), list) && m_seams.deliver)
+      m_seams.deliver(list, user);
+  }
+  return true;
 }

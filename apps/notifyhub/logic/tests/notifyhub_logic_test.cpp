@@ -27,8 +27,10 @@ TEST(NotifyhubWindowLogic, StartListsSplitByLevel) {
   ASSERT_EQ(lists.system.size(), 2u);
   EXPECT_EQ(lists.system[0].description, "old") << "the oldest at the top";
   EXPECT_EQ(lists.system[1].description, "new");
-  EXPECT_EQ(lists.notices.at("notice").id, "9");
-  EXPECT_EQ(lists.notices.size(), 4u);
+  // The notice map by id: rows without one (the system's own messages) are no notices.
+  EXPECT_EQ(lists.notices.at("9").title, "notice");
+  EXPECT_EQ(lists.notices.at("9").user, "u1");
+  EXPECT_EQ(lists.notices.size(), 1u);
 }
 
 TEST(NotifyhubWindowLogic, ThirtyATickAndTheLastDecides) {
@@ -71,13 +73,13 @@ TEST(NotifyhubWindowLogic, PopupTexts) {
     EXPECT_EQ(t->content, c.content);
     EXPECT_EQ(t->link, c.link);
   }
-  NoticeMap notices{{"notice", {"0", "9", "u1"}}, {"no id", {"0", "", "u1"}}};
-  const PopupTexts stored = Notifyhub_StoredPopup(Message(3, "notice"), notices, "127.0.0.1:9010");
+  NoticeMap notices{{"9", {"0", "9", "u1", "notice"}}};
+  const PopupTexts stored = Notifyhub_StoredPopup(Message(3, "notice", "u1", "9"), notices, "127.0.0.1:9010");
   EXPECT_EQ(stored.title, "重要消息");
   EXPECT_EQ(stored.content, "\n\nnotice\n\n\n              2026-12-30 10:00:00");
   EXPECT_EQ(stored.link, "http://127.0.0.1:9010/Notice/infoE.aspx?appKey=u1|9");
   EXPECT_EQ(Notifyhub_StoredPopup(Message(3, "no id"), notices, "h").link, "");
-  EXPECT_EQ(Notifyhub_StoredPopup(Message(3, "unknown"), notices, "h").link, "");
+  EXPECT_EQ(Notifyhub_StoredPopup(Message(3, "unknown", "u1", "10"), notices, "h").link, "");
   for (const char* good : {"http://a/b", "HTTPS://a"}) EXPECT_TRUE(Notifyhub_IsWebLink(good)) << good;
   for (const char* bad : {"", "file:///etc/passwd", "javascript:x", "/bin/sh", "http://"})
     EXPECT_FALSE(Notifyhub_IsWebLink(bad)) << bad;

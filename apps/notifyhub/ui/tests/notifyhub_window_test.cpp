@@ -7,17 +7,22 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QImage>
+#include <QApplication>
+#include <QLabel>
 #include <QTableWidget>
 
 #include <filesystem>
+#include <fstream>
 
 #include <chrono>
 
 #include "compose.h"
+#include "foundation/http.h"
 #include "foundation/sqlite.h"
 #include "notifyhub_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 
 namespace {
 
@@ -48,7 +53,8 @@ TEST_F(NotifyhubWindow, EveryServiceOfTheProgramIsInstalled) {
     bool set;
   } services[] = {{"businessHost", bool(s.businessHost)}, {"probe", bool(s.probe)},
                   {"popupSetting", bool(s.popupSetting)}, {"openUrl", bool(s.openUrl)},
-                  {"makeTray", bool(s.makeTray)}};
+                  {"makeTray", bool(s.makeTray)}, {"fetchBusiness", bool(s.fetchBusiness)},
+                  {"showPage", bool(s.showPage)}, {"nowMs", bool(s.nowMs)}};
   for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
 }
 
@@ -150,6 +156,87 @@ TEST_F(NotifyhubWindow, ThePopupsSkin) {
   EXPECT_EQ(shown.pixelColor(215, 17), QColor(200, 0, 200)) << "the close button's normal state";
   EXPECT_NE(shown.pixelColor(0, 0), QColor(255, 0, 255)) << "magenta is transparent";
   suitetest::SaveScreenshotIn("notifyhub", "popup_skinned", popup);
+}
+
+}  // namespace
+
+namespace {
+
+// Notices served by a real suitesrv: new ones become stored rows and count as
+// unread; a user without notices gets no list request; a double click on an
+// unread server row opens its page and marks it read, on a read row it only
+// opens the page.
+TEST_F(NotifyhubWindow, ServerNoticesBecomeRowsAndAreMarkedRead) {
+  suitetest::SuiteServer server;
+  const std::filesystem::path data(server.dataDir());
+  std::filesystem::create_directories(data / "md/notice");
+  {
+    std::ofstream(data / "md/notice/U1.json")
+        << R"({"ALLData": [{"title": "停机维护", "status": "0", "id": 11, "createtime": "2026-12-30 08:00:00", "level": "1"},
+                           {"title": "停机维护", "status": "0", "id": 12, "createtime": "2026-12-30 09:00:00", "level": "1"},
+                           {"title": "旧闻", "status": "1", "id": 13, "createtime": "2026-12-29 09:00:00", "level": "1"}]})";
+  }
+  // A notice stored before, unread, shown in the server list at start.
+  MessageRecord stored;
+  stored.event = "通知事件";
+  stored.level = 3;
+  stored.description = "活动通知";
+  stored.time = "2026-12-29 10:00:00";
+  stored.userid = "U1";
+  stored.msgid = "21";
+  stored.msg_status = "0";
+  ASSERT_EQ(MsgDb_InsertRecord(stored), 1);
+
+  std::int64_t now = 1000;
+  std::vector<std::string> pages;
+  NotifyhubServices s = Services();
+  s.startWorkers = false;
+  s.nowMs = [&now] { return now; };
+  s.fetchBusiness = [&server](const std::string& path, std::string& reply) {
+    return Http_GetUrl(server.url("web") + path, reply) && !reply.empty();
+  };
+  s.showPage = [&pages](QWidget*, const std::string& url) { pages.push_back(url); };
+  CNotifyhubDlg window(std::move(s));
+  window.show();
+  window.OnUserNotice("U1");
+  window.OnUserNotice("U2");
+  QApplication::processEvents();
+  EXPECT_FALSE(window.NoticeTick(now + 300000));
+  EXPECT_TRUE(window.NoticeTick(now + 300001));
+  QApplication::processEvents();
+  EXPECT_EQ(server.countRequests("/Notice/GetNoticeRows.ashx"), 2);
+  EXPECT_EQ(server.countRequests("/Notice/GetNotice.ashx"), 1) << "U2 has none: no list asked";
+  EXPECT_EQ(window.UnreadCount(), 2);
+  EXPECT_EQ(window.findChild<QLabel*>("static1012")->text().toStdString(), "2");
+  std::vector<MessageRecord> rows;
+  MsgDb_ReadMessages(0, 10, rows);
+  int notices = 0;
+  for (const MessageRecord& r : rows) notices += r.description == "停机维护" ? 1 : 0;
+  EXPECT_EQ(notices, 2) << "two notices of one title, both stored";
+  EXPECT_EQ(window.Notices().at("13").status, "1") << "a read notice is remembered, not stored";
+
+  // The stored unread notice: its page, then read in the list, the map and the store.
+  ASSERT_EQ(window.ServerList()->rowCount(), 1);
+  window.OnServerRowDoubleClicked(0);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(pages[0], "http://127.0.0.1:9/Notice/infoE.aspx?appKey=U1|21");
+  EXPECT_EQ(window.ServerList()->item(0, 6)->text().toStdString(), "已读");
+  EXPECT_EQ(window.Notices().at("21").status, "1");
+  EXPECT_EQ(window.UnreadCount(), 1);
+  rows.clear();
+  MsgDb_ReadMessages(0, 10, rows);
+  for (const MessageRecord& r : rows)
+    if (r.msgid == "21") EXPECT_EQ(r.msg_status, "1");
+  // Again: the page only.
+  window.OnServerRowDoubleClicked(0);
+  EXPECT_EQ(pages.size(), 2u);
+  EXPECT_EQ(window.UnreadCount(), 1);
+  // The page itself comes from suitesrv.
+  std::filesystem::create_directories(data / "md/notice/U1");
+  std::ofstream(data / "md/notice/U1/21.html") << "<html><body>活动内容</body></html>";
+  std::string page;
+  EXPECT_TRUE(Http_GetUrl(server.url("web") + "/Notice/infoE.aspx?appKey=U1|21", page));
+  EXPECT_NE(page.find("活动内容"), std::string::npos);
 }
 
 }  // namespace

@@ -15,11 +15,13 @@
 
 #include "notifystore/msgdb.h"
 
-// A notice's state by its description: read status, id and user.
+// A notice's state by its id (two notices of one title stay apart): read
+// status, id, user and its title.
 struct NoticeEntry {
   std::string status;
   std::string id;
   std::string user;
+  std::string title;
 };
 using NoticeMap = std::map<std::string, NoticeEntry>;
 
@@ -137,5 +139,45 @@ class NetworkWatcher {
   bool m_ok = true;
   int m_failures = 0;
 };
+// --- server notices ---
+// The business server's paths for a user (percent-encoded) with the request's
+// number: the count, the list, and a notice's page (an address on `host`).
+std::string Notice_CountPath(const std::string& user, int number);
+std::string Notice_ListPath(const std::string& user, int number);
+std::string Notice_PageUrl(const std::string& host, const std::string& user, const std::string& id);
+// A count reply: its leading decimal number, 0 without one.
+int Notice_ParseCount(const std::string& reply);
+// A list reply for `user`: notices new to the map (by id) enter it; those with
+// status "0" become stored rows (event "通知事件") and count as unread. A
+// reply that is no JSON changes nothing.
+struct NoticeApplied {
+  std::vector<MessageRecord> rows;
+  int unread = 0;
+};
+NoticeApplied Notice_ApplyReply(const std::string& reply, const std::string& user, NoticeMap& notices);
+
+// The notice poller's passes: every 300000 ms (the first that long after
+// start), nothing while the network is not good; per user the count, and the
+// list when the count is above 0 or the force flag is set, handed on.
+class NoticePoller {
+ public:
+  struct Seams {
+    std::function<bool()> networkOk;
+    std::function<std::set<std::string>()> users;
+    std::function<bool(const std::string& path, std::string& reply)> fetch;
+    std::function<void(const std::string& reply, const std::string& user)> deliver;
+    std::function<bool()> force;
+    std::function<int()> number;  // the request's number (only makes each request unique)
+  };
+  static constexpr std::int64_t kIntervalMs = 300000;
+  NoticePoller(Seams seams, std::int64_t startMs) : m_seams(std::move(seams)), m_last(startMs) {}
+  // Called every 100 ms; true when a pass ran.
+  bool Tick(std::int64_t nowMs);
+
+ private:
+  Seams m_seams;
+  std::int64_t m_last;
+};
+
 inline constexpr const char* kNetworkBadText = "重要消息#网络状态比较差，请检查网络。";
 inline constexpr const char* kNetworkBackText = "重要消息#网络状态已恢复";
