@@ -8,11 +8,15 @@
 #include <QUrl>
 
 #include <chrono>
+#include <filesystem>
 
 #include "foundation/http.h"
 #include "foundation/install.h"
+#include "foundation/mail.h"
 #include "foundation/netcheck.h"
+#include "foundation/program_instance.h"
 #include "foundation/programs.h"
+#include "maintenance/maintenance_rules.h"
 #include "marketdata/dataserver.h"
 #include "settings/messagecentre.h"
 #include "settings/startup.h"
@@ -96,6 +100,25 @@ NotifyhubServices Notifyhub_Compose() {
                                          std::chrono::steady_clock::now().time_since_epoch())
                                          .count());
   };
+  // Mail: the account of config/MailAccount.json, the users' recipients the terminal keeps.
+  if (MailAccountSettings account; MailAccount_Load(File_GetInstallDir() + "config/MailAccount.json", account))
+    s.mailAccount = account;
+  s.mailSend = [](const MailServer& server, const std::vector<std::string>& to, const std::string& subject,
+                  const std::string& body) { return Mail_Send(server, to, subject, body); };
+  s.recipients = [](const std::string& user) {
+    return Program_IsAcceptedUserId(user) ? MailRecipients_Load(File_GetInstallDir(), user) : std::string();
+  };
+  // The crash hand-off file taken whole: moved to crash.txt.bak, so no line of it is lost.
+  s.takeCrashText = []() -> std::optional<std::string> {
+    const std::string path = File_GetInstallDir() + "system/error/crash.txt";
+    std::string text;
+    if (!File_ReadFileToString(text, path, 1 << 20) || text.empty()) return std::nullopt;
+    std::error_code ec;
+    std::filesystem::rename(path, path + ".bak", ec);
+    if (ec) return std::nullopt;  // taken only once it is moved: never mailed twice
+    return text;
+  };
+  s.outboxPath = File_GetInstallDir() + "system/error/mail_outbox";
   s.debugMenu = StartupOptions::GetInstance().m_bOpenTestMsgController2;
   return s;
 }

@@ -150,6 +150,19 @@ CNotifyhubDlg::CNotifyhubDlg(NotifyhubServices services, QWidget* parent)
   seams.number = [] { return std::rand(); };
   m_noticePoller = std::make_unique<NoticePoller>(std::move(seams), m_services.nowMs ? m_services.nowMs() : 0);
   connect(m_server, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnServerRowDoubleClicked(row); });
+  // Mail: the outbox and the crash watcher (nothing is mailed without an account).
+  if (!m_services.mailAccount) Log_Default("CNotifyhubDlg", "没有设置邮件账户,不发送邮件\n");
+  m_outbox = std::make_unique<MailOutbox>(m_services.outboxPath);
+  CrashWatcher::Seams crash;
+  crash.takeCrashText = m_services.takeCrashText;
+  crash.recipients = m_services.recipients;
+  crash.send = [this](const PendingMail& mail) {
+    if (!m_services.mailAccount || !m_services.mailSend) return false;
+    return Notify_SendMail(*m_services.mailAccount, m_services.mailSend, mail.recipients, mail.title, mail.content,
+                           [](const std::string& line) { Log_Default("Sys_SendMail", "%s\n", line.c_str()); });
+  };
+  crash.log = [](const std::string& line) { Log_Default("CheckCrashThread", "%s\n", line.c_str()); };
+  m_crashWatcher = std::make_unique<CrashWatcher>(std::move(crash), *m_outbox, m_services.nowMs ? m_services.nowMs() : 0);
   if (m_services.startWorkers) StartWorkers();
 }
 
@@ -158,6 +171,7 @@ CNotifyhubDlg::~CNotifyhubDlg() {
   if (m_poller.joinable()) m_poller.join();
   if (m_watcher.joinable()) m_watcher.join();
   if (m_noticer.joinable()) m_noticer.join();
+  if (m_crasher.joinable()) m_crasher.join();
   MsgDb_Close();
 }
 
@@ -314,9 +328,14 @@ void CNotifyhubDlg::StartWorkers() {
     while (m_running) {
       std::int64_t last = seen;
       if (MsgDb_GetLastId(last) == 1 && last > seen) {
-        std::vector<MessageRecord> rows;
-        MsgDb_ReadMessages(seen, 100, rows);
-        for (auto it = rows.rbegin(); it != rows.rend(); ++it) m_queue.Push(*it);
+        Log_Default("GetMsgThread", "g_nCurrentRecord=%lld  nLastCur=%lld\n", static_cast<long long>(last),
+                    static_cast<long long>(seen));
+        // Every new row (not only the newest 100), oldest first; ids only grow.
+        std::vector<MessageRecord> all;
+        const auto count = static_cast<int>(std::min<std::int64_t>(last - seen, 1000000));
+        if (MsgDb_ReadMessages(seen, count, all) == 1) std::reverse(all.begin(), all.end());
+        if (!all.empty()) MailNewest(all.back());
+        for (const MessageRecord& r : all) m_queue.Push(r);
         seen = last;
       }
       Sleep(m_running, 100);
@@ -332,12 +351,35 @@ void CNotifyhubDlg::StartWorkers() {
     }
   });
   // The notice poller: every 100 ms a look at the clock, a pass every five minutes.
+  m_crasher = std::thread([this] {
+    while (m_running) {
+      CrashTick(m_services.nowMs ? m_services.nowMs() : 0);
+      Sleep(m_running, 100);
+    }
+  });
   m_noticer = std::thread([this] {
     while (m_running) {
       NoticeTick(m_services.nowMs ? m_services.nowMs() : 0);
       Sleep(m_running, 100);
     }
   });
+}
+
+bool CNotifyhubDlg::CrashTick(std::int64_t nowMs) {
+  std::lock_guard guard(m_mailLock);
+  return m_crashWatcher && m_crashWatcher->Tick(nowMs);
+}
+
+void CNotifyhubDlg::MailNewest(const MessageRecord& newest) {
+  const std::string recipients = m_services.recipients ? m_services.recipients(newest.userid) : std::string();
+  Log_Default("GetMsgThread", "strEmailList='%s'\n", recipients.c_str());
+  if (recipients.empty() || !m_services.mailAccount || !m_services.mailSend) return;
+  PendingMail mail{recipients, newest.userid + newest.event, newest.description};
+  const auto log = [](const std::string& line) { Log_Default("Sys_SendMail", "%s\n", line.c_str()); };
+  if (Notify_SendMail(*m_services.mailAccount, m_services.mailSend, mail.recipients, mail.title, mail.content, log))
+    return;
+  std::lock_guard guard(m_mailLock);
+  m_outbox->Add(std::move(mail), log);
 }
 
 bool CNotifyhubDlg::NoticeTick(std::int64_t nowMs) {

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,14 @@ struct NotifyhubServices {
   std::function<bool(const std::string& path, std::string& reply)> fetchBusiness;
   // A notice's page in the message viewer (modal; the page shown as text, no script run).
   std::function<void(QWidget* parent, const std::string& url)> showPage;
+  // The mail account (none: nothing is mailed, one log line at start), the
+  // sender (Mail_Send), a user's recipients ("a@x;b@y"), the crash hand-off
+  // file's text taken (the file moved to crash.txt.bak), the outbox's file.
+  std::optional<MailAccountSettings> mailAccount;
+  MailSendFn mailSend;
+  std::function<std::string(const std::string& user)> recipients;
+  std::function<std::optional<std::string>()> takeCrashText;
+  std::string outboxPath;
   // Milliseconds of a steady clock (the notice poller's passes).
   std::function<std::int64_t()> nowMs;
   bool debugMenu = false;   // "OpenTestMsgController2" of DebugSettings.json
@@ -79,6 +89,11 @@ class CNotifyhubDlg : public QDialog {
   void OnServerRowDoubleClicked(int row);
   // The notice poller's pass (the worker calls it every 100 ms; tests call it).
   bool NoticeTick(std::int64_t nowMs);
+  // The crash watcher's pass (its worker calls it every 100 ms; tests call it).
+  bool CrashTick(std::int64_t nowMs);
+  // Mails the newest of a pass's new rows to its user's recipients (the store poller).
+  void MailNewest(const MessageRecord& newest);
+  std::size_t OutboxSize() const { return m_outbox ? m_outbox->Size() : 0; }
   int UnreadCount() const { return m_unreadCount; }
   const NoticeMap& Notices() const { return m_notices; }
 
@@ -123,6 +138,9 @@ class CNotifyhubDlg : public QDialog {
   std::atomic<bool> m_forceNotices{false};  // "强行读取服务器消息", never cleared
   std::atomic<bool> m_networkOk{true};      // the network watcher's last verdict
   std::unique_ptr<NoticePoller> m_noticePoller;
+  std::unique_ptr<MailOutbox> m_outbox;
+  std::unique_ptr<CrashWatcher> m_crashWatcher;
+  std::mutex m_mailLock;  // the outbox between the crash watcher and the store poller
   int m_unreadCount = 0;
   QPointer<CMsgWindow> m_popup;
   std::unique_ptr<NotifyTray> m_tray;
@@ -134,4 +152,5 @@ class CNotifyhubDlg : public QDialog {
   std::thread m_poller;
   std::thread m_watcher;
   std::thread m_noticer;
+  std::thread m_crasher;
 };

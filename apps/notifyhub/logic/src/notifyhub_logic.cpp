@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
+#include "foundation/install.h"
 #include "foundation/jsonconfig.h"
+#include "foundation/text.h"
+#include "platform/fileio.h"
 #include "foundation/program_instance.h"
 
 MessageRow Notifyhub_Row(const MessageRecord& r) {
@@ -252,6 +256,134 @@ bool NoticePoller::Tick(std::int64_t nowMs) {
     std::string list;
     if (m_seams.fetch(Notice_ListPath(user, m_seams.number ? m_seams.number() : 0), list) && m_seams.deliver)
       m_seams.deliver(list, user);
+  }
+  return true;
+}
+
+bool MailAccount_Load(const std::string& path, MailAccountSettings& out) {
+  std::string text;
+  Json::Value root;
+  if (!File_ReadFileToString(text, path, 64 * 1024) || !Json_ParseString(text, root) || !root.isObject()) return false;
+  const auto server = [&root](const char* key, MailServer& s) {
+    const Json::Value& v = root[key];
+    if (!v.isObject()) return false;
+    s.host = v["host"].asString();
+    s.port = v["port"].isInt() ? v["port"].asInt() : 25;
+    s.sender = v["sender"].asString();
+    s.login = root["login"].isString() ? root["login"].asString() : s.sender.substr(0, s.sender.find('@'));
+    s.password = root["password"].asString();
+    s.displayName = root["displayName"].asString();
+    // Outside the machine a login goes only over TLS unless the file says otherwise.
+    const bool loopback = s.host == "127.0.0.1" || s.host == "localhost" || s.host == "::1";
+    s.requireTls = root["requireTls"].isBool() ? root["requireTls"].asBool() : !loopback;
+    return !s.host.empty() && !s.sender.empty();
+  };
+  MailAccountSettings read;
+  if (!server("primary", read.primary)) return false;
+  server("secondary", read.secondary);
+  out = read;
+  return true;
+}
+
+bool Notify_SendMail(const MailAccountSettings& account, const MailSendFn& send, const std::string& recipients,
+                     const std::string& title, const std::string& content,
+                     const std::function<void(const std::string&)>& log) {
+  const std::vector<std::string> to = Mail_SplitReceivers(recipients);
+  if (to.empty()) return true;  // nobody to tell
+  if (log) log("发送邮件 strTitle=" + title + " strContent=" + content + " strEmailList=" + recipients);
+  const std::string body = content + kMailNote;
+  const std::string first = send(account.primary, to, title, body);
+  if (first == "OK") return true;
+  if (log) log("邮件发送失败 " + account.primary.host + ": " + first);
+  if (account.secondary.host.empty()) return false;
+  const std::string second = send(account.secondary, to, title, body);
+  if (second == "OK") return true;
+  if (log) log("邮件发送失败 " + account.secondary.host + ": " + second);
+  return false;
+}
+
+std::vector<std::string> Crash_NamesOfText(const std::string& text) {
+  std::vector<std::string> names;
+  std::size_t bytes = 0;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    std::size_t end = text.find('\n', from);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(from, end - from);
+    from = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line.back() != ';') continue;
+    // A line of items: every piece a user id or empty.
+    std::vector<std::string> pieces;
+    Str_Split(";", line.substr(0, line.size() - 1), pieces);
+    bool items = true;
+    for (const std::string& p : pieces) items = items && (p.empty() || Program_IsAcceptedUserId(p));
+    if (!items) continue;
+    bytes += line.size();
+    if (bytes > 1024) break;
+    for (const std::string& p : pieces)
+      if (!p.empty()) names.push_back(p);
+  }
+  return names;
+}
+
+void MailOutbox::Load() {
+  std::string text;
+  Json::Value root;
+  if (!File_ReadFileToString(text, m_path, 4 << 20) || !Json_ParseString(text, root) || !root.isArray()) return;
+  for (const Json::Value& m : root)
+    if (m.isObject()) m_mails.push_back({m["to"].asString(), m["title"].asString(), m["content"].asString()});
+  while (m_mails.size() > kOutboxMails) m_mails.pop_front();
+}
+
+void MailOutbox::Save() const {
+  Json::Value root(Json::arrayValue);
+  for (const PendingMail& m : m_mails) {
+    Json::Value v;
+    v["to"] = m.recipients;
+    v["title"] = m.title;
+    v["content"] = m.content;
+    root.append(v);
+  }
+  if (m_mails.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(m_path, ec);
+    return;
+  }
+  plat::WriteFileAtomic(m_path, Json_ToCompactString(root), 0600);
+}
+
+void MailOutbox::Add(PendingMail mail, const std::function<void(const std::string&)>& log) {
+  m_mails.push_back(std::move(mail));
+  while (m_mails.size() > kOutboxMails) {
+    if (log) log("待发邮件过多,丢弃最早的一封: " + m_mails.front().title);
+    m_mails.pop_front();
+  }
+  Save();
+}
+
+void MailOutbox::Retry(const std::function<bool(const PendingMail&)>& send) {
+  if (m_mails.empty()) return;
+  std::deque<PendingMail> left;
+  for (const PendingMail& m : m_mails)
+    if (!send(m)) left.push_back(m);
+  if (left.size() == m_mails.size()) return;
+  m_mails = std::move(left);
+  Save();
+}
+
+bool CrashWatcher::Tick(std::int64_t nowMs) {
+  if (nowMs - m_last <= kIntervalMs) return false;
+  m_last = nowMs;
+  m_outbox.Retry(m_seams.send);
+  const std::optional<std::string> text = m_seams.takeCrashText ? m_seams.takeCrashText() : std::nullopt;
+  if (!text) return true;
+  for (const std::string& name : Crash_NamesOfText(*text)) {
+    const std::string recipients = m_seams.recipients ? m_seams.recipients(name) : std::string();
+    if (m_seams.log) m_seams.log("strEmailList='" + recipients + "'");
+    if (recipients.empty()) continue;
+    PendingMail mail{recipients, name + "账号异常退出消息", name + "账号遇到异常崩溃退出了,请立即确认重启!"};
+    if (!m_seams.send(mail)) m_outbox.Add(std::move(mail), m_seams.log);
   }
   return true;
 }

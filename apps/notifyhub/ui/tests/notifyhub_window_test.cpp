@@ -23,6 +23,8 @@
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
+#include "platform/fileio.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -237,6 +239,77 @@ TEST_F(NotifyhubWindow, ServerNoticesBecomeRowsAndAreMarkedRead) {
   std::string page;
   EXPECT_TRUE(Http_GetUrl(server.url("web") + "/Notice/infoE.aspx?appKey=U1|21", page));
   EXPECT_NE(page.find("活动内容"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+struct SmtpSink {
+  suitetest::TempDir dir;
+  pid_t pid = -1;
+  int port = 0;
+  explicit SmtpSink(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--out", dir.path(), "--ready", dir.path() + "/port"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid = suitetest::StartUntilReady(SMTPSINK_PATH, args, dir.path() + "/port");
+    port = std::stoi(plat::ReadWholeFile(dir.path() + "/port").value_or("0"));
+  }
+  ~SmtpSink() {
+    if (pid > 0) plat::StopProcess(pid);
+  }
+  std::string All() const {
+    std::string text;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename() != "port") text += plat::ReadWholeFile(e.path().string()).value_or("");
+    return text;
+  }
+};
+
+// The crash hand-off through the program's own services: two users' crash
+// mails, the first server refusing the login so the second takes them, the
+// file moved whole to crash.txt.bak, the password in no transcript or log.
+TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
+  SmtpSink refusing({"--refuse-auth"});
+  SmtpSink second;
+  install.write("config/MailAccount.json",
+                R"({"primary": {"host": "127.0.0.1", "port": )" + std::to_string(refusing.port) +
+                    R"(, "sender": "monitor@example.com"}, "secondary": {"host": "127.0.0.1", "port": )" +
+                    std::to_string(second.port) +
+                    R"(, "sender": "monitor2@example.com"}, "login": "monitor", "password": "pa55-secret",
+                    "displayName": "监控"})");
+  install.write("user/U1/MsgCtrlNotifyList.json", R"({"U1": "a@x.cn;;b@y.cn;"})");
+  install.write("user/U2/MsgCtrlNotifyList.json", R"({"U2": "c@z.cn"})");
+  install.write("system/error/crash.txt", "U1;\n99 2026-12-30 10:00:00 <CrashHandler>:崩溃;\nU2;\n");
+  NotifyhubServices composed = Notifyhub_Compose();
+  ASSERT_TRUE(composed.mailAccount);
+  NotifyhubServices s = Services();
+  s.startWorkers = false;
+  s.mailAccount = composed.mailAccount;
+  s.mailSend = composed.mailSend;
+  s.recipients = composed.recipients;
+  s.takeCrashText = composed.takeCrashText;
+  s.outboxPath = composed.outboxPath;
+  s.nowMs = [] { return std::int64_t{0}; };
+  CNotifyhubDlg window(std::move(s));
+  EXPECT_FALSE(window.CrashTick(10000));
+  EXPECT_TRUE(window.CrashTick(10001));
+  EXPECT_FALSE(install.exists("system/error/crash.txt"));
+  EXPECT_NE(install.read("system/error/crash.txt.bak").find("<CrashHandler>"), std::string::npos);
+  EXPECT_EQ(window.OutboxSize(), 0u);
+  const auto rcpts = [&second] {
+    const std::string got = second.All();
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = got.find("RCPT TO", at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  // a@x, b@y for U1; c@z for U2 (the sink writes a transcript when its session ends).
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return rcpts() == 3; }, std::chrono::seconds(5))) << second.All();
+  const std::string got = second.All();
+  EXPECT_NE(got.find("Subject: =?gb2312?B?"), std::string::npos);
+  EXPECT_EQ(refusing.All().find("RCPT TO"), std::string::npos);
+  EXPECT_EQ((refusing.All() + got).find("pa55-secret"), std::string::npos);
+  EXPECT_EQ(install.read("system/error/notifyhub.txt").find("pa55-secret"), std::string::npos);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/mail.h"
 #include "notifystore/msgdb.h"
 
 // A notice's state by its id (two notices of one title stay apart): read
@@ -176,6 +177,70 @@ class NoticePoller {
 
  private:
   Seams m_seams;
+  std::int64_t m_last;
+};
+
+// --- mail ---
+// The mail account (config/MailAccount.json, mode 0600): a first and a second
+// server; no host is compiled in. False without a usable file.
+struct MailAccountSettings {
+  MailServer primary, secondary;
+};
+bool MailAccount_Load(const std::string& path, MailAccountSettings& out);
+// Sends one mail through the first server, else once through the second, the
+// monitoring note appended to the content; true when one took it. `send` is
+// Mail_Send unless a test gives another.
+using MailSendFn = std::function<std::string(const MailServer&, const std::vector<std::string>&, const std::string&,
+                                             const std::string&)>;
+bool Notify_SendMail(const MailAccountSettings& account, const MailSendFn& send, const std::string& recipients,
+                     const std::string& title, const std::string& content, const std::function<void(const std::string&)>& log);
+inline constexpr const char* kMailNote = "\r\n\r\n\r\n\r\n\r\n注意:此邮件仅作为策略监控数据,不需要回复!";
+
+// The crash hand-off file's names: only lines made of "<id>;" items count
+// (the crash handler's log lines beside them are no names), at most 1024
+// bytes of them; ids that are no user ids and empty items are left out.
+std::vector<std::string> Crash_NamesOfText(const std::string& text);
+
+// Mails not sent yet (both servers failed), tried again each pass: at most
+// 100, the oldest dropped with a log line. Kept in a file so a restart loses none.
+struct PendingMail {
+  std::string recipients, title, content;
+};
+class MailOutbox {
+ public:
+  explicit MailOutbox(std::string path) : m_path(std::move(path)) { Load(); }
+  void Add(PendingMail mail, const std::function<void(const std::string&)>& log);
+  // Tries each waiting mail; those sent leave the box.
+  void Retry(const std::function<bool(const PendingMail&)>& send);
+  std::size_t Size() const { return m_mails.size(); }
+
+ private:
+  void Load();
+  void Save() const;
+  std::string m_path;
+  std::deque<PendingMail> m_mails;
+};
+inline constexpr std::size_t kOutboxMails = 100;
+
+// The crash watcher's passes: every 10000 ms (the first 10 s after start) the
+// names taken from crash.txt (the file moved to crash.txt.bak whole), a mail
+// "<id>账号异常退出消息" to each name's recipients; unsent mails wait in the outbox.
+class CrashWatcher {
+ public:
+  struct Seams {
+    std::function<std::optional<std::string>()> takeCrashText;  // the file's text, the file then moved to .bak
+    std::function<std::string(const std::string& user)> recipients;
+    std::function<bool(const PendingMail&)> send;
+    std::function<void(const std::string& line)> log;
+  };
+  static constexpr std::int64_t kIntervalMs = 10000;
+  CrashWatcher(Seams seams, MailOutbox& outbox, std::int64_t startMs)
+      : m_seams(std::move(seams)), m_outbox(outbox), m_last(startMs) {}
+  bool Tick(std::int64_t nowMs);
+
+ private:
+  Seams m_seams;
+  MailOutbox& m_outbox;
   std::int64_t m_last;
 };
 
