@@ -313,3 +313,46 @@ TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
 }
 
 }  // namespace
+
+namespace {
+
+// New rows another program writes: every one listed (150 of them, more than
+// one read's worth), the newest of the pass mailed once to its user.
+TEST_F(NotifyhubWindow, NewRowsAreAllListedAndTheNewestMailed) {
+  SmtpSink sink;
+  install.write("user/U1/MsgCtrlNotifyList.json", R"({"U1": "a@x.cn"})");
+  MailAccountSettings account;
+  account.primary.host = "127.0.0.1";
+  account.primary.port = sink.port;
+  account.primary.sender = "m@example.com";
+  NotifyhubServices s = Services();
+  s.mailAccount = account;
+  s.mailSend = [](const MailServer& server, const std::vector<std::string>& to, const std::string& subject,
+                  const std::string& body) { return Mail_Send(server, to, subject, body); };
+  s.recipients = [](const std::string& user) { return user == "U1" ? std::string("a@x.cn") : std::string(); };
+  s.outboxPath = install / "system/error/mail_outbox";
+  CNotifyhubDlg window(std::move(s));
+  window.show();
+  {
+    SQLite other;
+    ASSERT_EQ(other.Open(kMsgDbFile), 1);
+    ASSERT_EQ(other.BeginTransaction(), 1);
+    for (int i = 1; i <= 150; ++i)
+      ASSERT_EQ(other.ExecuteDML("insert into message (event, level, description, time, userid) "
+                                 "values ('通知事件', '0', ?, '2026-12-30 10:00:00', 'U1')",
+                                 {"消息" + std::to_string(i)}),
+                1);
+    ASSERT_EQ(other.CommitTransaction(), 1);
+  }
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return window.SystemList()->rowCount() == 150; }, 15000))
+      << window.SystemList()->rowCount();
+  EXPECT_EQ(window.SystemList()->item(0, 0)->text().toStdString(), "消息150") << "the newest at the top";
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return sink.All().find("RCPT TO") != std::string::npos; },
+                                   std::chrono::seconds(5)));
+  const std::string mails = sink.All();
+  std::size_t count = 0;
+  for (std::size_t at = 0; (at = mails.find("C: DATA", at)) != std::string::npos; ++at) ++count;
+  EXPECT_EQ(count, 1u) << "only the newest row of the pass is mailed";
+}
+
+}  // namespace
