@@ -1,10 +1,12 @@
 // The follow settings file "DtarySetCfg.json" in a throw-away installation:
 // the defaults of a missing file, each dialog's save keeping the other's
-// keys, a decimal multiple kept, nothing left beside the file.
+// keys, a decimal multiple kept, nothing left beside the file; the defaults
+// of a new UserRow and AccountRow.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "mirrordesk/logic/follow_records.h"
 #include "testing/suite_test.h"
@@ -67,6 +69,23 @@ TEST(FollowSettingsFile, EachDialogsSaveKeepsTheOthersKeys) {
     ++files;
   }
   EXPECT_EQ(files, 1);
+}
+
+TEST(FollowSettingsFile, NewRecordsHoldTheirDefaults) {
+  const UserRow u;
+  EXPECT_EQ(std::vector<int>({u.emDirection, u.emOperate, u.emDtaryPrice, u.emType, u.emRepeat, u.nHandnum,
+                              u.nTimesHandnum, u.nCancel, u.nJump, u.nRepeatNum}),
+            std::vector<int>({16, 10, 12, 5, 4, 1, 1, 3, 0, 0}));
+  EXPECT_TRUE(u.strFutCom.empty() && u.strId.empty() && u.strPwd.empty() && u.strCodeList.empty());
+  const AccountRow a;
+  EXPECT_EQ(a.cells[0], "");
+  for (int i : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 15, 16}) EXPECT_EQ(a.cells[i], "0") << i;
+  EXPECT_EQ(a.cells[9], "无限制");
+  EXPECT_EQ(a.cells[10], "当日");
+  EXPECT_FALSE(a.cells[17].empty());
+  EXPECT_EQ(a.cells[18], "测试账户");
+  EXPECT_EQ(a.cells[19], "");
+  EXPECT_EQ(a.texts, (std::array<std::string, 4>{"", "", "", "未登入"}));
 }
 
 }  // namespace

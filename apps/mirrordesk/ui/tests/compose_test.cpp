@@ -1,7 +1,9 @@
 // The copy-trading program's composition: every step of its start-up and
-// every service of its window is installed.
+// every service of its window is installed; the end waits for the contract
+// thread at most five seconds.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "compose.h"
@@ -47,6 +49,26 @@ TEST(MirrordeskCompose, EveryStartUpStepAndServiceIsInstalled) {
                   {"mainLogin", bool(w.mainLogin)},
                   {"selected", bool(w.selected)}};
   for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
+}
+
+TEST(MirrordeskCompose, TheContractThreadIsWaitedForAtMostFiveSeconds) {
+  for (bool ready : {true, false}) {
+    std::shared_ptr<MirrordeskComposition> state;
+    bool failed = false;
+    const CMirrordeskApp::Steps s = Mirrordesk_ComposeStartup({"u1", ""}, state, failed);
+    // A loader that never ends (its server does not answer) stands for the thread here: only the flag counts.
+    Mirrordesk_WindowServices(state, "u1").flags->contractReady = ready;
+    const auto started = std::chrono::steady_clock::now();
+    s.stopDataWorker();
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(Mirrordesk_DataWorkerAbandoned(*state), !ready);
+    if (ready) {
+      EXPECT_LT(waited, std::chrono::seconds(1));
+    } else {
+      EXPECT_GE(waited, std::chrono::milliseconds(4900));
+    }
+    EXPECT_LT(waited, std::chrono::seconds(7));
+  }
 }
 
 }  // namespace
