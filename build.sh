@@ -148,6 +148,12 @@ run_demo() {
   local optShot="$BUILD_DIR/screenshots/demo/paramtuner_window.png"
   "$BUILD_DIR/suite/paramtuner" "demo|127.0.0.1|1883|127.0.0.1|9010|MaCross" --dir "$BUILD_DIR/suite" \
     --screenshot "$optShot" && log "optimiser for MaCross: $optShot"
+  # The copy-trading window opened for the demo user, over the follow database the terminal's log-in lays out.
+  local deskShot="$BUILD_DIR/screenshots/demo/mirrordesk_window.png"
+  local deskDb="$BUILD_DIR/suite/user/demo/documentary.db"
+  [[ -f $deskDb ]] || { mkdir -p "$(dirname "$deskDb")" && cp "$BUILD_DIR/suite/resource/Template/documentary.db" "$deskDb"; }
+  "$BUILD_DIR/suite/mirrordesk" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$deskShot" \
+    && log "copy-trading window opened for demo: $deskShot"
   # The message centre with a test message stored and popped up, its two pictures kept.
   local hubShot="$BUILD_DIR/screenshots/demo/notifyhub_window.png"
   rm -f "$hubShot" "${hubShot%.png}_popup.png"

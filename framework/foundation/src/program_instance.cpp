@@ -69,6 +69,14 @@ ProgramLaunch Program_ReadLaunchArgument(const std::string& argument) {
   return launch;
 }
 
+std::string File_GetUserMarketType(const std::string& userId) {
+  if (userId.empty()) return "0";
+  const char c = userId[0];
+  if (c == 'K' || c == 'F') return "1";
+  if ((c >= '0' && c <= '9') || c == 'A' || c == 'M' || c == 'B') return "0";
+  return std::string(1, c);
+}
+
 std::string Program_LoginText(const std::string& displayName) { return "请登录" + displayName + "！"; }
 
 std::string Program_WindowTitle(const std::string& caption, const std::string& userId) {

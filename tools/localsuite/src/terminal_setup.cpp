@@ -69,9 +69,10 @@ bool LayOutTerminal(const fs::path& built, const fs::path& install, std::string*
   if (!fs::exists(built / "dedizirez")) return Fail(error, "no dedizirez in " + built.string() + ": build it first");
   // The terminal, its libraries, the strategy editor it starts (3046) with
   // the compiler's library and the spawn tool of its builds, the replay (3043), the evaluation (3044), the
-  // strategy generator (3045).
+  // strategy generator (3045), the optimiser and the copy-trading program.
   for (const char* file : {"dedizirez", "thosttraderapi_se.so", "quotefeed.so", "spapidllm32.so", "dialogkit.so",
-                           "scriptstudio", "libscriptcc.so.0", "buildpipe", "tickreel", "scorecard", "stratforge", "paramtuner"}) {
+                           "scriptstudio", "libscriptcc.so.0", "buildpipe", "tickreel", "scorecard", "stratforge",
+                           "paramtuner", "mirrordesk"}) {
     if (!fs::exists(built / file)) continue;
     // A versioned library's link is placed as the file it names.
     const fs::path from = fs::canonical(built / file, ec);

@@ -49,6 +49,9 @@ ProgramLaunch Program_ReadLaunchArgument(const std::string& argument);
 // The problem of one server field pair ("" when it is usable): a host of
 // letters, digits, "." and "-" (no ":" or blank), a port 1 to 65535.
 std::string Program_ServerFieldProblem(const std::string& what, const std::string& host, const std::string& port);
+// The market type of a user id: "1" for one starting with K or F, "0" for a
+// digit, A, M or B (or no id), any other first letter passed on as it is.
+std::string File_GetUserMarketType(const std::string& userId);
 // The log-in request: "请登录" + the product's display name + "！".
 std::string Program_LoginText(const std::string& displayName);
 // A main window's title: caption + "-" + user id; the bare caption without one.
