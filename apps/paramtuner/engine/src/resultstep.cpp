@@ -125,7 +125,8 @@ std::vector<ResultRow> ResultStep::Ranked(std::size_t keep) const {
   return rows;
 }
 
-bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out) const {
+bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out,
+                        std::vector<TradeType>* tradesOut) const {
   std::vector<TradeType> trades;
   RunContext context;
   {
@@ -137,6 +138,7 @@ bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out) 
     context = m_context;
   }
   out = CalRunStatistics(trades, paramText, context, m_facts, 0);
+  if (tradesOut != nullptr) *tradesOut = std::move(trades);
   return true;
 }
 

@@ -63,8 +63,9 @@ class ResultStep {
   std::size_t Handled() const;
   // The rows ranked and renumbered; `keep` 0: all.
   std::vector<ResultRow> Ranked(std::size_t keep = 0) const;
-  // The full statistics of a row whose trades are kept; false otherwise.
-  bool Report(const std::string& paramText, RunStatisticsResult& out) const;
+  // The full statistics of a row whose trades are kept (and the trades, when
+  // `trades` is given); false otherwise.
+  bool Report(const std::string& paramText, RunStatisticsResult& out, std::vector<TradeType>* trades = nullptr) const;
   const RunContext& Context() const { return m_context; }
 
   // Whether row a ranks before row b.
