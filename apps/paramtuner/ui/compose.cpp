@@ -16,6 +16,9 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/kline.h"
+#include "foundation/indicators.h"
+#include "paramtuner/runnerpool.h"
+#include "reports/contract_facts.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/evaluation.h"
@@ -59,7 +62,11 @@ CParamtunerDlg::Services Paramtuner_WindowServices() {
   s.loadSettings = [](Paramtuner::OptimiserSettings& settings) { return Paramtuner::LoadSettings(settings); };
   s.spEdition = Sys_IsSpProgram();
   s.now = [] { return static_cast<std::int64_t>(QDateTime::currentSecsSinceEpoch()); };
-  s.log = [](const std::string& line) { Log_Default("CParamtunerDlg", "%s\n", line.c_str()); };
+  s.log = [](const std::string& line) { Log_Default("CParamtunerDlg::StartOptimize", "%s\n", line.c_str()); };
+  s.makePool = [] { return std::make_unique<Paramtuner::LocalRunnerPool>(); };
+  s.facts = std::make_shared<MarketContractFacts>();
+  s.saveSettings = [](const Paramtuner::OptimiserSettings& settings) { return Paramtuner::SaveSettings(settings); };
+  s.propertyFile = [](const std::string& strategy) { return File_GetIndicatorJsonPath(strategy); };
   return s;
 }
 
