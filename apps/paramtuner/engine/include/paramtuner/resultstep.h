@@ -86,6 +86,13 @@ class ResultStep {
   std::uint64_t m_generation = 0;  // one more at every Reset
   mutable std::mutex m_lock;
   std::vector<ResultRow> m_rows;
+  // Beside m_rows: each row's rank keys, so a ranking reads no row but its ties and the kept ones.
+  struct RankKey {
+    bool partial;
+    double score;
+    long long first;  // the first parameter value
+  };
+  std::vector<RankKey> m_rankKeys;
   std::size_t m_noTrade = 0;
   // Places row `index` (just added) among the rows whose trades are kept,
   // the worst of them dropped when it is better; false when it is not among
