@@ -121,29 +121,42 @@ std::vector<ResultRow> ResultStep::Ranked(std::size_t keep) const {
   {
     std::lock_guard guard(m_lock);
     const std::size_t n = keep == 0 ? m_rows.size() : std::min(keep, m_rows.size());
-    // Compact keys (cut short last, then the score, high first); equal keys by the rows' parameter values.
     // Complete rows first, each part ranked on compact keys (the score, high
     // first); equal scores by the parameter values.
     struct Key {
       double score;
       std::uint32_t index;
     };
-    std::vector<Key> complete, partial;
-    complete.reserve(m_rows.size());
-    for (std::size_t i = 0; i < m_rankKeys.size(); ++i)
-      (m_rankKeys[i].partial ? partial : complete).push_back({m_rankKeys[i].score, static_cast<std::uint32_t>(i)});
     const auto before = [this](const Key& a, const Key& b) {
       if (a.score != b.score) return a.score > b.score;
       const long long fa = m_rankKeys[a.index].first, fb = m_rankKeys[b.index].first;
       if (fa != fb) return fa < fb;
       return RanksBefore(m_rows[a.index], m_rows[b.index]);
     };
+    // The best n of each part in a bounded heap whose top is the worst kept:
+    // one pass over the keys, no list of them all.
     std::vector<std::uint32_t> order;
     order.reserve(n);
-    for (std::vector<Key>* part : {&complete, &partial}) {
-      const std::size_t take = std::min(n - order.size(), part->size());
-      std::partial_sort(part->begin(), part->begin() + static_cast<std::ptrdiff_t>(take), part->end(), before);
-      for (std::size_t i = 0; i < take; ++i) order.push_back((*part)[i].index);
+    std::vector<Key> heap;
+    heap.reserve(n);
+    for (const bool partialPart : {false, true}) {
+      const std::size_t room = n - order.size();
+      if (room == 0) break;
+      heap.clear();
+      for (std::size_t i = 0; i < m_rankKeys.size(); ++i) {
+        if (m_rankKeys[i].partial != partialPart) continue;
+        const Key key{m_rankKeys[i].score, static_cast<std::uint32_t>(i)};
+        if (heap.size() < room) {
+          heap.push_back(key);
+          std::push_heap(heap.begin(), heap.end(), before);
+        } else if (before(key, heap.front())) {
+          std::pop_heap(heap.begin(), heap.end(), before);
+          heap.back() = key;
+          std::push_heap(heap.begin(), heap.end(), before);
+        }
+      }
+      std::sort_heap(heap.begin(), heap.end(), before);
+      for (const Key& k : heap) order.push_back(k.index);
     }
     rows.reserve(n);
     for (const std::uint32_t i : order) rows.push_back(m_rows[i]);
