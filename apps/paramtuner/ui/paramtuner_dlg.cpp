@@ -161,6 +161,14 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   connect(static_cast<QPushButton*>(Control(IDC_OPT_KLINE_RUN)), &QPushButton::clicked, this, [this] { OnStart(true); });
   connect(static_cast<QPushButton*>(Control(IDC_OPT_TICK_RUN)), &QPushButton::clicked, this, [this] { OnStart(false); });
   connect(static_cast<QPushButton*>(Control(IDC_OPT_STOP)), &QPushButton::clicked, this, [this] { OnStop(); });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_PICK_CONTRACT)), &QPushButton::clicked, this, [this] {
+    if (!m_services.pickContract) return;
+    if (const auto code = m_services.pickContract(this))
+      static_cast<QLineEdit*>(Control(IDC_OPT_CONTRACT))->setText(Q(*code));
+  });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_TIME_SETTING)), &QPushButton::clicked, this, [this] {
+    if (m_services.timeSettings) m_services.timeSettings(this);
+  });
   m_timer1.setInterval(2000);
   m_timer6001.setInterval(1000);
   connect(&m_timer1, &QTimer::timeout, this, [this] { OnProgressTimer(); });
@@ -259,7 +267,11 @@ void CParamtunerDlg::ApplyInputs(const Paramtuner::OptimiserInputs& inputs) {
   auto* unit = static_cast<QComboBox*>(Control(IDC_OPT_CYCLE_UNIT));
   const QSignalBlocker quiet(unit);
   unit->setCurrentIndex(unitIndex);
-  static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT))->setValue(inputs.cycVal);
+  const Paramtuner::UnitRule rule = Paramtuner::Optimiser_UnitRule(unitIndex);
+  auto* count = static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT));
+  count->setRange(rule.minimum, rule.maximum);
+  count->setSingleStep(rule.step);
+  count->setValue(inputs.cycVal);
   static_cast<QLineEdit*>(Control(IDC_OPT_CAPITAL))->setText(QString::number(inputs.capital));
   const std::pair<int, std::string> dates[] = {{IDC_OPT_DATE_START, inputs.timeStart},
                                                {IDC_OPT_DATE_END, inputs.timeEnd}};

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,6 +61,10 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<bool(const std::string& strategy)> isMultiPeriod;
     // Saves the inputs before a run (SaveSettings).
     std::function<bool(const Paramtuner::OptimiserSettings&)> saveSettings;
+    // "...": the contract picker; the chosen code, nothing when cancelled.
+    std::function<std::optional<std::string>(QWidget* parent)> pickContract;
+    // "时间设置": the test settings dialog, modal; nothing is read back.
+    std::function<void(QWidget* parent)> timeSettings;
     // The strategy's property file, relative to the installation ("" when unknown).
     std::function<std::string(const std::string& strategy)> propertyFile;
   };

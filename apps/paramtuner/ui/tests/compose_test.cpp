@@ -36,6 +36,8 @@ TEST(ParamtunerCompose, EveryStartUpStepAndServiceIsInstalled) {
   EXPECT_TRUE(w.facts);
   EXPECT_TRUE(w.saveSettings);
   EXPECT_TRUE(w.propertyFile);
+  EXPECT_TRUE(w.pickContract);
+  EXPECT_TRUE(w.timeSettings);
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ struct RunWindow {
   ScopedPromptAnswerer scoped{answers};
   suitetest::TempInstallDir install;
   int saves = 0;
+  std::optional<std::string> picked;
   std::unique_ptr<CParamtunerDlg> dlg;
 
   void Open() {
@@ -140,6 +141,7 @@ struct RunWindow {
     s.processors = 2;
     s.saveSettings = [this](const OptimiserSettings&) { return ++saves, true; };
     s.propertyFile = [](const std::string& strategy) { return "formula/" + strategy + ".json"; };
+    s.pickContract = [this](QWidget*) { return picked; };
     dlg = std::make_unique<CParamtunerDlg>("u1", "MaCross", std::move(s));
     static_cast<QLineEdit*>(dlg->Control(IDC_OPT_CONTRACT))->setText("A");
     dlg->show();
@@ -277,6 +279,16 @@ TEST(OptimiserWindowRun, RefusedStartsGiveTheInputsBack) {
   EXPECT_TRUE(w.dlg->ParamGrid()->item(1, 4)->toolTip().isEmpty());
   ASSERT_TRUE(QTest::qWaitFor([&] { return w.Grid()->model()->rowCount() == 3; }, 10000));
   EXPECT_EQ(w.ParamColumn(), (std::vector<std::string>{"5,30", "5,20", "5,10"}));
+}
+
+TEST(OptimiserWindowRun, TheContractPickerSetsTheContract) {
+  RunWindow w;
+  w.Open();
+  w.Click(IDC_OPT_PICK_CONTRACT);  // cancelled: unchanged
+  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_OPT_CONTRACT))->text().toStdString(), "A");
+  w.picked = "ag2506";
+  w.Click(IDC_OPT_PICK_CONTRACT);
+  EXPECT_EQ(static_cast<QLineEdit*>(w.dlg->Control(IDC_OPT_CONTRACT))->text().toStdString(), "ag2506");
 }
 
 TEST(OptimiserWindowRun, AStrategyThatDoesNotLoadRefusesEveryStart) {
