@@ -406,6 +406,8 @@ void CParamtunerDlg::OnCompletionTimer() {
   auto rows = m_run->Completion();
   if (!rows) return;
   m_timer6001.stop();
+  // The status and the inputs as the run left them, without waiting for the next progress tick.
+  if (m_timer1.isActive()) OnProgressTimer();
   m_results.SetRows(std::move(*rows));
   m_resultsWindow->RowsChanged();
   m_resultsWindow->TradesChanged(PriceDecimals());
