@@ -464,6 +464,49 @@ void BM_ResultStep(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The window's completion: 200,000 results ranked to the best 1,000
+// (ResultStep::Ranked over the rows' kept keys) beside a plain
+// std::partial_sort of 200,000 doubles in the same run; `x_of_plain` is
+// their ratio (target: at most 2).
+void BM_Completion(benchmark::State& state) {
+  const ContractFactsTable facts = Facts();
+  Paramtuner::ResultStep step(facts, 1000);
+  step.Reset(kContext, 1);
+  std::vector<double> plain;
+  for (int k = 0; k < 200000; ++k) {
+    Paramtuner::OptimizeResult result;
+    result.run = 1;
+    TradeType open, close;
+    open.strCode = close.strCode = "rb2505";
+    open.direction = LONG_BUY;
+    close.direction = LONG_SELL;
+    open.vol = close.vol = 1;
+    open.price = 3500;
+    close.price = 3500 + (k * 7919) % 1000 - 500;
+    open.tradeTime = 1420000000;
+    close.tradeTime = 1420003600;
+    result.trades = {open, close};
+    result.paramText = std::to_string(k) + ",20";
+    step.Add(result);
+    plain.push_back(close.price);
+  }
+  double rankedMs = 0, plainMs = 0;
+  for (auto _ : state) {
+    auto began = std::chrono::steady_clock::now();
+    const auto rows = step.Ranked(1000);
+    benchmark::DoNotOptimize(rows.data());
+    rankedMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    began = std::chrono::steady_clock::now();
+    std::vector<double> copy = plain;
+    std::partial_sort(copy.begin(), copy.begin() + 1000, copy.end(), std::greater<>());
+    benchmark::DoNotOptimize(copy.data());
+    plainMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  }
+  state.counters["ranked_ms"] = rankedMs / static_cast<double>(state.iterations());
+  state.counters["plain_ms"] = plainMs / static_cast<double>(state.iterations());
+  state.counters["x_of_plain"] = plainMs > 0 ? rankedMs / plainMs : 0;
+}
+
 // The installation of the whole-process runs: 2,899 day files, the sample
 // MaCross built into it, the servers refusing.
 struct ProcessRoad {
@@ -619,6 +662,7 @@ BENCHMARK(BM_Speedup)->Name("Optimise/speedup")->ArgNames({"bars"})->Args({20000
 BENCHMARK(BM_Rebind)->Name("Combination/rebind")->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_RunOne)->Name("Combination/run")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResultStep)->Name("ResultStep/add")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Completion)->Name("Completion/rank200000")->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_WholeProcess)->Name("WholeProcess")->ArgNames({"bars"})->Args({200000})->Args({1000000})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -16,6 +16,11 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/kline.h"
+#include "foundation/indicators.h"
+#include "paramtuner/runnerpool.h"
+#include "reports/contract_facts.h"
+#include "settings/ui/order_time_dlgs.h"
+#include "ui/browser.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/evaluation.h"
@@ -59,7 +64,26 @@ CParamtunerDlg::Services Paramtuner_WindowServices() {
   s.loadSettings = [](Paramtuner::OptimiserSettings& settings) { return Paramtuner::LoadSettings(settings); };
   s.spEdition = Sys_IsSpProgram();
   s.now = [] { return static_cast<std::int64_t>(QDateTime::currentSecsSinceEpoch()); };
-  s.log = [](const std::string& line) { Log_Default("CParamtunerDlg", "%s\n", line.c_str()); };
+  s.log = [](const std::string& line) { Log_Default("CParamtunerDlg::StartOptimize", "%s\n", line.c_str()); };
+  s.makePool = [] { return std::make_unique<Paramtuner::LocalRunnerPool>(); };
+  s.facts = std::make_shared<MarketContractFacts>();
+  s.saveSettings = [](const Paramtuner::OptimiserSettings& settings) { return Paramtuner::SaveSettings(settings); };
+  s.propertyFile = [](const std::string& strategy) { return File_GetIndicatorJsonPath(strategy); };
+  s.pickContract = [](QWidget* parent) -> std::optional<std::string> {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode record;
+    const std::string settings =
+        File_GetInstallDir() + "user/" + CFuturesInstrumentInfo::GetUserId() + "/SelectedContract.json";
+    if (DialogKit_ShowDlg(parent, record, contracts, aliases, products, settings) != 1) return std::nullopt;
+    return record.code;
+  };
+  s.timeSettings = [](QWidget* parent) {
+    CTimeSetDlg dlg(TimeSettingsRecord{}, parent, true);
+    dlg.exec();
+  };
   return s;
 }
 

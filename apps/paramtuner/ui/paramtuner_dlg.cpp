@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "controls/curve_ctrl.h"
+#include "optimization_result_dlg.h"
 #include "controls/grid_ctrl.h"
 #include "paramtuner/logic/optimiser_startup.h"
 #include "ui/prompt.h"
@@ -136,9 +137,18 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   m_curve = new CQXCurveCtrl(Control(IDC_OPT_CURVE_PANEL));
   m_curve->setObjectName("ResultCurve");
   Control(IDC_OPT_CURVE_PANEL)->layout()->addWidget(m_curve);
-  m_results = new QWidget(Control(IDC_OPT_RESULT_PANEL));
-  m_results->setObjectName("CDlgOptimizationResult");
-  Control(IDC_OPT_RESULT_PANEL)->layout()->addWidget(m_results);
+  CDlgOptimizationResult::Handlers handlers;
+  handlers.leftClick = [this](int row) { ShowResultDetails(row); };
+  handlers.rightClick = [this](int row, const QPoint& global) {
+    QMenu menu(this);
+    QAction* save = menu.addAction(QString::fromUtf8("保存优化参数"));
+    save->setObjectName("30121");
+    connect(save, &QAction::triggered, this, [this, row] { SaveOptimizedParams(row); });
+    menu.exec(global);
+  };
+  handlers.sort = [this](int id) { SortResults(id); };
+  m_resultsWindow = new CDlgOptimizationResult(m_results, std::move(handlers), Control(IDC_OPT_RESULT_PANEL));
+  Control(IDC_OPT_RESULT_PANEL)->layout()->addWidget(m_resultsWindow);
   // The splitter between the curve and the results.
   m_split = new CAdjustEdgeCtrl("SplitTab", this, ControlVariant::Optimiser);
   m_split->setObjectName("SplitTab");
@@ -148,6 +158,34 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   m_split->AddSecondWindow(Control(IDC_OPT_RESULT_PANEL));
 
   connect(unit, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] { OnUnitChanged(); });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_KLINE_RUN)), &QPushButton::clicked, this, [this] { OnStart(true); });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_TICK_RUN)), &QPushButton::clicked, this, [this] { OnStart(false); });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_STOP)), &QPushButton::clicked, this, [this] { OnStop(); });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_PICK_CONTRACT)), &QPushButton::clicked, this, [this] {
+    if (!m_services.pickContract) return;
+    if (const auto code = m_services.pickContract(this))
+      static_cast<QLineEdit*>(Control(IDC_OPT_CONTRACT))->setText(Q(*code));
+  });
+  connect(static_cast<QPushButton*>(Control(IDC_OPT_TIME_SETTING)), &QPushButton::clicked, this, [this] {
+    if (m_services.timeSettings) m_services.timeSettings(this);
+  });
+  m_timer1.setInterval(2000);
+  m_timer6001.setInterval(1000);
+  connect(&m_timer1, &QTimer::timeout, this, [this] { OnProgressTimer(); });
+  connect(&m_timer6001, &QTimer::timeout, this, [this] { OnCompletionTimer(); });
+
+  // The run's parts: the engine over the runners, the result step, the run control and its result thread.
+  m_facts = m_services.facts ? m_services.facts : std::make_shared<ContractFactsTable>();
+  m_pool = m_services.makePool ? m_services.makePool() : nullptr;
+  if (m_pool) {
+    m_engine = std::make_unique<Paramtuner::ParamtunerClass>(*m_pool);
+    m_engine->SetProcessorCount(m_services.processors);
+    m_step = std::make_unique<Paramtuner::ResultStep>(*m_facts, Paramtuner::OptimiserRunControl::kShownRows);
+    m_run = std::make_unique<Paramtuner::OptimiserRunControl>(*m_engine, *m_step, [this](const std::string& line) {
+      if (m_services.log) m_services.log(line);
+    });
+    m_run->StartResultThread();
+  }
   auto* about = new QAction(QString::fromUtf8("关于 paramtuner(&A)..."), this);
   about->setObjectName("about");
   connect(about, &QAction::triggered, this, [this] {
@@ -158,7 +196,12 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   LayoutControls();
 }
 
-CParamtunerDlg::~CParamtunerDlg() = default;
+CParamtunerDlg::~CParamtunerDlg() {
+  m_timer1.stop();
+  m_timer6001.stop();
+  // The result thread is joined before the engine stops and the lists go.
+  if (m_run) m_run->Close();
+}
 
 int CParamtunerDlg::GetPaneHeight() const { return Control(IDC_OPT_CURVE_PANEL)->height(); }
 
@@ -178,9 +221,10 @@ void CParamtunerDlg::OnInitDialog() {
   // The strategy, then its parameters.
   const int loaded = m_services.loadStrategy ? m_services.loadStrategy(m_strategy) : -1;
   if (loaded == -1)
-    Prompt_MessageBox(this, "指标不存在,请确认!", m_strategy, MB_OK);
+    m_loadError = "指标不存在,请确认!";
   else if (loaded == -2)
-    Prompt_MessageBox(this, "策略指标的版本不一致,请重新编译指标!", m_strategy, MB_OK);
+    m_loadError = "策略指标的版本不一致,请重新编译指标!";
+  if (!m_loadError.empty()) Prompt_MessageBox(this, m_loadError, m_strategy, MB_OK);
   if (loaded == 0 && m_services.params) {
     const auto params = m_services.params();
     m_paramGrid->setRowCount(static_cast<int>(params.size()));
@@ -223,7 +267,11 @@ void CParamtunerDlg::ApplyInputs(const Paramtuner::OptimiserInputs& inputs) {
   auto* unit = static_cast<QComboBox*>(Control(IDC_OPT_CYCLE_UNIT));
   const QSignalBlocker quiet(unit);
   unit->setCurrentIndex(unitIndex);
-  static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT))->setValue(inputs.cycVal);
+  const Paramtuner::UnitRule rule = Paramtuner::Optimiser_UnitRule(unitIndex);
+  auto* count = static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT));
+  count->setRange(rule.minimum, rule.maximum);
+  count->setSingleStep(rule.step);
+  count->setValue(inputs.cycVal);
   static_cast<QLineEdit*>(Control(IDC_OPT_CAPITAL))->setText(QString::number(inputs.capital));
   const std::pair<int, std::string> dates[] = {{IDC_OPT_DATE_START, inputs.timeStart},
                                                {IDC_OPT_DATE_END, inputs.timeEnd}};
@@ -233,7 +281,166 @@ void CParamtunerDlg::ApplyInputs(const Paramtuner::OptimiserInputs& inputs) {
 
 void CParamtunerDlg::OnUnitChanged() {
   const int index = static_cast<QComboBox*>(Control(IDC_OPT_CYCLE_UNIT))->currentIndex();
-  static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT))->setValue(index == 0 ? 5 : 1);
+  const Paramtuner::UnitRule rule = Paramtuner::Optimiser_UnitRule(index);
+  auto* count = static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT));
+  count->setRange(rule.minimum, rule.maximum);
+  count->setSingleStep(rule.step);
+  count->setValue(rule.count);
+}
+
+void CParamtunerDlg::EnableInputs(bool enable) {
+  for (const int id : {IDC_OPT_CAPITAL, IDC_OPT_PICK_CONTRACT, IDC_OPT_DATE_START, IDC_OPT_DATE_END,
+                       IDC_OPT_CYCLE_COUNT, IDC_OPT_CYCLE_UNIT, IDC_OPT_TIME_SETTING, IDC_OPT_KLINE_RUN,
+                       IDC_OPT_TICK_RUN})
+    Control(id)->setEnabled(enable);
+  Control(IDC_OPT_STOP)->setEnabled(!enable);
+}
+
+int CParamtunerDlg::PriceDecimals() const { return m_facts ? m_facts->Terms(m_runContract).priceDecimals : 0; }
+
+void CParamtunerDlg::ClearShown() {
+  m_results.Clear();
+  m_resultsWindow->RowsChanged();
+  m_resultsWindow->TradesChanged(PriceDecimals());
+  RefreshCurve();
+  FillReport();
+}
+
+void CParamtunerDlg::FillReport() {
+  const auto& report = m_results.Shown().report;
+  for (int row = 0; row < 35; ++row) {
+    const std::string text = static_cast<std::size_t>(row) < report.size() ? report[static_cast<std::size_t>(row)] : "";
+    m_reportGrid->item(row, 1)->setText(Q(text));
+  }
+}
+
+void CParamtunerDlg::RefreshCurve() {
+  m_curve->ClearAllCurves();
+  m_curve->AddCurve("Curve", gdi::RGB(255, 0, 0), 0, 1, "盈亏曲线");
+  const auto& points = m_results.Shown().curve;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    m_curve->AddCurveData("Curve", points[i].value, static_cast<double>(points[i].time), i + 1 == points.size());
+  m_curve->update();
+}
+
+void CParamtunerDlg::OnStart(bool kLine) {
+  if (!m_loadError.empty() || !m_run) {
+    Prompt_MessageBox(this, m_loadError.empty() ? "优化引擎不可用" : m_loadError, "温馨提示", MB_OK);
+    return;
+  }
+  auto* unit = static_cast<QComboBox*>(Control(IDC_OPT_CYCLE_UNIT));
+  auto* count = static_cast<QSpinBox*>(Control(IDC_OPT_CYCLE_COUNT));
+  const int unitSeconds = Paramtuner::Optimiser_UnitSeconds(unit->currentText().toStdString());
+  const std::string contract = static_cast<QLineEdit*>(Control(IDC_OPT_CONTRACT))->text().toStdString();
+  const std::string from = static_cast<QDateEdit*>(Control(IDC_OPT_DATE_START))->date().toString("yyyyMMdd").toStdString();
+  const std::string to = static_cast<QDateEdit*>(Control(IDC_OPT_DATE_END))->date().toString("yyyyMMdd").toStdString();
+  const int capital = static_cast<QLineEdit*>(Control(IDC_OPT_CAPITAL))->text().toInt();
+  // The grids emptied, the inputs saved, the inputs disabled.
+  m_runContract = contract;
+  ClearShown();
+  m_settings.Contract = contract;
+  m_settings.CycType = unitSeconds;
+  m_settings.CycVal = count->value();
+  m_settings.Capital = capital;
+  m_settings.TimeStart = from;
+  m_settings.TimeEnd = to;
+  if (m_services.saveSettings) m_services.saveSettings(m_settings);
+  EnableInputs(false);
+  m_timer1.start();
+
+  Paramtuner::StartRequest request;
+  request.kLine = kLine;
+  for (int row = 0; row < m_paramGrid->rowCount(); ++row) {
+    const auto text = [&](int c) {
+      const QTableWidgetItem* item = m_paramGrid->item(row, c);
+      return item != nullptr ? item->text().toStdString() : std::string();
+    };
+    request.rows.push_back({text(0), text(1), text(2), text(3), text(4)});
+  }
+  request.multiPeriod = m_services.isMultiPeriod && m_services.isMultiPeriod(m_strategy);
+  request.settings.strCode = contract;
+  request.settings.strPolicyModel = m_strategy;
+  request.settings.nCycle = count->value();
+  request.settings.emCycleType = unitSeconds;
+  request.settings.emTradeMode = 1;
+  request.settings.hrType = HIS_DATA;
+  request.startDate = from;
+  request.endDate = to;
+  const auto seconds = [](const QDate& d) { return static_cast<std::int64_t>(d.startOfDay().toSecsSinceEpoch()); };
+  request.context.capital = capital;
+  request.context.start = seconds(static_cast<QDateEdit*>(Control(IDC_OPT_DATE_START))->date());
+  request.context.end = seconds(static_cast<QDateEdit*>(Control(IDC_OPT_DATE_END))->date());
+  request.context.strategyName = m_strategy;
+  request.context.contractCode = contract;
+  request.context.periodText = Paramtuner::Optimiser_PeriodText(count->value(), unitSeconds);
+  // Why a row with range texts is not optimised, as its tip.
+  const Paramtuner::RangeReading reading = Paramtuner::Optimiser_ReadRanges(request.rows);
+  for (int row = 0; row < m_paramGrid->rowCount(); ++row)
+    for (int c = 2; c < 5; ++c)
+      if (QTableWidgetItem* item = m_paramGrid->item(row, c))
+        item->setToolTip(Q(reading.notes[static_cast<std::size_t>(row)]));
+  const std::string refused = m_run->Start(request);
+  if (!refused.empty()) {
+    Prompt_MessageBox(this, refused, "温馨提示", MB_OK);
+    EnableInputs(true);
+    return;
+  }
+  m_timer6001.start();
+}
+
+void CParamtunerDlg::OnProgressTimer() {
+  if (!m_run) return;
+  const Paramtuner::Progress p = m_run->ReadProgress();
+  auto* bar = static_cast<QProgressBar*>(Control(IDC_OPT_PROGRESS));
+  bar->setRange(0, std::max(p.total, 1));
+  bar->setValue(std::min(p.done, std::max(p.total, 1)));
+  m_progressText->setPlainText(Q(p.text));
+  if (p.finished) {
+    EnableInputs(true);
+    m_timer1.stop();
+  }
+}
+
+void CParamtunerDlg::OnCompletionTimer() {
+  if (!m_run) return;
+  auto rows = m_run->Completion();
+  if (!rows) return;
+  m_timer6001.stop();
+  // The status and the inputs as the run left them, without waiting for the next progress tick.
+  if (m_timer1.isActive()) OnProgressTimer();
+  m_results.SetRows(std::move(*rows));
+  m_resultsWindow->RowsChanged();
+  m_resultsWindow->TradesChanged(PriceDecimals());
+}
+
+void CParamtunerDlg::OnStop() {
+  if (Prompt_MessageBox(this, "优化还没有结束,确定要停止吗?", "温馨提示", MB_OKCANCEL) != IDOK) return;
+  m_timer1.stop();
+  if (m_run) m_run->Stop();
+  OnProgressTimer();
+  m_timer1.stop();
+  EnableInputs(true);
+}
+
+void CParamtunerDlg::ShowResultDetails(int gridRow) {
+  if (!m_step || !m_results.Click(gridRow, *m_step)) return;
+  m_resultsWindow->TradesChanged(PriceDecimals());
+  FillReport();
+  RefreshCurve();
+}
+
+void CParamtunerDlg::SortResults(int id) {
+  if (!m_results.Sort(id)) return;
+  m_resultsWindow->RowsChanged();
+  m_resultsWindow->TradesChanged(PriceDecimals());
+  RefreshCurve();
+  FillReport();
+}
+
+bool CParamtunerDlg::SaveOptimizedParams(int gridRow) {
+  const std::string text = m_results.ParamTextOf(gridRow);
+  if (text.empty() || !m_services.propertyFile) return false;
+  return Paramtuner::Optimiser_SaveParamsToFile(m_services.propertyFile(m_strategy), text);
 }
 
 void CParamtunerDlg::LayoutControls() {

@@ -2,6 +2,7 @@
 #include "paramtuner/resultstep.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "foundation/text.h"
@@ -19,6 +20,7 @@ void ResultStep::Reset(const RunContext& context, std::uint64_t run) {
   m_run = run;
   ++m_generation;
   m_rows.clear();
+  m_rankKeys.clear();
   m_noTrade = 0;
   m_kept.clear();
   m_keptTrades.clear();
@@ -73,6 +75,7 @@ void ResultStep::Add(const OptimizeResult& result) {
     if (result.run != m_run) return;
     row.texts[0] = Str_Format("%d", static_cast<int>(m_rows.size()) + 1);
     index = m_rows.size();
+    m_rankKeys.push_back({row.partial, row.score, row.values.empty() ? LLONG_MIN : row.values[0]});
     m_rows.push_back(std::move(row));
     if (!TakeKeptPlace(index)) return;
     generation = m_generation;
@@ -113,19 +116,57 @@ std::size_t ResultStep::Handled() const {
 }
 
 std::vector<ResultRow> ResultStep::Ranked(std::size_t keep) const {
+  // The places are ranked on the rows' kept keys; only the kept rows are copied.
   std::vector<ResultRow> rows;
   {
     std::lock_guard guard(m_lock);
-    rows = m_rows;
+    const std::size_t n = keep == 0 ? m_rows.size() : std::min(keep, m_rows.size());
+    // Complete rows first, each part ranked on compact keys (the score, high
+    // first); equal scores by the parameter values.
+    struct Key {
+      double score;
+      std::uint32_t index;
+    };
+    const auto before = [this](const Key& a, const Key& b) {
+      if (a.score != b.score) return a.score > b.score;
+      const long long fa = m_rankKeys[a.index].first, fb = m_rankKeys[b.index].first;
+      if (fa != fb) return fa < fb;
+      return RanksBefore(m_rows[a.index], m_rows[b.index]);
+    };
+    // The best n of each part in a bounded heap whose top is the worst kept:
+    // one pass over the keys, no list of them all.
+    std::vector<std::uint32_t> order;
+    order.reserve(n);
+    std::vector<Key> heap;
+    heap.reserve(n);
+    for (const bool partialPart : {false, true}) {
+      const std::size_t room = n - order.size();
+      if (room == 0) break;
+      heap.clear();
+      for (std::size_t i = 0; i < m_rankKeys.size(); ++i) {
+        if (m_rankKeys[i].partial != partialPart) continue;
+        const Key key{m_rankKeys[i].score, static_cast<std::uint32_t>(i)};
+        if (heap.size() < room) {
+          heap.push_back(key);
+          std::push_heap(heap.begin(), heap.end(), before);
+        } else if (before(key, heap.front())) {
+          std::pop_heap(heap.begin(), heap.end(), before);
+          heap.back() = key;
+          std::push_heap(heap.begin(), heap.end(), before);
+        }
+      }
+      std::sort_heap(heap.begin(), heap.end(), before);
+      for (const Key& k : heap) order.push_back(k.index);
+    }
+    rows.reserve(n);
+    for (const std::uint32_t i : order) rows.push_back(m_rows[i]);
   }
-  const std::size_t n = keep == 0 ? rows.size() : std::min(keep, rows.size());
-  std::partial_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n), rows.end(), RanksBefore);
-  rows.resize(n);
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].texts[0] = Str_Format("%d", static_cast<int>(i) + 1);
   return rows;
 }
 
-bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out) const {
+bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out,
+                        std::vector<TradeType>* tradesOut) const {
   std::vector<TradeType> trades;
   RunContext context;
   {
@@ -137,6 +178,7 @@ bool ResultStep::Report(const std::string& paramText, RunStatisticsResult& out) 
     context = m_context;
   }
   out = CalRunStatistics(trades, paramText, context, m_facts, 0);
+  if (tradesOut != nullptr) *tradesOut = std::move(trades);
   return true;
 }
 

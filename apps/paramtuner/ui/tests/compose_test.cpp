@@ -32,6 +32,12 @@ TEST(ParamtunerCompose, EveryStartUpStepAndServiceIsInstalled) {
   EXPECT_TRUE(w.loadSettings);
   EXPECT_TRUE(w.now);
   EXPECT_TRUE(w.log);
+  EXPECT_TRUE(w.makePool);
+  EXPECT_TRUE(w.facts);
+  EXPECT_TRUE(w.saveSettings);
+  EXPECT_TRUE(w.propertyFile);
+  EXPECT_TRUE(w.pickContract);
+  EXPECT_TRUE(w.timeSettings);
 }
 
 }  // namespace

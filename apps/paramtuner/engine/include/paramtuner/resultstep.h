@@ -63,8 +63,9 @@ class ResultStep {
   std::size_t Handled() const;
   // The rows ranked and renumbered; `keep` 0: all.
   std::vector<ResultRow> Ranked(std::size_t keep = 0) const;
-  // The full statistics of a row whose trades are kept; false otherwise.
-  bool Report(const std::string& paramText, RunStatisticsResult& out) const;
+  // The full statistics of a row whose trades are kept (and the trades, when
+  // `trades` is given); false otherwise.
+  bool Report(const std::string& paramText, RunStatisticsResult& out, std::vector<TradeType>* trades = nullptr) const;
   const RunContext& Context() const { return m_context; }
 
   // Whether row a ranks before row b.
@@ -85,6 +86,13 @@ class ResultStep {
   std::uint64_t m_generation = 0;  // one more at every Reset
   mutable std::mutex m_lock;
   std::vector<ResultRow> m_rows;
+  // Beside m_rows: each row's rank keys, so a ranking reads no row but its ties and the kept ones.
+  struct RankKey {
+    bool partial;
+    double score;
+    long long first;  // the first parameter value
+  };
+  std::vector<RankKey> m_rankKeys;
   std::size_t m_noTrade = 0;
   // Places row `index` (just added) among the rows whose trades are kept,
   // the worst of them dropped when it is better; false when it is not among
