@@ -14,14 +14,19 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/sqlite.h"
+#include "compose.h"
+#include "foundation/install.h"
+#include "marketdata/contracts.h"
 #include "stratforge_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 #include "ui/prompt.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +37,8 @@ namespace {
 
 struct Window {
   suitetest::TempInstallDir install;
-  int accountReads = 0;
+  // The account summary the window reads at start comes from the business server.
+  suitetest::SuiteServer server;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CStratforgeDlg> dlg;
@@ -76,7 +82,11 @@ struct Window {
       mine.list.push_back(ma);
       return std::vector<IndicatorEntry>{trend, swing, mine};
     };
-    s.readAccount = [this] { ++accountReads; };
+    fs::create_directories(fs::path(server.dataDir()) / "md");
+    std::ofstream(fs::path(server.dataDir()) / "md/UserAmount.json") << R"({"ALLData": {"资产净值": "103180.00"}})";
+    File_SetBusinessServer("127.0.0.1", std::to_string(server.port()));
+    CFuturesInstrumentInfo::SetUserId("u1", "", "1.88", 0, "");
+    s.readAccount = Stratforge_WindowServices("u1").readAccount;
     dlg = std::make_unique<CStratforgeDlg>("u1", std::move(s));
     dlg->show();
     QApplication::processEvents();
@@ -99,7 +109,7 @@ TEST(GeneratorWindow, OpensClosedUntilAStrategyIsOpen) {
   Window w;
   EXPECT_EQ(w.dlg->windowTitle().toStdString(), "Quarrix智能策略平台-u1");
   EXPECT_EQ(w.dlg->size(), QSize(1280, 800));
-  EXPECT_EQ(w.accountReads, 1);
+  EXPECT_EQ(w.server.countRequests("/Settlement/UserAmount.ashx"), 1) << "the account summary, once";
   // The panels where the layout of the client rectangle puts them.
   const GeneratorLayout layout = Generator_Layout({0, 0, w.dlg->width(), w.dlg->height()});
   EXPECT_EQ(w.dlg->ListPanel()->geometry(), Rect(layout.list));
