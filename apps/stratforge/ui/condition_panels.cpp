@@ -166,8 +166,10 @@ void CSubDlgConditionFormula::ClearParamRows() {
 }
 
 int CSubDlgConditionFormula::AddParamRow(const std::string& name, int value) {
-  const FormulaRowGeometry g = Generator_FormulaRow(static_cast<int>(m_rows.size()), m_nextId);
-  m_nextId += 3;
+  FormulaRowGeometry g = Generator_FormulaRow(static_cast<int>(m_rows.size()));
+  g.labelId = m_nextId++;
+  g.editId = m_nextId++;
+  g.spinId = m_nextId++;
   Row row{new QLabel(Q(name), this), new QLineEdit(QString::number(value), this), new CMySpinButtonCtrl(this),
           static_cast<double>(value)};
   row.label->setObjectName(QString("control%1").arg(g.labelId));
@@ -292,8 +294,7 @@ bool CDlgFuncParam::ShowParams(const std::string& name, const std::vector<Indica
     m_pCaption->show();
   }
   ClearParamRows();
-  m_pScroll->helper().OnVScroll(gdi::SB_TOP);
-  m_pScroll->helper().OnHScroll(gdi::SB_TOP);
+  m_pScroll->helper().ScrollToOrigin();
   if (params.empty()) {
     m_pCaption->setText({});
     m_params.clear();
@@ -428,9 +429,7 @@ void CDlgSetPolicyCondition::FillOperandLists(const std::vector<std::string>& le
 }
 
 void CDlgSetPolicyCondition::ScrollToTop() {
-  const ScrollHelper& h = m_pScroll->helper();
-  if (h.GetDisplaySize().cy > 0 && h.GetPageSize().cy > 0 && h.GetScrollPos().y > 0)
-    m_pScroll->helper().OnVScroll(gdi::SB_TOP);
+  m_pScroll->helper().ScrollToOrigin();
 }
 
 void CDlgSetPolicyCondition::BuildQuickSelection(const std::vector<std::string>& group1,
