@@ -34,8 +34,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // The strategy tree's entries carry the compiled mark after the name.
 constexpr const char* kCompiledMarks[2] = {"（已编译）", "（未编译）"};
 
-// The six condition lists of the lists panel, in id order.
-constexpr const char* kListNames[6] = {"开多条件", "平多条件", "开空条件", "平空条件", "时间设置", "止盈止损设置"};
 
 constexpr const char* kUnsavedQuestion = "策略的选项或条件已修改，是否保存？";
 
@@ -104,63 +102,6 @@ void CDlgPolicyList::FillStrategyTree(const std::vector<std::string>& strategies
     if (!select.empty() && name.rfind(select, 0) == 0) m_strategies->setCurrentItem(item);
   }
   m_strategies->expandAll();
-}
-
-// --- the condition lists ---
-CDlgPreviewCondition::CDlgPreviewCondition(QWidget* parent, Send send)
-    : CGeneratorPanel(parent, "CDlgPreviewCondition", std::move(send)) {
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < 6; ++i) {
-    auto* box = new QGroupBox(QString::fromUtf8(kListNames[i]), this);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(4, 4, 4, 4);
-    auto* list = new QListWidget(box);
-    inner->addWidget(list);
-    m_controls.Keep(IDC_GEN_LIST_FIRST + i, list);
-    grid->addWidget(box, i / 2, i % 2);
-  }
-  auto* row = new QHBoxLayout;
-  auto* time = new QPushButton(QString::fromUtf8("添加时间设置"), this);
-  auto* stop = new QPushButton(QString::fromUtf8("添加止盈止损"), this);
-  for (QPushButton* b : {time, stop}) {
-    b->setAutoDefault(false);
-    row->addWidget(b);
-  }
-  row->addStretch();
-  m_controls.Keep(IDC_GEN_ADD_TIME, time);
-  m_controls.Keep(IDC_GEN_ADD_STOP, stop);
-  connect(time, &QPushButton::clicked, this, [this] { SendCommand(kGenEditList, kListNames[4]); });
-  connect(stop, &QPushButton::clicked, this, [this] { SendCommand(kGenEditList, kListNames[5]); });
-  grid->addLayout(row, 3, 0, 1, 2);
-}
-
-QListWidget* CDlgPreviewCondition::List(int index) const {
-  return static_cast<QListWidget*>(Control(IDC_GEN_LIST_FIRST + index));
-}
-
-void CDlgPreviewCondition::RefreshList(int code, AutoCreatIndicator& generator) {
-  // Refresh lists 0 time, 1 stop, 2 开多, 3 开空, 4 平多, 5 平空 -> this panel's list index.
-  static const int kIndex[6] = {4, 5, 0, 2, 1, 3};
-  const int list = Generator_ListOfRefreshCode(code);
-  if (list < 0) return;
-  std::vector<std::string> entries;
-  if (list == 0)
-    entries = generator.TimeFilters();
-  else if (list == 1)
-    entries = generator.ProfitLosses();
-  else
-    generator.GetConditionList(kListNames[kIndex[list]], entries);
-  QListWidget* w = List(kIndex[list]);
-  w->clear();
-  for (const std::string& e : entries)
-    if (!e.empty()) w->addItem(Q(e));
-}
-
-void CDlgPreviewCondition::EnableStrategyControls(bool enable) {
-  for (int i = 0; i < 6; ++i) List(i)->setEnabled(enable);
-  Control(IDC_GEN_ADD_TIME)->setEnabled(enable);
-  Control(IDC_GEN_ADD_STOP)->setEnabled(enable);
 }
 
 // --- the information panel ---
@@ -314,7 +255,7 @@ void CStratforgeDlg::InitWindow() {
   };
   host.optionDetail = [this] { return m_flows->GetOptionDetail(); };
   m_pickPanel = new CDlgSetPolicyCondition(this, send, std::move(host));
-  m_listsPanel = new CDlgPreviewCondition(this, send);
+  m_listsPanel = new CDlgPreviewCondition(this, send, *m_generator);
   m_infoPanel = new CDlgPolicyInfo(this, send, [this] { m_modified = true; });
   ModalOptionData defaults;
   m_generator->GetUserVar(defaults);
@@ -392,6 +333,7 @@ void CStratforgeDlg::EnableStrategyPanels() {
   m_flows->LeaveFormulaMode();
   m_pickPanel->EnableStrategyCommands(true);
   m_listsPanel->EnableStrategyControls(true);
+  m_listsPanel->RefreshAllLists();
   m_infoPanel->EnableControls(true);
 }
 
@@ -521,7 +463,11 @@ void CStratforgeDlg::LeaveFormulaMode() {
   m_pickPanel->UseOperandLayout();
 }
 
-void CStratforgeDlg::RefreshList(int code) { m_listsPanel->RefreshList(code, *m_generator); }
+void CStratforgeDlg::RefreshList(int code) { m_listsPanel->RefreshList(code); }
+
+void CStratforgeDlg::EditTimeSettings() { m_listsPanel->EditTimeSettings(); }
+
+void CStratforgeDlg::EditProfitLossEntry() { m_listsPanel->EditProfitLossEntry(); }
 
 void CStratforgeDlg::RefreshCommonIndicators(const std::vector<std::string>& names) {
   m_listPanel->RefreshCommonIndicators(names);

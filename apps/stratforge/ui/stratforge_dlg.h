@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "condition_lists_panel.h"
 #include "condition_panels.h"
 #include "foundation/indicators.h"
 #include "stratforge/generator/auto_creat_indicator.h"
@@ -82,16 +83,6 @@ class CDlgPolicyList : public CGeneratorPanel {
  private:
   QTreeWidget* m_system;
   QTreeWidget* m_strategies;
-};
-
-// The six condition lists.
-class CDlgPreviewCondition : public CGeneratorPanel {
- public:
-  CDlgPreviewCondition(QWidget* parent, Send send);
-  void EnableStrategyControls(bool enable);
-  QListWidget* List(int index) const;
-  // The list a refresh code names reloaded from the generator.
-  void RefreshList(int code, AUTO_CREAT_INDICATOR::AutoCreatIndicator& generator);
 };
 
 // The strategy's options, description and password.
@@ -189,9 +180,8 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private 
   void LeaveFormulaMode() override;
   void RefreshList(int code) override;
   void RefreshCommonIndicators(const std::vector<std::string>& names) override;
-  // The time and stop dialogs come with the lists panel.
-  void EditTimeSettings() override {}
-  void EditProfitLossEntry() override {}
+  void EditTimeSettings() override;
+  void EditProfitLossEntry() override;
 
   std::string m_userId;
   Services m_services;

@@ -29,6 +29,7 @@
 
 namespace fs = std::filesystem;
 using AUTO_CREAT_INDICATOR::AutoCreatIndicator;
+using AUTO_CREAT_INDICATOR::ConditionEntry;
 using AUTO_CREAT_INDICATOR::ModalOptionData;
 
 namespace {
@@ -149,13 +150,20 @@ TEST(PickingRoad, ThreeConditionsFromTheTreeToTheScript) {
 
   // The lists: 开多 (0), 平多 (1), 开空 (2).
   CDlgPreviewCondition* lists = dlg->ListsPanel();
-  ASSERT_EQ(lists->List(0)->count(), 1);
-  EXPECT_EQ(lists->List(0)->item(0)->text().toStdString(), std::string(kMacd) + "(12,26,9):DIF上穿DEA");
-  ASSERT_EQ(lists->List(1)->count(), 1);
-  EXPECT_EQ(lists->List(1)->item(0)->text().toStdString(), std::string(kMacd) + "(12,26,9):DIF下穿DEA");
-  ASSERT_EQ(lists->List(2)->count(), 1);
-  EXPECT_EQ(lists->List(2)->item(0)->text().toStdString(), "均线多头(5,30)");
-  EXPECT_EQ(lists->List(3)->count(), 0);
+  ASSERT_EQ(lists->List(0)->rowCount(), 1);
+  EXPECT_EQ(lists->List(0)->item(0, 1)->text().toStdString(), std::string(kMacd) + "(12,26,9):DIF上穿DEA");
+  EXPECT_EQ(lists->List(0)->item(0, 0)->text().toStdString(), "1");
+  ASSERT_EQ(lists->List(1)->rowCount(), 1);
+  EXPECT_EQ(lists->List(1)->item(0, 1)->text().toStdString(), std::string(kMacd) + "(12,26,9):DIF下穿DEA");
+  ASSERT_EQ(lists->List(2)->rowCount(), 1);
+  EXPECT_EQ(lists->List(2)->item(0, 1)->text().toStdString(), "均线多头(5,30)");
+  EXPECT_EQ(lists->List(3)->rowCount(), 0);
+  // 删除 from the right-click menu of 平多条件 reaches the window and the list.
+  ASSERT_TRUE(lists->List(1)->ChooseFromMenu(0, kCmdDelete));
+  EXPECT_EQ(lists->List(1)->rowCount(), 0);
+  EXPECT_TRUE(dlg->Generator().Conditions(1).empty());
+  ConditionEntry back;
+  dlg->Generator().AddCondition("平多条件", std::string(kMacd) + "(12,26,9)", "DIF下穿DEA", back);
   EXPECT_TRUE(answers->messageBoxes.empty());
   // The recently used indicators in the tree.
   EXPECT_NE(Entry(tree, "常用指标", kMacd), nullptr);
