@@ -47,6 +47,33 @@ CPublicRectButton* ImageButton(QWidget* parent, const PickingControl& c) {
   return b;
 }
 
+// A parameter row's three controls: label, value edit and the spin beside it (0 to 1000).
+template <class Row>
+void MakeRowControls(Row& row, QWidget* parent, const QFont& font, const std::string& name, int value,
+                     const GeneratorRect& label, const GeneratorRect& edit) {
+  row.label = new QLabel(Q(name), parent);
+  row.edit = new QLineEdit(QString::number(value), parent);
+  row.spin = new CMySpinButtonCtrl(parent);
+  row.label->setFont(font);
+  row.edit->setFont(font);
+  row.label->setGeometry(R(label));
+  row.edit->setGeometry(R(edit));
+  row.label->show();
+  row.edit->show();
+  row.spin->SetRange(0, 1000);
+  row.spin->SetBuddy(row.edit);
+}
+
+template <class Row>
+void DestroyRowControls(std::vector<Row>& rows) {
+  for (Row& row : rows) {
+    delete row.spin;
+    delete row.edit;
+    delete row.label;
+  }
+  rows.clear();
+}
+
 }  // namespace
 
 // --- the panel base ---
@@ -155,12 +182,7 @@ void CSubDlgConditionFormula::resizeEvent(QResizeEvent*) {
 
 void CSubDlgConditionFormula::ClearParamRows() {
   // The spin buttons (holding copies of the release function) go with their rows.
-  for (Row& row : m_rows) {
-    delete row.spin;
-    delete row.edit;
-    delete row.label;
-  }
-  m_rows.clear();
+  DestroyRowControls(m_rows);
   m_lastBottom = -1;
   m_nextId = kFormulaFirstControlId;
 }
@@ -170,19 +192,11 @@ int CSubDlgConditionFormula::AddParamRow(const std::string& name, int value) {
   g.labelId = m_nextId++;
   g.editId = m_nextId++;
   g.spinId = m_nextId++;
-  Row row{new QLabel(Q(name), this), new QLineEdit(QString::number(value), this), new CMySpinButtonCtrl(this),
-          static_cast<double>(value)};
+  Row row{nullptr, nullptr, nullptr, static_cast<double>(value)};
+  MakeRowControls(row, this, *m_font, name, value, g.label, g.edit);
   row.label->setObjectName(QString("control%1").arg(g.labelId));
   row.edit->setObjectName(QString("control%1").arg(g.editId));
   row.spin->setObjectName(QString("control%1").arg(g.spinId));
-  row.label->setFont(*m_font);
-  row.edit->setFont(*m_font);
-  row.label->setGeometry(R(g.label));
-  row.edit->setGeometry(R(g.edit));
-  row.label->show();
-  row.edit->show();
-  row.spin->SetRange(0, 1000);
-  row.spin->SetBuddy(row.edit);
   row.spin->m_fnReleased = m_fnSpinReleased;
   QLineEdit* edit = row.edit;
   connect(edit, &QLineEdit::textChanged, this, [this, edit] {
@@ -252,12 +266,7 @@ void CDlgFuncParam::resizeEvent(QResizeEvent* event) {
 }
 
 void CDlgFuncParam::ClearParamRows() {
-  for (ParamRow& row : m_rows) {
-    delete row.spin;
-    delete row.edit;
-    delete row.label;
-  }
-  m_rows.clear();
+  DestroyRowControls(m_rows);
   m_rowCount = 0;
 }
 
@@ -269,16 +278,8 @@ void CDlgFuncParam::DeleteCaption() {
 int CDlgFuncParam::AddParamRow(const std::string& name, int value) {
   QWidget* contents = m_pScroll->contents();
   const ParamRowGeometry g = Generator_ParamRow(m_rowCount);
-  ParamRow row{new QLabel(Q(name), contents), new QLineEdit(QString::number(value), contents),
-               new CMySpinButtonCtrl(contents)};
-  row.label->setFont(*m_font);
-  row.edit->setFont(*m_font);
-  row.label->setGeometry(R(g.label));
-  row.edit->setGeometry(R(g.edit));
-  row.label->show();
-  row.edit->show();
-  row.spin->SetRange(0, 1000);
-  row.spin->SetBuddy(row.edit);
+  ParamRow row{};
+  MakeRowControls(row, contents, *m_font, name, value, g.label, g.edit);
   m_rows.push_back(row);
   ++m_rowCount;
   return g.bottom;
