@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -45,6 +46,14 @@ CStratforgeDlg::Services Stratforge_WindowServices(const std::string& userId) {
     std::vector<IndicatorEntry> list;
     File_GetAllIndicators(list, userId);
     return list;
+  };
+  services.readParams = [](const std::string& modulePath) {
+    std::vector<Parameter> params;
+    std::vector<std::string> lines;
+    if (!modulePath.empty()) Pm_ReadFormulaParams(kProbeOwnerKey, modulePath, params, lines);
+    std::vector<std::pair<std::string, double>> out;
+    for (const Parameter& p : params) out.emplace_back(std::string(p.name, strnlen(p.name, sizeof p.name)), p.par);
+    return out;
   };
   services.readAccount = [] { CFuturesInstrumentInfo::ReadAccuntInfoInit(); };
   services.icon = [] { return UI_LoadCustomIcon(true); };

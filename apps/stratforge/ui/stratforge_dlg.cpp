@@ -34,17 +34,10 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // The strategy tree's entries carry the compiled mark after the name.
 constexpr const char* kCompiledMarks[2] = {"（已编译）", "（未编译）"};
 
-// The six condition lists of the lists panel, in id order.
-constexpr const char* kListNames[6] = {"开多条件", "平多条件", "开空条件", "平空条件", "时间设置", "止盈止损"};
 
 constexpr const char* kUnsavedQuestion = "策略的选项或条件已修改，是否保存？";
 
 }  // namespace
-
-CGeneratorPanel::CGeneratorPanel(QWidget* parent, const char* name, Send send)
-    : QWidget(parent), m_send(std::move(send)), m_controls(this) {
-  setObjectName(name);
-}
 
 // --- the trees ---
 CDlgPolicyList::CDlgPolicyList(QWidget* parent, Send send) : CGeneratorPanel(parent, "CDlgPolicyList", std::move(send)) {
@@ -61,10 +54,10 @@ CDlgPolicyList::CDlgPolicyList(QWidget* parent, Send send) : CGeneratorPanel(par
   connect(m_system, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
     if (item == nullptr || item->parent() == nullptr) return;
     const std::string text = item->parent()->text(0).toStdString() + "|" + item->text(0).toStdString();
-    if (m_send(kGenChooseIndicator, text) == -1) m_system->setCurrentItem(nullptr);
+    if (SendCommand(kGenChooseIndicator, text) == -1) m_system->setCurrentItem(nullptr);
   });
   connect(m_strategies, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    if (item != nullptr && item->childCount() == 0) m_send(kGenOpenStrategy, item->text(0).toStdString());
+    if (item != nullptr && item->childCount() == 0) SendCommand(kGenOpenStrategy, item->text(0).toStdString());
   });
 }
 
@@ -87,6 +80,20 @@ void CDlgPolicyList::AddCategory(const std::string& category, const std::vector<
   for (const std::string& name : names) new QTreeWidgetItem(top, {Q(name)});
 }
 
+void CDlgPolicyList::RefreshCommonIndicators(const std::vector<std::string>& names) {
+  const QString common = QString::fromUtf8(kCommonCategory);
+  QTreeWidgetItem* top = nullptr;
+  for (int i = 0; i < m_system->topLevelItemCount(); ++i)
+    if (m_system->topLevelItem(i)->text(0) == common) top = m_system->topLevelItem(i);
+  if (top == nullptr) {
+    if (names.empty()) return;
+    top = new QTreeWidgetItem({common});
+    m_system->insertTopLevelItem(0, top);
+  }
+  qDeleteAll(top->takeChildren());
+  for (const std::string& name : names) new QTreeWidgetItem(top, {Q(name)});
+}
+
 void CDlgPolicyList::FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select) {
   m_strategies->clear();
   auto* top = new QTreeWidgetItem(m_strategies, {QString::fromUtf8("组合策略")});
@@ -95,129 +102,6 @@ void CDlgPolicyList::FillStrategyTree(const std::vector<std::string>& strategies
     if (!select.empty() && name.rfind(select, 0) == 0) m_strategies->setCurrentItem(item);
   }
   m_strategies->expandAll();
-}
-
-// --- the parameters ---
-CDlgFuncParam::CDlgFuncParam(QWidget* parent, Send send) : CGeneratorPanel(parent, "CDlgFuncParam", std::move(send)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* box = new QGroupBox(QString::fromUtf8("参数设置"), this);
-  auto* inner = new QVBoxLayout(box);
-  auto* hint = new QLabel(QString::fromUtf8("在指标列表中选择一个指标，这里列出它的参数。"), box);
-  hint->setWordWrap(true);
-  inner->addWidget(hint);
-  inner->addStretch();
-  column->addWidget(box);
-}
-
-// --- the picking panel ---
-CDlgSetPolicyCondition::CDlgSetPolicyCondition(QWidget* parent, Send send)
-    : CGeneratorPanel(parent, "CDlgSetPolicyCondition", std::move(send)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  auto* buttons = new QHBoxLayout;
-  const struct {
-    int id;
-    const char* text;
-  } commands[] = {{IDC_GEN_NEW, "新建策略"},        {IDC_GEN_PREVIEW, "预览策略"},
-                  {IDC_GEN_BACKTEST, "回测评估"},   {IDC_GEN_SAVE, "保存策略"},
-                  {IDC_GEN_SAVE_COMPILE, "保存并编译策略"}, {IDC_GEN_RECORDS, "评测记录"}};
-  for (const auto& c : commands) {
-    auto* b = new QPushButton(QString::fromUtf8(c.text), this);
-    b->setAutoDefault(false);
-    m_controls.Keep(c.id, b);
-    buttons->addWidget(b);
-    // The panel posts its buttons' commands: the window takes them in turn.
-    connect(b, &QPushButton::clicked, this, [this, id = c.id] {
-      QMetaObject::invokeMethod(this, [this, id] { m_send(id, {}); }, Qt::QueuedConnection);
-    });
-  }
-  buttons->addStretch();
-  column->addLayout(buttons);
-
-  auto* box = new QGroupBox(QString::fromUtf8("策略条件选择"), this);
-  auto* grid = new QGridLayout(box);
-  auto* left = new QComboBox(box);
-  auto* op = new QComboBox(box);
-  for (const char* o : {"上穿", "下穿", ">=", "<=", "=", ">", "<", "向上", "向下"}) op->addItem(QString::fromUtf8(o));
-  auto* right = new QComboBox(box);
-  right->setEditable(true);
-  auto* count = new QSpinBox(box);
-  count->setRange(1, 1000);
-  m_controls.Keep(IDC_GEN_LEFT_OPERAND, left);
-  m_controls.Keep(IDC_GEN_OPERATOR, op);
-  m_controls.Keep(IDC_GEN_RIGHT_OPERAND, right);
-  m_controls.Keep(IDC_GEN_COUNT, count);
-  grid->addWidget(left, 0, 0);
-  grid->addWidget(op, 0, 1);
-  grid->addWidget(right, 0, 2);
-  grid->addWidget(count, 0, 3);
-  const struct {
-    int id;
-    const char* text;
-  } adds[] = {{IDC_GEN_ADD_OPEN_LONG, "加入开多条件"},
-              {IDC_GEN_ADD_CLOSE_LONG, "加入平多条件"},
-              {IDC_GEN_ADD_OPEN_SHORT, "加入开空条件"},
-              {IDC_GEN_ADD_CLOSE_SHORT, "加入平空条件"}};
-  int at = 0;
-  for (const auto& a : adds) {
-    auto* b = new QPushButton(QString::fromUtf8(a.text), box);
-    b->setAutoDefault(false);
-    m_controls.Keep(a.id, b);
-    grid->addWidget(b, 1, at++);
-    connect(b, &QPushButton::clicked, this, [this, id = a.id] {
-      QMetaObject::invokeMethod(this, [this, id] { m_send(id, {}); }, Qt::QueuedConnection);
-    });
-  }
-  grid->setRowStretch(2, 1);
-  column->addWidget(box, 1);
-}
-
-void CDlgSetPolicyCondition::EnableStrategyControls(bool enable) {
-  for (const int id : {IDC_GEN_PREVIEW, IDC_GEN_BACKTEST, IDC_GEN_SAVE, IDC_GEN_SAVE_COMPILE, IDC_GEN_RECORDS})
-    Control(id)->setEnabled(enable);
-  for (const int id : {IDC_GEN_LEFT_OPERAND, IDC_GEN_OPERATOR, IDC_GEN_RIGHT_OPERAND, IDC_GEN_COUNT,
-                       IDC_GEN_ADD_OPEN_LONG, IDC_GEN_ADD_CLOSE_LONG, IDC_GEN_ADD_OPEN_SHORT, IDC_GEN_ADD_CLOSE_SHORT})
-    Control(id)->setVisible(enable);
-}
-
-// --- the condition lists ---
-CDlgPreviewCondition::CDlgPreviewCondition(QWidget* parent, Send send)
-    : CGeneratorPanel(parent, "CDlgPreviewCondition", std::move(send)) {
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(0, 0, 0, 0);
-  for (int i = 0; i < 6; ++i) {
-    auto* box = new QGroupBox(QString::fromUtf8(kListNames[i]), this);
-    auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(4, 4, 4, 4);
-    auto* list = new QListWidget(box);
-    inner->addWidget(list);
-    m_controls.Keep(IDC_GEN_LIST_FIRST + i, list);
-    grid->addWidget(box, i / 2, i % 2);
-  }
-  auto* row = new QHBoxLayout;
-  auto* time = new QPushButton(QString::fromUtf8("添加时间设置"), this);
-  auto* stop = new QPushButton(QString::fromUtf8("添加止盈止损"), this);
-  for (QPushButton* b : {time, stop}) {
-    b->setAutoDefault(false);
-    row->addWidget(b);
-  }
-  row->addStretch();
-  m_controls.Keep(IDC_GEN_ADD_TIME, time);
-  m_controls.Keep(IDC_GEN_ADD_STOP, stop);
-  connect(time, &QPushButton::clicked, this, [this] { m_send(kGenEditList, kListNames[4]); });
-  connect(stop, &QPushButton::clicked, this, [this] { m_send(kGenEditList, kListNames[5]); });
-  grid->addLayout(row, 3, 0, 1, 2);
-}
-
-QListWidget* CDlgPreviewCondition::List(int index) const {
-  return static_cast<QListWidget*>(Control(IDC_GEN_LIST_FIRST + index));
-}
-
-void CDlgPreviewCondition::EnableStrategyControls(bool enable) {
-  for (int i = 0; i < 6; ++i) List(i)->setEnabled(enable);
-  Control(IDC_GEN_ADD_TIME)->setEnabled(enable);
-  Control(IDC_GEN_ADD_STOP)->setEnabled(enable);
 }
 
 // --- the information panel ---
@@ -265,7 +149,7 @@ CDlgPolicyInfo::CDlgPolicyInfo(QWidget* parent, Send send, std::function<void()>
   set->setAutoDefault(false);
   grid->addWidget(set, row++, 1);
   m_controls.Keep(IDC_GEN_PASSWORD_SET, set);
-  connect(set, &QPushButton::clicked, this, [this] { m_send(kGenPassword, {}); });
+  connect(set, &QPushButton::clicked, this, [this] { SendCommand(kGenPassword, {}); });
   grid->setRowStretch(row, 1);
   outer->addWidget(box);
 
@@ -328,6 +212,8 @@ CStratforgeDlg::CStratforgeDlg(const std::string& userId, Services services, QWi
   addAction(about);
   setContextMenuPolicy(Qt::ActionsContextMenu);
   m_generator = std::make_unique<AutoCreatIndicator>(m_userId);
+  GeneratorConditionView& view = *this;
+  m_flows = std::make_unique<GeneratorConditionFlows>(*m_generator, view);
   InitWindow();
 }
 
@@ -346,9 +232,10 @@ void CStratforgeDlg::InitWindow() {
   m_layout = Generator_Layout({0, 0, width(), height()});
   setWindowTitle(Q(Generator_WindowTitle(m_userId)));
   if (m_services.catalogue) m_catalogue = m_services.catalogue();
+  m_flows->SetCatalogue(m_catalogue);
   m_reloadPreview = false;
 
-  const auto send = [this](std::intptr_t code, const std::string& text) { return OnGeneratorCommand(code, text); };
+  const auto send = [this](const GeneratorCommand& command) { return OnGeneratorCommand(command); };
   m_listPanel = new CDlgPolicyList(this, send);
   std::vector<std::string> common;
   m_generator->GetCommonIndicator(common);
@@ -362,17 +249,24 @@ void CStratforgeDlg::InitWindow() {
   m_generator->GetModalList(strategies);
   m_listPanel->FillStrategyTree(strategies, {});
   m_paramPanel = new CDlgFuncParam(this, send);
-  m_pickPanel = new CDlgSetPolicyCondition(this, send);
-  m_listsPanel = new CDlgPreviewCondition(this, send);
+  ConditionFormulaHost host;
+  host.setOptionParam = [this](const AUTO_CREAT_INDICATOR::OptionParam& p) {
+    return m_flows->SetOptionParam(p, m_flows->OptionName());
+  };
+  host.optionDetail = [this] { return m_flows->GetOptionDetail(); };
+  m_pickPanel = new CDlgSetPolicyCondition(this, send, std::move(host));
+  m_listsPanel = new CDlgPreviewCondition(this, send, *m_generator);
   m_infoPanel = new CDlgPolicyInfo(this, send, [this] { m_modified = true; });
   ModalOptionData defaults;
   m_generator->GetUserVar(defaults);
   m_generator->Options() = defaults;
   m_infoPanel->Fill(defaults);
   LayoutPanels();
+  m_paramPanel->m_displayWidth = 0;
+  m_paramPanel->m_displayHeight = m_paramPanel->height();
 
   // The strategy controls wait for a strategy.
-  m_pickPanel->EnableStrategyControls(false);
+  m_pickPanel->EnableStrategyCommands(false);
   m_listsPanel->EnableStrategyControls(false);
   m_infoPanel->EnableControls(false);
   if (m_services.readAccount) m_services.readAccount();
@@ -431,9 +325,15 @@ int CStratforgeDlg::OnGeneratorCommand(std::intptr_t code, const std::string& te
   return Generator_DispatchCommand(*this, code, text);
 }
 
+int CStratforgeDlg::OnGeneratorCommand(const GeneratorCommand& command) {
+  return Generator_DispatchCommand(*this, command);
+}
+
 void CStratforgeDlg::EnableStrategyPanels() {
-  m_pickPanel->EnableStrategyControls(true);
+  m_flows->LeaveFormulaMode();
+  m_pickPanel->EnableStrategyCommands(true);
   m_listsPanel->EnableStrategyControls(true);
+  m_listsPanel->RefreshAllLists();
   m_infoPanel->EnableControls(true);
 }
 
@@ -493,7 +393,82 @@ void CStratforgeDlg::OnOpenStrategy(const std::string& entry) {
 }
 
 int CStratforgeDlg::OnChooseIndicator(const std::string& categoryAndName) {
-  const auto bar = categoryAndName.find('|');
-  m_currentIndicatorName = bar == std::string::npos ? categoryAndName : categoryAndName.substr(bar + 1);
-  return 0;
+  return m_flows->SelectIndicator(categoryAndName);
+}
+
+void CStratforgeDlg::OnAddCondition(int kind, const GeneratorPickedCondition& picked) {
+  m_flows->AddCondition(kind, picked);
+}
+
+void CStratforgeDlg::OnAddQuickConditions(int kind, const std::vector<std::string> (&quick)[2]) {
+  m_flows->AddQuickConditions(kind, quick);
+}
+
+void CStratforgeDlg::OnClearList(const std::string& listName) { m_flows->ClearConditionList(listName); }
+
+void CStratforgeDlg::OnRemoveEntry(const std::string& itemAndList) { m_flows->DeleteConditionItem(itemAndList); }
+
+void CStratforgeDlg::OnEditList(const std::string& listName) { m_flows->EditList(listName); }
+
+// --- the condition flows' view ---
+bool CStratforgeDlg::AskOkCancel(const std::string& text) {
+  return Prompt_MessageBox(this, text, "提示", MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+void CStratforgeDlg::Tell(const std::string& text) { Prompt_MessageBox(this, text, "提示", MB_OK | MB_ICONINFORMATION); }
+
+int CStratforgeDlg::NewStrategy() { return OnGeneratorCommand(kGenNewStrategy, {}); }
+
+std::vector<std::pair<std::string, double>> CStratforgeDlg::ReadFormulaParams(const std::string& modulePath) {
+  return m_services.readParams ? m_services.readParams(modulePath) : std::vector<std::pair<std::string, double>>{};
+}
+
+void CStratforgeDlg::ShowParams(const std::string& name, const std::vector<IndicatorParamValue>& params) {
+  m_paramPanel->ShowParams(name, params);
+}
+
+std::vector<IndicatorParamValue> CStratforgeDlg::GetParams() {
+  std::vector<IndicatorParamValue> list;
+  m_paramPanel->GetParams(list);
+  return list;
+}
+
+void CStratforgeDlg::ClearParams() {
+  m_paramPanel->ClearParamRows();
+  m_paramPanel->DeleteCaption();
+}
+
+void CStratforgeDlg::FillOperandLists(const std::vector<std::string>& left, const std::vector<std::string>& right,
+                                      const std::vector<std::string>& operators) {
+  m_pickPanel->FillOperandLists(left, right, operators);
+}
+
+void CStratforgeDlg::BuildQuickSelection(const std::vector<std::string>& group1,
+                                         const std::vector<std::string>& group2) {
+  m_pickPanel->BuildQuickSelection(group1, group2);
+}
+
+void CStratforgeDlg::EnterFormulaMode() {
+  m_pickPanel->ShowOperandBoxes(false);
+  m_pickPanel->UseFormulaLayout();
+  m_pickPanel->ClearQuickButtons();
+  m_pickPanel->ClearOpenLongQuick();
+  m_pickPanel->ClearOpenShortQuick();
+  m_pickPanel->ShowConditionFormula(m_flows->OptionParams());
+}
+
+void CStratforgeDlg::LeaveFormulaMode() {
+  m_pickPanel->CloseConditionFormula();
+  m_pickPanel->ShowOperandBoxes(true);
+  m_pickPanel->UseOperandLayout();
+}
+
+void CStratforgeDlg::RefreshList(int code) { m_listsPanel->RefreshList(code); }
+
+void CStratforgeDlg::EditTimeSettings() { m_listsPanel->EditTimeSettings(); }
+
+void CStratforgeDlg::EditProfitLossEntry() { m_listsPanel->EditProfitLossEntry(); }
+
+void CStratforgeDlg::RefreshCommonIndicators(const std::vector<std::string>& names) {
+  m_listPanel->RefreshCommonIndicators(names);
 }

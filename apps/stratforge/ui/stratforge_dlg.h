@@ -19,10 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "condition_lists_panel.h"
+#include "condition_panels.h"
 #include "foundation/indicators.h"
 #include "stratforge/generator/auto_creat_indicator.h"
+#include "stratforge/logic/condition_flows.h"
 #include "stratforge/logic/generator_window_logic.h"
-#include "ui/template_controls.h"
 
 class QLineEdit;
 class QListWidget;
@@ -44,9 +46,9 @@ enum GeneratorControl : int {
   IDC_GEN_ADD_OPEN_SHORT = 1009,
   IDC_GEN_ADD_CLOSE_SHORT = 1010,
   IDC_GEN_LEFT_OPERAND = 1014,
-  IDC_GEN_OPERATOR = 1015,
-  IDC_GEN_RIGHT_OPERAND = 1016,
-  IDC_GEN_COUNT = 1021,
+  IDC_GEN_RIGHT_OPERAND = 1015,
+  IDC_GEN_OPERATOR = 1016,
+  IDC_GEN_COMBINATION = 1021,
   // lists panel
   IDC_GEN_ADD_TIME = 1000,
   IDC_GEN_ADD_STOP = 1001,
@@ -64,18 +66,6 @@ enum GeneratorControl : int {
   IDC_GEN_PASSWORD_SET = 1109,
 };
 
-// A panel: its controls by id, and the window's command road.
-class CGeneratorPanel : public QWidget {
- public:
-  using Send = std::function<int(std::intptr_t code, const std::string& text)>;
-  CGeneratorPanel(QWidget* parent, const char* name, Send send);
-  QWidget* Control(int id) const { return m_controls.Control(id); }
-
- protected:
-  Send m_send;
-  TemplateControls m_controls;
-};
-
 // The system indicators by category (the ten used last first) and the user's strategies.
 class CDlgPolicyList : public CGeneratorPanel {
  public:
@@ -85,33 +75,14 @@ class CDlgPolicyList : public CGeneratorPanel {
   void AddCategory(const std::string& category, const std::vector<std::string>& names);
   // `select`: the entry to select ("" none).
   void FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select);
+  // The "常用指标" branch's entries replaced (made first when missing).
+  void RefreshCommonIndicators(const std::vector<std::string>& names);
   QTreeWidget* SystemTree() const { return m_system; }
   QTreeWidget* StrategyTree() const { return m_strategies; }
 
  private:
   QTreeWidget* m_system;
   QTreeWidget* m_strategies;
-};
-
-// The current indicator's parameters.
-class CDlgFuncParam : public CGeneratorPanel {
- public:
-  CDlgFuncParam(QWidget* parent, Send send);
-};
-
-// The command buttons and the condition picking.
-class CDlgSetPolicyCondition : public CGeneratorPanel {
- public:
-  CDlgSetPolicyCondition(QWidget* parent, Send send);
-  void EnableStrategyControls(bool enable);
-};
-
-// The six condition lists.
-class CDlgPreviewCondition : public CGeneratorPanel {
- public:
-  CDlgPreviewCondition(QWidget* parent, Send send);
-  void EnableStrategyControls(bool enable);
-  QListWidget* List(int index) const;
 };
 
 // The strategy's options, description and password.
@@ -127,7 +98,7 @@ class CDlgPolicyInfo : public CGeneratorPanel {
   bool m_filling = false;
 };
 
-class CStratforgeDlg : public QDialog, private GeneratorCommandHandler {
+class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private GeneratorConditionView {
  public:
   struct Services {
     // The indicator catalogue of the user (File_GetAllIndicators).
@@ -136,6 +107,8 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler {
     std::function<void()> readAccount;
     // The branding's window icon ("res/custom/custom.ico"), null for the program's.
     std::function<QIcon()> icon;
+    // The parameters of an indicator module (Pm_ReadFormulaParams): name and value.
+    std::function<std::vector<std::pair<std::string, double>>(const std::string& modulePath)> readParams;
     // One line to the program's log.
     std::function<void(const std::string& line)> log;
   };
@@ -145,6 +118,8 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler {
 
   // A panel's command (WND_GENERATOR_COMMAND): 0, or -1 refused or cancelled.
   int OnGeneratorCommand(std::intptr_t code, const std::string& text);
+  int OnGeneratorCommand(const GeneratorCommand& command);
+  GeneratorConditionFlows& ConditionFlows() { return *m_flows; }
   // Opens the strategies once created or opened.
   void EnableStrategyPanels();
   void SetTitleStrategyName(const std::string& name);
@@ -180,22 +155,40 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler {
   void OnSave() override;
   void OnSaveCompile() override { OnSave(); }
   void OnEvaluationRecords() override {}
-  void OnAddCondition(int) override {}
-  void OnAddQuickConditions(int) override {}
-  void OnClearList(const std::string&) override {}
-  void OnRemoveEntry(const std::string&) override {}
+  void OnAddCondition(int kind, const GeneratorPickedCondition& picked) override;
+  void OnAddQuickConditions(int kind, const std::vector<std::string> (&quick)[2]) override;
+  void OnClearList(const std::string& listName) override;
+  void OnRemoveEntry(const std::string& itemAndList) override;
   int OnDeleteStrategy(const std::string& entry) override;
   void OnOpenStrategy(const std::string& entry) override;
   void OnPassword() override {}
   int OnChooseIndicator(const std::string& categoryAndName) override;
-  void OnEditList(const std::string&) override {}
+  void OnEditList(const std::string& listName) override;
+
+  // GeneratorConditionView: the panels and prompts of the condition flows.
+  bool AskOkCancel(const std::string& text) override;
+  void Tell(const std::string& text) override;
+  int NewStrategy() override;
+  std::vector<std::pair<std::string, double>> ReadFormulaParams(const std::string& modulePath) override;
+  void ShowParams(const std::string& name, const std::vector<IndicatorParamValue>& params) override;
+  std::vector<IndicatorParamValue> GetParams() override;
+  void ClearParams() override;
+  void FillOperandLists(const std::vector<std::string>& left, const std::vector<std::string>& right,
+                        const std::vector<std::string>& operators) override;
+  void BuildQuickSelection(const std::vector<std::string>& group1, const std::vector<std::string>& group2) override;
+  void EnterFormulaMode() override;
+  void LeaveFormulaMode() override;
+  void RefreshList(int code) override;
+  void RefreshCommonIndicators(const std::vector<std::string>& names) override;
+  void EditTimeSettings() override;
+  void EditProfitLossEntry() override;
 
   std::string m_userId;
   Services m_services;
   std::unique_ptr<AUTO_CREAT_INDICATOR::AutoCreatIndicator> m_generator;
   GeneratorLayout m_layout;
   std::string m_titleStrategyName;
-  std::string m_currentIndicatorName;
+  std::unique_ptr<GeneratorConditionFlows> m_flows;
   bool m_reloadPreview = false;
   bool m_modified = false;
   bool m_closing = false;

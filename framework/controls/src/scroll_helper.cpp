@@ -56,6 +56,12 @@ bool ScrollHelper::OnMouseWheel(int delta) {
   return true;
 }
 
+void ScrollHelper::ScrollToOrigin() {
+  if (m_pAttachWnd == nullptr) return;
+  if (m_sizeDisplay.cx > 0 && m_pageSize.cx > 0 && m_scrollPos.x > 0) ScrollStep(SB_HORZ, -m_scrollPos.x);
+  if (m_sizeDisplay.cy > 0 && m_pageSize.cy > 0 && m_scrollPos.y > 0) ScrollStep(SB_VERT, -m_scrollPos.y);
+}
+
 void ScrollHelper::ScrollStep(int bar, int change) {
   const bool horizontal = bar == SB_HORZ;
   int& pos = horizontal ? m_scrollPos.x : m_scrollPos.y;

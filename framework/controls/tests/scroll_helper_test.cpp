@@ -192,3 +192,23 @@ TEST(ScrollHelper, PositionRescaledToTheNewPage) {
     EXPECT_EQ(f.window.scrolls - scrollsBefore, c.before == c.after ? 0 : 1);
   }
 }
+
+TEST(ScrollHelper, ScrollToOrigin) {
+  Fixture f(1000, 1000);
+  f.helper.OnVScroll(SB_PAGEDOWN);
+  f.helper.OnHScroll(SB_LINERIGHT);
+  ASSERT_EQ(f.window.origin, (POINT{-60, -300}));
+  f.helper.ScrollToOrigin();
+  EXPECT_EQ(f.helper.GetScrollPos(), (POINT{0, 0}));
+  EXPECT_EQ(f.window.origin, (POINT{0, 0}));
+  EXPECT_EQ(f.window.info[SB_VERT].nPos, 0);
+  EXPECT_EQ(f.window.info[SB_HORZ].nPos, 0);
+  // At the origin, or without a window: nothing moves.
+  const int scrolls = f.window.scrolls;
+  f.helper.ScrollToOrigin();
+  EXPECT_EQ(f.window.scrolls, scrolls);
+  f.helper.OnVScroll(SB_LINEDOWN);
+  f.helper.DetachWnd();
+  f.helper.ScrollToOrigin();
+  EXPECT_EQ(f.helper.GetScrollPos().y, 60);
+}

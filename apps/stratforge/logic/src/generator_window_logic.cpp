@@ -51,6 +51,15 @@ std::string Generator_TitleWithStrategy(const std::string& title, std::string& c
 }
 
 int Generator_DispatchCommand(GeneratorCommandHandler& h, std::intptr_t wParam, const std::string& text) {
+  GeneratorCommand command;
+  command.code = wParam;
+  command.text = text;
+  return Generator_DispatchCommand(h, command);
+}
+
+int Generator_DispatchCommand(GeneratorCommandHandler& h, const GeneratorCommand& command) {
+  const std::intptr_t wParam = command.code;
+  const std::string& text = command.text;
   switch (wParam) {
     case kGenClearList: h.OnClearList(text); return 0;
     case kGenRemoveEntry: h.OnRemoveEntry(text); return 0;
@@ -67,11 +76,13 @@ int Generator_DispatchCommand(GeneratorCommandHandler& h, std::intptr_t wParam, 
     case kGenAddOpenLong:
     case kGenAddCloseLong:
     case kGenAddOpenShort:
-    case kGenAddCloseShort: h.OnAddCondition(static_cast<int>(wParam & 0xFFFF) - kGenAddOpenLong); return 0;
+    case kGenAddCloseShort: h.OnAddCondition(static_cast<int>(wParam & 0xFFFF) - kGenAddOpenLong, command.picked);
+      return 0;
     case kGenQuickOpenLong:
     case kGenQuickCloseLong:
     case kGenQuickOpenShort:
-    case kGenQuickCloseShort: h.OnAddQuickConditions(static_cast<int>(wParam & 0xFFFF) - kGenQuickOpenLong); return 0;
+    case kGenQuickCloseShort: h.OnAddQuickConditions(static_cast<int>(wParam & 0xFFFF) - kGenQuickOpenLong, command.quick);
+      return 0;
     case kGenOpenStrategy: h.OnOpenStrategy(text); return 0;
     case kGenPassword: h.OnPassword(); return 0;
     case kGenChooseIndicator: return h.OnChooseIndicator(text);

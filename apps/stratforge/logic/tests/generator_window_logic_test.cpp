@@ -52,8 +52,15 @@ struct Recording : GeneratorCommandHandler {
   void OnSave() override { Note("save"); }
   void OnSaveCompile() override { Note("saveCompile"); }
   void OnEvaluationRecords() override { Note("records"); }
-  void OnAddCondition(int kind) override { Note("add " + std::to_string(kind)); }
-  void OnAddQuickConditions(int kind) override { Note("quick " + std::to_string(kind)); }
+  void OnAddCondition(int kind, const GeneratorPickedCondition& p) override {
+    Note("add " + std::to_string(kind));
+    picked = p;
+  }
+  void OnAddQuickConditions(int kind, const std::vector<std::string> (&q)[2]) override {
+    Note("quick " + std::to_string(kind));
+    quick[0] = q[0];
+    quick[1] = q[1];
+  }
   void OnClearList(const std::string& t) override { Note("clear " + t); }
   void OnRemoveEntry(const std::string& t) override { Note("remove " + t); }
   int OnDeleteStrategy(const std::string& t) override { return Note("delete " + t), answer; }
@@ -62,6 +69,8 @@ struct Recording : GeneratorCommandHandler {
   int OnChooseIndicator(const std::string& t) override { return Note("indicator " + t), answer; }
   void OnEditList(const std::string& t) override { Note("edit " + t); }
   void Note(std::string s) { calls.push_back(std::move(s)); }
+  GeneratorPickedCondition picked;
+  std::vector<std::string> quick[2];
 };
 
 TEST(GeneratorLayout, TheCommandTable) {
@@ -91,6 +100,27 @@ TEST(GeneratorLayout, TheCommandTable) {
     r.answer = -1;
     EXPECT_EQ(Generator_DispatchCommand(r, code, "x"), -1) << code;
   }
+}
+
+// The add commands carry the texts of the moment of the click to the handler.
+TEST(GeneratorLayout, AddCommandsCarryTheirTexts) {
+  Recording r;
+  GeneratorCommand add;
+  add.code = kGenAddCloseShort;
+  add.picked = {"K", "向上", "", false};
+  EXPECT_EQ(Generator_DispatchCommand(r, add), 0);
+  EXPECT_EQ(r.calls, std::vector<std::string>{"add 3"});
+  EXPECT_EQ(r.picked.left, "K");
+  EXPECT_EQ(r.picked.op, "向上");
+  EXPECT_FALSE(r.picked.rightEnabled);
+  GeneratorCommand quick;
+  quick.code = kGenQuickOpenShort;
+  quick.quick[0] = {"a"};
+  quick.quick[1] = {"b", "c"};
+  EXPECT_EQ(Generator_DispatchCommand(r, quick), 0);
+  EXPECT_EQ(r.calls.back(), "quick 2");
+  EXPECT_EQ(r.quick[1], (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(r.quick[0], std::vector<std::string>{"a"});
 }
 
 }  // namespace

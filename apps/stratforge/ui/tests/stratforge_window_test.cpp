@@ -131,7 +131,7 @@ TEST(GeneratorWindow, OpensClosedUntilAStrategyIsOpen) {
   EXPECT_TRUE(w.Pick(IDC_GEN_NEW)->isEnabled());
   for (const int id : {IDC_GEN_PREVIEW, IDC_GEN_BACKTEST, IDC_GEN_SAVE, IDC_GEN_SAVE_COMPILE, IDC_GEN_RECORDS})
     EXPECT_FALSE(w.Pick(id)->isEnabled()) << id;
-  for (const int id : {IDC_GEN_LEFT_OPERAND, IDC_GEN_RIGHT_OPERAND, IDC_GEN_COUNT, IDC_GEN_ADD_OPEN_LONG,
+  for (const int id : {IDC_GEN_LEFT_OPERAND, IDC_GEN_RIGHT_OPERAND, IDC_GEN_COMBINATION, IDC_GEN_ADD_OPEN_LONG,
                        IDC_GEN_ADD_CLOSE_SHORT})
     EXPECT_FALSE(w.Pick(id)->isVisible()) << id;
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(w.dlg->ListsPanel()->List(i)->isEnabled()) << i;

@@ -94,6 +94,10 @@ class ScrollHelper {
   // After a size change: both bars for the window's size, the contents
   // scrolled by what their positions changed.
   void OnSize() { UpdateScrollInfo(); }
+  // Back at the origin on each axis whose display and page sizes are positive
+  // and whose position is not 0 (bar at 0, contents scrolled back); nothing
+  // without an attached window.
+  void ScrollToOrigin();
   void UpdateScrollInfo();
   // The client area as it would be without the bars that are shown.
   gdi::RECT GetClientRectSB() const;

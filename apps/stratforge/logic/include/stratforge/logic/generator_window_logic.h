@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GeneratorRect {
   int left = 0;
@@ -47,6 +48,9 @@ enum GeneratorCommandCode : int {
   kGenAddOpenShort = 1009,
   kGenAddCloseShort = 1010,
   kGenLeftOperand = 1014,
+  kGenRightOperand = 1015,
+  kGenOperator = 1016,
+  kGenCombinationBox = 1021,
   kGenQuickOpenLong = 1025,
   kGenQuickCloseLong = 1026,
   kGenQuickOpenShort = 1027,
@@ -62,6 +66,24 @@ enum GeneratorCommandCode : int {
   kGenIgnored2 = 2033,
 };
 
+// An operand condition as the picking panel's boxes held it when the add
+// button was clicked: left operand, operator, right operand and whether the
+// right box was enabled (the operators 向上 and 向下 disable it).
+struct GeneratorPickedCondition {
+  std::string left, op, right;
+  bool rightEnabled = true;
+};
+
+// One command on the window bus: its code (wParam) and a copy of every text
+// it needs, taken when the user acted, so a panel changed meanwhile cannot
+// change what the command does.
+struct GeneratorCommand {
+  std::intptr_t code = 0;
+  std::string text;                   // the list panels' and trees' text
+  GeneratorPickedCondition picked;    // 1007-1010
+  std::vector<std::string> quick[2];  // 1025-1028: the ticked captions of quick group 1 and 2
+};
+
 // What the window does for each command; a result of -1 means refused or
 // cancelled (the sending panel keeps its own state).
 class GeneratorCommandHandler {
@@ -74,8 +96,9 @@ class GeneratorCommandHandler {
   virtual void OnSaveCompile() = 0;
   virtual void OnEvaluationRecords() = 0;
   // kind 0..3: 开多条件, 平多条件, 开空条件, 平空条件.
-  virtual void OnAddCondition(int kind) = 0;
-  virtual void OnAddQuickConditions(int kind) = 0;
+  virtual void OnAddCondition(int kind, const GeneratorPickedCondition& picked) = 0;
+  // quick: the ticked captions of the two groups when the button was clicked.
+  virtual void OnAddQuickConditions(int kind, const std::vector<std::string> (&quick)[2]) = 0;
   virtual void OnClearList(const std::string& listName) = 0;
   virtual void OnRemoveEntry(const std::string& itemAndList) = 0;
   virtual int OnDeleteStrategy(const std::string& entry) = 0;
@@ -89,4 +112,6 @@ class GeneratorCommandHandler {
 // `wParam` (the picking panel forwards its buttons' notices with their code in
 // the high word), 2025-2027 by the whole value; 1014, 2032, 2033 and unknown
 // codes do nothing. The handler's answer, else 0.
+int Generator_DispatchCommand(GeneratorCommandHandler& handler, const GeneratorCommand& command);
+// A command with a text only.
 int Generator_DispatchCommand(GeneratorCommandHandler& handler, std::intptr_t wParam, const std::string& text);
