@@ -5,60 +5,34 @@
 // screen when there is no display; --dir names the installation,
 // --screenshot writes a picture of the window once shown and closes it,
 // --drive works the window through a drive file's steps.
-#include <QApplication>
-
 #include <memory>
 #include <string>
 
 #include "compose.h"
-#include "foundation/crash.h"
-#include "foundation/foundation.h"
-#include "foundation/install.h"
-#include "platform/cli.h"
-#include "ui/drive_player.h"
 #include "ui/program_main.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 #endif
 
+namespace {
+constexpr const char* kDescription =
+    "The strategy generator: composes a strategy from indicator conditions, options, trading times and\n"
+    "stop rules, keeps it in the user's store, builds and previews it. ARG is the launch argument the\n"
+    "terminal passes: \"user|mqtt host|mqtt port|history host|history port\" (the user id of letters,\n"
+    "digits, \"_\", \".\", \"@\" and \"-\"; empty server fields leave the configured servers). Without ARG\n"
+    "it asks to log in through the terminal and ends. Without a display (DISPLAY and WAYLAND_DISPLAY\n"
+    "unset) it runs off screen.";
+}  // namespace
+
 int main(int argc, char** argv) {
-  CLI::App app{"The strategy generator: composes a strategy from indicator conditions, options, trading times and\n"
-               "stop rules, keeps it in the user's store, builds and previews it. ARG is the launch argument the\n"
-               "terminal passes: \"user|mqtt host|mqtt port|history host|history port\" (the user id of letters,\n"
-               "digits, \"_\", \".\", \"@\" and \"-\"; empty server fields leave the configured servers). Without ARG\n"
-               "it asks to log in through the terminal and ends. Without a display (DISPLAY and WAYLAND_DISPLAY\n"
-               "unset) it runs off screen.",
-               "stratforge"};
-  plat::SetUpCommandLine(app);
-  std::string argument;
-  app.add_option("ARG", argument, "the launch argument")->type_name("ARG");
-  std::string dir;
-  app.add_option("--dir", dir, "the installation (default: the program's folder)")->type_name("DIR");
-  std::string screenshot;
-  std::string drive;
-  Ui_AddPictureAndDriveOptions(app, screenshot, drive, "generator's");
-  app.footer("Exit status: 0 after the window closed, or when the edition's generator runs already (it comes to\n"
-             "the front for the same user); 1 without a usable launch argument (the log-in request, nothing made)\n"
-             "or a picture that could not be written; 2 misuse (a --dir that is no installation, a picture folder\n"
-             "that cannot be written, a drive file that cannot be used); 3 a drive step that did not finish in time.");
-  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
-  if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
-
-  Error_InitCrashHandler(kGeneratorCrashModule);
-  Sys_InitProcess();
-  const UiProgram qt(argv[0], "stratforge", true);
-
-  DrivePlayer player;
-  if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + kGeneratorLogFile)) return *status;
-
-  bool screenshotFailed = false;
-  std::shared_ptr<StratforgeComposition> state;
-  CStratforgeApp generator(Stratforge_ComposeStartup({argument, screenshot}, state, screenshotFailed));
-  generator.InitInstance();
-  if (screenshotFailed) {
-    plat::PrintError(app, "could not write the picture " + screenshot);
-    return 1;
-  }
-  return generator.ExitStatus();
+  const SatelliteProgram program{"stratforge", kDescription, "generator's", "generator", kGeneratorCrashModule,
+                                 kGeneratorLogFile};
+  return Ui_SatelliteMain(argc, argv, program, [](const std::string& argument, const std::string& screenshot,
+                                                  bool& screenshotFailed) {
+    std::shared_ptr<StratforgeComposition> state;
+    CStratforgeApp generator(Stratforge_ComposeStartup({argument, screenshot}, state, screenshotFailed));
+    generator.InitInstance();
+    return generator.ExitStatus();
+  });
 }

@@ -13,6 +13,9 @@
 
 #include <unistd.h>
 
+#include "foundation/crash.h"
+#include "foundation/foundation.h"
+#include "foundation/install.h"
 #include "foundation/log.h"
 #include "platform/installdir.h"
 #include "platform/timezone.h"
@@ -102,4 +105,39 @@ bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::strin
   player.SetLogFile(logFile);
   player.SetOnStep([](const std::string& step) { Log_DefaultText("drive", step); });
   return true;
+}
+
+int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
+                     const std::function<int(const std::string&, const std::string&, bool&)>& run) {
+  CLI::App app{program.description, program.name};
+  plat::SetUpCommandLine(app);
+  std::string argument;
+  app.add_option("ARG", argument, "the launch argument")->type_name("ARG");
+  std::string dir;
+  app.add_option("--dir", dir, "the installation (default: the program's folder)")->type_name("DIR");
+  std::string screenshot;
+  std::string drive;
+  Ui_AddPictureAndDriveOptions(app, screenshot, drive, program.whose);
+  app.footer("Exit status: 0 after the window closed, or when the edition's " + program.whoRuns +
+             " runs already\n(it comes to the front for the same user); 1 without a usable launch argument (the "
+             "log-in\nrequest, nothing made) or a picture that could not be written; 2 misuse (a --dir that is no\n"
+             "installation, a picture folder that cannot be written, a drive file that cannot be used); 3 a drive\n"
+             "step that did not finish in time.");
+  if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
+
+  Error_InitCrashHandler(program.crashModule);
+  Sys_InitProcess();
+  const UiProgram qt(argv[0], program.name, true);
+
+  DrivePlayer player;
+  if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + program.logFile)) return *status;
+
+  bool screenshotFailed = false;
+  const int status = run(argument, screenshot, screenshotFailed);
+  if (screenshotFailed) {
+    plat::PrintError(app, "could not write the picture " + screenshot);
+    return 1;
+  }
+  return status;
 }

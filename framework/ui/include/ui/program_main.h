@@ -97,3 +97,22 @@ bool Ui_ListenForNotices(ProgramInstance& instance, Window& window, const char* 
 // (Ui_LoadDrive) and started, or its error printed and the exit status (2) returned.
 std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,
                                  const std::string& logFile);
+
+// A satellite program's main (the evaluation program, the generator, the
+// optimiser, the copy-trading program): its command line (ARG, --dir,
+// --screenshot, --drive, --help with the program's description and the exit
+// statuses), the installation and the picture checked, the crash handler,
+// the process set-up, Qt, the drive file; then `run` with the argument and
+// the picture (it sets `screenshotFailed` when the picture could not be
+// written) gives the status. 1 for a picture that could not be written.
+struct SatelliteProgram {
+  const char* name;           // "scorecard": the program and its Qt messages
+  std::string description;    // the help's first lines
+  std::string whose;          // "evaluation's": whose windows a drive file works
+  std::string whoRuns;        // "evaluation program": what runs already when a second start ends
+  const char* crashModule;    // the crash handler's module name
+  const char* logFile;        // the program's log, relative to the installation
+};
+int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
+                     const std::function<int(const std::string& argument, const std::string& screenshot,
+                                             bool& screenshotFailed)>& run);
