@@ -14,13 +14,7 @@ OptimiserLaunch Optimiser_ReadLaunchArgument(const std::string& argument) {
   return launch;
 }
 
-std::string Optimiser_MarketType(const std::string& userId) {
-  if (userId.empty()) return "0";
-  const char c = userId[0];
-  if (c == 'K' || c == 'F') return "1";
-  if ((c >= '0' && c <= '9') || c == 'A' || c == 'M' || c == 'B') return "0";
-  return std::string(1, c);
-}
+std::string Optimiser_MarketType(const std::string& userId) { return File_GetUserMarketType(userId); }
 
 std::string Optimiser_InstanceName(bool spEdition) { return spEdition ? "Paramtuner" : "Paramtuner_Sp"; }
 
