@@ -4,7 +4,16 @@
 
 #include <memory>
 
+#include <filesystem>
+#include <fstream>
+
 #include "compose.h"
+#include "foundation/install.h"
+#include "marketdata/configrefresh.h"
+#include "marketdata/contracts.h"
+#include "testing/suite_test.h"
+#include "testing/suitesrv.h"
+#include "trading/trade_db.h"
 
 namespace {
 
@@ -38,6 +47,29 @@ TEST(ParamtunerCompose, EveryStartUpStepAndServiceIsInstalled) {
   EXPECT_TRUE(w.propertyFile);
   EXPECT_TRUE(w.pickContract);
   EXPECT_TRUE(w.timeSettings);
+}
+
+// The bookkeeping layer's start against suitesrv: the trade database and the
+// user's order list, no broker auth codes (the optimiser never trades).
+TEST(ParamtunerCompose, TheBookkeepingLayerStartsWithoutAuthCodes) {
+  suitetest::TempInstallDir install;
+  suitetest::SuiteServer server;
+  std::filesystem::create_directories(install / "resource/Template");
+  std::filesystem::copy_file(std::filesystem::path(suitetest::BuiltSuiteDir()) / "resource/Template/tradeData.db",
+                             install / "resource/Template/tradeData.db");
+  Data_SetStaticFileServer("127.0.0.1", server.port("static"));
+  File_SetBusinessServer("127.0.0.1", std::to_string(server.port("web")));
+  CFuturesInstrumentInfo::SetUserId("u1", "", "1.88", 0, "");
+  std::shared_ptr<ParamtunerComposition> state;
+  bool failed = false;
+  const CParamtunerApp::Steps s = Paramtuner_ComposeStartup({"u1", ""}, state, failed);
+  s.tradeInit();
+  EXPECT_EQ(server.countRequests("/Trade/GetOrderB.ashx", "web"), 1);
+  EXPECT_EQ(server.countRequests("/staticfile/update/authcode.txt"), 0);
+  EXPECT_FALSE(std::filesystem::exists(install / "config/testcode.bin"));
+  EXPECT_TRUE(Trade_GetTradeDb().IsOpen());
+  Trade_GetTradeDb().Close();
+  Data_SetStaticFileServer("", 1316);
 }
 
 }  // namespace
