@@ -2,10 +2,14 @@
 // order, the window's services, the notices of the running instance.
 #include "compose.h"
 
+#include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "bookkeeping/layer.h"
@@ -27,6 +31,7 @@
 #include "strategyhost/host.h"
 #include "trading/trade_db.h"
 #include "ui/program_main.h"
+#include "ui/prompt.h"
 
 struct ParamtunerComposition {
   std::unique_ptr<ProgramInstance> instance;
@@ -87,6 +92,20 @@ CParamtunerDlg::Services Paramtuner_WindowServices() {
   return s;
 }
 
+bool Paramtuner_WaitForContracts(QWidget* parent, const std::atomic<bool>& ready, int limitMs) {
+  if (ready) return true;
+  QProgressDialog cue(QString::fromUtf8("正在加载合约数据…"), QString(), 0, 0, parent);
+  cue.setWindowTitle(QString::fromUtf8(kOptimiserCaption));
+  cue.setMinimumDuration(300);
+  QElapsedTimer waited;
+  waited.start();
+  while (!ready && waited.elapsed() < limitMs) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return ready;
+}
+
 CParamtunerApp::Steps Paramtuner_ComposeStartup(const ParamtunerProgramOptions& options,
                                                 std::shared_ptr<ParamtunerComposition>& state, bool& screenshotFailed) {
   state = std::make_shared<ParamtunerComposition>();
@@ -130,7 +149,16 @@ CParamtunerApp::Steps Paramtuner_ComposeStartup(const ParamtunerProgramOptions& 
   s.runWindow = [state, screenshot = options.screenshot, &screenshotFailed](const std::string& userId,
                                                                             const std::string& strategy) {
     {
-      CParamtunerDlg dlg(userId, strategy, Paramtuner_WindowServices());
+      CParamtunerDlg::Services services = Paramtuner_WindowServices();
+      // The picker shows the contracts once the loader has them all (never half-filled tables).
+      services.pickContract = [state, pick = services.pickContract](QWidget* parent) -> std::optional<std::string> {
+        if (!Paramtuner_WaitForContracts(parent, state->dataReady, 60000)) {
+          Prompt_MessageBox(parent, "合约数据还未加载完成，请稍后再试。", kOptimiserCaption, MB_OK);
+          return std::nullopt;
+        }
+        return pick(parent);
+      };
+      CParamtunerDlg dlg(userId, strategy, std::move(services));
       std::string error;
       const bool listening = Ui_ListenForNotices(
           *state->instance, dlg, "CParamtunerApp::InitInstance", userId, [](CParamtunerDlg& w) { w.RaiseWindow(); },

@@ -4,6 +4,7 @@
 // keeps its own list (../command/src/compose.cpp).
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -27,3 +28,7 @@ CParamtunerApp::Steps Paramtuner_ComposeStartup(const ParamtunerProgramOptions& 
 // The window's services: the strategy through the host's first evaluator,
 // its parameters, the remembered inputs, the edition, the clock, the log.
 CParamtunerDlg::Services Paramtuner_WindowServices();
+
+// Waits on the window thread (events kept going, a busy cue shown) until the
+// contract data is loaded (`ready`), at most `limitMs`; false when it was not.
+bool Paramtuner_WaitForContracts(QWidget* parent, const std::atomic<bool>& ready, int limitMs);

@@ -4,7 +4,12 @@
 
 #include <memory>
 
+#include <QApplication>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <fstream>
 
 #include "compose.h"
@@ -70,6 +75,30 @@ TEST(ParamtunerCompose, TheBookkeepingLayerStartsWithoutAuthCodes) {
   EXPECT_TRUE(Trade_GetTradeDb().IsOpen());
   Trade_GetTradeDb().Close();
   Data_SetStaticFileServer("", 1316);
+}
+
+// The contract picker waits for the loader: it goes on once the data is
+// there, and gives up after its limit without it.
+TEST(ParamtunerCompose, ThePickerWaitsForTheContractData) {
+  int argc = 1;
+  char name[] = "test";
+  char* argv[] = {name, nullptr};
+  const bool ownApp = QApplication::instance() == nullptr;
+  std::unique_ptr<QApplication> app;
+  if (ownApp) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<QApplication>(argc, argv);
+  }
+  std::atomic<bool> ready{false};
+  std::thread loader([&ready] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ready = true;
+  });
+  EXPECT_TRUE(Paramtuner_WaitForContracts(nullptr, ready, 30000));
+  EXPECT_TRUE(ready);
+  loader.join();
+  std::atomic<bool> never{false};
+  EXPECT_FALSE(Paramtuner_WaitForContracts(nullptr, never, 100));
 }
 
 }  // namespace
