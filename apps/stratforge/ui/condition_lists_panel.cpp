@@ -139,10 +139,28 @@ void CPolicyTimeSetDlg::Init() {
   for (QTimeEdit* p : m_pickers) p->setTime(QTime(0, 0, 0));
   if (!m_bModify) return;
   findChild<QPushButton*>("button1")->setText(QString::fromUtf8("修改"));
-  for (int i = 0; i < 10; ++i) m_pickers[i]->setTime(TimeOf(m_preset.At(i)));
+  for (int i = 0; i < 10; ++i) {
+    m_pickers[i]->setTime(TimeOf(m_preset.At(i)));
+    // A stored text that is no time is shown as it is until the time is changed.
+    const std::string& bad = m_preset.unparsed[static_cast<std::size_t>(i)];
+    if (!bad.empty()) {
+      m_pickers[i]->setMinimumTime(QTime(0, 0, 0));
+      m_pickers[i]->setTime(QTime(0, 0, 0));
+      m_pickers[i]->setSpecialValueText(QString::fromStdString(bad));
+      m_pickers[i]->setToolTip(QString::fromUtf8("保存的时间无法识别：") + QString::fromStdString(bad));
+    }
+  }
 }
 
 void CPolicyTimeSetDlg::OnOK() {
+  // A stored text that is no time and was not replaced: refused with its row's message.
+  for (int i = 0; i < 10; ++i) {
+    if (m_preset.unparsed[static_cast<std::size_t>(i)].empty() || m_pickers[i]->specialValueText().isEmpty() ||
+        m_pickers[i]->time() != m_pickers[i]->minimumTime())
+      continue;
+    Prompt_MessageBox(this, i < 6 ? kNoTradeFault : kClearFault, "时间设置", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
   const TimeValue midnight = Time_GetDayStart(Time_GetNow());
   PolicyTimeSetting r;
   for (int i = 0; i < 10; ++i) r.At(i) = Generator_PickerValue(midnight, SecondsOf(m_pickers[i]->time()));

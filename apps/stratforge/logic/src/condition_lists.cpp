@@ -161,6 +161,10 @@ PolicyTimeSetting Generator_TimePresetFromRows(const std::vector<std::string>& r
     if (!noTrade && row.find("清仓时间") == std::string::npos) continue;
     if (!ParseTimeFilterText(row, name, start, end)) continue;
     const TimeValue b = RowTime(start, midnight), e = RowTime(end, midnight);
+    // A text that is no time stays visible (never a whole-day period of 00:00:00).
+    const auto bad = [](const std::string& text, TimeValue value) {
+      return value == 0 && text != "00:00:00" ? text : std::string();
+    };
     int slot;
     if (noTrade)
       slot = p.noTradeEnd1 == 0 ? 0 : (p.noTradeEnd2 == 0 ? 1 : 2);
@@ -168,6 +172,8 @@ PolicyTimeSetting Generator_TimePresetFromRows(const std::vector<std::string>& r
       slot = p.clearEnd1 == 0 ? 3 : 4;
     p.At(2 * slot) = b;
     p.At(2 * slot + 1) = e;
+    p.unparsed[static_cast<std::size_t>(2 * slot)] = bad(start, b);
+    p.unparsed[static_cast<std::size_t>(2 * slot + 1)] = bad(end, e);
   }
   return p;
 }

@@ -221,6 +221,14 @@ TEST_F(ConditionListsPanel, TimeSettings) {
   EXPECT_EQ(p.noTradeBegin3, At("13:00:00"));
   EXPECT_EQ(p.clearEnd1, At("14:10:00"));
   EXPECT_EQ(p.clearBegin2, At("14:50:00"));
+  // A stored text that is no time is kept to be shown, never read as 00:00:00 and passed.
+  const PolicyTimeSetting bad =
+      Generator_TimePresetFromRows({"[不交易时段]9点至10:00:00", "[清仓时间]14:55:00至1500"}, Midnight());
+  EXPECT_EQ(bad.unparsed[0], "9点");
+  EXPECT_EQ(bad.unparsed[1], "");
+  EXPECT_EQ(bad.noTradeEnd1, At("10:00:00"));
+  EXPECT_EQ(bad.unparsed[7], "1500");
+  EXPECT_EQ(p.unparsed[0], "") << "good texts leave nothing";
 }
 
 TEST_F(ConditionListsPanel, StopRules) {

@@ -70,6 +70,22 @@ TEST(TimeStopDialogs, TheTradingTimeDialog) {
   plain.OnOK();
   EXPECT_EQ(plain.result(), QDialog::Accepted);
   for (int i = 0; i < 10; ++i) EXPECT_EQ(plain.m_result.At(i), 0) << i;
+  // A stored begin that is no time: shown as it is, refused until replaced.
+  CPolicyTimeSetDlg stored;
+  stored.m_bModify = true;
+  stored.m_preset.unparsed[0] = "9点";
+  stored.m_preset.noTradeEnd1 = Today(10, 0, 0);
+  stored.show();
+  QApplication::processEvents();
+  EXPECT_EQ(stored.Picker(8601)->text().toStdString(), "9点");
+  stored.OnOK();
+  ASSERT_EQ(answers->messageBoxes.size(), 3u);
+  EXPECT_EQ(answers->messageBoxes[2].text, "不交易时段设置有误！");
+  EXPECT_TRUE(stored.isVisible());
+  stored.Picker(8601)->setTime(QTime(9, 0, 0));
+  stored.OnOK();
+  EXPECT_EQ(stored.result(), QDialog::Accepted);
+  EXPECT_EQ(stored.m_result.noTradeBegin1, Today(9, 0, 0));
 }
 
 TEST(TimeStopDialogs, TheStopRuleDialog) {

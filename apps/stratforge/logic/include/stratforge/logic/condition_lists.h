@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct PolicyTimeSetting {
   // The ten values in field order (pickers 8601 ... 8610).
   TimeValue& At(int i);
   TimeValue At(int i) const { return const_cast<PolicyTimeSetting*>(this)->At(i); }
+  // A stored text the time parser did not take, by field ("" for none): shown
+  // as it is and refused until replaced.
+  std::array<std::string, 10> unparsed;
 };
 inline constexpr const char* kNoTradeFault = "不交易时段设置有误！";
 inline constexpr const char* kClearFault = "清仓时间设置有误！";
