@@ -38,6 +38,7 @@ struct Program {
   std::string titlePrefix;   // "Veltra评测系统-": the title logged once the window shows
   std::string fieldsAfterUser = "||||";  // what follows the user in a start without servers
   std::string serversAfterUser = "|127.0.0.1|1883|127.0.0.1|9010";
+  std::string closeLine = "close";  // what the log says when a close request closes the window
 };
 
 struct Installation {
@@ -121,7 +122,7 @@ inline void EditionsRunSideBySideAndACloseRequestCloses(const Program& program) 
   EXPECT_TRUE(plat::ProcessAlive(plain));
   EXPECT_TRUE(plat::IpcSend(program.socket, 1, "close", 1s, i.Shared()));
   EXPECT_EQ(plat::WaitProcess(plain, 10s), std::optional<int>(0)) << i.Log();
-  EXPECT_NE(i.Log().find("close"), std::string::npos) << i.Log();
+  EXPECT_NE(i.Log().find(program.closeLine), std::string::npos) << i.Log();
   EXPECT_TRUE(plat::ProcessAlive(sp));
   plat::StopProcess(sp);
 }
