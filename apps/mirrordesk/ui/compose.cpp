@@ -12,8 +12,7 @@
 #include <thread>
 #include <utility>
 
-#include "bookkeeping/layer.h"
-#include "bookkeeping/writers.h"
+#include "bookkeeping/program_layer.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/text.h"
@@ -49,11 +48,8 @@ struct MirrordeskComposition {
   std::mutex dataLock;
   std::condition_variable dataDone;
   bool dataAbandoned = false;
-  // The bookkeeping layer: started, never given a trading environment.
-  bookkeeping::LayerSwitches switches;
-  bookkeeping::ContractSource contracts;
-  std::unique_ptr<bookkeeping::TradeRecordWriters> writers;
-  std::unique_ptr<bookkeeping::Layer> layer;
+  // The bookkeeping layer, started with the program (the follow engine gives it its environment).
+  std::unique_ptr<bookkeeping::ProgramLayer> layer;
   // The follow database and the accounts it lists, in its order.
   std::unique_ptr<FollowStore> store;
   std::mutex accountLock;
@@ -159,24 +155,8 @@ CMirrordeskApp::Steps Mirrordesk_ComposeStartup(const MirrordeskProgramOptions& 
     UI_FileSettingInit("");
   };
   s.setProgramUserId = [state](const std::string& userId) { state->programUserId = userId; };
-  // The bookkeeping layer's start: its trade database and the user's order list.
-  s.tradeInit = [state] {
-    bookkeeping::BookServices book;
-    book.switches = &state->switches;
-    book.contracts = &state->contracts;
-    bookkeeping::EntryServices entry;
-    entry.userId = [] { return CFuturesInstrumentInfo::GetUserId(); };
-    state->layer = std::make_unique<bookkeeping::Layer>(book, entry);
-    state->writers = std::make_unique<bookkeeping::TradeRecordWriters>(Trade_GetTradeDb(), state->switches,
-                                                                       state->contracts, bookkeeping::RecordPublisher{});
-    state->layer->Trade_Init(
-        state->writers.get(),
-        [](const std::string& path, std::string& reply) {
-          Data_HttpGetFromServer(path, reply, SERVER_BUSINESS);
-          return !reply.empty();
-        },
-        false);
-  };
+  // The bookkeeping layer's start: its trade database, the broker auth codes and the user's order list.
+  s.tradeInit = [state] { state->layer = std::make_unique<bookkeeping::ProgramLayer>(true); };
   s.startDataWorker = [state] {
     state->dataWorker = std::thread([c = state.get()] {
       CFuturesInstrumentInfo::Goods_Data_Init();

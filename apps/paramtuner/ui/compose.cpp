@@ -12,8 +12,7 @@
 #include <chrono>
 #include <thread>
 
-#include "bookkeeping/layer.h"
-#include "bookkeeping/writers.h"
+#include "bookkeeping/program_layer.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/programs.h"
@@ -38,10 +37,7 @@ struct ParamtunerComposition {
   std::thread dataWorker;
   std::atomic<bool> dataReady{false};
   // The bookkeeping layer: started, never given a trading environment.
-  bookkeeping::LayerSwitches switches;
-  bookkeeping::ContractSource contracts;
-  std::unique_ptr<bookkeeping::TradeRecordWriters> writers;
-  std::unique_ptr<bookkeeping::Layer> layer;
+  std::unique_ptr<bookkeeping::ProgramLayer> layer;
   ~ParamtunerComposition() {
     if (dataWorker.joinable()) dataWorker.join();
   }
@@ -123,23 +119,7 @@ CParamtunerApp::Steps Paramtuner_ComposeStartup(const ParamtunerProgramOptions& 
   s.klineInit = [] { Kline_Init(); };
   s.pmInit = [](const std::string& owner) { Pm_Init(owner, nullptr); };
   // The bookkeeping layer's start: its trade database and the user's order list; no auth codes (it never trades).
-  s.tradeInit = [state] {
-    bookkeeping::BookServices book;
-    book.switches = &state->switches;
-    book.contracts = &state->contracts;
-    bookkeeping::EntryServices entry;
-    entry.userId = [] { return CFuturesInstrumentInfo::GetUserId(); };
-    state->layer = std::make_unique<bookkeeping::Layer>(book, entry);
-    state->writers = std::make_unique<bookkeeping::TradeRecordWriters>(Trade_GetTradeDb(), state->switches,
-                                                                       state->contracts, bookkeeping::RecordPublisher{});
-    state->layer->Trade_Init(
-        state->writers.get(),
-        [](const std::string& path, std::string& reply) {
-          Data_HttpGetFromServer(path, reply, SERVER_BUSINESS);
-          return !reply.empty();
-        },
-        false);
-  };
+  s.tradeInit = [state] { state->layer = std::make_unique<bookkeeping::ProgramLayer>(false); };
   s.startDataWorker = [state] {
     state->dataWorker = std::thread([state = state.get()] {
       CFuturesInstrumentInfo::Goods_Data_Init();
