@@ -7,6 +7,7 @@
 #include "foundation/password.h"
 #include "foundation/text.h"
 #include "foundation/userdata.h"
+#include "generator_text.h"
 
 namespace AUTO_CREAT_INDICATOR {
 
@@ -26,19 +27,6 @@ std::string Join(const std::vector<std::string>& items, const char* separator) {
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (i > 0) out += separator;
     out += items[i];
-  }
-  return out;
-}
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> out;
-  if (text.empty()) return out;
-  std::size_t from = 0;
-  for (;;) {
-    const auto at = text.find('\n', from);
-    out.push_back(text.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) break;
-    from = at + 1;
   }
   return out;
 }
@@ -352,8 +340,8 @@ bool AutoCreatIndicator::QryUserPolicyInfo(const std::string& displayName, Scrip
 }
 
 std::string AutoCreatIndicator::GetTimeFilterText() const { return Join(m_timeFilters, "\n"); }
-void AutoCreatIndicator::SetTimeFilterText(const std::string& text) { m_timeFilters = SplitLines(text); }
+void AutoCreatIndicator::SetTimeFilterText(const std::string& text) { m_timeFilters = text.empty() ? std::vector<std::string>{} : Split(text, "\n"); }
 std::string AutoCreatIndicator::GetProfitLossText() const { return Join(m_profitLosses, "\n"); }
-void AutoCreatIndicator::SetProfitLossText(const std::string& text) { m_profitLosses = SplitLines(text); }
+void AutoCreatIndicator::SetProfitLossText(const std::string& text) { m_profitLosses = text.empty() ? std::vector<std::string>{} : Split(text, "\n"); }
 
 }  // namespace AUTO_CREAT_INDICATOR

@@ -5,29 +5,17 @@
 
 #include "foundation/install.h"
 #include "foundation/text.h"
+#include "generator_text.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 
 namespace AUTO_CREAT_INDICATOR {
 
 namespace {
 
-std::vector<std::string> Split(const std::string& text, const std::string& by) {
-  std::vector<std::string> out;
-  Str_Split(by, text, out);
-  return out;
-}
-
 int KindIndex(const std::string& kind) {
   for (int i = 0; i < 4; ++i)
     if (kind == kConditionKinds[i]) return i;
   return -1;
-}
-
-bool IsNumber(const std::string& text) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return end != nullptr && *end == '\0' && text.find_first_of(" \t") == std::string::npos;
 }
 
 }  // namespace
@@ -81,7 +69,7 @@ void SplitIndicatorCall(const std::string& call, std::string& name, std::string&
 }
 
 std::string RightOperandProblem(const std::string& operand, const std::vector<std::string>& operands) {
-  if (IsNumber(operand) || std::find(operands.begin(), operands.end(), operand) != operands.end()) return {};
+  if (IsNumberText(operand) || std::find(operands.begin(), operands.end(), operand) != operands.end()) return {};
   return "右操作数“" + operand + "”无效：只能是数值或指标的操作数";
 }
 

@@ -6,6 +6,7 @@
 
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "generator_text.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 
 namespace AUTO_CREAT_INDICATOR {
@@ -15,19 +16,6 @@ namespace {
 constexpr const char* kFormats[9] = {"CrossOver(%s,%s);", "CrossUnder(%s,%s);", " (%s>=%s);", " (%s<=%s);",
                                      " (%s==%s);",        " (%s>%s);",          " (%s<%s);",  "TurnUp(%s,2);",
                                      "TurnDown(%s,2);"};
-
-std::vector<std::string> Split(const std::string& text, const std::string& by) {
-  std::vector<std::string> out;
-  Str_Split(by, text, out);
-  return out;
-}
-
-bool IsPlainNumber(const std::string& text) {
-  if (text.empty()) return false;
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return *end == '\0' && text.find_first_of(" \t\r\n") == std::string::npos;
-}
 
 // A catalogue list piece: its no-break spaces read as blanks.
 std::string Piece(const std::string& text) { return Str_ReplaceAll(text, "\xC2\xA0", " "); }
@@ -243,7 +231,7 @@ int AutoCreatIndicator::MakeConditionExpr(const std::vector<std::string>& change
         right = it->second + (pieces[2].find(kPriceNames[0]) != std::string::npos
                                   ? "[0]"
                                   : (m_option.usePreBar == 1 ? "[1]" : "[0]"));
-      } else if (IsPlainNumber(pieces[2])) {
+      } else if (IsNumberText(pieces[2])) {
         right = pieces[2];
       }
       // A right operand that is neither a line nor a number is no script text.

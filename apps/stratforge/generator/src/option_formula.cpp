@@ -11,18 +11,13 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "generator_text.h"
 #include "platform/fileio.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 
 namespace AUTO_CREAT_INDICATOR {
 
 namespace {
-
-std::vector<std::string> Split(const std::string& text, const std::string& by) {
-  std::vector<std::string> out;
-  Str_Split(by, text, out);
-  return out;
-}
 
 std::string Whole(double value) { return std::to_string(static_cast<long long>(value)); }
 
