@@ -747,6 +747,11 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       });
       return true;
     }
+    // The picture's or layout's folder is made as the file is written.
+    if (const std::filesystem::path folder = std::filesystem::path(step.name).parent_path(); !folder.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(folder, ec);
+    }
     if (step.command == "layout") {
       std::ofstream out(step.name, std::ios::trunc);
       out << Ui_WidgetLayoutJson(*window, m_describer);

@@ -181,8 +181,12 @@ bool Data_GetDataFromServer(HisDataSliceRequest& request, int count, char letter
 bool Data_GetDataFromServerFromStartTime(HisDataSliceRequest& request, int count, char letter);
 // The bar count of a day file, fetched when it is missing or not whole (a
 // cut-off file is fetched again, and counts 0 while it stays cut off).
+// `fresh` (today's file, still growing) fetches it whatever is there: the
+// new bars replace the file in one step, so a reader of the file beside the
+// fetch gets the old day or the new one whole; a day that cannot be fetched
+// is removed, with its cycle file, as a stale one.
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
-                         const std::string& urlPath, bool direct);
+                         const std::string& urlPath, bool direct, bool fresh = false, int count = 1);
 // At most 40,000 records; the vector is left as it was when the file is missing or empty.
 void Data_GetFileDataToVector(const std::string& path, std::vector<TickValue>& bars);
 bool Data_FindTimeIndex(const std::vector<TickValue>& bars, std::int64_t time, int& index);

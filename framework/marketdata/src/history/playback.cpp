@@ -61,13 +61,13 @@ bool WalkDays(HisDataSliceRequest& request, int count, char letter, bool byCount
     if (!byCount && dates[u] < request.startDate) break;
     std::string fileName, urlPath;
     const std::string name = Data_MakeDayFileName(codes[u], letter, dates[u], fileName, urlPath);
-    bool direct = false;
-    if (!name.empty()) {
-      DeleteTodayKdata(count, letter, Folder(letter) + name);
-      direct = true;
-    }
+    // Today's file is fetched again whatever is there (it grows through the
+    // day); in the night session the next day's name is cleared instead.
+    const bool today = !name.empty();
+    const bool fresh = today && name == fileName;
+    if (today && !fresh) DeleteTodayKdata(count, letter, Folder(letter) + name);
     const std::string local = Folder(letter) + fileName;
-    const int bars = Data_DownloadDayFile(codes[u], letter, local, urlPath, direct);
+    const int bars = Data_DownloadDayFile(codes[u], letter, local, urlPath, today, fresh, count);
     if (bars > 0) listed.push_back(local);
     if (byCount && bars > 0) {
       total += bars;
@@ -119,11 +119,11 @@ bool Slice(HisDataSliceRequest& request, int count, char letter, bool byCount) {
 }  // namespace
 
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
-                         const std::string& urlPath, bool direct) {
+                         const std::string& urlPath, bool direct, bool fresh, int count) {
   // A file that is there: its bars, in one look where it has any (a long
   // range walks thousands of days). One cut off (its size no whole number
   // of bars) is fetched again: its bars would pass for the whole day's.
-  {
+  if (!fresh) {
     std::error_code ec;
     const auto size = std::filesystem::file_size(Data_AbsolutePath(localFile), ec);
     if (!ec) {
@@ -150,6 +150,10 @@ int Data_DownloadDayFile(const std::string& code, char letter, const std::string
       else if (!bars.empty())
         written = WriteBars(localFile, bars);
     }
+  }
+  if (!written && fresh) {
+    // Not fetched: the day's old bars are not passed off as today's.
+    DeleteTodayKdata(count, letter, localFile);
   }
   if (!written) {
     std::string path, path1, ip, filename;

@@ -523,7 +523,11 @@ void KLine::load_his_files(const std::vector<std::string>& paths, bool overlappi
     room.resize(total);  // writes nothing
     ReadFilesInto(paths, counts, room.data(), whole);
     bool allRead = true;
-    for (size_t i = 0; i < paths.size(); ++i) allRead = allRead && (counts[i] == 0 || whole[i] != 0);
+    for (size_t i = 0; i < paths.size(); ++i) {
+      if (counts[i] == 0 || whole[i] != 0) continue;
+      allRead = false;
+      Log_Default("KLine::load_his_files", "%s 读取不完整, 这一天的K线不载入", paths[i].c_str());
+    }
     if (joined && allRead) joined->KeepBeside();
   }
   // The blocks the store takes, as it would take them one at a time from the

@@ -8,7 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
+#include <thread>
+
+#include <httplib.h>
 
 #include "../md_fixture.h"
 #include "marketdata/dataserver.h"
@@ -404,6 +408,65 @@ TEST_F(HistoryServerTest, ACutOffDayFileIsFetchedAgainNotTakenForTheDay) {
   // A whole file that is there is taken as it is, without a request.
   install.write(local, whole.substr(0, 10 * sizeof(TickValue)));
   EXPECT_EQ(Data_DownloadDayFile("rb2505", 'f', local, urlPath, false), 10);
+}
+
+// A history service in front of suitesrv's that holds today's reply until
+// released: what a reader finds while another walk fetches today's file.
+class HeldHistoryService {
+ public:
+  explicit HeldHistoryService(int suitePort) {
+    m_server.Get("/market/get_history_data", [this, suitePort](const httplib::Request& req, httplib::Response& res) {
+      httplib::Client suite("127.0.0.1", suitePort);
+      httplib::Params params(req.params.begin(), req.params.end());
+      const auto answer = suite.Get("/market/get_history_data", params, httplib::Headers{});
+      m_asked.set_value();
+      m_release.wait();
+      if (answer) res.set_content(answer->body, "application/json");
+    });
+    m_port = m_server.bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server.listen_after_bind(); });
+  }
+  ~HeldHistoryService() {
+    Release();
+    m_server.stop();
+    m_thread.join();
+  }
+  int port() const { return m_port; }
+  bool WaitAsked() { return m_asked.get_future().wait_for(std::chrono::seconds(2)) == std::future_status::ready; }
+  void Release() {
+    if (!m_released.exchange(true)) m_go.set_value();
+  }
+
+ private:
+  std::promise<void> m_asked, m_go;
+  std::shared_future<void> m_release = m_go.get_future().share();
+  std::atomic<bool> m_released{false};
+  httplib::Server m_server;
+  int m_port = 0;
+  std::thread m_thread;
+};
+
+// Two runs of one period side by side (two strategies of an evaluation): the
+// second fetches today's file again while the first reads it. The file the
+// first reads is the old day or the new one, whole, never missing.
+TEST_F(HistoryServerTest, TodaysFileFetchedAgainIsNeverMissingMeanwhile) {
+  HisDataSliceRequest first{"rb2505", "20250303", "20250307", 0, {}, 0};
+  ASSERT_TRUE(Data_GetDataFromServerFromStartTime(first, 1, 'f'));
+  const std::string today = "hisdata/f/rb2505-f-20250307.dat";
+  ASSERT_EQ(Data_GetFileBarCount(today), 345);
+  const std::string whole = install.read(today);
+  install.write(today, whole.substr(0, 100 * sizeof(TickValue)));  // this morning's copy
+
+  HeldHistoryService held(server.port("history"));
+  File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(held.port()));
+  HisDataSliceRequest second{"rb2505", "20250303", "20250307", 0, {}, 0};
+  auto walk = std::async(std::launch::async, [&second] { return Data_GetDataFromServerFromStartTime(second, 1, 'f'); });
+  ASSERT_TRUE(held.WaitAsked());
+  EXPECT_EQ(Data_GetFileBarCount(today), 100) << "the morning's bars stay until the new ones replace them";
+  held.Release();
+  ASSERT_TRUE(walk.get());
+  EXPECT_EQ(install.read(today), whole);
+  EXPECT_EQ(Counts(second.files), (std::vector<int>{345, 345, 345, 345, 345}));
 }
 
 TEST(HistoryHelpers, WhatIsWrongWithADayFile) {
