@@ -90,8 +90,11 @@ TEST(OptimiserResultStep, RanksCompleteRowsByScoreThenParametersAndPartialOnesLa
   EXPECT_EQ(Column(rows, 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
   EXPECT_EQ(Column(rows, 2), (std::vector<std::string>{"105.00", "95.00", "13.20", "13.20", "13.20", "105.00"}));
   EXPECT_TRUE(rows.back().partial);
-  // The top rows alone.
+  // The top rows alone, and all six through the rows whose trades are kept
+  // (ranked as they came): the same order, the cut-short row last.
   EXPECT_EQ(Column(step.Ranked(2), 1), (std::vector<std::string>{"6,6", "7,3"}));
+  EXPECT_EQ(Column(step.Ranked(6), 1), (std::vector<std::string>{"6,6", "7,3", "5,20", "9,1", "10,20", "8,8"}));
+  EXPECT_EQ(Column(step.Ranked(6), 0), (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
 }
 
 TEST(OptimiserResultStep, KeepsTheTradesOfTheBestRowsOnly) {
@@ -131,6 +134,13 @@ TEST(OptimiserResultStep, RowsFromManyThreadsAtOnce) {
   EXPECT_EQ(rows.front().texts[1], "6");
   EXPECT_EQ(rows.front().texts[2], "106.00");
   for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_FALSE(ResultStep::RanksBefore(rows[i], rows[i - 1]));
+  // The best ten (those whose trades are kept): +6 points, smallest numbers first.
+  const std::vector<ResultRow> best = step.Ranked(10);
+  ASSERT_EQ(best.size(), 10u);
+  for (std::size_t i = 0; i < best.size(); ++i) {
+    EXPECT_EQ(best[i].texts[2], "106.00") << i;
+    if (i > 0) EXPECT_LT(std::stoi(best[i - 1].texts[1]), std::stoi(best[i].texts[1]));
+  }
 }
 
 TEST(OptimiserResultStep, TheTradesKeptFromManyThreadsAreTheBestRowsOwn) {
