@@ -23,6 +23,7 @@
 
 #include "controls/adjust_edge.h"
 #include "controls/adjust_edge_ctrl.h"
+#include "foundation/curvetip.h"
 #include "paramtuner/engine.h"
 #include "paramtuner/logic/optimiser_results.h"
 #include "paramtuner/logic/optimiser_run_control.h"
@@ -77,6 +78,7 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   CGridCtrl* ParamGrid() const { return m_paramGrid; }
   CGridCtrl* ReportGrid() const { return m_reportGrid; }
   CAdjustEdgeCtrl* Splitter() const { return m_split; }
+  CQXCurveCtrl* Curve() const { return m_curve; }
   const Paramtuner::OptimiserSettings& Settings() const { return m_settings; }
   void RaiseWindow();
 
@@ -105,6 +107,7 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -115,6 +118,8 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   void EnableInputs(bool enable);
   void ClearShown();
   void RefreshCurve();
+  // The tip of the curve's point under the mouse, at most once a second.
+  void ShowCurveTip(QPoint at);
   void FillReport();
   int PriceDecimals() const;
 
@@ -127,6 +132,7 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   CGridCtrl* m_paramGrid = nullptr;
   CGridCtrl* m_reportGrid = nullptr;
   CQXCurveCtrl* m_curve = nullptr;
+  CurveTipThrottle m_curveTip;
   QPlainTextEdit* m_progressText = nullptr;
   CDlgOptimizationResult* m_resultsWindow = nullptr;
   CAdjustEdgeCtrl* m_split = nullptr;

@@ -15,6 +15,7 @@
 #include "canvas/qt_canvas.h"
 #include "tickreel_dlg.h"
 #include "ui/prompt.h"
+#include "foundation/curvetip.h"
 
 namespace {
 
@@ -443,7 +444,7 @@ bool CReplayProfitCurve::OnHover(const CurvePointValue& point) {
   const long long now = m_clock();
   if (now == m_lastTipSecond) return false;
   m_lastTipSecond = now;
-  m_tip = Replay_CurveTip(point.value, point.time);
+  m_tip = Curve_TipText(point.value, point.time);
   setToolTip(QString::fromStdString(m_tip));
   if (isVisible()) QToolTip::showText(QCursor::pos(), toolTip(), this);
   return true;

@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 
 #include <condition_variable>
 #include <filesystem>
@@ -21,7 +22,10 @@
 #include <set>
 #include <sstream>
 
+#include "controls/curve_ctrl.h"
 #include "controls/grid_ctrl.h"
+#include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "optimization_result_dlg.h"
 #include "paramtuner_dlg.h"
 #include "testing/gui_test.h"
@@ -123,6 +127,7 @@ struct RunWindow {
   ScopedPromptAnswerer scoped{answers};
   suitetest::TempInstallDir install;
   int saves = 0;
+  std::int64_t clock = 1741388400;
   std::optional<std::string> picked;
   std::unique_ptr<CParamtunerDlg> dlg;
 
@@ -130,7 +135,7 @@ struct RunWindow {
     CParamtunerDlg::Services s;
     s.loadStrategy = [this](const std::string&) { return loadResult; };
     s.params = [] { return std::vector<std::pair<std::string, std::string>>{{"Fast", "5"}, {"Slow", "20"}}; };
-    s.now = [] { return std::int64_t{1741388400}; };
+    s.now = [this] { return clock; };
     s.makePool = [this] {
       auto p = std::make_unique<HeldPool>();
       p->held = held;
@@ -217,6 +222,29 @@ TEST(OptimiserWindowRun, RangesToRankedRowsDetailsSortsAndASavedSet) {
   EXPECT_EQ(trades->index(1, 4).data().toString().toStdString(), "125");
   EXPECT_EQ(trades->index(1, 7).data().toString().toStdString(), "25");
   suitetest::SaveScreenshotIn("paramtuner", "optimiser_results", *w.dlg);
+
+  // The mouse over the curve's point (one close, one point): its value and
+  // time; a move in the same second shows nothing new, one a second later does.
+  w.dlg->Curve()->repaint();
+  const auto& points = w.dlg->Curve()->Model().Curves().at(0).m_points;
+  ASSERT_EQ(points.size(), 1u);
+  const CurvePoint& p = points[0];
+  const std::string tip =
+      Str_Format("数值 : %.0f", p.value) + "\n时间 : " + Time_TimeToString(static_cast<std::int64_t>(p.time), 0);
+  // Each move a pixel from the last (a move to where the mouse is sends nothing).
+  int dx = 0;
+  const auto hover = [&] {
+    QToolTip::hideText();
+    QTest::qWait(400);
+    dx = dx == 0 ? 1 : 0;
+    QTest::mouseMove(w.dlg->Curve(), QPoint(p.x + dx, p.y));
+    QApplication::processEvents();
+    return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string("(none)");
+  };
+  EXPECT_EQ(hover(), tip);
+  EXPECT_EQ(hover(), "(none)") << "the same second";
+  ++w.clock;
+  EXPECT_EQ(hover(), tip);
 
   // A right click on row 2 (5,30) and "保存优化参数".
   QTimer::singleShot(100, [] {

@@ -128,12 +128,6 @@ const std::vector<MoneyCurvePoint>& ResultViews::CurvePoints() const {
   return m_shown != nullptr ? m_shown->netCurve : NoCurve();
 }
 
-std::optional<std::string> CurveTipThrottle::Tip(double value, double time, std::int64_t nowSecond) {
-  if (nowSecond == m_lastSecond) return std::nullopt;
-  m_lastSecond = nowSecond;
-  return Str_Format("数值 : %.0f", value) + "\n" + "时间 : " + std::string(m_times.Format(WholeSeconds(time)));
-}
-
 std::optional<std::string> ResultViews::CurveTip(double value, double time, std::int64_t nowSecond) {
   return m_tip.Tip(value, time, nowSecond);
 }

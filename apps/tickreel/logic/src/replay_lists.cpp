@@ -246,7 +246,3 @@ std::string Replay_RunWindowTitle(const ReplayTable& policyTable, int row) {
   return title;
 }
 
-std::string Replay_CurveTip(double value, double time) {
-  return "数值 : " + Str_DoubleToString(0, value) + "\n时间 : " +
-         Time_TimeToString(static_cast<TimeValue>(std::floor(time)), 0);
-}

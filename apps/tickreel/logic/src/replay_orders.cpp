@@ -8,6 +8,7 @@
 #include "trading/trade_sim.h"
 #include "trading/trade_window.h"
 #include "trading/condition.h"
+#include "foundation/curvetip.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ int ReplayNoticeDispatcher::OnNotify15001(const ReplayNotice& n) {
       break;
     case 3: {
       const std::int64_t now = m_port.nowSeconds ? m_port.nowSeconds() : 0;
-      if (now != m_lastTipSecond && m_port.setCurveTip) m_port.setCurveTip(Replay_CurveTip(n.value, n.time));
+      if (now != m_lastTipSecond && m_port.setCurveTip) m_port.setCurveTip(Curve_TipText(n.value, n.time));
       m_lastTipSecond = now;
       break;
     }

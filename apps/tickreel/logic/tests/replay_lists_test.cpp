@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "foundation/curvetip.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
@@ -295,8 +296,8 @@ TEST(ReplayLists, TheCurveStartsAtTheReplayAndItsTipNamesValueAndTime) {
   EXPECT_EQ(std::filesystem::file_size(file), Str_Utf8ToGbk("时间,盈亏\n").size());
 
   const double at = static_cast<double>(Time_StringToTime("2025-03-03 09:30:05", 0)) + 0.7;
-  EXPECT_EQ(Replay_CurveTip(1234.6, at), "数值 : 1235\n时间 : 2025-03-03 09:30:05");
-  EXPECT_EQ(Replay_CurveTip(-20, at), "数值 : -20\n时间 : 2025-03-03 09:30:05");
+  EXPECT_EQ(Curve_TipText(1234.6, at), "数值 : 1235\n时间 : 2025-03-03 09:30:05");
+  EXPECT_EQ(Curve_TipText(-20, at), "数值 : -20\n时间 : 2025-03-03 09:30:05");
 }
 
 TEST(ReplayLists, AnExportThatCannotWriteItsFileSaysWhyAndLeavesNothing) {

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "tickreel/logic/replay_orders.h"
+#include "foundation/curvetip.h"
 
 namespace {
 
@@ -271,7 +272,7 @@ TEST(ReplayPositionActions, DispatcherEvents) {
   for (const int ignored : {9, 10, 2, 99}) EXPECT_EQ(d.OnNotify15001(notice(ignored)), 0);
   d.OnNotify15001(notice(18));
   d.OnNotify15001(notice(17));
-  const std::string tip0 = Replay_CurveTip(1234.6, 0), tip1 = Replay_CurveTip(99, 0);
+  const std::string tip0 = Curve_TipText(1234.6, 0), tip1 = Curve_TipText(99, 0);
   EXPECT_EQ(calls, (std::vector<std::string>{"box 回放中不可以设置K线周期！", "cycle 60/5", "contract cu2505", "choices",
                                              "tip " + tip0, "tip " + tip1, "profit", "run 1,2", "clear", "ids",
                                              "upper", "end"}));

@@ -246,18 +246,3 @@ std::vector<int> RunPanelLayout::ColumnWidths(int width, const std::function<int
   return widths;
 }
 
-// ---- HoverTipThrottle ---------------------------------------------------------------------
-
-HoverTipThrottle::HoverTipThrottle(Clock clock) : m_clock(std::move(clock)) {}
-
-std::optional<std::string> HoverTipThrottle::Tip(const MoneyPoint& point) {
-  const std::int64_t now = m_clock ? m_clock() : static_cast<std::int64_t>(Time_GetNow());
-  if (m_lastSecond && *m_lastSecond == now) return std::nullopt;
-  m_lastSecond = now;
-  return Text(point);
-}
-
-std::string HoverTipThrottle::Text(const MoneyPoint& point) {
-  return Str_Format("数值 : %.0f\n时间 : ", point.money) +
-         Time_TimeToString(static_cast<TimeValue>(point.time), 0);
-}

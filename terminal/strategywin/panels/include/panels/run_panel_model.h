@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "foundation/curvetip.h"
 #include "trading/money_curve.h"
 #include "tradeapi/records.h"
 
@@ -145,20 +146,13 @@ class RunPanelLayout {
   int m_bottom = kInitialBottom;
 };
 
-// The hover tip of a curve: "数值 : <value, no decimals>\n时间 : <time>", at
-// most once a wall-clock second per throttle (each window kind keeps one for
-// the whole process). The clock (seconds) is injectable.
-class HoverTipThrottle {
+// The hover tip of a curve at most once a wall-clock second per throttle
+// (each window kind keeps one for the whole process). The clock (seconds) is injectable.
+class HoverTipThrottle : public CurveTipThrottle {
  public:
-  using Clock = std::function<std::int64_t()>;
-  explicit HoverTipThrottle(Clock clock = {});
+  using CurveTipThrottle::CurveTipThrottle;
+  using CurveTipThrottle::Tip;
   // The tip for `point`, or nothing when one was given in this second.
-  std::optional<std::string> Tip(const MoneyPoint& point);
-  static std::string Text(const MoneyPoint& point);
-  void SetClock(Clock clock) { m_clock = std::move(clock); }
-  void Reset() { m_lastSecond.reset(); }
-
- private:
-  Clock m_clock;
-  std::optional<std::int64_t> m_lastSecond;
+  std::optional<std::string> Tip(const MoneyPoint& point) { return Tip(point.money, static_cast<double>(point.time)); }
+  static std::string Text(const MoneyPoint& point) { return Curve_TipText(point.money, static_cast<double>(point.time)); }
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/curvetip.h"
 #include "reports/contract_facts.h"
 #include "scorecard/evaluationresults.h"
 #include "settings/strategysettings.h"
@@ -32,18 +33,6 @@ struct TradeCellView {
   std::string text;
   std::uint32_t colour = 0x000000;
   std::uint32_t background = 0xFFFFFF;
-};
-
-// A profit curve's point hint, refreshed at most once a wall-clock second:
-// "数值 : <value, no decimals>\n时间 : <time>" when `nowSecond` differs from
-// the last refresh, else nothing.
-class CurveTipThrottle {
- public:
-  std::optional<std::string> Tip(double value, double time, std::int64_t nowSecond);
-
- private:
-  std::int64_t m_lastSecond = -1;
-  ReportTimeText m_times;
 };
 
 class ResultViews {

@@ -129,5 +129,3 @@ inline constexpr const char* kReplayCurveFilter = "csv文档 (*.csv)";
 // 合约, 周期 and 启动时间 joined by two blanks; empty for a row not in the table.
 std::string Replay_RunWindowTitle(const ReplayTable& policyTable, int row);
 
-// The curve's hover tip: "数值 : <value, no decimals>\n时间 : YYYY-MM-DD hh:mm:ss".
-std::string Replay_CurveTip(double value, double time);
