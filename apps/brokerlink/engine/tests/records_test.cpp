@@ -3,6 +3,7 @@
 
 #include "brokerlink/brokerlink.h"
 #include "brokerlink/engine/records_text.h"
+#include "brokerlink/engine/trade_msg_log.h"
 #include "brokerlink/engine/trading_hours.h"
 #include "tradeapi/records.h"
 
@@ -122,6 +123,32 @@ TEST(BrokerlinkHours, BuiltInTableEdgesAndTextOrder) {
   EXPECT_TRUE(night.Contains("210000"));
   EXPECT_TRUE(night.Contains("010000"));
   EXPECT_FALSE(night.Contains("100000"));
+}
+
+TEST(BrokerlinkMessageLog, NewestFirstKeysAndTheCap) {
+  int second = 0;
+  TradeMsgLog log([&] { return "2025-03-04 10:00:0" + std::to_string(second++); }, 3);
+  log.AddStatus("A");
+  log.AddStatus("B");
+  log.AddStatus("C");
+  EXPECT_EQ(log.GetAll(), "[2025-03-04 10:00:02]C\r\n[2025-03-04 10:00:01]B\r\n[2025-03-04 10:00:00]A\r\n");
+  log.AddStatus("D");  // the cap keeps the newest lines
+  EXPECT_EQ(log.GetAll(), "[2025-03-04 10:00:03]D\r\n[2025-03-04 10:00:02]C\r\n[2025-03-04 10:00:01]B\r\n");
+  log.AddOrderMessage(7, "lost");  // unregistered
+  log.RegisterOrder(7, "rb2505", 0);
+  log.RegisterOrder(7, "SPD a&b", 1);  // a later registration wins
+  log.AddOrderMessage(7, "kept");
+  std::string first = "f";
+  std::string other = "s";
+  EXPECT_FALSE(log.GetByKey("rb2505", first, other));
+  EXPECT_EQ(first, "f");
+  EXPECT_EQ(other, "s");
+  ASSERT_TRUE(log.GetByKey("SPD a&b", first, other));
+  EXPECT_EQ(first, "");
+  EXPECT_EQ(other, "[2025-03-04 10:00:04]kept\r\n");
+  log.Reset();
+  EXPECT_EQ(log.GetAll(), "");
+  EXPECT_FALSE(log.GetByKey("SPD a&b", first, other));
 }
 
 }  // namespace

@@ -162,13 +162,15 @@ bool InitTradeApi(std::string folder) {
 void ReleaseTradeApi() {
   Library& lib = Lib();
   std::unique_lock lock(lib.lock);
-  lib.config.Reset();
+  // The engines go first: an instrument answer still arriving writes its
+  // file into the folder of its login, never into the reset one.
   if (lib.single) {
     lib.single->LogOut();
     lib.single.reset();
   }
   for (auto& engine : lib.engines) engine->LogOut();
   lib.engines.clear();
+  lib.config.Reset();
 }
 
 bool LoginCtp(const TradeLoginType& login) {

@@ -52,6 +52,9 @@ struct Api {
   bool (*GetPositionStatisticsData)(std::vector<bl::FuturePositionStatisticsType>&) = nullptr;
   bool (*GetPositionStatisticsDataH)(void*, std::vector<bl::FuturePositionStatisticsType>&) = nullptr;
   Str (*GetTradeError)(bl::TradeErrorType) = nullptr;
+  bl::TradeErrorType (*SendCustomArbitrageOrder)(const bl::CustomOrderType&) = nullptr;
+  bl::TradeErrorType (*SpreadOrderCancel)(const Str&, bl::ArbitrageMode) = nullptr;
+  bool (*GetPositionDetailData)(std::vector<bl::FuturePositionDetailType>&) = nullptr;
 
   template <class F>
   void Bind(F& f, const char* name) {
@@ -91,6 +94,12 @@ struct Api {
     Bind(GetPositionStatisticsDataH,
          "_ZN13BrokerlinkApi25GetPositionStatisticsDataEPvRSt6vectorINS_28FuturePositionStatisticsTypeESaIS2_EE");
     Bind(GetTradeError, "_ZN13BrokerlinkApi13GetTradeErrorB5cxx11ENS_14TradeErrorTypeE");
+    Bind(SendCustomArbitrageOrder, "_ZN13BrokerlinkApi24SendCustomArbitrageOrderERKNS_15CustomOrderTypeE");
+    Bind(SpreadOrderCancel,
+         "_ZN13BrokerlinkApi17SpreadOrderCancelERKNSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEENS_"
+         "13ArbitrageModeE");
+    Bind(GetPositionDetailData,
+         "_ZN13BrokerlinkApi21GetPositionDetailDataERSt6vectorINS_24FuturePositionDetailTypeESaIS1_EE");
   }
 };
 
@@ -322,6 +331,10 @@ TEST_F(BrokerlinkExports, ClearErrorsForWrongLoginsAndBadArguments) {
   EXPECT_EQ(text, "untouched");
   EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_OPEN_LONG, 3500, 1, 0), bl::TRADE_ERROR_NOT_LOGGED_IN);
   EXPECT_EQ(api.OrderCancel("rb2505", ""), bl::TRADE_ERROR_NOT_LOGGED_IN);
+  EXPECT_EQ(api.SendCustomArbitrageOrder(bl::CustomOrderType{}), bl::TRADE_ERROR_NOT_LOGGED_IN);
+  EXPECT_EQ(api.SpreadOrderCancel("", bl::ARBITRAGE_CANCEL_ONLY), bl::TRADE_ERROR_NOT_LOGGED_IN);
+  std::vector<bl::FuturePositionDetailType> details;
+  EXPECT_FALSE(api.GetPositionDetailData(details));
   EXPECT_EQ(api.GetTradeError(bl::TRADE_ERROR_NOT_LOGGED_IN), Gbk("没有登陆到交易服务器"));
   EXPECT_EQ(api.GetTradeError(static_cast<bl::TradeErrorType>(9)), Gbk("错误ID不存在,请确认输入错误ID!"));
   // Stray and null handles answer as no engine and touch nothing.
@@ -371,6 +384,10 @@ TEST_F(BrokerlinkExports, ClearErrorsForWrongLoginsAndBadArguments) {
   // an unknown instrument goes to the broker, whose refusal is kept under it.
   ASSERT_TRUE(api.LoginCtp(Login(front, "u3", "y")));
   ASSERT_TRUE(WaitFor([&] { return api.GetLoginStatus() == bl::RESPONSE_READY; }));
+  EXPECT_EQ(api.SpreadOrderCancel("", bl::ARBITRAGE_CANCEL_AND_CLOSE), bl::TRADE_ERROR_NO_ORDER_NUMBER);
+  EXPECT_EQ(api.SendCustomArbitrageOrder(bl::CustomOrderType{}), bl::TRADE_ERROR_NO_SPREAD_CODE);
+  EXPECT_TRUE(api.GetPositionDetailData(details));
+  EXPECT_TRUE(details.empty());
   EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_OPEN_LONG, 3500, 0, 0), bl::TRADE_ERROR_BAD_VOLUME);
   EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_OPEN_LONG, 0, 1, 0), bl::TRADE_ERROR_BAD_PRICE);
   EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_CLOSE_LONG, 3500, 3, 0), bl::TRADE_ERROR_NOT_ENOUGH_CLOSABLE);
