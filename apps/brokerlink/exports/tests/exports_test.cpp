@@ -205,6 +205,23 @@ TEST_F(BrokerlinkExports, OnlyTheApiLeavesTheLibrary) {
   EXPECT_TRUE(others.empty()) << others.front();
 }
 
+TEST_F(BrokerlinkExports, WorkFoldersLieInTheHostProgramsFolder) {
+  // The argument is appended unchanged: without a closing separator the
+  // work folder and its "temp" lie side by side.
+  const Str name = "brokerlink_cfg_" + std::to_string(::getpid());
+  const std::filesystem::path programFolder(BROKERLINK_TESTS_DIR);
+  ASSERT_TRUE(api.InitTradeApi(name));
+  EXPECT_TRUE(std::filesystem::is_directory(programFolder / name));
+  EXPECT_TRUE(std::filesystem::is_directory(programFolder / (name + "temp")));
+  EXPECT_TRUE(std::filesystem::is_directory(programFolder / folder / "temp"));
+  std::error_code ec;
+  std::filesystem::remove_all(programFolder / name, ec);
+  std::filesystem::remove_all(programFolder / (name + "temp"), ec);
+  // A work folder whose parent is missing is not made (one level only).
+  EXPECT_FALSE(api.InitTradeApi(name + "/missing/level/"));
+  EXPECT_FALSE(std::filesystem::exists(programFolder / name));
+}
+
 TEST_F(BrokerlinkExports, AFillARestingOrderCancelledAndTheAccountAsSimfrontHasThem) {
   suitetest::SimFront front(suitetest::SimFront::Options{{}, {{"accounts.json", kAccounts}}, 0, {}});
   ASSERT_TRUE(api.LoginCtp(Login(front, "u1", "x")));
