@@ -1,0 +1,82 @@
+// The library's composition: every gateway, clock and setting an engine
+// uses, in one list.
+#include "compose.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "foundation/install.h"
+#include "foundation/log.h"
+#include "foundation/timeutil.h"
+#include "gateways/factory.h"
+
+namespace brokerlink {
+
+namespace {
+
+// Login types of the library -> gateway types of the factory. The cloud
+// trader (type 2) speaks its own protocol and comes with its own class.
+std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
+  switch (loginType) {
+    case 0:
+      return Gateway_Create(GATEWAY_CTP);
+    case 1:
+      return Gateway_Create(GATEWAY_SP);
+    default:
+      return nullptr;
+  }
+}
+
+void ReadSettings(const std::string& path, EngineEnvironment& env) {
+  std::string text;
+  if (!File_ReadFileToString(text, path, 1 << 20)) return;
+  Json::Value root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject()) {
+    Log_Default("Brokerlink_ComposeEngine", "设置文件无法解析,使用默认设置 文件=%s", path.c_str());
+    return;
+  }
+  const Json::Value& hours = root["TradingHours"];
+  if (hours.isArray()) {
+    std::vector<TradingHours::Period> periods;
+    for (const Json::Value& p : hours) {
+      if (p.isArray() && p.size() == 2 && p[0].isString() && p[1].isString()) {
+        periods.emplace_back(p[0].asString(), p[1].asString());
+      } else {
+        Log_Default("Brokerlink_ComposeEngine", "交易时间段格式不对,使用默认时间 文件=%s", path.c_str());
+        periods.clear();
+        break;
+      }
+    }
+    if (!periods.empty()) env.hours = TradingHours(std::move(periods));
+  }
+  const Json::Value& timeout = root["LoginTimeoutMs"];
+  if (timeout.isInt() && timeout.asInt() >= 1000) env.loginTimeoutMs = timeout.asInt();
+}
+
+}  // namespace
+
+std::string Brokerlink_SettingsPath(const std::string& programFolder) {
+  if (const char* path = std::getenv("BROKERLINK_CONFIG"); path && *path) return path;
+  return programFolder + "config/brokerlink.json";
+}
+
+EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config) {
+  EngineEnvironment env;
+  env.makeGateway = MakeGateway;
+  env.steadyMs = [] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+  env.timeOfDay = [] { return Time_NowToString(5); };
+  env.nowText = [] { return Time_NowToString(0); };
+  env.config = config;
+  ReadSettings(Brokerlink_SettingsPath(File_GetInstallDir()), env);
+  return env;
+}
+
+}  // namespace brokerlink

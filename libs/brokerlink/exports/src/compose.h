@@ -1,0 +1,18 @@
+// What the library plugs together for its engines: the gateways by login
+// type, the clocks, and the settings file's trading hours and login time-out.
+#pragma once
+
+#include "brokerlink/engine/base_ctp_trade.h"
+
+namespace brokerlink {
+
+// The settings file: $BROKERLINK_CONFIG when set, else
+// "<program folder>/config/brokerlink.json". Keys (each may be missing):
+//   "TradingHours": [["093000","113000"],["130000","151500"]]   (the default)
+//   "LoginTimeoutMs": 15000
+std::string Brokerlink_SettingsPath(const std::string& programFolder);
+
+// The environment of a new engine of the running library.
+EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config);
+
+}  // namespace brokerlink
