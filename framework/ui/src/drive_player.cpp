@@ -383,6 +383,15 @@ bool DrivePlayer::Parse(const std::string& text, std::string& error) {
       if (step.name.empty() || (!row.empty() && (!ParseInt(row, n) || n < 0)))
         return bad(step.command + " needs a widget [ROW]");
       step.count = row.empty() ? -1 : n;
+    } else if (step.command == "cell") {
+      step.name = Word(rest);
+      int row = -1, column = -1;
+      if (step.name.empty() || !ParseInt(Word(rest), row) || row < 0 || !ParseInt(Word(rest), column) || column < 0)
+        return bad("cell needs a table, a row, a column and a text");
+      step.count = row;
+      step.pixels = column;
+      step.text = TextAndLimit(rest, step.limitMs);
+      if (step.text.empty()) return bad("cell needs a table, a row, a column and a text");
     } else if (step.command == "item" || step.command == "double-item" || step.command == "choose") {
       step.name = Word(rest);
       step.text = Trimmed(rest);
@@ -547,6 +556,33 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       if (command == "click") return LeftClickAt(target, point);
       if (command == "right-click") return RightClickAt(target, point);
       DoubleClickAt(target, point);
+    });
+    return true;
+  }
+  if (step.command == "cell") {
+    // The cell double-clicked, its text replaced by what is typed, Return.
+    auto* view = qobject_cast<QAbstractItemView*>(FindWidget(step.name));
+    if (!view || !view->model() || step.count >= view->model()->rowCount() ||
+        step.pixels >= view->model()->columnCount())
+      return false;
+    const QModelIndex index = view->model()->index(static_cast<int>(step.count), step.pixels);
+    if (!(view->model()->flags(index) & Qt::ItemIsEditable)) return false;
+    view->scrollTo(index);
+    const QRect cell = view->visualRect(index);
+    if (!cell.isValid()) return false;
+    advance();
+    QTimer::singleShot(0, this, [viewport = QPointer<QWidget>(view->viewport()), point = cell.center(),
+                                 text = QString::fromStdString(step.text)] {
+      DoubleClickAt(viewport, point);
+      QWidget* editor = QApplication::focusWidget();
+      if (!editor) return;
+      if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
+      for (const QChar c : text) {
+        const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
+                                                                    : static_cast<int>(Qt::Key_unknown);
+        SendKey(editor, key, QString(c));
+      }
+      SendKey(editor, Qt::Key_Return, QString());
     });
     return true;
   }

@@ -140,7 +140,16 @@ std::optional<std::vector<ResultRow>> OptimiserRunControl::Completion() {
   if (!m_pending || !m_engine.IsFinished()) return std::nullopt;
   if (m_step.Handled() < static_cast<std::size_t>(m_engine.DoneCount())) return std::nullopt;
   m_pending = false;
-  return m_step.Ranked(kShownRows);
+  std::vector<ResultRow> rows = m_step.Ranked(kShownRows);
+  // The run's outcome in the log: what a script or a support call reads.
+  if (m_log) {
+    const std::string best =
+        rows.empty() ? std::string("无") : rows.front().texts[1] + " 综合评分 " + rows.front().texts[2];
+    m_log(Str_Format("优化完成: %d组参数, %d组有成交, 最好的一组: ", m_engine.DoneCount(),
+                     static_cast<int>(m_step.RowCount())) +
+          best);
+  }
+  return rows;
 }
 
 void OptimiserRunControl::Stop() { m_engine.Stop(); }

@@ -185,7 +185,9 @@ TEST(OptimiserRunControl, CompletionKeepsTheBestThousandNumbered) {
     EXPECT_EQ(rows[i].texts[1], std::to_string(1500 - i));
   }
   EXPECT_FALSE(f.control.Completion());  // once a run
-  EXPECT_EQ(f.log, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+  EXPECT_EQ(f.log, (std::vector<std::string>{"1", "2", "3", "4", "5",
+                                              "优化完成: 1500组参数, 1500组有成交, 最好的一组: 1500 综合评分 " +
+                                                  rows[0].texts[2]}));
   const Progress p = f.control.ReadProgress();
   EXPECT_EQ(p.total, 1500);
   EXPECT_EQ(p.done, 1500);
@@ -200,6 +202,7 @@ TEST(OptimiserRunControl, NoTradesGiveAnEmptyGrid) {
   const std::vector<ResultRow> rows = f.RunToCompletion(f.Request({{"Gain", "1", "1", "30", "1"}}));
   EXPECT_TRUE(rows.empty());
   EXPECT_EQ(f.step.NoTradeCount(), 30u);
+  EXPECT_EQ(f.log.back(), "优化完成: 30组参数, 0组有成交, 最好的一组: 无");
 }
 
 }  // namespace

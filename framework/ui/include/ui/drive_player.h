@@ -50,6 +50,9 @@
 //                          across its bars); waits while the locator has none
 //   right-click-at NAME WHERE right-clicks the same place (press, release, context menu)
 //   double-click NAME [ROW] double-clicks the same places with the left button
+//   cell NAME ROW COLUMN TEXT [MS]  double-clicks the cell (from 0) of table NAME,
+//                          replaces what its editor holds by TEXT and presses Return
+//                          (waits while the cell is not there or cannot be edited)
 //   item NAME TEXT         clicks the item TEXT of tree NAME where it shows
 //   double-item NAME TEXT  double-clicks the item TEXT of tree NAME where it shows
 //   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
@@ -96,8 +99,9 @@ struct DriveStep {
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
   int limitMs = 10000;
-  std::int64_t count = 0;   // what "wait-quotes" and "wait-rows" wait for; the column of "drag-column", "wait-width"
-  int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width"
+  std::int64_t count = 0;   // what "wait-quotes" and "wait-rows" wait for; the column of "drag-column",
+                            // "wait-width"; the row of "cell"
+  int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width", the column of "cell"
 };
 
 class DrivePlayer : public QObject {

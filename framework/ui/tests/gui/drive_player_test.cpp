@@ -565,6 +565,40 @@ TEST(DrivePlayer, WaitsForAWidgetToShowATextOrATableItsRowsAndClicksARow) {
   }
 }
 
+// A cell typed into as a person does: double-clicked, its text replaced, Return;
+// a cell that cannot be edited is waited for.
+TEST(DrivePlayer, TypesIntoATablesCellAndWaitsForAnEditableOne) {
+  QWidget form;
+  auto* table = new QTableWidget(2, 3, &form);
+  table->setObjectName("ranges");
+  table->setGeometry(0, 0, 300, 100);
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c) table->setItem(r, c, new QTableWidgetItem("0"));
+  table->item(0, 0)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);  // read-only
+  form.resize(300, 110);
+  form.show();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("cell ranges 1 2 30\ncell ranges 0 1 7:2\ncell ranges 0 0 9 300\n", error)) << error;
+  EXPECT_EQ(player.Steps()[0].count, 1);
+  EXPECT_EQ(player.Steps()[0].pixels, 2);
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep& step, const std::string& message) {
+    failure = std::to_string(step.line) + " " + message;
+  });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }));
+  EXPECT_EQ(table->item(1, 2)->text().toStdString(), "30") << "the 0 replaced, not added to";
+  EXPECT_EQ(table->item(0, 1)->text().toStdString(), "7:2");
+  EXPECT_EQ(table->item(0, 0)->text().toStdString(), "0");
+  EXPECT_EQ(failure, "3 drive: line 3 'cell ranges' did not finish within 300 ms");
+  for (const char* bad : {"cell\n", "cell ranges\n", "cell ranges 1\n", "cell ranges 1 2\n", "cell ranges -1 2 5\n",
+                          "cell ranges 1 x 5\n"}) {
+    DrivePlayer refused;
+    EXPECT_FALSE(refused.Parse(bad, error)) << bad;
+  }
+}
+
 TEST(DrivePlayer, WaitsUntilATableNoLongerShowsAText) {
   QWidget form;
   auto* table = new QTableWidget(2, 3, &form);
