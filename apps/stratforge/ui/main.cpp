@@ -4,11 +4,14 @@
 // with the launch argument the terminal passes. On the desktop, or off
 // screen when there is no display; --dir names the installation,
 // --screenshot writes a picture of the window once shown and closes it,
-// --drive works the window through a drive file's steps.
+// --drive works the window through a drive file's steps. Without a window:
+// `stratforge [ARG] --generate DESC.json --out FILE.qrx` and
+// `stratforge ARG --build DESC.json --name NAME` (headless.h).
 #include <memory>
 #include <string>
 
 #include "compose.h"
+#include "headless.h"
 #include "ui/program_main.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -26,6 +29,7 @@ constexpr const char* kDescription =
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (Stratforge_IsHeadless(argc, argv)) return Stratforge_HeadlessMain(argc, argv);
   const SatelliteProgram program{"stratforge", kDescription, "generator's", "generator", kGeneratorCrashModule,
                                  kGeneratorLogFile};
   return Ui_SatelliteMain(argc, argv, program, [](const std::string& argument, const std::string& screenshot,

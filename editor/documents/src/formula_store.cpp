@@ -428,7 +428,9 @@ bool FormulaStore::Script_DeleteBuildDir(const std::string& className, bool debu
   return Script_DeleteFolder(File_GetInstallDir() + Script_GetFormulaDir() + className);
 }
 
-bool FormulaStore::Script_DeleteFolder(const std::string& folder) {
+bool FormulaStore::Script_DeleteFolder(const std::string& folder) { return Script_RemoveFormulaFolder(folder); }
+
+bool Script_RemoveFormulaFolder(const std::string& folder) {
   // Only a real folder below system/formula/, reached through no link: the
   // path below the formula folder is the same written and resolved.
   std::string written = folder;

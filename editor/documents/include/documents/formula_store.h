@@ -56,6 +56,10 @@ struct ImportIndicatorHooks {
 // [A-Za-z0-9_]+: a name that may become a file name or a build-script word.
 bool Script_IsPlainFormulaName(const std::string& name);
 
+// Removes a folder below the installation's "system/formula/" with everything
+// in it, never through a link; true when it is gone (false for any other path).
+bool Script_RemoveFormulaFolder(const std::string& folder);
+
 // The formula name of a GBK text: ASCII letters, digits and '_' kept, every
 // other byte below 128 dropped, a character of GB2312 level 1 replaced by its
 // pinyin syllable, level 2 and above by "zuo", symbols below level 1 dropped;
