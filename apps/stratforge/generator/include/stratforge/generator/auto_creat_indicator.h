@@ -319,6 +319,9 @@ class AutoCreatIndicator {
   // close-short set; 8 a price type other than 0 and 1; 9 a kind whose
   // conditions give no condition variable (nothing written for 5 to 9).
   int CreatPolicyScript();
+  // The same text made into LastScript() and nothing written: 1 made, or the
+  // answers 0 and 5 to 9 of CreatPolicyScript.
+  int MakePolicyScript();
   // The text the last generation made (what was written).
   const std::string& LastScript() const { return m_lastScript; }
   // The container file the script is written to (set when a strategy is made or opened).
