@@ -402,12 +402,7 @@ bool FormulaStore::Script_CompileToCpp(const std::string& script, const std::str
                                        const std::string& displayName) {
   if (script.empty() || !Script_IsPlainFormulaName(className)) return false;
   _QXsyntax_InParam in;
-  in.strScript = script;
-  in.strClassName = in.strFormulaName = className;
-  in.strFormulaChName = displayName;
-  in.nKind = 0;
-  in.nReturnType = 4;
-  in.strEngineVer = "V1.1";
+  Script_FillCompileInput(in, script, className, displayName);
   _QXsyntax_OutParam out;
   if (m_compiler(in, out) != 0) {
     ClearCompiledMark(displayName);
@@ -421,6 +416,16 @@ bool FormulaStore::Script_CompileToCpp(const std::string& script, const std::str
   fs::create_directories(folder, ec);
   return plat::WriteFileAtomic(folder + className + ".h", out.strHeadCode) &&
          plat::WriteFileAtomic(folder + className + ".cpp", out.strCppCode);
+}
+
+void Script_FillCompileInput(_QXsyntax_InParam& in, const std::string& script, const std::string& className,
+                             const std::string& displayName) {
+  in.strScript = script;
+  in.strClassName = in.strFormulaName = className;
+  in.strFormulaChName = displayName;
+  in.nKind = 0;
+  in.nReturnType = 4;
+  in.strEngineVer = "V1.1";
 }
 
 bool FormulaStore::Script_DeleteBuildDir(const std::string& className, bool debugInfo) {

@@ -49,12 +49,7 @@ bool AutoCreatIndicator::CompilePolicyScript(const std::string& text, const std:
   m_compileErrors.clear();
   if (text.empty() || !Script_IsPlainFormulaName(className)) return false;
   _QXsyntax_InParam in;
-  in.strScript = text;
-  in.strClassName = in.strFormulaName = className;
-  in.strFormulaChName = displayName;
-  in.nKind = 0;
-  in.nReturnType = 4;
-  in.strEngineVer = "V1.1";
+  Script_FillCompileInput(in, text, className, displayName);
   _QXsyntax_OutParam out;
   const int errors = m_compiler ? m_compiler(in, out) : QXSyntaxCompile(in, out);
   if (errors != 0) {
@@ -121,6 +116,7 @@ bool AutoCreatIndicator::CompilePolicy() {
       row.compiled = 0;
       m_userDb.UpdateFuncInfo(row, info.strDisplayName);
     }
+    m_compiled = false;  // as the catalogue now says
     return false;
   }
   DeleteDirectoryTree(folder + "/");

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/scriptdb.h"
+#include "generator_install.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 #include "testing/suite_test.h"
 
@@ -76,13 +76,7 @@ TEST(StrategyDescriptionFile, StrategyNamesOfTheNewStrategyRule) {
 
 TEST(StrategyDescriptionFile, ProblemsFoundBeforeAnythingIsMade) {
   suitetest::TempInstallDir install;
-  fs::create_directories(install / "system/formula/lib");
-  ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-  ScriptDB db;
-  ASSERT_TRUE(db.Open("system/formula/lib/formula.db"));
-  ASSERT_TRUE(db.ExecuteDML("insert into FunCall values (1, ?, ?, ?, '', '', '')",
-                            {"MACD 平滑异同移动平均线", "MacdFun(%s,%s);", "DIF|DEA|MACD"}));
-  db.Close();
+  generatortest::WriteMacdCatalogue(install, "MacdFun(%s,%s);");
   AutoCreatIndicator gen("u1");
   StrategyDescription d;
   std::string error;

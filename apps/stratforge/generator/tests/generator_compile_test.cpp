@@ -11,6 +11,7 @@
 #include "formula/scriptcc.h"
 #include "foundation/log.h"
 #include "foundation/scriptdb.h"
+#include "generator_install.h"
 #include "platform/fileio.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 #include "testing/suite_test.h"
@@ -31,25 +32,8 @@ void Put(const std::string& path, const std::string& text) {
 class GeneratorCompile : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path built = suitetest::BuiltSuiteDir();
-    fs::create_directories(install / "system/formula/lib");
-    fs::create_directories(install / "resource/Template");
-    fs::create_directories(install / "user/u1");
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ScriptDB db;
-    ASSERT_TRUE(db.Open("system/formula/lib/formula.db"));
-    ASSERT_TRUE(db.ExecuteDML("insert into FunCall values (1, ?, ?, ?, '', '', '')",
-                              {"MACD 平滑异同移动平均线", "MacdFun(%s,%s);", "DIF|DEA|MACD"}));
-    ScriptFuncInfo f;
-    f.funcname = "MACD";
-    f.displayname = "MACD 平滑异同移动平均线";
-    f.type = 3;
-    f.params = {{4, "SHORT"}, {4, "LONG"}, {4, "M"}};
-    ASSERT_TRUE(db.InsertFuncInfo(f));
-    db.Close();
-    fs::copy_file(built / "resource/Template/userformula.db", install / "resource/Template/userformula.db");
-    fs::copy_file(built / "resource/Template/AutoFormula.db", install / "user/u1/AutoFormula.db");
-    File_SetLogFilePath("system/error/stratforge.txt");
+    generatortest::WriteMacdCatalogue(install, "MacdFun(%s,%s);", 4);
+    generatortest::LayOutUserStore(install);
 
     gen = std::make_unique<AutoCreatIndicator>("u1", [] { return std::int64_t{1691478978}; });
     gen->SetCompiler([this](const _QXsyntax_InParam& in, _QXsyntax_OutParam& out) {
@@ -155,6 +139,8 @@ TEST_F(GeneratorCompile, TheSourcesAreWrittenByteForByte) {
 
 TEST_F(GeneratorCompile, AFailedBuildKeepsItsFolderAndClearsTheCompiledMark) {
   ASSERT_EQ(gen->CreatPolicyScript(), 1);
+  ASSERT_TRUE(gen->CompilePolicy());  // built once: every failure below clears the mark again
+  ASSERT_TRUE(gen->Compiled());
   struct Case {
     const char* what;
     int result;
@@ -185,6 +171,7 @@ TEST_F(GeneratorCompile, AFailedBuildKeepsItsFolderAndClearsTheCompiledMark) {
     };
     EXPECT_FALSE(gen->CompilePolicy());
     EXPECT_EQ(Row().compiled, 0);
+    EXPECT_FALSE(gen->Compiled());
     EXPECT_TRUE(fs::is_regular_file(BuildFolder() + "/" + funcname + ".cpp")) << "the build folder stays";
     EXPECT_FALSE(fs::is_regular_file(Module()));
     EXPECT_FALSE(fs::exists(install / "system/user/u1/UpdatePolicy"));
