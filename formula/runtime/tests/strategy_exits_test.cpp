@@ -10,11 +10,8 @@
 
 namespace {
 
+using rt_test::At;
 using rt_test::Rig;
-
-// 2024-03-04 00:00:00 Asia/Shanghai.
-constexpr double kMidnight = 1709481600;
-constexpr double At(int h, int m, int s = 0) { return kMidnight + h * 3600 + m * 60 + s; }
 
 struct Exits : ::testing::Test {
   suitetest::TempInstallDir install;
