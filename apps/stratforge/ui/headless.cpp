@@ -21,7 +21,11 @@ constexpr const char* kHeadlessDescription =
     "The strategy generator without its window. --generate DESC.json --out FILE.qrx writes the script of the\n"
     "described strategy into the container FILE.qrx; --build DESC.json --name NAME makes (or replaces) the\n"
     "user's strategy NAME from the description, generates, compiles and builds it into the user folder's\n"
-    "module. ARG is the launch argument (its first field, the user id, is needed by --build).";
+    "module. ARG is the launch argument (its first field, the user id, is needed by --build).\n"
+    "DESC.json: {\"name\", \"options\": {openCloseVol, addPrice, marketPriceType, usePreBar, nVar, tipType, nVar1,\n"
+    "longSellSameFlag, shortSellSameFlag}, \"conditions\": {\"开多条件\"|\"平多条件\"|\"开空条件\"|\"平空条件\":\n"
+    "[{\"indicator\": \"MACD 平滑异同移动平均线(12,26,9)\", \"condition\": \"DIF上穿DEA\"}]}, \"timeFilters\": [\"[不交易时段]09:00:00至09:30:00\"],\n"
+    "\"stopRules\": [\"固定止盈 100 跳 (按一手计算)\"]} (share/gen/macd.json is one).";
 
 // The message of a generation's answer other than 1, as the window shows it.
 const char* GenerationText(int answer) {

@@ -25,7 +25,8 @@ constexpr const char* kDescription =
     "terminal passes: \"user|mqtt host|mqtt port|history host|history port\" (the user id of letters,\n"
     "digits, \"_\", \".\", \"@\" and \"-\"; empty server fields leave the configured servers). Without ARG\n"
     "it asks to log in through the terminal and ends. Without a display (DISPLAY and WAYLAND_DISPLAY\n"
-    "unset) it runs off screen.";
+    "unset) it runs off screen. Without a window: \"stratforge [ARG] --generate DESC.json --out FILE.qrx\" and\n"
+    "\"stratforge ARG --build DESC.json --name NAME\" (\"stratforge --build x --help\" lists their options).";
 }  // namespace
 
 int main(int argc, char** argv) {
