@@ -402,12 +402,7 @@ bool FormulaStore::Script_CompileToCpp(const std::string& script, const std::str
                                        const std::string& displayName) {
   if (script.empty() || !Script_IsPlainFormulaName(className)) return false;
   _QXsyntax_InParam in;
-  in.strScript = script;
-  in.strClassName = in.strFormulaName = className;
-  in.strFormulaChName = displayName;
-  in.nKind = 0;
-  in.nReturnType = 4;
-  in.strEngineVer = "V1.1";
+  Script_FillCompileInput(in, script, className, displayName);
   _QXsyntax_OutParam out;
   if (m_compiler(in, out) != 0) {
     ClearCompiledMark(displayName);
@@ -423,12 +418,24 @@ bool FormulaStore::Script_CompileToCpp(const std::string& script, const std::str
          plat::WriteFileAtomic(folder + className + ".cpp", out.strCppCode);
 }
 
+void Script_FillCompileInput(_QXsyntax_InParam& in, const std::string& script, const std::string& className,
+                             const std::string& displayName) {
+  in.strScript = script;
+  in.strClassName = in.strFormulaName = className;
+  in.strFormulaChName = displayName;
+  in.nKind = 0;
+  in.nReturnType = 4;
+  in.strEngineVer = "V1.1";
+}
+
 bool FormulaStore::Script_DeleteBuildDir(const std::string& className, bool debugInfo) {
   if (debugInfo || !Script_IsPlainFormulaName(className)) return false;
   return Script_DeleteFolder(File_GetInstallDir() + Script_GetFormulaDir() + className);
 }
 
-bool FormulaStore::Script_DeleteFolder(const std::string& folder) {
+bool FormulaStore::Script_DeleteFolder(const std::string& folder) { return Script_RemoveFormulaFolder(folder); }
+
+bool Script_RemoveFormulaFolder(const std::string& folder) {
   // Only a real folder below system/formula/, reached through no link: the
   // path below the formula folder is the same written and resolved.
   std::string written = folder;

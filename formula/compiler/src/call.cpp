@@ -43,6 +43,23 @@ bool IsPlainName(const std::string& s) {
   return true;
 }
 
+// The quote functions of a contract and a level (Q_AskPrice, Q_BidPrice,
+// Q_AskVol, Q_BidVol), which a script may call with the level alone.
+bool IsOwnContractQuote(const FunctionInfo& info) {
+  if (info.kind != 1 || info.params.empty() || info.params[0].first != kString) return false;
+  for (const char* q : {"Q_AskPrice", "Q_BidPrice", "Q_AskVol", "Q_BidVol"})
+    if (info.cppName == q) return true;
+  return false;
+}
+
+// The prices of the bars of data source 0, each taking an offset.
+bool IsBarPrice(const FunctionInfo& info) {
+  if (info.kind != 1 || info.prefix != "Data(0).") return false;
+  for (const char* p : {"Close", "Open", "High", "Low", "Vol", "Time"})
+    if (info.cppName == p) return true;
+  return false;
+}
+
 }  // namespace
 
 bool Compiler::LookupFunctionInfo(const std::string& n, FunctionInfo& info) const {
@@ -118,6 +135,16 @@ void Compiler::TranslateCall(SyntaxNode& node, const std::string& n) {
       // A shipped formula is a module of its own: no class the generated code can hold.
       ReportError(7, Line(), n);
       return;
+    }
+    // A quote level of the formula's own contract: Q_AskPrice(0) leaves the code out.
+    if (argc + 1 == static_cast<int>(info.params.size()) && IsOwnContractQuote(info)) {
+      info.params.erase(info.params.begin());
+      info.leading.insert(info.leading.begin(), "Data(0).m_Exchange_Code");
+    }
+    // A price of the bars without an offset is the current bar's: Close() reads Close(0).
+    if (argc == 0 && info.params.size() == 1 && IsBarPrice(info)) {
+      info.params.clear();
+      info.leading.push_back("0");
     }
     if (info.paramCheck != 1 && static_cast<int>(info.params.size()) != argc && !IsPlotCallAccepted(n, argc)) {
       ReportError(6, PrevLine(), "参数个数不符合");

@@ -366,7 +366,11 @@ const char* const kRuntimeNames[] = {
     "ComparableOperand", "FirstData", "InputSeries", "PlotLine", "PlotLineOf", "PlotPoints", "ReadOwnerSeries",
     "PlotPoint", "ReserveLikeBars", "m_ownerSeries", "m_plotLines", "m_plotNext", "SeriesInput", "StoreInput", "OwnerInput", "m_ownerInput",
     "ReadsOwnerSeries", "StoreInputInline", "FindPlotLine", "FormulaPass", "FormulaPassLink", "m_pass", "FindPlotPoints", "SamePlotName", "SpillPlots", "m_plotSpill", "SetPlotLineMap",
-    "FollowInPlace", "NewestBarPrice", "ExecuteAs", "RunPass"};
+    "FollowInPlace", "NewestBarPrice", "ExecuteAs", "RunPass",
+    // the filters and exits of generated strategies
+    "CallAuctionFilter", "FilterTime", "ClearAllPosition", "AvgEntryPrice", "A_OnePositionProfitLoss",
+    "A_PositionProfitLoss", "A_OnePositionProfitLossPercent", "A_PositionProfitLossPercent", "CloseProfitLoss",
+    "tijiprofit", "BestGainOf", "ExitRuleBest", "m_positionSerial", "m_exitRuleBest"};
 
 // Members that maths calls are hoisted into: "pow_", "pow_2", ...
 bool IsHoistedMember(const std::string& name) {

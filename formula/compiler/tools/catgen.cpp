@@ -11,6 +11,7 @@
 //   M  shipped module    -> a formula.db Function row (type 3)
 //   K  constant          -> a formula.db constant row
 //   W  language word     -> a formula.db Keyword row
+//   L  generator call    -> a formula.db FunCall row (the strategy generator's indicator calls)
 // Columns of F, C, M: kind funcname para_type para_name return manage check
 //                     ret_str pre_param EqualFun displayname sub_type isMain
 //                     [description [category comment]]
@@ -18,6 +19,7 @@
 // phone, the first two, stay empty): the text its set-up windows show.
 // Columns of K:       kind en_name cn_name type
 // Columns of W:       kind name code type en_name en_code
+// Columns of L:       kind id DisplayName callFormat lines list1 list2 operands
 // A function row with a category and a comment (the built-in functions the
 // editor describes) becomes an element of SYSFUNC_JSON: the editor's list of
 // system functions, {func_type, return_type, func_name, params, comment}
@@ -137,10 +139,12 @@ int main(int argc, char** argv) {
   sqlite3_stmt* con = nullptr;
   sqlite3_stmt* sort = nullptr;
   sqlite3_stmt* word = nullptr;
+  sqlite3_stmt* call = nullptr;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Function VALUES(?,?,?,1,?,?,?,?,?,?,?,?,?,?)", -1, &fun, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO constant VALUES(?,?,?)", -1, &con, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO SortIndicator VALUES(?,?)", -1, &sort, nullptr) == SQLITE_OK;
   ok = ok && sqlite3_prepare_v2(db, "INSERT INTO Keyword VALUES(?,?,?,?,?)", -1, &word, nullptr) == SQLITE_OK;
+  ok = ok && sqlite3_prepare_v2(db, "INSERT INTO FunCall VALUES(?,?,?,?,?,?,?)", -1, &call, nullptr) == SQLITE_OK;
 
   Json::Value rows(Json::arrayValue);
   Json::Value sysfuncs(Json::arrayValue);
@@ -168,6 +172,13 @@ int main(int argc, char** argv) {
       text(word, 5, Field(f, 5));
       ok = sqlite3_step(word) == SQLITE_DONE;
       sqlite3_reset(word);
+      continue;
+    }
+    if (kind == "L") {
+      sqlite3_bind_int(call, 1, std::atoi(Field(f, 1).c_str()));
+      for (int i = 2; i <= 7; ++i) text(call, i, Field(f, i));
+      ok = sqlite3_step(call) == SQLITE_DONE;
+      sqlite3_reset(call);
       continue;
     }
     if (kind != "F" && kind != "C" && kind != "M") {
@@ -220,6 +231,7 @@ int main(int argc, char** argv) {
   sqlite3_finalize(con);
   sqlite3_finalize(sort);
   sqlite3_finalize(word);
+  sqlite3_finalize(call);
   ok = ok && Exec(db, "COMMIT;");
   sqlite3_close(db);
   if (!ok) {

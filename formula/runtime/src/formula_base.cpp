@@ -96,6 +96,8 @@ void FormulaBase::ClearSelf() {
   m_dModalLongPositionAvgPrice = 0;
   m_dModalShortPositionAvgPrice = 0;
   m_tradeDataVec.clear();
+  m_positionSerial = 0;
+  m_exitRuleBest.clear();
   m_iconTypeVec.clear();
   m_plotLines.clear();
   m_plotNext = 0;

@@ -177,6 +177,7 @@ int FormulaBase::BookTrade(SIGNAL_KIND direction, int count, double price1, bool
   double& average = direction == LONG_BUY || direction == LONG_SELL ? m_dModalLongPositionAvgPrice
                                                                     : m_dModalShortPositionAvgPrice;
   const int lots = opening ? count : -count;
+  if (opening && held == 0) ++m_positionSerial;  // a new position: the exit rules start afresh
   if (held + lots == 0) {
     average = 0;
   } else if (lots > 0) {

@@ -114,4 +114,8 @@ struct Rig {
   }
 };
 
+// 2024-03-04 00:00:00 Asia/Shanghai, and a time of that day.
+constexpr double kMidnight = 1709481600;
+constexpr double At(int h, int m, int s = 0) { return kMidnight + h * 3600 + m * 60 + s; }
+
 }  // namespace rt_test

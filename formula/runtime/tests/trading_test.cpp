@@ -27,11 +27,9 @@ extern "C" struct tm* localtime_r(const time_t* __restrict t, struct tm* __restr
 
 namespace {
 
+using rt_test::At;
+using rt_test::kMidnight;
 using rt_test::Rig;
-
-// 2024-03-04 00:00:00 Asia/Shanghai.
-constexpr double kMidnight = 1709481600;
-constexpr double At(int h, int m, int s = 0) { return kMidnight + h * 3600 + m * 60 + s; }
 
 // A rig with one bar (high 105, low 95, close 100) and a quote, in an
 // installation of its own (live orders write the strategy log).

@@ -39,6 +39,12 @@ bool AutoCreatIndicator::WritePolicyScript(const std::string& password, const st
 }
 
 int AutoCreatIndicator::CreatPolicyScript() {
+  const int answer = MakePolicyScript();
+  if (answer != 1) return answer;
+  return WritePolicyScript("", m_lastScript) ? 1 : 0;
+}
+
+int AutoCreatIndicator::MakePolicyScript() {
   constexpr const char* kOrigin = "AUTO_CREAT_INDICATOR::AutoCreatIndicator::CreatPolicyScript";
   if (m_currentName.empty()) return 0;
   bool any = false;
@@ -160,8 +166,8 @@ int AutoCreatIndicator::CreatPolicyScript() {
   text += m_stopBlock;
   for (const std::string& b : blocks) text += b + kCrlf;
   text += "\r\nEnd\r\n";
-  m_lastScript = text;
-  return WritePolicyScript("", text) ? 1 : 0;
+  m_lastScript = std::move(text);
+  return 1;
 }
 
 }  // namespace AUTO_CREAT_INDICATOR

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/scriptdb.h"
 #include "foundation/sqlite.h"
+#include "generator_install.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 #include "testing/suite_test.h"
 
@@ -35,19 +36,8 @@ std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
 class GeneratorLifecycle : public ::testing::Test {
  protected:
   void SetUp() override {
-    const fs::path built = suitetest::BuiltSuiteDir();
-    fs::create_directories(install / "system/formula/lib");
-    fs::create_directories(install / "resource/Template");
-    fs::create_directories(install / "user/u1");
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ScriptDB db;
-    ASSERT_TRUE(db.Open("system/formula/lib/formula.db"));
-    ASSERT_TRUE(db.ExecuteDML("insert into FunCall values (0, ?, ?, ?, '', '', '')",
-                              {"MACD 平滑异同移动平均线", "MACD(%s,%s);", "DIF|DEA|MACD"}));
-    db.Close();
-    fs::copy_file(built / "resource/Template/userformula.db", install / "resource/Template/userformula.db");
-    fs::copy_file(built / "resource/Template/AutoFormula.db", install / "user/u1/AutoFormula.db");
-    File_SetLogFilePath("system/error/stratforge.txt");
+    generatortest::WriteMacdCatalogue(install, "MACD(%s,%s);");
+    generatortest::LayOutUserStore(install);
   }
   std::unique_ptr<AutoCreatIndicator> Make() {
     return std::make_unique<AutoCreatIndicator>("u1", [this] { return now; });

@@ -10,6 +10,7 @@
 #include "documents/strategy_container.h"
 #include "foundation/scriptdb.h"
 #include "foundation/text.h"
+#include "generator_install.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 #include "testing/suite_test.h"
 
@@ -27,20 +28,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 class ScriptAssembly : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::create_directories(install / "system/formula/lib");
     fs::create_directories(install / "system/user/u1");
-    ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    ScriptDB db;
-    ASSERT_TRUE(db.Open("system/formula/lib/formula.db"));
-    ASSERT_TRUE(db.ExecuteDML("insert into FunCall values (0, ?, ?, ?, '', '', '')",
-                              {"MACD 平滑异同移动平均线", "MACD(%s,%s);", "DIF|DEA|MACD"}));
-    ScriptFuncInfo f;
-    f.funcname = "MACD";
-    f.displayname = "MACD 平滑异同移动平均线";
-    f.type = 3;
-    f.params = {{1, "SHORT"}, {1, "LONG"}, {1, "M"}};
-    ASSERT_TRUE(db.InsertFuncInfo(f));
-    db.Close();
+    generatortest::WriteMacdCatalogue(install, "MACD(%s,%s);", 1);
     gen = std::make_unique<AutoCreatIndicator>("u1");
     gen->SetCurrentName("ABC");
     gen->SetScriptPath(install / "system/user/u1/ABC.qrx");

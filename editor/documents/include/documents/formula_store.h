@@ -56,6 +56,16 @@ struct ImportIndicatorHooks {
 // [A-Za-z0-9_]+: a name that may become a file name or a build-script word.
 bool Script_IsPlainFormulaName(const std::string& name);
 
+// The compiler's input for a strategy of the user's: the script, class and
+// formula name `className`, Chinese name `displayName`, kind 0, result type 4
+// (Numeric), engine "V1.1".
+void Script_FillCompileInput(_QXsyntax_InParam& in, const std::string& script, const std::string& className,
+                             const std::string& displayName);
+
+// Removes a folder below the installation's "system/formula/" with everything
+// in it, never through a link; true when it is gone (false for any other path).
+bool Script_RemoveFormulaFolder(const std::string& folder);
+
 // The formula name of a GBK text: ASCII letters, digits and '_' kept, every
 // other byte below 128 dropped, a character of GB2312 level 1 replaced by its
 // pinyin syllable, level 2 and above by "zuo", symbols below level 1 dropped;

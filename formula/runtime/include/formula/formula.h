@@ -1158,6 +1158,41 @@ class FormulaBase {
   Numeric LogicBuyAvgPrice() const { return m_dModalLongPositionAvgPrice; }
   Numeric LogicSellAvgPrice() const { return m_dModalShortPositionAvgPrice; }
 
+  // ---- Filters and exits of generated strategies (strategy_exits.cpp) ----
+  // Times of day are those of the latest tick (CurrentTimeInside), as the
+  // trading windows read them. False in a call-auction minute or a break
+  // between the contract's sessions (InstrumentDetailInfo::tradeTime, seconds
+  // of the day); without sessions the auction minutes 08:55-08:59 and
+  // 20:55-20:59 only.
+  Bool CallAuctionFilter();
+  // True inside one of the periods "hh:mm:ss" start to end (inclusive; an end
+  // before its start runs past midnight); a pair of equal times, or one that
+  // does not read as a time, is no period. `strName` only labels the call.
+  Bool FilterTime(const String& strName, const String& strStart1, const String& strEnd1, const String& strStart2,
+                  const String& strEnd2, const String& strStart3, const String& strEnd3);
+  // Closes every lot of the book at the latest close through the order
+  // functions (Sell, BuyToCover); true when something was closed.
+  Bool ClearAllPosition();
+  // The average price of the side held; 0 when flat.
+  Numeric AvgEntryPrice();
+  // The open position's gain at the latest close in price units: per lot, and
+  // times the lots held; the Percent forms relative to the average price.
+  Numeric A_OnePositionProfitLoss();
+  Numeric A_PositionProfitLoss();
+  Numeric A_OnePositionProfitLossPercent();
+  Numeric A_PositionProfitLossPercent();
+  // One exit rule over a gain `dProfit` of the position held: strKind
+  // "固定止盈" (gain reaches the value), "固定止损" (loss reaches it),
+  // "移动平仓" (the gain fell by the value from its best since the position
+  // opened); the value in strUnit "跳" (ticks of OneJump), "点" (price units)
+  // or "%" (the profit is a percentage). Other kinds and units never exit.
+  Bool CloseProfitLoss(const String& strKind, Numeric nValue, const String& strUnit, Numeric dProfit);
+  // Stepped exit: once the best gain since the position opened reaches
+  // nStartJump ticks, the exit stands at nStep ticks times the whole steps
+  // the best gain went beyond the start (break-even at the start); true when
+  // the gain at the latest close is at or below it.
+  Bool tijiprofit(Integer nPosition, Numeric dAvgEntryPrice, Numeric nStartJump, Numeric nStep);
+
   // ---- Account, quote and contract queries ----
   Numeric A_TotalPosition(int policyId = 0);
   Numeric A_BuyPosition(int policyId = 0);
@@ -1407,6 +1442,16 @@ class FormulaBase {
   void Trace(const std::string& text) const;
   // Date and window of the latest position-clear request to the host.
   long m_lastClearRequest = -1;
+  // The position's serial (one more at every open from flat) and each exit
+  // rule's best gain within the position it saw last.
+  long m_positionSerial = 0;
+  struct ExitRuleBest {
+    long serial = -1;
+    double best = 0;
+  };
+  std::map<std::string, ExitRuleBest> m_exitRuleBest;
+  // The best gain of a rule within the current position, `gain` taken in.
+  double BestGainOf(const std::string& rule, double gain);
   // Drawing-record sequence number of the current run.
   int m_drawSequence = 0;
   // Rand's generator and the seed of its previous call.

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "documents/formula_store.h"
+#include "documents/strategy_document.h"
 #include "foundation/scriptdb.h"
 #include "foundation/sqlite.h"
 
@@ -154,6 +156,31 @@ struct PolicyFuncInfo {
 // digits and "_" only; "S" before an empty one or one starting with a digit),
 // "_" and the creation time "YYYYMMDDhhmmss" (local time of `created`).
 std::string Generator_FuncName(const std::string& displayName, std::int64_t created);
+
+// A strategy described in a file (JSON): its name, options, conditions (a
+// kind of kConditionKinds, the indicator call or option formula, the
+// condition text), time-filter entries and stop-rule entries. Members:
+// "name", "options" {openCloseVol, addPrice, marketPriceType, usePreBar,
+// nVar, tipType, nVar1, longSellSameFlag, shortSellSameFlag}, "conditions"
+// {kind: [{"indicator", "condition"}]}, "timeFilters" and "stopRules" (texts).
+struct StrategyDescription {
+  struct Condition {
+    int kind = 0;
+    std::string indicator, condition;
+  };
+  std::string name;
+  ModalOptionData options;
+  std::vector<Condition> conditions;
+  std::vector<std::string> timeFilters, stopRules;
+};
+// False with a message for a text that is no such description.
+bool ParseStrategyDescription(const std::string& text, StrategyDescription& out, std::string& error);
+bool ReadStrategyDescription(const std::string& path, StrategyDescription& out, std::string& error);
+// A strategy name the new-strategy dialog takes: not empty, no leading digit,
+// letters, digits, "_" and characters above U+0080 only.
+bool IsValidPolicyName(const std::string& name);
+inline constexpr const char* kInvalidPolicyNameText =
+    "请检查策略名。策略名不允许出现英文特殊字符，也不允许第一个字符为数字。";
 
 class AutoCreatIndicator {
  public:
@@ -292,6 +319,9 @@ class AutoCreatIndicator {
   // close-short set; 8 a price type other than 0 and 1; 9 a kind whose
   // conditions give no condition variable (nothing written for 5 to 9).
   int CreatPolicyScript();
+  // The same text made into LastScript() and nothing written: 1 made, or the
+  // answers 0 and 5 to 9 of CreatPolicyScript.
+  int MakePolicyScript();
   // The text the last generation made (what was written).
   const std::string& LastScript() const { return m_lastScript; }
   // The container file the script is written to (set when a strategy is made or opened).
@@ -300,6 +330,36 @@ class AutoCreatIndicator {
   // Writes `text` (UTF-8) into the container at the script path, GBK inside as
   // the editor writes it; false when it cannot be written.
   bool WritePolicyScript(const std::string& password, const std::string& text);
+
+  // --- a described strategy ---
+  // What keeps a description from being generated ("" none): no condition
+  // (the text the window shows for answer 5), an indicator the catalogue does
+  // not know.
+  std::string DescriptionProblem(const StrategyDescription& description);
+  // The description's options, conditions, time filters and stop rules into
+  // the current strategy.
+  void ApplyDescription(const StrategyDescription& description);
+
+  // --- compile and build ---
+  // The formula compiler and the build runner (QXSyntaxCompile and
+  // Formula_VC_Compile unless a test puts others).
+  void SetCompiler(ScriptCompiler compiler) { m_compiler = std::move(compiler); }
+  void SetBuildRunner(ModuleBuildRunner runner) { m_buildRunner = std::move(runner); }
+  // The current strategy compiled and built: its class's sources written to
+  // system/formula/<class>/, built there, the module moved into the user
+  // folder, the build folder removed and UpdatePolicy written. True only
+  // when the module is in the user folder; a failed build sets compiled 0 in
+  // the catalogue and keeps the build folder.
+  bool CompilePolicy();
+  // Compiles `text` (UTF-8) as the class `className` of `displayName`: the
+  // catalogue row gets compiled 1, the return type and the parameters, and
+  // the header and body go into the build folder. False for an empty text or
+  // compile errors (nothing written); the errors of the last compile are kept.
+  bool CompilePolicyScript(const std::string& text, const std::string& className, const std::string& displayName);
+  // "<code> <text>" of each error of the last compile, in order.
+  const std::vector<std::string>& CompileErrors() const { return m_compileErrors; }
+  // What the last build printed (Formula_BuildOutputText).
+  const std::string& BuildOutput() const { return m_buildOutput; }
 
   // --- the description ---
   ModalOptionData& Options() { return m_option; }
@@ -345,7 +405,17 @@ class AutoCreatIndicator {
   std::map<std::string, std::string, GbkKeyLess> m_generationSet;                        // call -> call or change
   std::map<std::string, std::map<std::string, std::string, GbkKeyLess>, GbkKeyLess> m_kindMap;  // kind -> change -> call
   std::string m_lastScript;
+  ScriptCompiler m_compiler;
+  ModuleBuildRunner m_buildRunner;
+  std::vector<std::string> m_compileErrors;
+  std::string m_buildOutput;
 };
+// The script text of a container (UTF-8), empty when it cannot be read; its
+// viewing password is read into `password` and not used.
+std::string ReadPolicyScriptFile(const std::string& path, std::string& password);
+// Removes a build folder (below system/formula/) with everything in it; true
+// when it is gone. An empty path gives false, a folder not there true.
+bool DeleteDirectoryTree(const std::string& folder);
 // True when both maps are non-empty, of one size, and every key of the first is one of the second.
 bool IsSameConditionSet(const ConditionMap& a, const ConditionMap& b);
 // "Close()" for price type 0; for 1 the opponent quote: "Q_AskPrice(0)" buying, "Q_BidPrice(0)" selling.
