@@ -3,6 +3,7 @@
 // services, the notices of the running instance.
 #include "compose.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTimer>
 
@@ -12,14 +13,21 @@
 #include <thread>
 #include <utility>
 
+#include "account_dialogs.h"
 #include "bookkeeping/program_layer.h"
+#include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/text.h"
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "gateways/factory.h"
+#include "mirrordesk/logic/account_registry.h"
 #include "mirrordesk/logic/follow_store.h"
+#include "mirrordesk/logic/server_data.h"
+#include "settings/setfiletojson.h"
+#include "ui/browser.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "trading/trade_db.h"
@@ -30,11 +38,11 @@ namespace {
 
 constexpr auto kDataWorkerWait = std::chrono::seconds(5);
 
-struct FollowedAccount {
-  UserRow row;
-  bool paused = true;
-  bool loggedIn = false;
-};
+// The account list's application key: a setting ("AccountListAppKey" of the configuration).
+std::string AccountListKey() {
+  const std::string key = File_GetConfigValue("AccountListAppKey");
+  return key.empty() ? "kmw905" : key;
+}
 
 }  // namespace
 
@@ -50,12 +58,13 @@ struct MirrordeskComposition {
   bool dataAbandoned = false;
   // The bookkeeping layer, started with the program (the follow engine gives it its environment).
   std::unique_ptr<bookkeeping::ProgramLayer> layer;
-  // The follow database and the accounts it lists, in its order.
+  // The follow database, the business server's account data and the accounts' registry.
   std::unique_ptr<FollowStore> store;
-  std::mutex accountLock;
-  std::vector<FollowedAccount> accounts;
+  std::unique_ptr<CMirrordeskServerData> data;
+  std::unique_ptr<CAccountRegistry> registry;
   std::vector<TradeDataRecord> received, sent;
   ~MirrordeskComposition() {
+    registry.reset();
     if (dataWorker.joinable()) {
       if (dataAbandoned) dataWorker.detach();
       else dataWorker.join();
@@ -69,20 +78,127 @@ namespace {
 
 void Log(const char* function, const std::string& line) { Log_Default(function, "%s\n", line.c_str()); }
 
-// Opens the database and reads the accounts and the two trade lists; false when it cannot be opened.
+std::string BusinessGet(const std::string& path) {
+  std::string answer;
+  Data_HttpGetFromServer(path, answer, SERVER_BUSINESS);
+  return answer;
+}
+
+// The registry over the program's gateways, server list, business server and database.
+std::unique_ptr<CAccountRegistry> MakeRegistry(MirrordeskComposition& c, const std::string& userId) {
+  CAccountRegistry::Services r;
+  r.makeGateway = [] { return Gateway_Create(GATEWAY_CTP); };
+  r.tradeServer = Mirrordesk_TradeServer;
+  r.bindAccount = [&c](const std::string& id, std::string& ctp, std::string& server) {
+    return c.data->Qry_GetBindAccount(id, ctp, server);
+  };
+  r.addRecord = [&c](const UserRow& row, bool paused) { return c.store ? c.store->Qry_AddOneRecord(row, paused) : -1; };
+  r.delRecord = [&c](const std::string& key) { return c.store ? c.store->Qry_DelOneRecord(key) : -1; };
+  r.companyNames = Mirrordesk_CompanyNames;
+  r.codeInfo = [](const std::string& code, std::string& name, int& decimals) {
+    InstrumentDetailInfo info;
+    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info)) return false;
+    name = info.strInstrumentNameCh;
+    decimals = info.nReserveNum;
+    return true;
+  };
+  r.log = [](const char* function, const std::string& line) { Log(function, line); };
+  r.listRefresh = &c.flags.listRefresh;
+  r.detailRefresh = &c.flags.detailRefresh;
+  return std::make_unique<CAccountRegistry>(std::move(r), userId);
+}
+
+// Opens the database, registers its accounts (each paused as stored) and
+// reads the two trade lists; false when the database cannot be opened.
 bool Init(MirrordeskComposition& s, const std::string& userId) {
   s.store = std::make_unique<FollowStore>(userId, [](const std::string& f, const std::string& t) { Log(f.c_str(), t); });
   const bool opened = s.store->Qry_OpenDb() == 1;
-  std::vector<FollowedAccount> accounts;
-  s.store->Qry_ReadDb([&](const UserRow& row, bool paused) { accounts.push_back({row, paused, false}); });
-  {
-    std::lock_guard<std::mutex> hold(s.accountLock);
-    s.accounts = std::move(accounts);
-  }
+  if (!s.data) s.data = std::make_unique<CMirrordeskServerData>(BusinessGet, userId);
+  if (!s.registry) s.registry = MakeRegistry(s, userId);
+  s.registry->Start();
+  int count = 0;
+  s.store->Qry_ReadDb([&](const UserRow& row, bool paused) {
+    if (!s.registry->Qry_AddUser(row, false)) return;
+    s.registry->Qry_SetPause(row.strId, paused);
+    ++count;
+  });
   s.store->Qry_ReadTradeData(s.received, "RevTradeData");
   s.store->Qry_ReadTradeData(s.sent, "SendTradeData");
-  Log("Qry_Init", Str_Format("跟单账户 %zu 个", s.accounts.size()));
+  Log("Qry_Init", Str_Format("跟单账户 %d 个", count));
   return opened;
+}
+
+CAddUserDlg::Services AddUserServices(MirrordeskComposition* c, const std::string& userId) {
+  CAddUserDlg::Services a;
+  a.companyGroups = [c] {
+    CompanyGroups groups;
+    if (c->registry) c->registry->Qry_GetCompanyGroups(groups);
+    return groups;
+  };
+  a.downloadAccountList = [](std::string& answer) {
+    answer = BusinessGet("Domain/DomainlistB.ashx?appKey=" + Str_UrlEncodeComponent(AccountListKey()));
+    return !answer.empty();
+  };
+  a.addUser = [c](const UserRow& row) { return c->registry && c->registry->Qry_AddUser(row, true); };
+  a.accountRow = [c](const std::string& id, UserRow& row) {
+    UserLoginInfo e;
+    if (!c->registry || !c->registry->Entry(id, e)) return false;
+    row = e.tDtarySet;
+    return true;
+  };
+  a.modifyUser = [c](const UserRow& row) {
+    bool paused = true;
+    if (c->registry) {
+      c->registry->SetUserRow(row.strId, row);
+      UserLoginInfo e;
+      if (c->registry->Entry(row.strId, e)) paused = e.bPause;
+    }
+    if (c->store) c->store->Qry_ModifyOneRecord(row, paused);
+  };
+  a.pickContract = [userId](QWidget* parent, std::string& code, std::string& name) {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode record;
+    const std::string settings = File_GetInstallDir() + UI_GetUserSettingFileOf(userId, 0);
+    const int result = DialogKit_ShowDlg(parent, record, contracts, aliases, products, settings);
+    if (result == 1) {
+      code = record.code;
+      name = record.name;
+    }
+    return result;
+  };
+  a.settingsFile = UI_GetUserSettingFileOf(userId, 10);
+  a.programUserId = userId;
+  return a;
+}
+
+CTradeAccountLoginDlg::Services LoginServices(MirrordeskComposition* c, const std::string& userId) {
+  CTradeAccountLoginDlg::Services l;
+  l.programUserId = userId;
+  l.userBind = [c](std::string& ctp, std::string& group) { return c->data && c->data->Qry_GetUserBindAccount(ctp, group); };
+  l.serverList = [] {
+    std::vector<std::string> names;
+    ServerGroupMap groups;
+    CFuturesInstrumentInfo::GetServerList(names, groups);
+    return groups;
+  };
+  l.startMainTrade = [c](const std::string& front, const std::string& broker, const std::string& ctp,
+                         const std::string& password) {
+    if (c->registry) c->registry->Qry_StartMainTrade(front, broker, ctp, password);
+  };
+  l.isLoginByRealId = [c](const std::string& ctp) { return c->registry && c->registry->Qry_IsLoginByRealId(ctp); };
+  l.setMainLoggedIn = [c] { c->flags.mainLoggedIn = true; };
+  // The trading layer's log-out: the main account's gateway and the layer's real-account lists.
+  l.closeTrade = [c] {
+    Log("Trade_CloseTrade", "Trade_CloseTrade");
+    if (c->registry) c->registry->CloseMainTrade();
+    if (c->layer) c->layer->Get().Book().ClearEnvData(bookkeeping::ENV_REAL);
+  };
+  l.releaseRealSubscriptions = [] { Log("TradeList_ReleaseRealSubscriptions", "实盘订阅已释放"); };
+  l.setEnv = [](int env) { Log("TradeSetEnv", Str_Format("设置交易环境 TradeSetEnv tradeEnv=%d", env)); };
+  return l;
 }
 
 }  // namespace
@@ -97,46 +213,57 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
   s.log = [](const char* function, const std::string& line) { Log(function, line); };
   s.init = [c, userId] { return Init(*c, userId); };
   s.exit = [c] {
+    if (c->registry) c->registry->Stop();
     if (c->store) c->store->Close();
     Log("Qry_Exit", "跟单退出");
   };
   s.userLists = [c] {
     std::array<std::vector<AccountListEntry>, 2> lists;
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (const FollowedAccount& a : c->accounts)
-      lists[UserRow_IsQuarrix(a.row) ? 0 : 1].push_back({a.row.strId, a.loggedIn, a.paused});
+    if (!c->registry) return lists;
+    UserListData quarrix, futures;
+    c->registry->Qry_GetUserLists(quarrix, futures);
+    const UserListData* both[] = {&quarrix, &futures};
+    for (int l = 0; l < 2; ++l)
+      for (std::size_t i = 0; i < both[l]->ids.size(); ++i)
+        lists[l].push_back({both[l]->ids[i], both[l]->loggedIn[i], both[l]->paused[i]});
     return lists;
   };
-  // The main account logs in through its login dialog; until then no run state changes.
-  s.mainLoggedIn = [] { return false; };
+  s.mainLoggedIn = [c] { return c->registry && c->registry->MainLoggedIn(); };
   s.setPause = [c](const std::string& id, bool pause) {
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (FollowedAccount& a : c->accounts)
-      if (a.row.strId == id) a.paused = pause;
+    if (c->registry) c->registry->Qry_SetPause(id, pause);
   };
   s.setPauseAll = [c](int list, bool pause) {
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (FollowedAccount& a : c->accounts)
-      if ((UserRow_IsQuarrix(a.row) ? 0 : 1) == list) a.paused = pause;
+    if (!c->registry) return;
+    if (list == 0) c->registry->Qry_SetPauseQuarrixUsers(pause);
+    else c->registry->Qry_SetPauseFutureUsers(pause);
   };
   s.delUser = [c](const std::string& id) {
-    if (c->store) c->store->Qry_DelOneRecord(id);
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    std::erase_if(c->accounts, [&](const FollowedAccount& a) { return a.row.strId == id; });
+    if (c->registry) c->registry->Qry_DelUser(id);
   };
-  s.relogin = [](const std::string& id) { Log("Qry_Relogin", id); };
-  // The account, settings and login dialogs are not part of this program yet: say so.
-  const auto notYet = [] {
+  s.relogin = [c](const std::string& id) {
+    if (c->registry) c->registry->Qry_Relogin(id);
+  };
+  s.addAccount = [c, userId] {
+    CAddUserDlg dlg(AddUserServices(c, userId), "", QApplication::activeWindow());
+    return dlg.exec() == QDialog::Accepted;
+  };
+  s.changeAccount = [c, userId](const std::string& id) {
+    CAddUserDlg dlg(AddUserServices(c, userId), id, QApplication::activeWindow());
+    dlg.exec();
+  };
+  // The follow settings dialog is not part of this program yet: say so.
+  s.followSettings = [] {
     Prompt_MessageBox(nullptr, "该功能暂未开放", kMirrordeskBoxCaption, MB_OK | MB_ICONINFORMATION);
   };
-  s.addAccount = [notYet] {
-    notYet();
-    return false;
+  s.mainLogin = [c, userId] {
+    CTradeAccountLoginDlg dlg(LoginServices(c, userId), QApplication::activeWindow());
+    dlg.exec();
   };
-  s.changeAccount = [notYet](const std::string&) { notYet(); };
-  s.followSettings = notYet;
-  s.mainLogin = notYet;
-  s.selected = [](const std::string& id) { Log("CMirrordeskDlg::OnSelect", id); };
+  // The selected account's working orders are asked for.
+  s.selected = [c](const std::string& id) {
+    Log("CMirrordeskDlg::OnSelect", id);
+    if (c->registry) c->registry->Qry_SendCommand(COMMAND_QRY_ORDER, id);
+  };
   return s;
 }
 

@@ -217,7 +217,7 @@ void CMirrordeskServerData::Qry_ParseModels(std::vector<ServerModelRow>& list, c
   }
 }
 
-void CMirrordeskServerData::Qry_ParseUserCurve(std::vector<MoneyCurvePoint>& list, const std::string& key) const {
+void CMirrordeskServerData::Qry_ParseUserCurve(std::vector<ServerCurvePoint>& list, const std::string& key) const {
   std::vector<std::string> records;
   Qry_GetOrderData(records, 0, 4, key);
   for (auto it = records.rbegin(); it != records.rend(); ++it) {
@@ -228,11 +228,11 @@ void CMirrordeskServerData::Qry_ParseUserCurve(std::vector<MoneyCurvePoint>& lis
 }
 
 void CMirrordeskServerData::Qry_ParseCurve() {
-  std::vector<MoneyCurvePoint> points;
+  std::vector<ServerCurvePoint> points;
   Qry_ParseUserCurve(points, "");
   if (points.empty()) points.push_back({0, m_now()});
   std::map<std::string, double> byDate;
-  for (const MoneyCurvePoint& p : points) byDate[DateText(p.time)] = p.amount;
+  for (const ServerCurvePoint& p : points) byDate[DateText(p.time)] = p.amount;
   std::lock_guard hold(m_lock);
   m_currentAmount = points.back().amount;
   m_curve = std::move(points);
@@ -240,7 +240,7 @@ void CMirrordeskServerData::Qry_ParseCurve() {
   m_curveRefresh = true;
 }
 
-std::vector<MoneyCurvePoint> CMirrordeskServerData::Curve() const {
+std::vector<ServerCurvePoint> CMirrordeskServerData::Curve() const {
   std::lock_guard hold(m_lock);
   return m_curve;
 }

@@ -221,7 +221,7 @@ TEST(MirrordeskServerData, CurvesFromTheLastRecordOneAmountPerDate) {
                                                   std::to_string(day2a) + "|200\",\"0|0|0|" +
                                                   std::to_string(day1) + "|100\"]}";
   CMirrordeskServerData data = a.Make();
-  std::vector<MoneyCurvePoint> points;
+  std::vector<ServerCurvePoint> points;
   data.Qry_ParseUserCurve(points, "U1");
   ASSERT_EQ(points.size(), 3u);
   EXPECT_EQ(points[0].time, day1);

@@ -39,7 +39,7 @@ struct ServerModelRow {
   std::vector<std::string> Cells() const;
 };
 
-struct MoneyCurvePoint {
+struct ServerCurvePoint {
   double amount = 0;
   std::int64_t time = 0;  // seconds since 1970
 };
@@ -76,12 +76,12 @@ class CMirrordeskServerData {
   void Qry_ParseTrades(std::vector<ServerTradeRow>& list, const std::string& key) const;
   void Qry_ParseOrders(std::vector<ServerOrderRow>& list, const std::string& key) const;
   void Qry_ParseModels(std::vector<ServerModelRow>& list, const std::string& key) const;
-  void Qry_ParseUserCurve(std::vector<MoneyCurvePoint>& list, const std::string& key) const;
+  void Qry_ParseUserCurve(std::vector<ServerCurvePoint>& list, const std::string& key) const;
   // The program user's curve, kept for the profit-curve window (one point of
   // 0 at now when the server has none); raises the refresh flag.
   void Qry_ParseCurve();
 
-  std::vector<MoneyCurvePoint> Curve() const;
+  std::vector<ServerCurvePoint> Curve() const;
   std::map<std::string, double> CurveByDate() const;
   double CurrentAmount() const;
   // True once after each Qry_ParseCurve.
@@ -94,7 +94,7 @@ class CMirrordeskServerData {
   std::string m_programUserId;
   std::function<std::int64_t()> m_now;
   mutable std::mutex m_lock;
-  std::vector<MoneyCurvePoint> m_curve;
+  std::vector<ServerCurvePoint> m_curve;
   std::map<std::string, double> m_curveByDate;
   double m_currentAmount = 0;
   bool m_curveRefresh = false;
