@@ -74,6 +74,8 @@ struct MirrordeskComposition {
 
 bool Mirrordesk_DataWorkerAbandoned(const MirrordeskComposition& state) { return state.dataAbandoned; }
 
+CAccountRegistry* Mirrordesk_Registry(MirrordeskComposition& state) { return state.registry.get(); }
+
 namespace {
 
 void Log(const char* function, const std::string& line) { Log_Default(function, "%s\n", line.c_str()); }
@@ -126,6 +128,38 @@ bool Init(MirrordeskComposition& s, const std::string& userId) {
   s.store->Qry_ReadTradeData(s.sent, "SendTradeData");
   Log("Qry_Init", Str_Format("跟单账户 %d 个", count));
   return opened;
+}
+
+std::string ContractName(const std::string& code) {
+  InstrumentDetailInfo info;
+  return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
+}
+
+// The rows of the detail tabs the registry holds: the accounts' funds, the
+// selected account's working orders and positions.
+std::vector<std::vector<std::string>> TabRows(MirrordeskComposition& c, const std::string& tab,
+                                              const std::string& selected) {
+  std::vector<std::vector<std::string>> rows;
+  if (!c.registry) return rows;
+  if (tab == "运行情况") {
+    std::vector<AccountRow> accounts;
+    c.registry->Qry_GetUserRows(accounts);
+    for (const AccountRow& a : accounts)
+      rows.push_back({a.cells[0], a.cells[11], a.cells[6], a.cells[1], a.texts[2], a.texts[3], a.cells[5], a.cells[12],
+                      a.cells[3], a.cells[2], a.cells[17]});
+  } else if (tab == "持仓明细" && !selected.empty()) {
+    std::vector<PositionRow> positions;
+    c.registry->Qry_GetPositionRows(positions, selected);
+    for (const PositionRow& p : positions)
+      rows.push_back({p.strCode, p.strName, p.strSide, std::to_string(p.vol), std::to_string(p.ydVol),
+                      std::to_string(p.todayVol), p.strOpenAvg, p.strPositionAvg});
+  } else if (tab == "委托单" && !selected.empty()) {
+    for (const EntrustData& o : c.registry->OrderList(selected))
+      rows.push_back({o.strCode, ContractName(o.strCode), o.direction == 2 || o.direction == 3 ? "买" : "卖",
+                      o.direction == 1 || o.direction == 3 ? "开" : "平", Str_Format("%.2f", o.price),
+                      std::to_string(o.orderVolume), "", "委托", o.strReportNo, o.strOpenTime});
+  }
+  return rows;
 }
 
 CAddUserDlg::Services AddUserServices(MirrordeskComposition* c, const std::string& userId) {
@@ -225,7 +259,7 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
     const UserListData* both[] = {&quarrix, &futures};
     for (int l = 0; l < 2; ++l)
       for (std::size_t i = 0; i < both[l]->ids.size(); ++i)
-        lists[l].push_back({both[l]->ids[i], both[l]->loggedIn[i], both[l]->paused[i]});
+        lists[l].push_back({both[l]->ids[i], both[l]->loggedIn[i], both[l]->paused[i], both[l]->messages[i]});
     return lists;
   };
   s.mainLoggedIn = [c] { return c->registry && c->registry->MainLoggedIn(); };
@@ -259,6 +293,7 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
     CTradeAccountLoginDlg dlg(LoginServices(c, userId), QApplication::activeWindow());
     dlg.exec();
   };
+  s.tabRows = [c](const std::string& tab, const std::string& selected) { return TabRows(*c, tab, selected); };
   // The selected account's working orders are asked for.
   s.selected = [c](const std::string& id) {
     Log("CMirrordeskDlg::OnSelect", id);

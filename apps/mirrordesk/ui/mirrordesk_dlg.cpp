@@ -67,14 +67,40 @@ void SetUpGrid(CNoteListEx& grid) {
   grid.setStyleSheet(QStringLiteral("QTableWidget { background: white; gridline-color: #d0d0d0; }"));
 }
 
-void SetHeadings(CNoteListEx& grid, const std::string& tab) {
+// A tab's headings and its rows (each numbered from 1 in its first cell); a
+// row shorter than the headings leaves its last cells empty.
+void SetHeadings(CNoteListEx& grid, const std::string& tab,
+                 const std::vector<std::vector<std::string>>& rows = {}) {
   const auto it = Headings().find(tab);
   if (it == Headings().end()) return;
   grid.setRowCount(0);
-  grid.setColumnCount(static_cast<int>(it->second.size()));
+  const int columns = static_cast<int>(it->second.size());
+  grid.setColumnCount(columns);
   QStringList labels;
   for (const char* h : it->second) labels << QString::fromUtf8(h);
   grid.setHorizontalHeaderLabels(labels);
+  grid.setRowCount(static_cast<int>(rows.size()));
+  // Each column as wide as its widest text and a margin, at least the default width.
+  const QFontMetrics metrics(grid.font());
+  std::vector<int> widths(static_cast<std::size_t>(columns), 70);
+  for (int c = 0; c < columns; ++c)
+    widths[static_cast<std::size_t>(c)] =
+        std::max(70, grid.horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromUtf8(it->second[c])) + 16);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const auto& row = rows[static_cast<std::size_t>(r)];
+      const std::string text = c == 0 ? std::to_string(r + 1)
+                               : c - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)]
+                                                                      : std::string();
+      auto* cell = new QTableWidgetItem(QString::fromStdString(text));
+      cell->setTextAlignment(Qt::AlignCenter);
+      cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      grid.setItem(r, c, cell);
+      widths[static_cast<std::size_t>(c)] =
+          std::max(widths[static_cast<std::size_t>(c)], metrics.horizontalAdvance(cell->text()) + 16);
+    }
+  }
+  for (int c = 0; c < columns; ++c) grid.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 }  // namespace
@@ -138,14 +164,14 @@ void CMirrordeskDlg::OnInitDialog() {
   SetUpGrid(*m_orderGrid);
   for (const char* tab : kOrderTabs) m_orderTab->addTab(new QWidget, QString::fromUtf8(tab));
   // One grid shows every tab of its strip: it moves onto the page of the active tab.
-  auto follow = [](CMFCTabCtrlEx* tabs, CNoteListEx* grid) {
-    auto place = [tabs, grid](int index) {
+  auto follow = [this](CMFCTabCtrlEx* tabs, CNoteListEx* grid) {
+    auto place = [this, tabs, grid](int index) {
       QWidget* page = tabs->widget(index);
       if (!page) return;
       grid->setParent(page);
       grid->setGeometry(page->rect());
       grid->show();
-      SetHeadings(*grid, tabs->tabText(index).toStdString());
+      FillTab(*grid, tabs->tabText(index).toStdString());
     };
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, place);
     return place;
@@ -244,7 +270,11 @@ void CMirrordeskDlg::RefillList(int list) {
       cell->setTextAlignment(Qt::AlignCenter);
       cell->setFont(SongTi(9));
       cell->setBackground(Qt::white);
-      if (c == 2) cell->setForeground(entries[r].loggedIn ? QColor(255, 0, 0) : QColor(0, 0, 255));
+      if (c == 2) {
+        cell->setForeground(entries[r].loggedIn ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        // A refused login: the broker's text where the state is shown.
+        if (!entries[r].lastMessage.empty()) cell->setToolTip(QString::fromStdString(entries[r].lastMessage));
+      }
       else cell->setForeground(Qt::black);
       cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
       grid.setItem(r, c, cell);
@@ -292,9 +322,9 @@ void CMirrordeskDlg::OnListPress(int list, int code, QPoint client) {
       return;
     case MirrordeskWindowLogic::Press::Select:
       m_lists[1 - list]->clearSelection();
-      SetHeadings(*m_infoGrid, m_infoTab->tabText(m_infoTab->currentIndex()).toStdString());
-      SetHeadings(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString());
       if (m_services.selected) m_services.selected(press.id);
+      FillTab(*m_infoGrid, m_infoTab->tabText(m_infoTab->currentIndex()).toStdString());
+      FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString());
       m_label->setText(QString::fromStdString(m_logic.DetailLabel()));
       return;
   }
@@ -341,6 +371,11 @@ void CMirrordeskDlg::OnAdd() {
   }
 }
 
+void CMirrordeskDlg::FillTab(CNoteListEx& grid, const std::string& tab) {
+  SetHeadings(grid, tab, m_services.tabRows ? m_services.tabRows(tab, m_logic.Selected())
+                                            : std::vector<std::vector<std::string>>{});
+}
+
 void CMirrordeskDlg::OnSecondTimer() {
   if (!m_services.flags || !m_services.now) return;
   bool refresh = m_services.flags->listRefresh.exchange(false);
@@ -349,6 +384,8 @@ void CMirrordeskDlg::OnSecondTimer() {
   if (tick.refillLists) {
     RefillList(0);
     RefillList(1);
+    const std::string tab = m_infoTab->tabText(m_infoTab->currentIndex()).toStdString();
+    if (tab == "运行情况") FillTab(*m_infoGrid, tab);
   }
   if (tick.retitle) setWindowTitle(QString::fromStdString(m_logic.Title()));
   for (const std::string& line : tick.logLines)
@@ -359,7 +396,7 @@ void CMirrordeskDlg::OnSecondTimer() {
 void CMirrordeskDlg::OnDetailTimer() {
   if (!m_services.flags || !m_services.flags->detailRefresh.exchange(false)) return;
   const std::string tab = m_orderTab->tabText(m_orderTab->currentIndex()).toStdString();
-  if (tab == "委托单" || tab == "持仓明细") SetHeadings(*m_orderGrid, tab);
+  if (tab == "委托单" || tab == "持仓明细") FillTab(*m_orderGrid, tab);
 }
 
 QWidget* CMirrordeskDlg::Area(int area) const {

@@ -63,6 +63,9 @@ class CMirrordeskDlg : public QDialog {
     std::function<void()> mainLogin;
     // The selected account was chosen (its details asked for).
     std::function<void(const std::string& id)> selected;
+    // The rows of a detail tab for the selected account ("" none), without
+    // their numbers; none: the headings only.
+    std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& selected)> tabRows;
   };
 
   // Window ids of the controls the window creates.
@@ -102,6 +105,7 @@ class CMirrordeskDlg : public QDialog {
   void LayoutAreas();
   void OnListPress(int list, int code, QPoint client);
   void OnTabButton(int id);
+  void FillTab(CNoteListEx& grid, const std::string& tab);
   void OnAdd();
   void Destroy();
 

@@ -546,6 +546,7 @@ void CAccountRegistry::Qry_GetUserLists(UserListData& quarrix, UserListData& fut
     list.ids.push_back(e.strQrxUserId.empty() ? e.strRealUserId : e.strQrxUserId);
     list.paused.push_back(e.bPause);
     list.loggedIn.push_back(e.bLogin);
+    list.messages.push_back(e.strLastMsg);
   }
 }
 

@@ -68,6 +68,7 @@ struct UserListData {
   std::vector<std::string> ids;
   std::vector<bool> paused;
   std::vector<bool> loggedIn;
+  std::vector<std::string> messages;  // each one's last broker text
 };
 
 // The upper-case initial (A-Z) of a name's first character: its pinyin
