@@ -23,7 +23,9 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "gateways/factory.h"
+#include "marketdata/sessionclock.h"
 #include "mirrordesk/logic/account_registry.h"
+#include "mirrordesk/logic/follow_engine.h"
 #include "mirrordesk/logic/follow_store.h"
 #include "mirrordesk/logic/server_data.h"
 #include "settings/setfiletojson.h"
@@ -62,8 +64,9 @@ struct MirrordeskComposition {
   std::unique_ptr<FollowStore> store;
   std::unique_ptr<CMirrordeskServerData> data;
   std::unique_ptr<CAccountRegistry> registry;
-  std::vector<TradeDataRecord> received, sent;
+  std::unique_ptr<CFollowEngine> engine;
   ~MirrordeskComposition() {
+    engine.reset();
     registry.reset();
     if (dataWorker.joinable()) {
       if (dataAbandoned) dataWorker.detach();
@@ -104,10 +107,47 @@ std::unique_ptr<CAccountRegistry> MakeRegistry(MirrordeskComposition& c, const s
     decimals = info.nReserveNum;
     return true;
   };
+  r.onTrade = [&c](const std::string& key, const TradeRspMsg& msg) {
+    if (c.engine) c.engine->OnTrade(key, msg);
+  };
+  r.onOrderMessage = [&c](const std::string& key, const TradeRspMsg& msg) {
+    if (c.engine && c.registry && key == c.registry->MainKey()) c.engine->OnMainOrderMessage(msg);
+  };
   r.log = [](const char* function, const std::string& line) { Log(function, line); };
   r.listRefresh = &c.flags.listRefresh;
   r.detailRefresh = &c.flags.detailRefresh;
   return std::make_unique<CAccountRegistry>(std::move(r), userId);
+}
+
+// The follow engine over the registry, the database and the latest-tick server.
+std::unique_ptr<CFollowEngine> MakeEngine(MirrordeskComposition& c) {
+  CFollowEngine::Services e;
+  e.registry = c.registry.get();
+  e.addRev = [&c](const TradeDataRecord& t) { return c.store ? c.store->Qry_AddDataToRevTradeData(t) : -1; };
+  e.addSend = [&c](const TradeDataRecord& t) { return c.store ? c.store->Qry_AddDataToSendTradeData(t) : -1; };
+  e.sendStateChanged = [&c](const TradeDataRecord& t) {
+    if (c.store) c.store->Qry_SetSendTradeState(t);
+  };
+  e.quote = [](const std::string& code, FollowQuote& q) {
+    std::map<std::string, std::vector<QuoteRecord>> ticks;
+    if (!Data_GetLastestTickData(code, ticks)) return false;
+    auto it = ticks.find(code);
+    if (it == ticks.end() || it->second.empty()) return false;
+    const QuoteRecord& r = it->second.size() > 1 ? it->second[1] : it->second[0];
+    q = {r.bidPrice[0], r.askPrice[0], r.upperLimit, r.lowerLimit};
+    return true;
+  };
+  e.priceTick = [](const std::string& code) {
+    InstrumentDetailInfo info;
+    return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.dMinChange : 0.0;
+  };
+  e.exchange = [](const std::string& code) {
+    InstrumentDetailInfo info;
+    return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strExchangeCode : std::string();
+  };
+  e.tradingTime = [] { return Time_IsTradeTime(); };
+  e.log = [](const char* function, const std::string& line) { Log(function, line); };
+  return std::make_unique<CFollowEngine>(std::move(e));
 }
 
 // Opens the database, registers its accounts (each paused as stored) and
@@ -124,8 +164,11 @@ bool Init(MirrordeskComposition& s, const std::string& userId) {
     s.registry->Qry_SetPause(row.strId, paused);
     ++count;
   });
-  s.store->Qry_ReadTradeData(s.received, "RevTradeData");
-  s.store->Qry_ReadTradeData(s.sent, "SendTradeData");
+  std::vector<TradeDataRecord> received, sent;
+  s.store->Qry_ReadTradeData(received, "RevTradeData");
+  s.store->Qry_ReadTradeData(sent, "SendTradeData");
+  if (!s.engine) s.engine = MakeEngine(s);
+  s.engine->Qry_Init(std::move(received), std::move(sent));
   Log("Qry_Init", Str_Format("跟单账户 %d 个", count));
   return opened;
 }
@@ -141,7 +184,14 @@ std::vector<std::vector<std::string>> TabRows(MirrordeskComposition& c, const st
                                               const std::string& selected) {
   std::vector<std::vector<std::string>> rows;
   if (!c.registry) return rows;
-  if (tab == "运行情况") {
+  if ((tab == "跟单账号成交纪录" || tab == "跟单纪录") && c.engine) {
+    std::vector<TradeDataRecord> list;
+    if (tab == "跟单纪录") c.engine->Qry_GetSendTradeData(list);
+    else c.engine->Qry_GetRevTradeData(list);
+    for (const TradeDataRecord& t : list)
+      rows.push_back({t.strUserId, t.strCode, Mirrordesk_DirectionText(t.direction), t.strTradeNo,
+                      Str_Format("%.2f", t.tradePrice), std::to_string(t.tradedVolume), t.tradeTime, t.strState});
+  } else if (tab == "运行情况") {
     std::vector<AccountRow> accounts;
     c.registry->Qry_GetUserRows(accounts);
     for (const AccountRow& a : accounts)
@@ -247,6 +297,7 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
   s.log = [](const char* function, const std::string& line) { Log(function, line); };
   s.init = [c, userId] { return Init(*c, userId); };
   s.exit = [c] {
+    if (c->engine) c->engine->Qry_Exit();
     if (c->registry) c->registry->Stop();
     if (c->store) c->store->Close();
     Log("Qry_Exit", "跟单退出");

@@ -360,6 +360,25 @@ int CAccountRegistry::Qry_SendCommand(int type, const std::string& key) {
   return gateway->SendCommand(command);
 }
 
+int CAccountRegistry::Qry_SendMainCommand(const TradeCommand& command, bool& sent) {
+  std::shared_ptr<TradeBaseClass> gateway;
+  {
+    std::lock_guard hold(m_registryLock);
+    auto it = m_mainKey.empty() ? m_userLoginInfo.end() : m_userLoginInfo.find(m_mainKey);
+    if (it != m_userLoginInfo.end()) gateway = it->second.gateway;
+  }
+  sent = gateway != nullptr;
+  return gateway ? gateway->SendCommand(command) : -1;
+}
+
+std::vector<std::string> CAccountRegistry::FollowedKeys() const {
+  std::vector<std::string> keys;
+  std::lock_guard hold(m_registryLock);
+  for (const auto& [key, e] : m_userLoginInfo)
+    if (!key.empty() && key != m_mainKey) keys.push_back(key);
+  return keys;
+}
+
 std::string CAccountRegistry::MainKey() const {
   std::lock_guard hold(m_registryLock);
   return m_mainKey;
@@ -409,6 +428,8 @@ void CAccountRegistry::Trade_CallBack1(const TradeRspMsg& msg) {
         UpdateRowLocked(e, key);
       }
       Qry_SendCommand(COMMAND_QRY_ACCOUNT, key);
+      // The main account's lots, by which closes are split.
+      if (key == MainKey()) Schedule(COMMAND_QRY_POSITION_DETAIL, key, 0);
       Raise(m_s.listRefresh);
       break;
     }
@@ -429,11 +450,28 @@ void CAccountRegistry::Trade_CallBack1(const TradeRspMsg& msg) {
     }
     case MSG_TRADER: {
       std::string key;
+      bool main = false;
+      {
+        std::lock_guard hold(m_registryLock);
+        key = KeyOf(msg.strUserId);
+        main = key == m_mainKey;
+      }
+      if (main) Schedule(COMMAND_QRY_POSITION_DETAIL, key, 300);
+      if (m_s.onTrade) m_s.onTrade(key, msg);
+      break;
+    }
+    case MSG_SUBMIT_SUCCESS:
+    case MSG_SUBMIT_FAIL:
+    case MSG_ENTRUST:
+    case MSG_ENTRUST_FAIL:
+    case MSG_ORDER_FAILE:
+    case MSG_IMPORT_MSG: {
+      std::string key;
       {
         std::lock_guard hold(m_registryLock);
         key = KeyOf(msg.strUserId);
       }
-      if (m_s.onTrade) m_s.onTrade(key, msg);
+      if (m_s.onOrderMessage) m_s.onOrderMessage(key, msg);
       break;
     }
     case MSG_FRONT_DISCONNECTED: {

@@ -100,6 +100,8 @@ class CAccountRegistry {
     std::function<bool(const std::string& code, std::string& name, int& decimals)> codeInfo;
     // A fill of an account (MSG_TRADER), with its key: the follow engine's.
     std::function<void(const std::string& key, const TradeRspMsg& msg)> onTrade;
+    // An order message (5 to 8, 21, 38) of an account, with its key.
+    std::function<void(const std::string& key, const TradeRspMsg& msg)> onOrderMessage;
     std::function<void(const char* function, const std::string& line)> log;
     std::function<std::int64_t()> now;                  // seconds since 1970
     std::function<std::int64_t()> steadyMs;             // a monotonic clock in ms
@@ -149,6 +151,10 @@ class CAccountRegistry {
   // The entry's follow rules replaced (the account dialog's modify).
   bool SetUserRow(const std::string& key, const UserRow& row);
   std::vector<EntrustData> OrderList(const std::string& key) const;
+  // A command through the main account's gateway; `sent` false when it has none.
+  int Qry_SendMainCommand(const TradeCommand& command, bool& sent);
+  // The keys of the followed accounts, in key order.
+  std::vector<std::string> FollowedKeys() const;
   // The main account's gateway stopped and its entry's login cleared.
   void CloseMainTrade();
 
