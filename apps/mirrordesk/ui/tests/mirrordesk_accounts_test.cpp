@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -187,6 +188,45 @@ TEST(MirrordeskAccounts, StartFollowingLogsTheMainAccountInAndAddedAccountsLogIn
   EXPECT_EQ(infoCell(0, 1), "f1");
   EXPECT_EQ(infoCell(0, 4), "300000.00");
   EXPECT_EQ(infoCell(0, 11), "只跟开仓");
+  // Run it (the main account is logged in): a fill at simfront becomes the main account's order.
+  CNoteListEx* futures = r.dlg->List(1);
+  const QRect run = futures->visualRect(futures->model()->index(0, 3));
+  QTest::mousePress(futures->viewport(), Qt::LeftButton, {}, run.center());
+  QTest::mouseRelease(futures->viewport(), Qt::LeftButton, {}, run.center());
+  QApplication::processEvents();
+  EXPECT_EQ(r.Cell(1, 0, 3), "运行中");
+  const std::string placed = r.front.Control(
+      R"({"cmd":"order","broker":"9999","user":"f1","f":{"InstrumentID":"rb2505","Direction":"0",)"
+      R"("CombOffsetFlag":"0","CombHedgeFlag":"1","OrderPriceType":"2","LimitPrice":3510,"VolumeTotalOriginal":1,)"
+      R"("OrderRef":"21"}})");
+  ASSERT_NE(placed.find("\"ok\":true"), std::string::npos) << placed;
+  auto mainOrders = [&] {
+    std::vector<std::string> out;
+    for (const std::string& l : r.front.Requests("ReqOrderInsert"))
+      if (l.find("\"m1\"") != std::string::npos) out.push_back(l);
+    return out;
+  };
+  ASSERT_TRUE(r.Until([&] { return mainOrders().size() == 1; }));
+  EXPECT_NE(mainOrders()[0].find("920334"), std::string::npos) << mainOrders()[0];
+  auto* tabs = r.dlg->findChild<QTabWidget*>(QString::number(CMirrordeskDlg::kInfoTab));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(1);  // 跟单账号成交纪录
+  ASSERT_TRUE(r.Until([&] {
+    tabs->setCurrentIndex(2);
+    tabs->setCurrentIndex(1);
+    return info->rowCount() == 1;
+  }));
+  EXPECT_EQ(infoCell(0, 1), "f1");
+  EXPECT_EQ(infoCell(0, 2), "rb2505");
+  EXPECT_EQ(infoCell(0, 3), "开多");
+  EXPECT_EQ(infoCell(0, 6), "1");
+  tabs->setCurrentIndex(2);  // 跟单纪录: the reverse follow order
+  ASSERT_EQ(info->rowCount(), 1);
+  EXPECT_EQ(infoCell(0, 1), "f1");
+  EXPECT_EQ(infoCell(0, 3), "开空");
+  EXPECT_EQ(infoCell(0, 8), "已报");
+  suitetest::SaveScreenshotIn("mirrordesk", "accounts_follow", *r.dlg);
+  tabs->setCurrentIndex(0);
   // Stored in documentary.db with its company.
   FollowStore store("q1", {});
   ASSERT_EQ(store.Qry_OpenDb(), 1);
