@@ -66,15 +66,18 @@ std::vector<std::string> Mirrordesk_CompanyNames() {
   return names;
 }
 
+std::int64_t Mirrordesk_Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+std::int64_t Mirrordesk_SteadyMs() {
+  return static_cast<std::int64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
 CAccountRegistry::CAccountRegistry(Services services, std::string programUserId)
     : m_s(std::move(services)), m_programUserId(std::move(programUserId)) {
-  if (!m_s.now) m_s.now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-  if (!m_s.steadyMs)
-    m_s.steadyMs = [] {
-      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count());
-    };
+  if (!m_s.now) m_s.now = Mirrordesk_Now;
+  if (!m_s.steadyMs) m_s.steadyMs = Mirrordesk_SteadyMs;
 }
 
 CAccountRegistry::~CAccountRegistry() { Stop(); }

@@ -35,13 +35,8 @@ std::string Mirrordesk_DirectionText(int direction) {
 }
 
 CFollowEngine::CFollowEngine(Services services) : m_s(std::move(services)) {
-  if (!m_s.nowSeconds) m_s.nowSeconds = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-  if (!m_s.steadyMs)
-    m_s.steadyMs = [] {
-      return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                           std::chrono::steady_clock::now().time_since_epoch())
-                                           .count());
-    };
+  if (!m_s.nowSeconds) m_s.nowSeconds = Mirrordesk_Now;
+  if (!m_s.steadyMs) m_s.steadyMs = Mirrordesk_SteadyMs;
 }
 
 CFollowEngine::~CFollowEngine() { Qry_Exit(); }

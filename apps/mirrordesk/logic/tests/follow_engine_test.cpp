@@ -13,6 +13,7 @@
 
 #include "marketdata/contracts.h"
 #include "marketdata/sessionclock.h"
+#include "local_time.h"
 #include "mirrordesk/logic/follow_engine.h"
 
 namespace {
@@ -95,6 +96,17 @@ struct Engine {
     m.strUserId = user;
     registry->Trade_CallBack1(m);
   }
+  // Two followed accounts: "fixed" (2 lots a fill) and "times" (3 times the fill's lots).
+  void FollowFixedAndTimes() {
+    Follow("fixed", [](UserRow& r) {
+      r.emType = 5;
+      r.nHandnum = 2;
+    });
+    Follow("times", [](UserRow& r) {
+      r.emType = 15;
+      r.nTimesHandnum = 3;
+    });
+  }
   // A followed futures account, running, logged in.
   void Follow(const std::string& id, const std::function<void(UserRow&)>& rules = {}) {
     UserRow row;
@@ -149,14 +161,7 @@ TEST(FollowEngine, ContractFilterTakesWholeCodes) {
 
 TEST(FollowEngine, HandsFiltersAndSides) {
   Engine e;
-  e.Follow("fixed", [](UserRow& r) {
-    r.emType = 5;
-    r.nHandnum = 2;
-  });
-  e.Follow("times", [](UserRow& r) {
-    r.emType = 15;
-    r.nTimesHandnum = 3;
-  });
+  e.FollowFixedAndTimes();
   EXPECT_EQ(e.Commands("fixed", Engine::Fill("fixed", "m2509", 3, 5))[0].vol, 2);
   EXPECT_EQ(e.Commands("times", Engine::Fill("times", "m2509", 3, 5))[0].vol, 15);
   // The fill's own lots, not the order's running total (2 + 3 is 3 here, not 5).
@@ -317,16 +322,7 @@ TEST(FollowEngine, ClosesOnShfeSplitByTheMainAccountsLots) {
   EXPECT_EQ(commands[0].bCloseToday, 0);
 }
 
-std::int64_t Local(int y, int mo, int d, int h, int mi) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&t));
-}
+std::int64_t Local(int y, int mo, int d, int h, int mi) { return LocalSeconds(y, mo, d, h, mi); }
 
 TEST(FollowEngine, PeriodicCheckOnlyInTradingHours) {
   struct Case {
@@ -364,14 +360,7 @@ TEST(FollowEngine, PeriodicCheckOnlyInTradingHours) {
 
 TEST(FollowEngine, TheThreeLogLines) {
   Engine e;
-  e.Follow("fixed", [](UserRow& r) {
-    r.emType = 5;
-    r.nHandnum = 2;
-  });
-  e.Follow("times", [](UserRow& r) {
-    r.emType = 15;
-    r.nTimesHandnum = 3;
-  });
+  e.FollowFixedAndTimes();
   e.Commands("fixed", Engine::Fill("fixed", "m2509", 3, 5));
   e.Commands("times", Engine::Fill("times", "m2509", 3, 4));
   const std::vector<std::string> expected = {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "local_time.h"
 #include "mirrordesk/logic/server_data.h"
 
 namespace {
@@ -32,17 +33,7 @@ std::string Join(const std::vector<std::string>& fields) {
   return out;
 }
 
-std::int64_t Local(int y, int mo, int d, int h, int mi, int s) {
-  std::tm t{};
-  t.tm_year = y - 1900;
-  t.tm_mon = mo - 1;
-  t.tm_mday = d;
-  t.tm_hour = h;
-  t.tm_min = mi;
-  t.tm_sec = s;
-  t.tm_isdst = -1;
-  return static_cast<std::int64_t>(std::mktime(&t));
-}
+std::int64_t Local(int y, int mo, int d, int h, int mi, int s) { return LocalSeconds(y, mo, d, h, mi, s); }
 
 TEST(MirrordeskServerData, BindingsByTheirAnswers) {
   struct Case {

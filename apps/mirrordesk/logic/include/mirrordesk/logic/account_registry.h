@@ -76,6 +76,11 @@ struct UserListData {
 // Latin letter; "" for anything else.
 std::string Str_GetPinyinInitial(const std::string& utf8);
 
+// Seconds since 1970 and a monotonic clock in milliseconds: the clocks the
+// registry and the follow engine use unless given others.
+std::int64_t Mirrordesk_Now();
+std::int64_t Mirrordesk_SteadyMs();
+
 // The server list's first trading server ("jyiplist") of a company: its
 // address and broker id; false when the company has none.
 bool Mirrordesk_TradeServer(const std::string& company, std::string& front, std::string& broker);
