@@ -309,6 +309,54 @@ void CAddUserDlg::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+// --- CDtarySetDlg ---
+
+QSize CDtarySetDlg::DialogSize() { return QSize(Dx(271), Dy(97)); }
+
+CDtarySetDlg::CDtarySetDlg(Services services, QWidget* parent) : QDialog(parent), m_services(std::move(services)) {
+  setObjectName("3101");
+  setWindowTitle(QString::fromUtf8("跟单设置"));
+  setFixedSize(DialogSize());
+  Label(this, "委托成功后", Du(20, 12, 42, 8));
+  m_cancel = Make<QLineEdit>(this, 3104, Du(66, 10, 60, 14));
+  m_cancel->setAlignment(Qt::AlignCenter);
+  AttachSpin(m_cancel, 3105, 3, 10000);
+  Label(this, "秒不成交即撤单", Du(132, 12, 70, 8));
+  Label(this, "撤单成功后", Du(20, 34, 42, 8));
+  m_repeat = List(this, 3106, Du(66, 32, 60, 14), {"重发", "不重发"});
+  Label(this, "按最新对手价委托", Du(132, 34, 80, 8));
+  Label(this, "重发次数限制", Du(14, 56, 50, 8));
+  m_repeatNum = Make<QLineEdit>(this, 3107, Du(66, 54, 60, 14));
+  m_repeatNum->setAlignment(Qt::AlignCenter);
+  AttachSpin(m_repeatNum, 3108, 0, 10000);
+  Label(this, "次", Du(132, 56, 10, 8));
+  QPushButton* set = Button(this, 3102, "设置", Du(60, 76, 50, 16));
+  QPushButton* close = Button(this, 3103, "关闭", Du(160, 76, 50, 16));
+  // Stored and shown again; the follow engine places each order once and applies none of the three.
+  const QString note = QString::fromUtf8("保存后下次打开时显示；跟单委托只发送一次，不按此撤单或重发");
+  for (QWidget* w : std::initializer_list<QWidget*>{m_cancel, m_repeat, m_repeatNum}) w->setToolTip(note);
+  QObject::connect(set, &QPushButton::clicked, this, [this] { OnSet(); });
+  QObject::connect(close, &QPushButton::clicked, this, [this] { reject(); });
+  DtarySetCfg stored;
+  CDtarySetFileToJson file;
+  file.Load(m_services.settingsFile, stored);
+  m_repeat->setCurrentIndex(stored.emRepeat == 3 ? 0 : 1);
+  m_repeatNum->setText(QString::number(stored.nRepeatNum < 0 ? 0 : stored.nRepeatNum));
+  m_cancel->setText(QString::number(stored.nCancel > 2 ? stored.nCancel : 3));
+}
+
+void CDtarySetDlg::OnSet() {
+  const int cancel = AddUser_Number(S(m_cancel->text()));
+  if (cancel < 3) return Tell(this, "撤单时间最少3秒");
+  DtarySetCfg values;
+  values.emRepeat = m_repeat->currentIndex() == 0 ? 3 : 4;
+  values.nCancel = cancel;
+  values.nRepeatNum = AddUser_Number(S(m_repeatNum->text()));
+  CDtarySetFileToJson::SaveOwned(m_services.settingsFile, DtaryKeys::FollowSettings, values);
+  if (m_services.modifySetting) m_services.modifySetting(values.nCancel, values.nRepeatNum, values.emRepeat);
+  accept();
+}
+
 // --- CTradeAccountLoginDlg ---
 
 QSize CTradeAccountLoginDlg::DialogSize() { return QSize(Dx(239), Dy(157)); }

@@ -1,6 +1,7 @@
 // The followed-account dialog CAddUserDlg (dialog 3001 "添加用户"; "修改数据"
-// in modify mode), its company dialog CAddDlg (3051 "添加") and the main
-// account's login dialog CTradeAccountLoginDlg (3081 "实盘登录-<account>").
+// in modify mode), its company dialog CAddDlg (3051 "添加"), the main
+// account's login dialog CTradeAccountLoginDlg (3081 "实盘登录-<account>")
+// and the follow settings dialog CDtarySetDlg (3101 "跟单设置").
 // The checks and starting rules are mirrordesk/logic/account_dialogs.h; the
 // engine is reached through the services. Controls carry their dialog ids
 // as object names ("3023"). Window thread only.
@@ -105,6 +106,25 @@ class CAddUserDlg : public QDialog {
   QListWidget* m_codes = nullptr;
   QPushButton* m_addButton = nullptr;
   QPushButton* m_companyButton = nullptr;
+};
+
+class CDtarySetDlg : public QDialog {
+ public:
+  struct Services {
+    std::string settingsFile;  // DtarySetCfg.json, relative to the installation
+    // Qry_ModifySetting: Setting row 0.
+    std::function<void(int nCancel, int nRepeatNum, int emRepeat)> modifySetting;
+  };
+  explicit CDtarySetDlg(Services services, QWidget* parent = nullptr);
+  // 3102 "设置": stored and closed, or "撤单时间最少3秒" and open.
+  void OnSet();
+  static QSize DialogSize();
+
+ private:
+  Services m_services;
+  QLineEdit* m_cancel = nullptr;
+  QComboBox* m_repeat = nullptr;
+  QLineEdit* m_repeatNum = nullptr;
 };
 
 class CTradeAccountLoginDlg : public QDialog {

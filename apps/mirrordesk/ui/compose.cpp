@@ -336,9 +336,14 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
     CAddUserDlg dlg(AddUserServices(c, userId), id, QApplication::activeWindow());
     dlg.exec();
   };
-  // The follow settings dialog is not part of this program yet: say so.
-  s.followSettings = [] {
-    Prompt_MessageBox(nullptr, "该功能暂未开放", kMirrordeskBoxCaption, MB_OK | MB_ICONINFORMATION);
+  s.followSettings = [c, userId] {
+    CDtarySetDlg::Services d;
+    d.settingsFile = UI_GetUserSettingFileOf(userId, 10);
+    d.modifySetting = [c](int nCancel, int nRepeatNum, int emRepeat) {
+      if (c->store) c->store->Qry_ModifySetting(nCancel, nRepeatNum, emRepeat);
+    };
+    CDtarySetDlg dlg(std::move(d), QApplication::activeWindow());
+    dlg.exec();
   };
   s.mainLogin = [c, userId] {
     CTradeAccountLoginDlg dlg(LoginServices(c, userId), QApplication::activeWindow());

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -474,3 +475,86 @@ TEST(MirrordeskDialogs, LoginTicks) {
 }
 
 }  // namespace
+
+// The follow settings dialog over a recorded Setting row.
+struct Settings {
+  suitetest::TempInstallDir install;
+  std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
+  ScopedPromptAnswerer scoped{answers};
+  std::vector<std::array<int, 3>> rows;
+  CDtarySetDlg::Services Services() {
+    CDtarySetDlg::Services s;
+    s.settingsFile = "user/q1/DtarySetCfg.json";
+    s.modifySetting = [this](int c, int n, int r) { rows.push_back({c, n, r}); };
+    return s;
+  }
+  DtarySetCfg File() {
+    DtarySetCfg c;
+    CDtarySetFileToJson f;
+    f.Load("user/q1/DtarySetCfg.json", c);
+    return c;
+  }
+};
+
+TEST(FollowSettingsDialog, ShowsStoresAndRefuses) {
+  Settings s;
+  {
+    CDtarySetDlg dlg(s.Services());
+    EXPECT_EQ(dlg.windowTitle().toStdString(), "跟单设置");
+    EXPECT_EQ(Child<QComboBox>(dlg, 3106)->currentText().toStdString(), "不重发");
+    EXPECT_EQ(Text(dlg, 3104), "3");
+    EXPECT_EQ(Text(dlg, 3107), "0");
+    for (const char* bad : {"2", "0", "-4", "abc"}) {
+      Set(dlg, 3104, bad);
+      dlg.OnSet();
+      EXPECT_EQ(s.answers->messageBoxes.back().text, "撤单时间最少3秒") << bad;
+      EXPECT_NE(dlg.result(), QDialog::Accepted) << bad;
+    }
+    EXPECT_TRUE(s.rows.empty());
+    EXPECT_EQ(s.answers->messageBoxes.size(), 4u);
+  }
+  // The account dialog's keys stay; 50000 and -5 are stored as typed.
+  CDtarySetFileToJson::SaveOwned("user/q1/DtarySetCfg.json", DtaryKeys::Account, [] {
+    DtarySetCfg c;
+    c.emDirection = 18;
+    c.nHandnum = 7;
+    return c;
+  }());
+  {
+    CDtarySetDlg dlg(s.Services());
+    dlg.show();
+    Set(dlg, 3104, "50000");
+    Set(dlg, 3107, "-5");
+    Child<QComboBox>(dlg, 3106)->setCurrentIndex(0);
+    suitetest::SaveScreenshotIn("mirrordesk", "follow_settings", dlg);
+    Click(dlg, 3102);
+    EXPECT_EQ(dlg.result(), QDialog::Accepted);
+  }
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0], (std::array<int, 3>{50000, -5, 3}));
+  const DtarySetCfg stored = s.File();
+  EXPECT_EQ(stored.nCancel, 50000);
+  EXPECT_EQ(stored.nRepeatNum, -5);
+  EXPECT_EQ(stored.emRepeat, 3);
+  EXPECT_EQ(stored.emDirection, 18);
+  EXPECT_EQ(stored.nHandnum, 7);
+  {
+    CDtarySetDlg dlg(s.Services());
+    EXPECT_EQ(Text(dlg, 3107), "0") << "a negative limit shows 0";
+    EXPECT_EQ(Text(dlg, 3104), "50000");
+    EXPECT_EQ(Child<QComboBox>(dlg, 3106)->currentText().toStdString(), "重发");
+    // Escape after a change stores nothing.
+    dlg.show();
+    Set(dlg, 3104, "9");
+    QTest::keyClick(&dlg, Qt::Key_Escape);
+    EXPECT_EQ(dlg.result(), QDialog::Rejected);
+  }
+  EXPECT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.File().nCancel, 50000);
+  // Cancel time 3 is taken.
+  CDtarySetDlg three(s.Services());
+  Set(three, 3104, "3");
+  three.OnSet();
+  EXPECT_EQ(three.result(), QDialog::Accepted);
+  EXPECT_EQ(s.File().nCancel, 3);
+}
