@@ -48,6 +48,61 @@ std::string AccountListKey() {
 
 }  // namespace
 
+namespace {
+
+// The business server's lists of the selected account (模型运行, 条件单,
+// 成交记录), asked on a worker of their own so that the window never waits
+// for the server: a tab asked for gets what was last fetched and a fetch;
+// the fetched rows raise the detail flag, and the window's timer shows them.
+class ServerTabs {
+ public:
+  using Fetch = std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& key)>;
+  ServerTabs(Fetch fetch, std::atomic<bool>& detailRefresh)
+      : m_fetch(std::move(fetch)), m_refresh(detailRefresh), m_thread([this] { Run(); }) {}
+  ~ServerTabs() {
+    {
+      std::lock_guard hold(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  std::vector<std::vector<std::string>> Rows(const std::string& tab, const std::string& key, bool ask) {
+    std::lock_guard hold(m_lock);
+    if (ask) {
+      m_pending = {tab, key};
+      m_wake.notify_all();
+    }
+    auto it = m_rows.find({tab, key});
+    return it == m_rows.end() ? std::vector<std::vector<std::string>>{} : it->second;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock hold(m_lock);
+    for (;;) {
+      m_wake.wait(hold, [this] { return m_stop || !m_pending.first.empty(); });
+      if (m_stop) return;
+      const auto asked = std::exchange(m_pending, {});
+      hold.unlock();
+      auto rows = m_fetch(asked.first, asked.second);
+      hold.lock();
+      m_rows[asked] = std::move(rows);
+      m_refresh = true;
+    }
+  }
+  Fetch m_fetch;
+  std::atomic<bool>& m_refresh;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::pair<std::string, std::string> m_pending;
+  std::map<std::pair<std::string, std::string>, std::vector<std::vector<std::string>>> m_rows;
+  bool m_stop = false;
+  std::thread m_thread;
+};
+
+}  // namespace
+
 struct MirrordeskComposition {
   std::unique_ptr<ProgramInstance> instance;
   MirrordeskFlags flags;
@@ -65,7 +120,9 @@ struct MirrordeskComposition {
   std::unique_ptr<CMirrordeskServerData> data;
   std::unique_ptr<CAccountRegistry> registry;
   std::unique_ptr<CFollowEngine> engine;
+  std::unique_ptr<ServerTabs> serverTabs;
   ~MirrordeskComposition() {
+    serverTabs.reset();
     engine.reset();
     registry.reset();
     if (dataWorker.joinable()) {
@@ -150,6 +207,9 @@ std::unique_ptr<CFollowEngine> MakeEngine(MirrordeskComposition& c) {
   return std::make_unique<CFollowEngine>(std::move(e));
 }
 
+std::vector<std::vector<std::string>> ServerRows(MirrordeskComposition& c, const std::string& tab,
+                                                 const std::string& key);
+
 // Opens the database, registers its accounts (each paused as stored) and
 // reads the two trade lists; false when the database cannot be opened.
 bool Init(MirrordeskComposition& s, const std::string& userId) {
@@ -168,6 +228,10 @@ bool Init(MirrordeskComposition& s, const std::string& userId) {
   s.store->Qry_ReadTradeData(received, "RevTradeData");
   s.store->Qry_ReadTradeData(sent, "SendTradeData");
   if (!s.engine) s.engine = MakeEngine(s);
+  if (!s.serverTabs)
+    s.serverTabs = std::make_unique<ServerTabs>(
+        [&s](const std::string& tab, const std::string& key) { return ServerRows(s, tab, key); },
+        s.flags.detailRefresh);
   s.engine->Qry_Init(std::move(received), std::move(sent));
   Log("Qry_Init", Str_Format("跟单账户 %d 个", count));
   return opened;
@@ -180,10 +244,41 @@ std::string ContractName(const std::string& code) {
 
 // The rows of the detail tabs the registry holds: the accounts' funds, the
 // selected account's working orders and positions.
+// The business server's rows of a tab (on the server tabs' worker).
+std::vector<std::vector<std::string>> ServerRows(MirrordeskComposition& c, const std::string& tab,
+                                                 const std::string& key) {
+  std::vector<std::vector<std::string>> rows;
+  if (!c.data) return rows;
+  if (tab == "模型运行") {
+    std::vector<ServerModelRow> models;
+    c.data->Qry_ParseModels(models, key);
+    for (const ServerModelRow& m : models) rows.push_back(m.Cells());
+  } else if (tab == "条件单") {
+    std::vector<ServerOrderRow> orders;
+    c.data->Qry_ParseOrders(orders, key);
+    for (const ServerOrderRow& o : orders)
+      rows.push_back({o.strCode, o.strName, o.strDirect, o.strOffset, o.strPrice, o.strVol, o.strValidity,
+                      o.strCondition, o.strStatus, o.strReportTime});
+  } else if (tab == "成交记录") {
+    std::vector<ServerTradeRow> trades;
+    c.data->Qry_ParseTrades(trades, key);
+    // The last returned row first.
+    for (auto it = trades.rbegin(); it != trades.rend(); ++it)
+      rows.push_back({it->strCode, it->strName, it->strDirect, it->strOffset, it->strPrice, it->strVol,
+                      it->strCommission, it->strOrderTime, it->strReportTime, it->strTradeTime, it->strReportNo,
+                      it->strTradeNo, it->strCondition});
+  }
+  return rows;
+}
+
 std::vector<std::vector<std::string>> TabRows(MirrordeskComposition& c, const std::string& tab,
-                                              const std::string& selected) {
+                                              const std::string& selected, bool ask) {
   std::vector<std::vector<std::string>> rows;
   if (!c.registry) return rows;
+  if (tab == "模型运行" || tab == "条件单" || tab == "成交记录") {
+    if (selected.empty() || !c.serverTabs) return rows;
+    return c.serverTabs->Rows(tab, selected, ask);
+  }
   if ((tab == "跟单账号成交纪录" || tab == "跟单纪录") && c.engine) {
     std::vector<TradeDataRecord> list;
     if (tab == "跟单纪录") c.engine->Qry_GetSendTradeData(list);
@@ -297,6 +392,7 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
   s.log = [](const char* function, const std::string& line) { Log(function, line); };
   s.init = [c, userId] { return Init(*c, userId); };
   s.exit = [c] {
+    c->serverTabs.reset();
     if (c->engine) c->engine->Qry_Exit();
     if (c->registry) c->registry->Stop();
     if (c->store) c->store->Close();
@@ -349,7 +445,9 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
     CTradeAccountLoginDlg dlg(LoginServices(c, userId), QApplication::activeWindow());
     dlg.exec();
   };
-  s.tabRows = [c](const std::string& tab, const std::string& selected) { return TabRows(*c, tab, selected); };
+  s.tabRows = [c](const std::string& tab, const std::string& selected, bool ask) {
+    return TabRows(*c, tab, selected, ask);
+  };
   // The selected account's working orders are asked for.
   s.selected = [c](const std::string& id) {
     Log("CMirrordeskDlg::OnSelect", id);

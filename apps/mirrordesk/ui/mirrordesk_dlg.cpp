@@ -371,8 +371,8 @@ void CMirrordeskDlg::OnAdd() {
   }
 }
 
-void CMirrordeskDlg::FillTab(CNoteListEx& grid, const std::string& tab) {
-  SetHeadings(grid, tab, m_services.tabRows ? m_services.tabRows(tab, m_logic.Selected())
+void CMirrordeskDlg::FillTab(CNoteListEx& grid, const std::string& tab, bool ask) {
+  SetHeadings(grid, tab, m_services.tabRows ? m_services.tabRows(tab, m_logic.Selected(), ask)
                                             : std::vector<std::vector<std::string>>{});
 }
 
@@ -395,8 +395,8 @@ void CMirrordeskDlg::OnSecondTimer() {
 
 void CMirrordeskDlg::OnDetailTimer() {
   if (!m_services.flags || !m_services.flags->detailRefresh.exchange(false)) return;
-  const std::string tab = m_orderTab->tabText(m_orderTab->currentIndex()).toStdString();
-  if (tab == "委托单" || tab == "持仓明细") FillTab(*m_orderGrid, tab);
+  // The working orders and positions answered; a server's list fetched.
+  FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString(), false);
 }
 
 QWidget* CMirrordeskDlg::Area(int area) const {

@@ -64,8 +64,10 @@ class CMirrordeskDlg : public QDialog {
     // The selected account was chosen (its details asked for).
     std::function<void(const std::string& id)> selected;
     // The rows of a detail tab for the selected account ("" none), without
-    // their numbers; none: the headings only.
-    std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& selected)> tabRows;
+    // their numbers; none: the headings only. `ask`: fetch what a server
+    // holds afresh (the rows come later, with the detail flag raised).
+    std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& selected, bool ask)>
+        tabRows;
   };
 
   // Window ids of the controls the window creates.
@@ -105,7 +107,7 @@ class CMirrordeskDlg : public QDialog {
   void LayoutAreas();
   void OnListPress(int list, int code, QPoint client);
   void OnTabButton(int id);
-  void FillTab(CNoteListEx& grid, const std::string& tab);
+  void FillTab(CNoteListEx& grid, const std::string& tab, bool ask = true);
   void OnAdd();
   void Destroy();
 

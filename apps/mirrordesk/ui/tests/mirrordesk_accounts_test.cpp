@@ -227,6 +227,50 @@ TEST(MirrordeskAccounts, StartFollowingLogsTheMainAccountInAndAddedAccountsLogIn
   EXPECT_EQ(infoCell(0, 8), "已报");
   suitetest::SaveScreenshotIn("mirrordesk", "accounts_follow", *r.dlg);
   tabs->setCurrentIndex(0);
+
+  // The business server's lists of the selected account, fetched off the window thread.
+  std::string f1Trades = R"({"data":[")";
+  for (const char* no : {"T1", "T2"})
+    f1Trades += std::string(no == std::string("T1") ? "" : "\",\"") + "0|1|rb2505|3|3500|1|10:00:01|R1|8|" + no +
+                "|10|无|09:59:59|10:00:00|螺纹钢|1.2";
+  f1Trades += R"("]})";
+  fs::create_directories(r.server.dataDir() + "/md/user/f1");
+  std::ofstream(r.server.dataDir() + "/md/user/f1/getorder.json") << f1Trades;
+  std::string model = "0|0|0|0|0|rb2505|螺纹钢|趋势一号|5|0|60|1|0|2";
+  for (int i = 14; i <= 42; ++i) model += "|0";
+  std::ofstream(r.server.dataDir() + "/md/user/f1/GetOrderMa_1.json") << R"({"data":[")" + model + R"("]})";
+  const QRect id = futures->visualRect(futures->model()->index(0, 1));
+  QTest::mousePress(futures->viewport(), Qt::LeftButton, {}, id.center());
+  QTest::mouseRelease(futures->viewport(), Qt::LeftButton, {}, id.center());
+  QApplication::processEvents();
+  ASSERT_EQ(r.dlg->Logic().Selected(), "f1");
+  auto* orderTabs = r.dlg->findChild<QTabWidget*>(QString::number(CMirrordeskDlg::kOrderTab));
+  ASSERT_NE(orderTabs, nullptr);
+  orderTabs->setCurrentIndex(4);  // 成交记录
+  CNoteListEx* orderGrid = nullptr;
+  for (CNoteListEx* g : r.dlg->findChildren<CNoteListEx*>())
+    if (g != info && g != r.dlg->List(0) && g != r.dlg->List(1)) orderGrid = g;
+  ASSERT_NE(orderGrid, nullptr);
+  auto orderCell = [&](int row, int column) {
+    QTableWidgetItem* item = orderGrid->item(row, column);
+    return item ? item->text().toStdString() : std::string("<none>");
+  };
+  ASSERT_TRUE(r.Until([&] {
+    r.dlg->OnDetailTimer();
+    return orderGrid->rowCount() == 2;
+  }));
+  EXPECT_EQ(orderCell(0, 12), "T2") << "the last returned row first";
+  EXPECT_EQ(orderCell(0, 3), "买");
+  EXPECT_EQ(orderCell(0, 4), "开多");
+  orderTabs->setCurrentIndex(0);  // 模型运行
+  ASSERT_TRUE(r.Until([&] {
+    r.dlg->OnDetailTimer();
+    return orderGrid->rowCount() == 1;
+  }));
+  EXPECT_EQ(orderCell(0, 6), "5 分钟");
+  EXPECT_EQ(orderCell(0, 3), "无");
+  EXPECT_EQ(orderCell(0, 9), "无");
+  suitetest::SaveScreenshotIn("mirrordesk", "accounts_models", *r.dlg);
   // Stored in documentary.db with its company.
   FollowStore store("q1", {});
   ASSERT_EQ(store.Qry_OpenDb(), 1);
