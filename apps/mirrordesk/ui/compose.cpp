@@ -9,6 +9,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -70,7 +72,12 @@ class ServerTabs {
   std::vector<std::vector<std::string>> Rows(const std::string& tab, const std::string& key, bool ask) {
     std::lock_guard hold(m_lock);
     if (ask) {
-      m_pending = {tab, key};
+      const std::pair<std::string, std::string> asked{tab, key};
+      if (std::find(m_pending.begin(), m_pending.end(), asked) == m_pending.end()) {
+        // A few at a time: the oldest asks give way to the newest.
+        if (m_pending.size() >= 8) m_pending.pop_front();
+        m_pending.push_back(asked);
+      }
       m_wake.notify_all();
     }
     auto it = m_rows.find({tab, key});
@@ -81,9 +88,10 @@ class ServerTabs {
   void Run() {
     std::unique_lock hold(m_lock);
     for (;;) {
-      m_wake.wait(hold, [this] { return m_stop || !m_pending.first.empty(); });
+      m_wake.wait(hold, [this] { return m_stop || !m_pending.empty(); });
       if (m_stop) return;
-      const auto asked = std::exchange(m_pending, {});
+      const auto asked = m_pending.front();
+      m_pending.pop_front();
       hold.unlock();
       auto rows = m_fetch(asked.first, asked.second);
       hold.lock();
@@ -95,7 +103,7 @@ class ServerTabs {
   std::atomic<bool>& m_refresh;
   std::mutex m_lock;
   std::condition_variable m_wake;
-  std::pair<std::string, std::string> m_pending;
+  std::deque<std::pair<std::string, std::string>> m_pending;
   std::map<std::pair<std::string, std::string>, std::vector<std::vector<std::string>>> m_rows;
   bool m_stop = false;
   std::thread m_thread;
@@ -259,6 +267,10 @@ std::vector<std::vector<std::string>> ServerRows(MirrordeskComposition& c, const
     for (const ServerOrderRow& o : orders)
       rows.push_back({o.strCode, o.strName, o.strDirect, o.strOffset, o.strPrice, o.strVol, o.strValidity,
                       o.strCondition, o.strStatus, o.strReportTime});
+  } else if (tab == kMirrordeskCurveTab) {
+    std::vector<ServerCurvePoint> points;
+    c.data->Qry_ParseUserCurve(points, key);
+    for (const ServerCurvePoint& p : points) rows.push_back({Str_Format("%.6f", p.amount), std::to_string(p.time)});
   } else if (tab == "成交记录") {
     std::vector<ServerTradeRow> trades;
     c.data->Qry_ParseTrades(trades, key);
@@ -275,7 +287,7 @@ std::vector<std::vector<std::string>> TabRows(MirrordeskComposition& c, const st
                                               const std::string& selected, bool ask) {
   std::vector<std::vector<std::string>> rows;
   if (!c.registry) return rows;
-  if (tab == "模型运行" || tab == "条件单" || tab == "成交记录") {
+  if (tab == "模型运行" || tab == "条件单" || tab == "成交记录" || tab == kMirrordeskCurveTab) {
     if (selected.empty() || !c.serverTabs) return rows;
     return c.serverTabs->Rows(tab, selected, ask);
   }

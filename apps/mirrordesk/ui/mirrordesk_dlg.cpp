@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "controls/curve_ctrl.h"
@@ -325,6 +327,7 @@ void CMirrordeskDlg::OnListPress(int list, int code, QPoint client) {
       if (m_services.selected) m_services.selected(press.id);
       FillTab(*m_infoGrid, m_infoTab->tabText(m_infoTab->currentIndex()).toStdString());
       FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString());
+      FillCurve(true);
       m_label->setText(QString::fromStdString(m_logic.DetailLabel()));
       return;
   }
@@ -376,6 +379,20 @@ void CMirrordeskDlg::FillTab(CNoteListEx& grid, const std::string& tab, bool ask
                                             : std::vector<std::vector<std::string>>{});
 }
 
+void CMirrordeskDlg::FillCurve(bool ask) {
+  if (!m_services.tabRows || m_logic.Selected().empty()) return;
+  const auto rows = m_services.tabRows(kMirrordeskCurveTab, m_logic.Selected(), ask);
+  m_curve->ClearAllCurves();
+  m_curve->AddCurve("Curve", gdi::RGB(255, 0, 0), 0, 1, kMirrordeskCurveTab);
+  for (const auto& row : rows) {
+    if (row.size() < 2) continue;
+    const double amount = std::strtod(row[0].c_str(), nullptr);
+    if (!std::isfinite(amount)) continue;
+    m_curve->AddCurveData("Curve", amount, std::strtod(row[1].c_str(), nullptr), false);
+  }
+  m_curve->update();
+}
+
 void CMirrordeskDlg::OnSecondTimer() {
   if (!m_services.flags || !m_services.now) return;
   bool refresh = m_services.flags->listRefresh.exchange(false);
@@ -397,6 +414,7 @@ void CMirrordeskDlg::OnDetailTimer() {
   if (!m_services.flags || !m_services.flags->detailRefresh.exchange(false)) return;
   // The working orders and positions answered; a server's list fetched.
   FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString(), false);
+  FillCurve(false);
 }
 
 QWidget* CMirrordeskDlg::Area(int area) const {

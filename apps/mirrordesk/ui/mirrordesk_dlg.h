@@ -34,6 +34,9 @@ struct MirrordeskFlags {
   std::atomic<bool> contractReady{false};
 };
 
+// The rows the services give for the selected account's money curve: amount and seconds since 1970.
+inline constexpr const char* kMirrordeskCurveTab = "盈亏曲线";
+
 class CMirrordeskDlg : public QDialog {
  public:
   struct Services {
@@ -108,6 +111,8 @@ class CMirrordeskDlg : public QDialog {
   void OnListPress(int list, int code, QPoint client);
   void OnTabButton(int id);
   void FillTab(CNoteListEx& grid, const std::string& tab, bool ask = true);
+  // The selected account's money curve ("Curve", legend "盈亏曲线"; non-finite amounts skipped).
+  void FillCurve(bool ask);
   void OnAdd();
   void Destroy();
 

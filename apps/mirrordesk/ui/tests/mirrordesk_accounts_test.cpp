@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -26,6 +27,7 @@
 
 #include "account_dialogs.h"
 #include "compose.h"
+#include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -239,11 +241,27 @@ TEST(MirrordeskAccounts, StartFollowingLogsTheMainAccountInAndAddedAccountsLogIn
   std::string model = "0|0|0|0|0|rb2505|螺纹钢|趋势一号|5|0|60|1|0|2";
   for (int i = 14; i <= 42; ++i) model += "|0";
   std::ofstream(r.server.dataDir() + "/md/user/f1/GetOrderMa_1.json") << R"({"data":[")" + model + R"("]})";
+  std::ofstream(r.server.dataDir() + "/md/user/f1/GetOrderMa_4.json")
+      << R"({"data":["0|0|0|1767100000|300","0|0|0|1767000000|nan","0|0|0|1766900000|100"]})";
   const QRect id = futures->visualRect(futures->model()->index(0, 1));
   QTest::mousePress(futures->viewport(), Qt::LeftButton, {}, id.center());
   QTest::mouseRelease(futures->viewport(), Qt::LeftButton, {}, id.center());
   QApplication::processEvents();
   ASSERT_EQ(r.dlg->Logic().Selected(), "f1");
+  // The money curve: the points from the last record to the first, the one that is no number left out.
+  auto* curve = r.dlg->findChild<CQXCurveCtrl*>(QString::number(CMirrordeskDlg::kCurve));
+  ASSERT_NE(curve, nullptr);
+  ASSERT_TRUE(r.Until([&] {
+    r.dlg->OnDetailTimer();
+    const auto& curves = curve->Model().Curves();
+    return !curves.empty() && curves[0].m_points.size() >= 2;
+  }));
+  ASSERT_TRUE(r.Until([&] {
+    r.dlg->OnDetailTimer();
+    return curve->Model().Curves()[0].m_points.size() == 2;
+  }));
+  EXPECT_EQ(curve->Model().Curves()[0].m_strName, "Curve");
+  EXPECT_EQ(curve->Model().Curves()[0].m_strLegend, "盈亏曲线");
   auto* orderTabs = r.dlg->findChild<QTabWidget*>(QString::number(CMirrordeskDlg::kOrderTab));
   ASSERT_NE(orderTabs, nullptr);
   orderTabs->setCurrentIndex(4);  // 成交记录
