@@ -189,6 +189,7 @@ CAccountRegistry::Started CAccountRegistry::StartRealTradeLocked(const std::stri
   if (!e.gateway && m_s.makeGateway) {
     std::unique_ptr<TradeBaseClass> made = m_s.makeGateway();
     e.gateway = std::shared_ptr<TradeBaseClass>(std::move(made));
+    s.fresh = true;
   }
   s.gateway = e.gateway;
   s.login.strFrontAddress = front;
@@ -198,11 +199,13 @@ CAccountRegistry::Started CAccountRegistry::StartRealTradeLocked(const std::stri
   return s;
 }
 
-void CAccountRegistry::Launch(Started& s) {
+void CAccountRegistry::Launch(Started& s, bool setCallBack) {
   if (!s.gateway) return;
-  s.gateway->SetCallBack([this](const TradeRspMsg* m) {
-    if (m) Trade_CallBack1(*m);
-  });
+  // Set once, before the gateway's first start: its thread may be in it later.
+  if (setCallBack)
+    s.gateway->SetCallBack([this](const TradeRspMsg* m) {
+      if (m) Trade_CallBack1(*m);
+    });
   s.gateway->Init(s.login);
   Str_SecureClear(s.login.strPassword);
 }
@@ -215,7 +218,7 @@ std::string CAccountRegistry::Qry_StartRealTrade(const std::string& qrxId, const
     std::lock_guard hold(m_registryLock);
     s = StartRealTradeLocked(qrxId, front, broker, userId, password);
   }
-  Launch(s);
+  Launch(s, s.fresh);
   return s.key;
 }
 
@@ -229,7 +232,7 @@ void CAccountRegistry::Qry_StartMainTrade(const std::string& front, const std::s
     s = StartRealTradeLocked(m_programUserId, front, broker, userId, password);
     m_idMap[userId] = m_programUserId;
   }
-  Launch(s);
+  Launch(s, s.fresh);
 }
 
 bool CAccountRegistry::Qry_AddUser(const UserRow& row, bool insert) {
@@ -262,7 +265,7 @@ bool CAccountRegistry::Qry_AddUser(const UserRow& row, bool insert) {
     UpdateRowLocked(e, s.key);
   }
   if (insert && m_s.addRecord) m_s.addRecord(row, true);
-  Launch(s);
+  Launch(s, s.fresh);
   Raise(m_s.listRefresh);
   return true;
 }
@@ -282,7 +285,7 @@ void CAccountRegistry::Qry_Relogin(const std::string& key) {
     s.login.strUserId = e.strRealUserId;
     s.login.strPassword = e.strPwd;
   }
-  Launch(s);
+  Launch(s, false);
 }
 
 void CAccountRegistry::Qry_DelUser(const std::string& key) {

@@ -358,6 +358,12 @@ TEST(FollowEngine, PeriodicCheckOnlyInTradingHours) {
   }
 }
 
+TEST(FollowEngine, DirectionTextsOfTheRecords) {
+  const std::pair<int, const char*> texts[] = {{1, "开空"}, {2, "平空"}, {3, "开多"}, {4, "平多"}, {0, "无信号"},
+                                               {5, "无信号"}, {7, "无信号"}};
+  for (const auto& [direction, text] : texts) EXPECT_EQ(Mirrordesk_DirectionText(direction), text) << direction;
+}
+
 TEST(FollowEngine, TheThreeLogLines) {
   Engine e;
   e.FollowFixedAndTimes();

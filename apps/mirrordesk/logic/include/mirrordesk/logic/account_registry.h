@@ -168,6 +168,7 @@ class CAccountRegistry {
     std::shared_ptr<TradeBaseClass> gateway;
     TradeLoginInfo login;
     std::string key;
+    bool fresh = false;  // the gateway was made for this start
   };
   struct Scheduled {
     std::int64_t dueMs = 0;
@@ -176,7 +177,7 @@ class CAccountRegistry {
   };
   Started StartRealTradeLocked(const std::string& qrxId, const std::string& front, const std::string& broker,
                                const std::string& userId, const std::string& password);
-  void Launch(Started& s);
+  void Launch(Started& s, bool setCallBack);
   std::string KeyOf(const std::string& ctpId) const;
   UserLoginInfo& EntryLocked(const std::string& key);
   void UpdateRowLocked(UserLoginInfo& e, const std::string& key);
