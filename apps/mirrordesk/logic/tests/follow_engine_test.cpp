@@ -5,7 +5,9 @@
 // records with their outcome, the periodic check and the log lines.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ctime>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -356,6 +358,27 @@ TEST(FollowEngine, PeriodicCheckOnlyInTradingHours) {
     EXPECT_EQ(e.sent.Of("m1").size(), 1u) << "the main account is not asked (once, at its login)";
     Md_SetClock({});
   }
+}
+
+TEST(FollowEngine, TheRegistryCallsNoGatewayUnderItsLock) {
+  // A gateway that answers on the caller's thread (a request refused at once)
+  // re-enters the registry: with its lock held that would never return.
+  Engine e;
+  e.sent.onSend = [&](const TradeCommand&) {
+    TradeRspMsg answer;
+    answer.rspMsgType = MSG_UNKNOW_MSG;
+    answer.strUserId = "m1";
+    answer.strMsg = "refused at once";
+    e.registry->Trade_CallBack1(answer);
+  };
+  auto login = std::async(std::launch::async, [&] { e.Login("m1"); });
+  ASSERT_EQ(login.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+  UserLoginInfo main;
+  ASSERT_TRUE(e.registry->Entry("q1", main));
+  EXPECT_TRUE(main.bError);
+  EXPECT_EQ(main.strLastMsg, "refused at once");
+  auto command = std::async(std::launch::async, [&] { return e.registry->Qry_SendCommand(COMMAND_QRY_ORDER, "q1"); });
+  ASSERT_EQ(command.wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 TEST(FollowEngine, DirectionTextsOfTheRecords) {
