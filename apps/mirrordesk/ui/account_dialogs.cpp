@@ -152,6 +152,10 @@ CAddUserDlg::CAddUserDlg(Services services, const std::string& modifyId, QWidget
   m_direction = List(this, 3002, Du(40, 30, 90, 14), {"只跟开仓", "只跟平仓", "开平全跟"});
   Label(this, "跟单操作", Du(140, 32, 32, 8));
   m_operate = List(this, 3018, Du(174, 30, 90, 14), {"顺跟", "反跟"});
+  // A new account starts reversed ("反跟"): the direction is shown in bold so that it is not overlooked.
+  QFont bold = m_operate->font();
+  bold.setBold(true);
+  m_operate->setFont(bold);
   Label(this, "跟单价格", Du(7, 54, 32, 8));
   m_price = List(this, 3003, Du(40, 52, 90, 14), {"对手价", "现价", "涨停价"});
   Label(this, "滑点", Du(140, 54, 20, 8));

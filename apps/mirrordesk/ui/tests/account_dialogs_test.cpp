@@ -173,6 +173,7 @@ TEST(MirrordeskDialogs, FirstAddStartsFromTheDefaultsTheNextFromTheLastRules) {
     EXPECT_EQ(Child<QPushButton>(dlg, 3013)->text().toStdString(), "添加");
     EXPECT_EQ(Child<QComboBox>(dlg, 3002)->currentText().toStdString(), "只跟开仓");
     EXPECT_EQ(Child<QComboBox>(dlg, 3018)->currentText().toStdString(), "反跟");
+    EXPECT_TRUE(Child<QComboBox>(dlg, 3018)->font().bold()) << "the preset reverse is not to be overlooked";
     EXPECT_EQ(Child<QComboBox>(dlg, 3003)->currentText().toStdString(), "对手价");
     EXPECT_TRUE(Child<QRadioButton>(dlg, 3010)->isChecked());
     EXPECT_FALSE(Child<QRadioButton>(dlg, 3007)->isChecked());
