@@ -3,23 +3,35 @@
 // services, the notices of the running instance.
 #include "compose.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
+#include <algorithm>
+#include <deque>
 #include <mutex>
 #include <thread>
 #include <utility>
 
+#include "account_dialogs.h"
 #include "bookkeeping/program_layer.h"
+#include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/program_instance.h"
 #include "foundation/text.h"
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "gateways/factory.h"
+#include "marketdata/sessionclock.h"
+#include "mirrordesk/logic/account_registry.h"
+#include "mirrordesk/logic/follow_engine.h"
 #include "mirrordesk/logic/follow_store.h"
+#include "mirrordesk/logic/server_data.h"
+#include "settings/setfiletojson.h"
+#include "ui/browser.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "trading/trade_db.h"
@@ -30,10 +42,71 @@ namespace {
 
 constexpr auto kDataWorkerWait = std::chrono::seconds(5);
 
-struct FollowedAccount {
-  UserRow row;
-  bool paused = true;
-  bool loggedIn = false;
+// The account list's application key: a setting ("AccountListAppKey" of the configuration).
+std::string AccountListKey() {
+  const std::string key = File_GetConfigValue("AccountListAppKey");
+  return key.empty() ? "kmw905" : key;
+}
+
+}  // namespace
+
+namespace {
+
+// The business server's lists of the selected account (模型运行, 条件单,
+// 成交记录), asked on a worker of their own so that the window never waits
+// for the server: a tab asked for gets what was last fetched and a fetch;
+// the fetched rows raise the detail flag, and the window's timer shows them.
+class ServerTabs {
+ public:
+  using Fetch = std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& key)>;
+  ServerTabs(Fetch fetch, std::atomic<bool>& detailRefresh)
+      : m_fetch(std::move(fetch)), m_refresh(detailRefresh), m_thread([this] { Run(); }) {}
+  ~ServerTabs() {
+    {
+      std::lock_guard hold(m_lock);
+      m_stop = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+  }
+  std::vector<std::vector<std::string>> Rows(const std::string& tab, const std::string& key, bool ask) {
+    std::lock_guard hold(m_lock);
+    if (ask) {
+      const std::pair<std::string, std::string> asked{tab, key};
+      if (std::find(m_pending.begin(), m_pending.end(), asked) == m_pending.end()) {
+        // A few at a time: the oldest asks give way to the newest.
+        if (m_pending.size() >= 8) m_pending.pop_front();
+        m_pending.push_back(asked);
+      }
+      m_wake.notify_all();
+    }
+    auto it = m_rows.find({tab, key});
+    return it == m_rows.end() ? std::vector<std::vector<std::string>>{} : it->second;
+  }
+
+ private:
+  void Run() {
+    std::unique_lock hold(m_lock);
+    for (;;) {
+      m_wake.wait(hold, [this] { return m_stop || !m_pending.empty(); });
+      if (m_stop) return;
+      const auto asked = m_pending.front();
+      m_pending.pop_front();
+      hold.unlock();
+      auto rows = m_fetch(asked.first, asked.second);
+      hold.lock();
+      m_rows[asked] = std::move(rows);
+      m_refresh = true;
+    }
+  }
+  Fetch m_fetch;
+  std::atomic<bool>& m_refresh;
+  std::mutex m_lock;
+  std::condition_variable m_wake;
+  std::deque<std::pair<std::string, std::string>> m_pending;
+  std::map<std::pair<std::string, std::string>, std::vector<std::vector<std::string>>> m_rows;
+  bool m_stop = false;
+  std::thread m_thread;
 };
 
 }  // namespace
@@ -50,12 +123,16 @@ struct MirrordeskComposition {
   bool dataAbandoned = false;
   // The bookkeeping layer, started with the program (the follow engine gives it its environment).
   std::unique_ptr<bookkeeping::ProgramLayer> layer;
-  // The follow database and the accounts it lists, in its order.
+  // The follow database, the business server's account data and the accounts' registry.
   std::unique_ptr<FollowStore> store;
-  std::mutex accountLock;
-  std::vector<FollowedAccount> accounts;
-  std::vector<TradeDataRecord> received, sent;
+  std::unique_ptr<CMirrordeskServerData> data;
+  std::unique_ptr<CAccountRegistry> registry;
+  std::unique_ptr<CFollowEngine> engine;
+  std::unique_ptr<ServerTabs> serverTabs;
   ~MirrordeskComposition() {
+    serverTabs.reset();
+    engine.reset();
+    registry.reset();
     if (dataWorker.joinable()) {
       if (dataAbandoned) dataWorker.detach();
       else dataWorker.join();
@@ -65,24 +142,254 @@ struct MirrordeskComposition {
 
 bool Mirrordesk_DataWorkerAbandoned(const MirrordeskComposition& state) { return state.dataAbandoned; }
 
+CAccountRegistry* Mirrordesk_Registry(MirrordeskComposition& state) { return state.registry.get(); }
+
 namespace {
 
 void Log(const char* function, const std::string& line) { Log_Default(function, "%s\n", line.c_str()); }
 
-// Opens the database and reads the accounts and the two trade lists; false when it cannot be opened.
+std::string BusinessGet(const std::string& path) {
+  std::string answer;
+  Data_HttpGetFromServer(path, answer, SERVER_BUSINESS);
+  return answer;
+}
+
+// The registry over the program's gateways, server list, business server and database.
+std::unique_ptr<CAccountRegistry> MakeRegistry(MirrordeskComposition& c, const std::string& userId) {
+  CAccountRegistry::Services r;
+  r.makeGateway = [] { return Gateway_Create(GATEWAY_CTP); };
+  r.tradeServer = Mirrordesk_TradeServer;
+  r.bindAccount = [&c](const std::string& id, std::string& ctp, std::string& server) {
+    return c.data->Qry_GetBindAccount(id, ctp, server);
+  };
+  r.addRecord = [&c](const UserRow& row, bool paused) { return c.store ? c.store->Qry_AddOneRecord(row, paused) : -1; };
+  r.delRecord = [&c](const std::string& key) { return c.store ? c.store->Qry_DelOneRecord(key) : -1; };
+  r.companyNames = Mirrordesk_CompanyNames;
+  r.codeInfo = [](const std::string& code, std::string& name, int& decimals) {
+    InstrumentDetailInfo info;
+    if (!CFuturesInstrumentInfo::GetCodeInfo(code, info)) return false;
+    name = info.strInstrumentNameCh;
+    decimals = info.nReserveNum;
+    return true;
+  };
+  r.onTrade = [&c](const std::string& key, const TradeRspMsg& msg) {
+    if (c.engine) c.engine->OnTrade(key, msg);
+  };
+  r.onOrderMessage = [&c](const std::string& key, const TradeRspMsg& msg) {
+    if (c.engine && c.registry && key == c.registry->MainKey()) c.engine->OnMainOrderMessage(msg);
+  };
+  r.log = [](const char* function, const std::string& line) { Log(function, line); };
+  r.listRefresh = &c.flags.listRefresh;
+  r.detailRefresh = &c.flags.detailRefresh;
+  return std::make_unique<CAccountRegistry>(std::move(r), userId);
+}
+
+// The follow engine over the registry, the database and the latest-tick server.
+std::unique_ptr<CFollowEngine> MakeEngine(MirrordeskComposition& c) {
+  CFollowEngine::Services e;
+  e.registry = c.registry.get();
+  e.addRev = [&c](const TradeDataRecord& t) { return c.store ? c.store->Qry_AddDataToRevTradeData(t) : -1; };
+  e.addSend = [&c](const TradeDataRecord& t) { return c.store ? c.store->Qry_AddDataToSendTradeData(t) : -1; };
+  e.sendStateChanged = [&c](const TradeDataRecord& t) {
+    if (c.store) c.store->Qry_SetSendTradeState(t);
+  };
+  e.quote = [](const std::string& code, FollowQuote& q) {
+    std::map<std::string, std::vector<QuoteRecord>> ticks;
+    if (!Data_GetLastestTickData(code, ticks)) return false;
+    auto it = ticks.find(code);
+    if (it == ticks.end() || it->second.empty()) return false;
+    const QuoteRecord& r = it->second.size() > 1 ? it->second[1] : it->second[0];
+    q = {r.bidPrice[0], r.askPrice[0], r.upperLimit, r.lowerLimit};
+    return true;
+  };
+  e.priceTick = [](const std::string& code) {
+    InstrumentDetailInfo info;
+    return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.dMinChange : 0.0;
+  };
+  e.exchange = [](const std::string& code) {
+    InstrumentDetailInfo info;
+    return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strExchangeCode : std::string();
+  };
+  e.tradingTime = [] { return Time_IsTradeTime(); };
+  e.log = [](const char* function, const std::string& line) { Log(function, line); };
+  return std::make_unique<CFollowEngine>(std::move(e));
+}
+
+std::vector<std::vector<std::string>> ServerRows(MirrordeskComposition& c, const std::string& tab,
+                                                 const std::string& key);
+
+// Opens the database, registers its accounts (each paused as stored) and
+// reads the two trade lists; false when the database cannot be opened.
 bool Init(MirrordeskComposition& s, const std::string& userId) {
   s.store = std::make_unique<FollowStore>(userId, [](const std::string& f, const std::string& t) { Log(f.c_str(), t); });
   const bool opened = s.store->Qry_OpenDb() == 1;
-  std::vector<FollowedAccount> accounts;
-  s.store->Qry_ReadDb([&](const UserRow& row, bool paused) { accounts.push_back({row, paused, false}); });
-  {
-    std::lock_guard<std::mutex> hold(s.accountLock);
-    s.accounts = std::move(accounts);
-  }
-  s.store->Qry_ReadTradeData(s.received, "RevTradeData");
-  s.store->Qry_ReadTradeData(s.sent, "SendTradeData");
-  Log("Qry_Init", Str_Format("跟单账户 %zu 个", s.accounts.size()));
+  if (!s.data) s.data = std::make_unique<CMirrordeskServerData>(BusinessGet, userId);
+  if (!s.registry) s.registry = MakeRegistry(s, userId);
+  s.registry->Start();
+  int count = 0;
+  s.store->Qry_ReadDb([&](const UserRow& row, bool paused) {
+    if (!s.registry->Qry_AddUser(row, false)) return;
+    s.registry->Qry_SetPause(row.strId, paused);
+    ++count;
+  });
+  std::vector<TradeDataRecord> received, sent;
+  s.store->Qry_ReadTradeData(received, "RevTradeData");
+  s.store->Qry_ReadTradeData(sent, "SendTradeData");
+  if (!s.engine) s.engine = MakeEngine(s);
+  if (!s.serverTabs)
+    s.serverTabs = std::make_unique<ServerTabs>(
+        [&s](const std::string& tab, const std::string& key) { return ServerRows(s, tab, key); },
+        s.flags.detailRefresh);
+  s.engine->Qry_Init(std::move(received), std::move(sent));
+  Log("Qry_Init", Str_Format("跟单账户 %d 个", count));
   return opened;
+}
+
+std::string ContractName(const std::string& code) {
+  InstrumentDetailInfo info;
+  return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
+}
+
+// The rows of the detail tabs the registry holds: the accounts' funds, the
+// selected account's working orders and positions.
+// The business server's rows of a tab (on the server tabs' worker).
+std::vector<std::vector<std::string>> ServerRows(MirrordeskComposition& c, const std::string& tab,
+                                                 const std::string& key) {
+  std::vector<std::vector<std::string>> rows;
+  if (!c.data) return rows;
+  if (tab == "模型运行") {
+    std::vector<ServerModelRow> models;
+    c.data->Qry_ParseModels(models, key);
+    for (const ServerModelRow& m : models) rows.push_back(m.Cells());
+  } else if (tab == "条件单") {
+    std::vector<ServerOrderRow> orders;
+    c.data->Qry_ParseOrders(orders, key);
+    for (const ServerOrderRow& o : orders)
+      rows.push_back({o.strCode, o.strName, o.strDirect, o.strOffset, o.strPrice, o.strVol, o.strValidity,
+                      o.strCondition, o.strStatus, o.strReportTime});
+  } else if (tab == kMirrordeskCurveTab) {
+    std::vector<ServerCurvePoint> points;
+    c.data->Qry_ParseUserCurve(points, key);
+    for (const ServerCurvePoint& p : points) rows.push_back({Str_Format("%.6f", p.amount), std::to_string(p.time)});
+  } else if (tab == "成交记录") {
+    std::vector<ServerTradeRow> trades;
+    c.data->Qry_ParseTrades(trades, key);
+    // The last returned row first.
+    for (auto it = trades.rbegin(); it != trades.rend(); ++it)
+      rows.push_back({it->strCode, it->strName, it->strDirect, it->strOffset, it->strPrice, it->strVol,
+                      it->strCommission, it->strOrderTime, it->strReportTime, it->strTradeTime, it->strReportNo,
+                      it->strTradeNo, it->strCondition});
+  }
+  return rows;
+}
+
+std::vector<std::vector<std::string>> TabRows(MirrordeskComposition& c, const std::string& tab,
+                                              const std::string& selected, bool ask) {
+  std::vector<std::vector<std::string>> rows;
+  if (!c.registry) return rows;
+  if (tab == "模型运行" || tab == "条件单" || tab == "成交记录" || tab == kMirrordeskCurveTab) {
+    if (selected.empty() || !c.serverTabs) return rows;
+    return c.serverTabs->Rows(tab, selected, ask);
+  }
+  if ((tab == "跟单账号成交纪录" || tab == "跟单纪录") && c.engine) {
+    std::vector<TradeDataRecord> list;
+    if (tab == "跟单纪录") c.engine->Qry_GetSendTradeData(list);
+    else c.engine->Qry_GetRevTradeData(list);
+    for (const TradeDataRecord& t : list)
+      rows.push_back({t.strUserId, t.strCode, Mirrordesk_DirectionText(t.direction), t.strTradeNo,
+                      Str_Format("%.2f", t.tradePrice), std::to_string(t.tradedVolume), t.tradeTime, t.strState});
+  } else if (tab == "运行情况") {
+    std::vector<AccountRow> accounts;
+    c.registry->Qry_GetUserRows(accounts);
+    for (const AccountRow& a : accounts)
+      rows.push_back({a.cells[0], a.cells[11], a.cells[6], a.cells[1], a.texts[2], a.texts[3], a.cells[5], a.cells[12],
+                      a.cells[3], a.cells[2], a.cells[17]});
+  } else if (tab == "持仓明细" && !selected.empty()) {
+    std::vector<PositionRow> positions;
+    c.registry->Qry_GetPositionRows(positions, selected);
+    for (const PositionRow& p : positions)
+      rows.push_back({p.strCode, p.strName, p.strSide, std::to_string(p.vol), std::to_string(p.ydVol),
+                      std::to_string(p.todayVol), p.strOpenAvg, p.strPositionAvg});
+  } else if (tab == "委托单" && !selected.empty()) {
+    for (const EntrustData& o : c.registry->OrderList(selected))
+      rows.push_back({o.strCode, ContractName(o.strCode), o.direction == 2 || o.direction == 3 ? "买" : "卖",
+                      o.direction == 1 || o.direction == 3 ? "开" : "平", Str_Format("%.2f", o.price),
+                      std::to_string(o.orderVolume), "", "委托", o.strReportNo, o.strOpenTime});
+  }
+  return rows;
+}
+
+CAddUserDlg::Services AddUserServices(MirrordeskComposition* c, const std::string& userId) {
+  CAddUserDlg::Services a;
+  a.companyGroups = [c] {
+    CompanyGroups groups;
+    if (c->registry) c->registry->Qry_GetCompanyGroups(groups);
+    return groups;
+  };
+  a.downloadAccountList = [](std::string& answer) {
+    answer = BusinessGet("Domain/DomainlistB.ashx?appKey=" + Str_UrlEncodeComponent(AccountListKey()));
+    return !answer.empty();
+  };
+  a.addUser = [c](const UserRow& row) { return c->registry && c->registry->Qry_AddUser(row, true); };
+  a.accountRow = [c](const std::string& id, UserRow& row) {
+    UserLoginInfo e;
+    if (!c->registry || !c->registry->Entry(id, e)) return false;
+    row = e.tDtarySet;
+    return true;
+  };
+  a.modifyUser = [c](const UserRow& row) {
+    bool paused = true;
+    if (c->registry) {
+      c->registry->SetUserRow(row.strId, row);
+      UserLoginInfo e;
+      if (c->registry->Entry(row.strId, e)) paused = e.bPause;
+    }
+    if (c->store) c->store->Qry_ModifyOneRecord(row, paused);
+  };
+  a.pickContract = [userId](QWidget* parent, std::string& code, std::string& name) {
+    std::map<std::string, ContractRecord> contracts;
+    std::vector<ExchangeProducts> aliases;
+    std::map<std::string, StrListMap> products;
+    CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+    ContractNameCode record;
+    const std::string settings = File_GetInstallDir() + UI_GetUserSettingFileOf(userId, 0);
+    const int result = DialogKit_ShowDlg(parent, record, contracts, aliases, products, settings);
+    if (result == 1) {
+      code = record.code;
+      name = record.name;
+    }
+    return result;
+  };
+  a.settingsFile = UI_GetUserSettingFileOf(userId, 10);
+  a.programUserId = userId;
+  return a;
+}
+
+CTradeAccountLoginDlg::Services LoginServices(MirrordeskComposition* c, const std::string& userId) {
+  CTradeAccountLoginDlg::Services l;
+  l.programUserId = userId;
+  l.userBind = [c](std::string& ctp, std::string& group) { return c->data && c->data->Qry_GetUserBindAccount(ctp, group); };
+  l.serverList = [] {
+    std::vector<std::string> names;
+    ServerGroupMap groups;
+    CFuturesInstrumentInfo::GetServerList(names, groups);
+    return groups;
+  };
+  l.startMainTrade = [c](const std::string& front, const std::string& broker, const std::string& ctp,
+                         const std::string& password) {
+    if (c->registry) c->registry->Qry_StartMainTrade(front, broker, ctp, password);
+  };
+  l.isLoginByRealId = [c](const std::string& ctp) { return c->registry && c->registry->Qry_IsLoginByRealId(ctp); };
+  l.setMainLoggedIn = [c] { c->flags.mainLoggedIn = true; };
+  // The trading layer's log-out: the main account's gateway and the layer's real-account lists.
+  l.closeTrade = [c] {
+    Log("Trade_CloseTrade", "Trade_CloseTrade");
+    if (c->registry) c->registry->CloseMainTrade();
+    if (c->layer) c->layer->Get().Book().ClearEnvData(bookkeeping::ENV_REAL);
+  };
+  l.releaseRealSubscriptions = [] { Log("TradeList_ReleaseRealSubscriptions", "实盘订阅已释放"); };
+  l.setEnv = [](int env) { Log("TradeSetEnv", Str_Format("设置交易环境 TradeSetEnv tradeEnv=%d", env)); };
+  return l;
 }
 
 }  // namespace
@@ -97,46 +404,67 @@ CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<Mirrord
   s.log = [](const char* function, const std::string& line) { Log(function, line); };
   s.init = [c, userId] { return Init(*c, userId); };
   s.exit = [c] {
+    c->serverTabs.reset();
+    if (c->engine) c->engine->Qry_Exit();
+    if (c->registry) c->registry->Stop();
     if (c->store) c->store->Close();
     Log("Qry_Exit", "跟单退出");
   };
   s.userLists = [c] {
     std::array<std::vector<AccountListEntry>, 2> lists;
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (const FollowedAccount& a : c->accounts)
-      lists[UserRow_IsQuarrix(a.row) ? 0 : 1].push_back({a.row.strId, a.loggedIn, a.paused});
+    if (!c->registry) return lists;
+    UserListData quarrix, futures;
+    c->registry->Qry_GetUserLists(quarrix, futures);
+    const UserListData* both[] = {&quarrix, &futures};
+    for (int l = 0; l < 2; ++l)
+      for (std::size_t i = 0; i < both[l]->ids.size(); ++i)
+        lists[l].push_back({both[l]->ids[i], both[l]->loggedIn[i], both[l]->paused[i], both[l]->messages[i]});
     return lists;
   };
-  // The main account logs in through its login dialog; until then no run state changes.
-  s.mainLoggedIn = [] { return false; };
+  s.mainLoggedIn = [c] { return c->registry && c->registry->MainLoggedIn(); };
   s.setPause = [c](const std::string& id, bool pause) {
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (FollowedAccount& a : c->accounts)
-      if (a.row.strId == id) a.paused = pause;
+    if (c->registry) c->registry->Qry_SetPause(id, pause);
   };
   s.setPauseAll = [c](int list, bool pause) {
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    for (FollowedAccount& a : c->accounts)
-      if ((UserRow_IsQuarrix(a.row) ? 0 : 1) == list) a.paused = pause;
+    if (!c->registry) return;
+    if (list == 0) c->registry->Qry_SetPauseQuarrixUsers(pause);
+    else c->registry->Qry_SetPauseFutureUsers(pause);
   };
   s.delUser = [c](const std::string& id) {
-    if (c->store) c->store->Qry_DelOneRecord(id);
-    std::lock_guard<std::mutex> hold(c->accountLock);
-    std::erase_if(c->accounts, [&](const FollowedAccount& a) { return a.row.strId == id; });
+    if (c->registry) c->registry->Qry_DelUser(id);
   };
-  s.relogin = [](const std::string& id) { Log("Qry_Relogin", id); };
-  // The account, settings and login dialogs are not part of this program yet: say so.
-  const auto notYet = [] {
-    Prompt_MessageBox(nullptr, "该功能暂未开放", kMirrordeskBoxCaption, MB_OK | MB_ICONINFORMATION);
+  s.relogin = [c](const std::string& id) {
+    if (c->registry) c->registry->Qry_Relogin(id);
   };
-  s.addAccount = [notYet] {
-    notYet();
-    return false;
+  s.addAccount = [c, userId] {
+    CAddUserDlg dlg(AddUserServices(c, userId), "", QApplication::activeWindow());
+    return dlg.exec() == QDialog::Accepted;
   };
-  s.changeAccount = [notYet](const std::string&) { notYet(); };
-  s.followSettings = notYet;
-  s.mainLogin = notYet;
-  s.selected = [](const std::string& id) { Log("CMirrordeskDlg::OnSelect", id); };
+  s.changeAccount = [c, userId](const std::string& id) {
+    CAddUserDlg dlg(AddUserServices(c, userId), id, QApplication::activeWindow());
+    dlg.exec();
+  };
+  s.followSettings = [c, userId] {
+    CDtarySetDlg::Services d;
+    d.settingsFile = UI_GetUserSettingFileOf(userId, 10);
+    d.modifySetting = [c](int nCancel, int nRepeatNum, int emRepeat) {
+      if (c->store) c->store->Qry_ModifySetting(nCancel, nRepeatNum, emRepeat);
+    };
+    CDtarySetDlg dlg(std::move(d), QApplication::activeWindow());
+    dlg.exec();
+  };
+  s.mainLogin = [c, userId] {
+    CTradeAccountLoginDlg dlg(LoginServices(c, userId), QApplication::activeWindow());
+    dlg.exec();
+  };
+  s.tabRows = [c](const std::string& tab, const std::string& selected, bool ask) {
+    return TabRows(*c, tab, selected, ask);
+  };
+  // The selected account's working orders are asked for.
+  s.selected = [c](const std::string& id) {
+    Log("CMirrordeskDlg::OnSelect", id);
+    if (c->registry) c->registry->Qry_SendCommand(COMMAND_QRY_ORDER, id);
+  };
   return s;
 }
 

@@ -25,5 +25,8 @@ CMirrordeskApp::Steps Mirrordesk_ComposeStartup(const MirrordeskProgramOptions& 
 // The window's services over the composition's database and accounts.
 CMirrordeskDlg::Services Mirrordesk_WindowServices(const std::shared_ptr<MirrordeskComposition>& state,
                                                    const std::string& userId);
+// The accounts' registry (null before the window's start made it).
+class CAccountRegistry;
+CAccountRegistry* Mirrordesk_Registry(MirrordeskComposition& state);
 // True when the contract-data thread did not end in time (the program then ends without waiting for it).
 bool Mirrordesk_DataWorkerAbandoned(const MirrordeskComposition& state);

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "controls/curve_ctrl.h"
@@ -32,7 +34,7 @@ const std::map<std::string, std::vector<const char*>>& Headings() {
       {"运行情况", {"序号", "交易账户", "上日结余", "基本保证金", "可用资金", "平仓盈亏", "持仓盈亏", "总盈亏", "手续费",
                     "静态权益", "动态权益", "跟单方向"}},
       {"跟单账号成交纪录", {"序号", "交易账户", "合约", "方向", "成交号", "价格", "手数", "成交时间"}},
-      {"跟单纪录", {"序号", "跟单账户", "合约", "方向", "跟单成交号", "价格", "手数", "成交时间"}},
+      {"跟单纪录", {"序号", "跟单账户", "合约", "方向", "跟单成交号", "价格", "手数", "成交时间", "状态"}},
       {"模型运行", {"序号", "合约", "名称", "模型编号", "模型名", "仓位", "周期", "状况", "提示", "启动时间", "交易时段",
                     "清仓时间"}},
       {"委托单", {"序号", "合约", "名称", "买卖", "开平", "价格", "手数", "有效期", "状况", "委托号", "委托时间"}},
@@ -67,14 +69,40 @@ void SetUpGrid(CNoteListEx& grid) {
   grid.setStyleSheet(QStringLiteral("QTableWidget { background: white; gridline-color: #d0d0d0; }"));
 }
 
-void SetHeadings(CNoteListEx& grid, const std::string& tab) {
+// A tab's headings and its rows (each numbered from 1 in its first cell); a
+// row shorter than the headings leaves its last cells empty.
+void SetHeadings(CNoteListEx& grid, const std::string& tab,
+                 const std::vector<std::vector<std::string>>& rows = {}) {
   const auto it = Headings().find(tab);
   if (it == Headings().end()) return;
   grid.setRowCount(0);
-  grid.setColumnCount(static_cast<int>(it->second.size()));
+  const int columns = static_cast<int>(it->second.size());
+  grid.setColumnCount(columns);
   QStringList labels;
   for (const char* h : it->second) labels << QString::fromUtf8(h);
   grid.setHorizontalHeaderLabels(labels);
+  grid.setRowCount(static_cast<int>(rows.size()));
+  // Each column as wide as its widest text and a margin, at least the default width.
+  const QFontMetrics metrics(grid.font());
+  std::vector<int> widths(static_cast<std::size_t>(columns), 70);
+  for (int c = 0; c < columns; ++c)
+    widths[static_cast<std::size_t>(c)] =
+        std::max(70, grid.horizontalHeader()->fontMetrics().horizontalAdvance(QString::fromUtf8(it->second[c])) + 16);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    for (int c = 0; c < columns; ++c) {
+      const auto& row = rows[static_cast<std::size_t>(r)];
+      const std::string text = c == 0 ? std::to_string(r + 1)
+                               : c - 1 < static_cast<int>(row.size()) ? row[static_cast<std::size_t>(c - 1)]
+                                                                      : std::string();
+      auto* cell = new QTableWidgetItem(QString::fromStdString(text));
+      cell->setTextAlignment(Qt::AlignCenter);
+      cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+      grid.setItem(r, c, cell);
+      widths[static_cast<std::size_t>(c)] =
+          std::max(widths[static_cast<std::size_t>(c)], metrics.horizontalAdvance(cell->text()) + 16);
+    }
+  }
+  for (int c = 0; c < columns; ++c) grid.setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 }  // namespace
@@ -138,14 +166,14 @@ void CMirrordeskDlg::OnInitDialog() {
   SetUpGrid(*m_orderGrid);
   for (const char* tab : kOrderTabs) m_orderTab->addTab(new QWidget, QString::fromUtf8(tab));
   // One grid shows every tab of its strip: it moves onto the page of the active tab.
-  auto follow = [](CMFCTabCtrlEx* tabs, CNoteListEx* grid) {
-    auto place = [tabs, grid](int index) {
+  auto follow = [this](CMFCTabCtrlEx* tabs, CNoteListEx* grid) {
+    auto place = [this, tabs, grid](int index) {
       QWidget* page = tabs->widget(index);
       if (!page) return;
       grid->setParent(page);
       grid->setGeometry(page->rect());
       grid->show();
-      SetHeadings(*grid, tabs->tabText(index).toStdString());
+      FillTab(*grid, tabs->tabText(index).toStdString());
     };
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, place);
     return place;
@@ -244,7 +272,11 @@ void CMirrordeskDlg::RefillList(int list) {
       cell->setTextAlignment(Qt::AlignCenter);
       cell->setFont(SongTi(9));
       cell->setBackground(Qt::white);
-      if (c == 2) cell->setForeground(entries[r].loggedIn ? QColor(255, 0, 0) : QColor(0, 0, 255));
+      if (c == 2) {
+        cell->setForeground(entries[r].loggedIn ? QColor(255, 0, 0) : QColor(0, 0, 255));
+        // A refused login: the broker's text where the state is shown.
+        if (!entries[r].lastMessage.empty()) cell->setToolTip(QString::fromStdString(entries[r].lastMessage));
+      }
       else cell->setForeground(Qt::black);
       cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
       grid.setItem(r, c, cell);
@@ -292,9 +324,10 @@ void CMirrordeskDlg::OnListPress(int list, int code, QPoint client) {
       return;
     case MirrordeskWindowLogic::Press::Select:
       m_lists[1 - list]->clearSelection();
-      SetHeadings(*m_infoGrid, m_infoTab->tabText(m_infoTab->currentIndex()).toStdString());
-      SetHeadings(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString());
       if (m_services.selected) m_services.selected(press.id);
+      FillTab(*m_infoGrid, m_infoTab->tabText(m_infoTab->currentIndex()).toStdString());
+      FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString());
+      FillCurve(true);
       m_label->setText(QString::fromStdString(m_logic.DetailLabel()));
       return;
   }
@@ -341,6 +374,25 @@ void CMirrordeskDlg::OnAdd() {
   }
 }
 
+void CMirrordeskDlg::FillTab(CNoteListEx& grid, const std::string& tab, bool ask) {
+  SetHeadings(grid, tab, m_services.tabRows ? m_services.tabRows(tab, m_logic.Selected(), ask)
+                                            : std::vector<std::vector<std::string>>{});
+}
+
+void CMirrordeskDlg::FillCurve(bool ask) {
+  if (!m_services.tabRows || m_logic.Selected().empty()) return;
+  const auto rows = m_services.tabRows(kMirrordeskCurveTab, m_logic.Selected(), ask);
+  m_curve->ClearAllCurves();
+  m_curve->AddCurve("Curve", gdi::RGB(255, 0, 0), 0, 1, kMirrordeskCurveTab);
+  for (const auto& row : rows) {
+    if (row.size() < 2) continue;
+    const double amount = std::strtod(row[0].c_str(), nullptr);
+    if (!std::isfinite(amount)) continue;
+    m_curve->AddCurveData("Curve", amount, std::strtod(row[1].c_str(), nullptr), false);
+  }
+  m_curve->update();
+}
+
 void CMirrordeskDlg::OnSecondTimer() {
   if (!m_services.flags || !m_services.now) return;
   bool refresh = m_services.flags->listRefresh.exchange(false);
@@ -349,6 +401,8 @@ void CMirrordeskDlg::OnSecondTimer() {
   if (tick.refillLists) {
     RefillList(0);
     RefillList(1);
+    const std::string tab = m_infoTab->tabText(m_infoTab->currentIndex()).toStdString();
+    if (tab == "运行情况") FillTab(*m_infoGrid, tab);
   }
   if (tick.retitle) setWindowTitle(QString::fromStdString(m_logic.Title()));
   for (const std::string& line : tick.logLines)
@@ -358,8 +412,9 @@ void CMirrordeskDlg::OnSecondTimer() {
 
 void CMirrordeskDlg::OnDetailTimer() {
   if (!m_services.flags || !m_services.flags->detailRefresh.exchange(false)) return;
-  const std::string tab = m_orderTab->tabText(m_orderTab->currentIndex()).toStdString();
-  if (tab == "委托单" || tab == "持仓明细") SetHeadings(*m_orderGrid, tab);
+  // The working orders and positions answered; a server's list fetched.
+  FillTab(*m_orderGrid, m_orderTab->tabText(m_orderTab->currentIndex()).toStdString(), false);
+  FillCurve(false);
 }
 
 QWidget* CMirrordeskDlg::Area(int area) const {

@@ -34,6 +34,9 @@ struct MirrordeskFlags {
   std::atomic<bool> contractReady{false};
 };
 
+// The rows the services give for the selected account's money curve: amount and seconds since 1970.
+inline constexpr const char* kMirrordeskCurveTab = "盈亏曲线";
+
 class CMirrordeskDlg : public QDialog {
  public:
   struct Services {
@@ -63,6 +66,11 @@ class CMirrordeskDlg : public QDialog {
     std::function<void()> mainLogin;
     // The selected account was chosen (its details asked for).
     std::function<void(const std::string& id)> selected;
+    // The rows of a detail tab for the selected account ("" none), without
+    // their numbers; none: the headings only. `ask`: fetch what a server
+    // holds afresh (the rows come later, with the detail flag raised).
+    std::function<std::vector<std::vector<std::string>>(const std::string& tab, const std::string& selected, bool ask)>
+        tabRows;
   };
 
   // Window ids of the controls the window creates.
@@ -102,6 +110,9 @@ class CMirrordeskDlg : public QDialog {
   void LayoutAreas();
   void OnListPress(int list, int code, QPoint client);
   void OnTabButton(int id);
+  void FillTab(CNoteListEx& grid, const std::string& tab, bool ask = true);
+  // The selected account's money curve ("Curve", legend "盈亏曲线"; non-finite amounts skipped).
+  void FillCurve(bool ask);
   void OnAdd();
   void Destroy();
 

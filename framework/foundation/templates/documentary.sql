@@ -9,8 +9,11 @@ CREATE TABLE User (Id INTEGER PRIMARY KEY AUTOINCREMENT, strFutCom TEXT, strId T
 CREATE TABLE Setting (Id INTEGER PRIMARY KEY, nCancel INTEGER, nRepeatNum INTEGER, emRepeat INTEGER);
 INSERT INTO Setting VALUES (0, 3, 0, 4);
 -- RevTradeData: the followed trades received; SendTradeData: the follow orders sent.
+-- strState: a sent order's outcome.
 CREATE TABLE RevTradeData (Id INTEGER PRIMARY KEY AUTOINCREMENT, strUserId TEXT, strCode TEXT, direction INTEGER,
-                           strTradeNo TEXT, tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT);
+                           strTradeNo TEXT, tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT,
+                           strState TEXT DEFAULT '');
 CREATE TABLE SendTradeData (Id INTEGER PRIMARY KEY AUTOINCREMENT, strUserId TEXT, strCode TEXT, direction INTEGER,
-                            strTradeNo TEXT, tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT);
-pragma user_version = 2;
+                            strTradeNo TEXT, tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT,
+                            strState TEXT DEFAULT '');
+pragma user_version = 3;

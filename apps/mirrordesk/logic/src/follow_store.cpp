@@ -54,7 +54,7 @@ const char* const kUserColumnTypes[] = {"TEXT",    "TEXT",    "TEXT",    "INTEGE
                                         "INTEGER", "INTEGER", "TEXT",    "TEXT",    "INTEGER", "INTEGER"};
 const char* const kTradeTableColumns =
     "(Id INTEGER PRIMARY KEY AUTOINCREMENT, strUserId TEXT, strCode TEXT, direction INTEGER, strTradeNo TEXT, "
-    "tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT)";
+    "tradePrice REAL, tradedVolume INTEGER, tradeTime TEXT, strState TEXT DEFAULT '')";
 
 std::string UserColumnList() {
   std::string list;
@@ -189,8 +189,23 @@ void FollowStore::AddMissing() {
     m_db.ExecuteDML("CREATE TABLE Setting (Id INTEGER PRIMARY KEY, nCancel INTEGER, nRepeatNum INTEGER, emRepeat INTEGER)");
     m_db.ExecuteDML("INSERT INTO Setting VALUES (0, 3, 0, 4)");
   }
-  for (const char* table : {"RevTradeData", "SendTradeData"})
-    if (!m_db.IsTableExist(table)) m_db.ExecuteDML(std::string("CREATE TABLE ") + table + " " + kTradeTableColumns);
+  for (const char* table : {"RevTradeData", "SendTradeData"}) {
+    if (!m_db.IsTableExist(table)) {
+      m_db.ExecuteDML(std::string("CREATE TABLE ") + table + " " + kTradeTableColumns);
+      continue;
+    }
+    bool state = false;
+    if (m_db.ExcuteQuery(std::string("PRAGMA table_info(") + table + ")") == 1) {
+      while (m_db.HasRecord()) {
+        std::string name;
+        m_db.GetFieldString(1, name);
+        state |= name == "strState";
+        if (m_db.NextRecord() != 1) break;
+      }
+      m_db.Finalize();
+    }
+    if (!state) m_db.ExecuteDML(std::string("ALTER TABLE ") + table + " ADD COLUMN strState TEXT DEFAULT ''");
+  }
 }
 
 int FollowStore::Write(const char* function, const std::string& sql, const SqlParams& params) {
@@ -275,9 +290,18 @@ int FollowStore::AddTrade(const char* function, const char* table, const TradeDa
   std::lock_guard<std::mutex> hold(m_lock);
   return Write(function,
                std::string("INSERT INTO ") + table +
-                   " (strUserId, strCode, direction, strTradeNo, tradePrice, tradedVolume, tradeTime)"
-                   " VALUES (?, ?, ?, ?, ?, ?, ?)",
-               {r.strUserId, r.strCode, r.direction, r.strTradeNo, r.tradePrice, r.tradedVolume, r.tradeTime});
+                   " (strUserId, strCode, direction, strTradeNo, tradePrice, tradedVolume, tradeTime, strState)"
+                   " VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+               {r.strUserId, r.strCode, r.direction, r.strTradeNo, r.tradePrice, r.tradedVolume, r.tradeTime,
+                r.strState});
+}
+
+int FollowStore::Qry_SetSendTradeState(const TradeDataRecord& r) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  return Write("Qry_SetSendTradeState",
+               "UPDATE SendTradeData SET strState = ? WHERE strUserId = ? AND strTradeNo = ? AND direction = ? AND "
+               "tradedVolume = ? AND tradeTime = ?",
+               {r.strState, r.strUserId, r.strTradeNo, r.direction, r.tradedVolume, r.tradeTime});
 }
 
 int FollowStore::Qry_AddDataToRevTradeData(const TradeDataRecord& record) {
@@ -302,6 +326,7 @@ int FollowStore::Qry_ReadTradeData(std::vector<TradeDataRecord>& list, const std
       if (columns > 5) m_db.GetFieldDouble(5, r.tradePrice);
       m_db.GetFieldInt(6, r.tradedVolume);
       m_db.GetFieldString(7, r.tradeTime);
+      if (columns > 8) m_db.GetFieldString(8, r.strState);
       list.push_back(std::move(r));
       if (m_db.NextRecord() != 1) break;
     }

@@ -16,7 +16,9 @@ std::array<MirrordeskRect, 5> Mirrordesk_Layout(int w, int h) {
 }
 
 std::array<std::string, 4> Mirrordesk_RowTexts(int index, const AccountListEntry& e) {
-  return {std::to_string(index + 1), e.id, e.loggedIn ? "已登录" : "未登录",
+  // A refused login shows the broker's text in place of "未登录".
+  return {std::to_string(index + 1), e.id,
+          e.loggedIn ? "已登录" : e.lastMessage.empty() ? std::string("未登录") : e.lastMessage,
           e.paused ? kMirrordeskStopped : kMirrordeskRunning};
 }
 

@@ -253,7 +253,7 @@ TEST_F(MirrordeskStore, AnOlderCopyGainsItsMissingColumnsAndTablesWithItsRowsKep
   EXPECT_TRUE(rows[0].paused);
   EXPECT_EQ(store.Qry_ModifyOneRecord(Account("F1"), false), 1);
   EXPECT_EQ(store.Qry_ModifySetting(3, 0, 4), 1);
-  EXPECT_EQ(store.Qry_AddDataToSendTradeData({"F1", "rb", 1, "n", 1, 1, "t"}), 1);
+  EXPECT_EQ(store.Qry_AddDataToSendTradeData({"F1", "rb", 1, "n", 1, 1, "t", ""}), 1);
   rows = Read(store);
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].row.emOperate, 11);

@@ -27,7 +27,7 @@ std::int64_t At(int hour, int minute, int second, int dayOffset = 0) {
 
 std::vector<AccountListEntry> Accounts(const std::string& prefix, int n) {
   std::vector<AccountListEntry> out;
-  for (int i = 0; i < n; ++i) out.push_back({prefix + std::to_string(i), i % 2 == 0, i % 2 == 1});
+  for (int i = 0; i < n; ++i) out.push_back({prefix + std::to_string(i), i % 2 == 0, i % 2 == 1, ""});
   return out;
 }
 
@@ -97,8 +97,8 @@ TEST(MirrordeskWindowLogic, FlagsAreClearedTheTitleChangesOnceAndTheCounterLogs)
 
 TEST(MirrordeskWindowLogic, PressesOnTheLists) {
   MirrordeskWindowLogic w("Quarrix跟单系统", "u1", At(9, 0, 0));
-  w.SetList(0, {{"Q1", true, false}});
-  w.SetList(1, {{"F1", false, true}, {"F2", true, false}});
+  w.SetList(0, {{"Q1", true, false, ""}});
+  w.SetList(1, {{"F1", false, true, ""}, {"F2", true, false, ""}});
   // The run-state column without the main account: the message, nothing changes.
   auto press = w.LeftDown(1, 1, 3, false);
   EXPECT_EQ(press.kind, MirrordeskWindowLogic::Press::NeedLogin);
@@ -137,10 +137,13 @@ TEST(MirrordeskWindowLogic, PressesOnTheLists) {
 }
 
 TEST(MirrordeskWindowLogic, TheRowTexts) {
-  const auto running = Mirrordesk_RowTexts(0, {"F1", true, false});
+  const auto running = Mirrordesk_RowTexts(0, {"F1", true, false, ""});
   EXPECT_EQ(running, (std::array<std::string, 4>{"1", "F1", "已登录", "运行中"}));
-  const auto stopped = Mirrordesk_RowTexts(4, {"F2", false, true});
+  const auto stopped = Mirrordesk_RowTexts(4, {"F2", false, true, ""});
   EXPECT_EQ(stopped, (std::array<std::string, 4>{"5", "F2", "未登录", "已停止"}));
+  // A refused login: the broker's text in place of "未登录"; once logged in it goes.
+  EXPECT_EQ(Mirrordesk_RowTexts(0, {"F3", false, true, "CTP:不合法的登录"})[2], "CTP:不合法的登录");
+  EXPECT_EQ(Mirrordesk_RowTexts(0, {"F3", true, true, "CTP:不合法的登录"})[2], "已登录");
 }
 
 TEST(MirrordeskWindowLogic, TheFiveAreasForThreeSizes) {

@@ -331,6 +331,15 @@ void TradeListManager::SetPositionReady(int e, bool ready) {
   m_positionReady[static_cast<size_t>(e)] = ready;
 }
 
+void TradeListManager::ClearEnvData(int e) {
+  if (e < 0 || e >= kEnvCount) return;
+  Log("TradeListManager::ClearEnvData", "清除所有的列表数据和条件单 m_tradeListClassVec[nIndex].clear()");
+  std::lock_guard lock(m_listLock);
+  m_env[static_cast<std::size_t>(e)] = Env{};
+  m_positionReady[static_cast<std::size_t>(e)] = false;
+  MarkChanged(true);
+}
+
 void TradeListManager::Reset() {
   std::lock_guard lock(m_listLock);
   m_positionReady = {};

@@ -187,3 +187,22 @@ TEST(BkBook, UniqueIdOrdersDrawnOrdersAndQueries) {
   EXPECT_TRUE(book.manager.Orders(ENV_HIS_SIM).empty());
   EXPECT_EQ(book.File("rb2605", DIR_LONG_OPEN, 1, 3500), 1);
 }
+
+TEST(BkBook, ClearingAnEnvironmentLeavesTheOthers) {
+  Book real(ENV_REAL);
+  real.Trade("rb2605", DIR_LONG_OPEN, 2, 3500);
+  real.switches.env = ENV_HIS_SIM;
+  real.Trade("rb2605", DIR_LONG_OPEN, 1, 3500);
+  for (auto& flag : real.switches.changed) flag = 0;
+  real.manager.ClearEnvData(ENV_REAL);
+  EXPECT_TRUE(real.manager.Orders(ENV_REAL).empty());
+  EXPECT_TRUE(real.manager.Fills(ENV_REAL).empty());
+  EXPECT_TRUE(real.manager.Positions(ENV_REAL).empty());
+  EXPECT_EQ(real.manager.Totals(ENV_REAL).nextOrderRef, 1);
+  EXPECT_EQ(real.manager.Totals(ENV_REAL).totalMoney, 0);
+  EXPECT_EQ(real.manager.Fills(ENV_HIS_SIM).size(), 1u);
+  EXPECT_EQ(real.switches.changed[1], 1);
+  EXPECT_EQ(real.switches.changed[3], 1);
+  real.manager.ClearEnvData(7);  // no such environment: nothing
+  EXPECT_EQ(real.manager.Fills(ENV_HIS_SIM).size(), 1u);
+}

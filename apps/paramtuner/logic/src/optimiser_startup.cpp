@@ -14,7 +14,6 @@ OptimiserLaunch Optimiser_ReadLaunchArgument(const std::string& argument) {
   return launch;
 }
 
-std::string Optimiser_MarketType(const std::string& userId) { return File_GetUserMarketType(userId); }
 
 std::string Optimiser_InstanceName(bool spEdition) { return spEdition ? "Paramtuner" : "Paramtuner_Sp"; }
 
@@ -37,7 +36,7 @@ bool CParamtunerApp::InitInstance() {
   if (!m_steps.singleInstance(p.userId)) return false;
   m_steps.resetLog(kOptimiserLogFile);
   m_steps.setLogPath(kOptimiserLogFile);
-  m_steps.fileSettingInitFor(Optimiser_MarketType(p.userId));
+  m_steps.fileSettingInitFor(File_GetUserMarketType(p.userId));
   m_steps.log(argument + " 导入参数");
   m_steps.setUserId(p.userId, "", kOptimiserVersion);
   for (const std::string& problem : p.problems) m_steps.tellServerProblem(problem);

@@ -24,7 +24,7 @@ TEST(OptimiserStartup, TheArgumentAndTheMarketType) {
     const char* user;
     const char* type;
   } types[] = {{"K001", "1"}, {"F9", "1"}, {"8001", "0"}, {"A1", "0"}, {"M1", "0"}, {"B1", "0"}, {"q1", "q"}};
-  for (const auto& t : types) EXPECT_EQ(Optimiser_MarketType(t.user), t.type) << t.user;
+  for (const auto& t : types) EXPECT_EQ(File_GetUserMarketType(t.user), t.type) << t.user;
   EXPECT_EQ(Optimiser_InstanceName(false), "Paramtuner_Sp");
   EXPECT_EQ(Optimiser_InstanceName(true), "Paramtuner");
   EXPECT_EQ(Optimiser_WindowTitle("u7", "双&&&均线"), "策略优化-u7-双&&&均线");

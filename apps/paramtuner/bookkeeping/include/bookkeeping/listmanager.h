@@ -89,6 +89,11 @@ class TradeListManager {
   bool IsPositionReady() const;
   void SetPositionReady(int e, bool ready);
   void Reset();
+  // Empties environment `e` (its orders, fills, key maps, positions, sums and
+  // counters) with its log line; the lists' change flags are raised so that
+  // windows show the emptied lists. The copy-trading program's close of the
+  // main account's trading.
+  void ClearEnvData(int e);
 
   // --- money, rates and the real account (set by the embedding program) ---
   void SetMoney(int e, double totalMoney, double preMoney, double dynamicProfit);

@@ -51,6 +51,7 @@ struct TradeDataRecord {
   double tradePrice = 0;
   int tradedVolume = 0;
   std::string tradeTime;
+  std::string strState;  // a sent order's outcome ("已报", "未发送", "已拒绝..."); "" for a received trade
 };
 
 struct DtarySetCfg {

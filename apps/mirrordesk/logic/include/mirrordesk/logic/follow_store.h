@@ -60,6 +60,8 @@ class FollowStore {
   int Qry_ModifySetting(int nCancel, int nRepeatNum, int emRepeat);
   int Qry_AddDataToRevTradeData(const TradeDataRecord& record);
   int Qry_AddDataToSendTradeData(const TradeDataRecord& record);
+  // The state of the sent order `record` names (its account, trade number, side, lots and time).
+  int Qry_SetSendTradeState(const TradeDataRecord& record);
   // Appends the rows of "RevTradeData" or "SendTradeData"; 0, or -1 when not open.
   int Qry_ReadTradeData(std::vector<TradeDataRecord>& list, const std::string& table);
 

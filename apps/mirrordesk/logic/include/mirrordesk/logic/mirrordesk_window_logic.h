@@ -26,6 +26,7 @@ struct AccountListEntry {
   std::string id;
   bool loggedIn = false;
   bool paused = true;
+  std::string lastMessage;  // the broker's last refusal or error text
 };
 
 // The texts of one list row: number, id, login state, run state.

@@ -24,9 +24,6 @@ struct OptimiserLaunch {
 };
 OptimiserLaunch Optimiser_ReadLaunchArgument(const std::string& argument);
 
-// The market type of a user id: "1" for one starting with K or F, "0" for a
-// digit, A, M or B, any other first letter passed on as it is.
-std::string Optimiser_MarketType(const std::string& userId);
 // The lock and socket of an edition: "Paramtuner_Sp" for the domestic
 // edition, "Paramtuner" for the foreign-futures one.
 std::string Optimiser_InstanceName(bool spEdition);
