@@ -153,6 +153,12 @@ CDlgOptimizationResult::CDlgOptimizationResult(const Paramtuner::OptimiserResult
 CDlgOptimizationResult::~CDlgOptimizationResult() = default;
 
 bool CDlgOptimizationResult::eventFilter(QObject* watched, QEvent* event) {
+  // The row's menu came with the right button's press: the context-menu event
+  // that follows stops here (it would open the window's own menu after it).
+  if (watched == m_resultGrid->viewport() && event->type() == QEvent::ContextMenu) {
+    event->accept();
+    return true;
+  }
   if (watched == m_resultGrid->viewport() && event->type() == QEvent::MouseButtonPress) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     const QModelIndex at = m_resultGrid->indexAt(mouse->position().toPoint());

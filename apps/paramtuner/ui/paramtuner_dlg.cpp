@@ -122,6 +122,8 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   m_reportGrid->verticalHeader()->setDefaultSectionSize(20);
   m_reportGrid->setColumnWidth(0, 110);
   m_reportGrid->setColumnWidth(1, 130);
+  // The values take the panel's width: the drawdown's times show whole.
+  m_reportGrid->horizontalHeader()->setStretchLastSection(true);
   m_reportGrid->SetEditable(false);
   for (int row = 0; row < 35; ++row) {
     m_reportGrid->setItem(row, 0, new CGridCell(QString::fromUtf8(kOptimiserReportLabels[row])));

@@ -91,6 +91,13 @@ std::string Program_RuntimeDir() {
   return folder;
 }
 
+std::string Program_TickServerPort(const char* builtin) {
+  const std::string set = File_GetConfigValue("TickServerPort");
+  const bool digits = !set.empty() && set.size() <= 5 && set.find_first_not_of("0123456789") == std::string::npos;
+  if (digits && std::stoi(set) >= 1 && std::stoi(set) <= 65535) return set;
+  return builtin;
+}
+
 ProgramStartEnd Program_RunStartSteps(const ProgramStartSteps& s, const ProgramStartNames& names,
                                       ProgramLaunch& launch) {
   launch = Program_ReadLaunchArgument(s.readArgument());
@@ -105,13 +112,14 @@ ProgramStartEnd Program_RunStartSteps(const ProgramStartSteps& s, const ProgramS
   s.setLogPath(names.logFile);
   s.setUserId(launch.userId, "", names.version);
   for (const std::string& problem : launch.problems) s.tellServerProblem(problem);
+  const std::string tickPort = Program_TickServerPort(names.tickPort);
   if (names.tickFromEmptyField) {
     // Field 1 as it came, also when empty; a text that is no host name never reaches the table.
     const std::string& quoteHost = launch.fields[1];
-    if (quoteHost.empty() || Program_ServerFieldProblem("", quoteHost, names.tickPort).empty())
-      s.setTickServer(quoteHost, names.tickPort);
+    if (quoteHost.empty() || Program_ServerFieldProblem("", quoteHost, tickPort).empty())
+      s.setTickServer(quoteHost, tickPort);
   } else if (!launch.mqttHost.empty()) {
-    s.setTickServer(launch.mqttHost, names.tickPort);
+    s.setTickServer(launch.mqttHost, tickPort);
   }
   s.setServers(launch.mqttHost, launch.mqttPort, launch.hisHost, launch.hisPort);
   return ProgramStartEnd::Go;

@@ -14,6 +14,7 @@
 #include "foundation/install.h"
 #include "foundation/jsonconfig.h"
 #include "foundation/log.h"
+#include "foundation/program_instance.h"
 #include "testing/suite_test.h"
 
 namespace fs = std::filesystem;
@@ -127,6 +128,15 @@ TEST_F(ServerTableTest, BusinessServerFromConfigIni) {
   dir.write("config/sysset.json", R"({"TickServerHost":"ticks.local"})");
   File_InitSysSet();
   EXPECT_EQ(File_GetBuiltinTickServerHost(), "ticks.local");
+  // The programs' tick port beside the quote host: the setting when it is a port number.
+  EXPECT_EQ(Program_TickServerPort("9018"), "9018");
+  for (const auto& [set, port] : std::vector<std::pair<std::string, std::string>>{
+           {"9101", "9101"}, {"65535", "65535"}, {"0", "9018"}, {"65536", "9018"}, {"-1", "9018"}, {"91a", "9018"},
+           {"", "9018"}, {"123456", "9018"}}) {
+    dir.write("config/sysset.json", R"({"TickServerPort":")" + set + R"("})");
+    File_InitSysSet();
+    EXPECT_EQ(Program_TickServerPort("9018"), port) << set;
+  }
   File_InitSysSet();
 }
 

@@ -40,6 +40,9 @@ bool CParamtunerApp::InitInstance() {
   m_steps.log(argument + " 导入参数");
   m_steps.setUserId(p.userId, "", kOptimiserVersion);
   for (const std::string& problem : p.problems) m_steps.tellServerProblem(problem);
+  // The tick server beside the quote server, as the other programs take it: the
+  // history a run walks needs its trading-day list.
+  if (!p.mqttHost.empty()) m_steps.setTickServer(p.mqttHost, Program_TickServerPort(kOptimiserTickServerPort));
   m_steps.setServers(p.mqttHost, p.mqttPort, p.hisHost, p.hisPort);
   m_steps.klineInit();
   m_steps.pmInit(kOptimiserHostOwner);

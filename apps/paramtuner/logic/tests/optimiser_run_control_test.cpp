@@ -187,7 +187,7 @@ TEST(OptimiserRunControl, CompletionKeepsTheBestThousandNumbered) {
   EXPECT_FALSE(f.control.Completion());  // once a run
   EXPECT_EQ(f.log, (std::vector<std::string>{"1", "2", "3", "4", "5",
                                               "优化完成: 1500组参数, 1500组有成交, 最好的一组: 1500 综合评分 " +
-                                                  rows[0].texts[2]}));
+                                                  rows[0].texts[2] + " 最终净值 " + rows[0].texts[3]}));
   const Progress p = f.control.ReadProgress();
   EXPECT_EQ(p.total, 1500);
   EXPECT_EQ(p.done, 1500);

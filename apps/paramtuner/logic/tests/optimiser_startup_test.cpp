@@ -54,6 +54,7 @@ struct Recorder {
       note("setUserId " + u + "," + c + "," + v);
     };
     s.tellServerProblem = [note](const std::string& text) { note("problem " + text); };
+    s.setTickServer = [note](const std::string& host, const std::string& port) { note("tick " + host + ":" + port); };
     s.setServers = [note](const std::string& mh, const std::string& mp, const std::string& hh, const std::string& hp) {
       note("servers " + mh + ":" + mp + " " + hh + ":" + hp);
     };
@@ -77,7 +78,7 @@ TEST(OptimiserStartup, StepsInOrder) {
   const std::vector<std::string> expected = {
       "readArgument", "instance K7", "resetLog system/error/optimize.txt", "setLogPath system/error/optimize.txt",
       "settings 1", "log K7|10.0.0.5|1883|10.0.0.6|9010|MaCross 导入参数", "setUserId K7,,1.88",
-      "servers 10.0.0.5:1883 10.0.0.6:9010", "klineInit", "pmInit Optimize", "tradeInit", "dataWorker",
+      "tick 10.0.0.5:9018", "servers 10.0.0.5:1883 10.0.0.6:9010", "klineInit", "pmInit Optimize", "tradeInit", "dataWorker",
       "window K7 MaCross", "join"};
   EXPECT_EQ(r.steps, expected);
 }

@@ -35,7 +35,8 @@ TEST(ParamtunerCompose, EveryStartUpStepAndServiceIsInstalled) {
                {"resetLog", bool(s.resetLog)},             {"setLogPath", bool(s.setLogPath)},
                {"fileSettingInitFor", bool(s.fileSettingInitFor)}, {"log", bool(s.log)},
                {"setUserId", bool(s.setUserId)},           {"tellServerProblem", bool(s.tellServerProblem)},
-               {"setServers", bool(s.setServers)},         {"klineInit", bool(s.klineInit)},
+               {"setTickServer", bool(s.setTickServer)},   {"setServers", bool(s.setServers)},
+               {"klineInit", bool(s.klineInit)},
                {"pmInit", bool(s.pmInit)},                 {"tradeInit", bool(s.tradeInit)},
                {"startDataWorker", bool(s.startDataWorker)}, {"runWindow", bool(s.runWindow)},
                {"joinDataWorker", bool(s.joinDataWorker)}};

@@ -8,6 +8,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -254,6 +255,21 @@ TEST(OptimiserWindowRun, RangesToRankedRowsDetailsSortsAndASavedSet) {
     if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
   });
   w.ClickRow(1, Qt::RightButton);
+  // The context-menu event of that right click opens no second menu (the window's own).
+  bool popup = false;
+  QTimer::singleShot(100, [&popup] {
+    if (QWidget* open = QApplication::activePopupWidget()) {
+      popup = true;
+      open->close();
+    }
+  });
+  {
+    const QPoint at = w.Grid()->visualRect(w.Grid()->model()->index(1, 1)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w.Grid()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(w.Grid()->viewport(), &menu);
+  }
+  QTest::qWait(200);
+  EXPECT_FALSE(popup);
   std::ifstream in(w.install / "formula/MaCross.json");
   std::stringstream text;
   text << in.rdbuf();

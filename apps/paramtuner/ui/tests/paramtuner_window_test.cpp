@@ -72,7 +72,7 @@ TEST(OptimiserWindow, OpensWithTheStrategysParametersAndTheDefaults) {
   ASSERT_EQ(report->rowCount(), 35);
   EXPECT_EQ(report->item(0, 0)->text().toStdString(), " 策略名称");
   EXPECT_EQ(report->item(34, 0)->text().toStdString(), " 期间最小权益");
-  EXPECT_EQ(report->columnWidth(1), 130);
+  EXPECT_GE(report->columnWidth(1), 130) << "the values take the rest of the panel";
   // No settings file: the defaults, though the capital box first held 100000.
   EXPECT_EQ(w.Text(IDC_OPT_CONTRACT), "rbZL");
   EXPECT_EQ(w.Text(IDC_OPT_CYCLE_UNIT), "分钟");

@@ -83,6 +83,11 @@ struct ProgramStartSteps {
   std::function<void(const std::string& text)> tellServerProblem;
 };
 
+// The tick server's port beside field 1's address: the setting
+// "TickServerPort" of config/sysset.json when it is a port number, else
+// `builtin` (the programs' 9018).
+std::string Program_TickServerPort(const char* builtin);
+
 // How a program's start goes on after those steps.
 enum class ProgramStartEnd { Go, LoginBox, OtherInstance };
 struct ProgramStartNames {

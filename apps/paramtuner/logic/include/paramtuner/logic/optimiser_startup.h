@@ -13,6 +13,8 @@
 inline constexpr const char* kOptimiserCaption = "策略优化";
 inline constexpr const char* kOptimiserCrashModule = "PARAMTUNER";
 inline constexpr const char* kOptimiserLogFile = "system/error/optimize.txt";
+// The tick server's port beside the quote server's address (setting "TickServerPort").
+inline constexpr const char* kOptimiserTickServerPort = "9018";
 inline constexpr const char* kOptimiserVersion = "1.88";
 inline constexpr const char* kOptimiserHostOwner = "Optimize";
 
@@ -34,7 +36,8 @@ std::string Optimiser_WindowTitle(const std::string& userId, const std::string& 
 // read the argument, an empty one or a refused user id: the log-in box, exit
 // 1; the single-instance check (before anything is written); the log reset
 // and its path; the settings files for the user's market type; the line
-// "<argument> 导入参数"; SetUserId (user, "", "1.88"); the servers; Kline_Init;
+// "<argument> 导入参数"; SetUserId (user, "", "1.88"); the tick server (the
+// quote server's address, port 9018 or the setting) and the servers; Kline_Init;
 // Pm_Init("Optimize"); the bookkeeping layer's start (no authentication-code
 // download); the contract-data worker; the window, run modally; the worker
 // joined.
