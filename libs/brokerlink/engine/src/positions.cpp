@@ -183,6 +183,31 @@ void CBaseCtpTrade::CalPositionDetail(const std::string& code, int side) {
   r.usableVolume = r.usableTodayVolume + r.usableYesterdayVolume;
 }
 
+void CBaseCtpTrade::HandleDynamicProfitLoss() {
+  if (!m_env.lastTicks) return;
+  const std::int64_t now = m_env.steadyMs();
+  if (m_dynamicProfitMs >= 0 && now - m_dynamicProfitMs < 2000) return;
+  m_dynamicProfitMs = now;
+  std::lock_guard lock(m_lock);
+  for (auto& [code, sides] : m_stats) {
+    BrokerlinkApi::TickData tick;
+    if (!m_env.lastTicks->Get(code, tick) || tick.volume == 0) continue;
+    const double last = tick.lastPrice;
+    const InstrumentInfoRecord* instrument = InstrumentLocked(code);
+    const double multiple = instrument ? instrument->VolumeMultiple : 0;
+    for (PositionStatRecord* r : {&sides.first, &sides.second}) {
+      if (r->volume == 0) continue;
+      // Per lot times the lots of the side, as the margin covers the side.
+      const double sign = r->side == 3 ? 1.0 : -1.0;
+      const double lots = r->volume * multiple;
+      r->lastPrice = last;
+      r->floatingProfit = sign * (last - r->averagePositionPrice) * lots;
+      r->floatingProfitByOpen = sign * (last - r->averageOpenPrice) * lots;
+      r->profitRatio = r->margin != 0 ? r->floatingProfitByOpen * 100 / r->margin : 0;
+    }
+  }
+}
+
 void CBaseCtpTrade::CalCloseOrder(TradeRspMsg trade) {
   if (!IsClose(trade.direction)) return;
   auto& map = trade.direction == 4 ? m_longPositions : m_shortPositions;

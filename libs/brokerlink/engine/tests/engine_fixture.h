@@ -47,6 +47,7 @@ struct EngineFixture {
   std::int64_t ms = 1000000;
   std::string hhmmss = "100000";
   std::string now = "2025-03-04 10:00:00";
+  LastTickStore ticks;
   std::unique_ptr<CSpreadTrade> engine;
 
   EngineFixture() {
@@ -61,6 +62,7 @@ struct EngineFixture {
     env.timeOfDay = [this] { return hhmmss; };
     env.nowText = [this] { return now; };
     env.config = &config;
+    env.lastTicks = &ticks;
     env.startWorkers = false;
     engine = std::make_unique<CSpreadTrade>(std::move(env));
   }

@@ -56,6 +56,8 @@ void ReadSettings(const std::string& path, EngineEnvironment& env) {
   }
   const Json::Value& timeout = root["LoginTimeoutMs"];
   if (timeout.isInt() && timeout.asInt() >= 1000) env.loginTimeoutMs = timeout.asInt();
+  const Json::Value& lines = root["MessageLogLines"];
+  if (lines.isInt() && lines.asInt() >= 1) env.messageLogLines = static_cast<size_t>(lines.asInt());
 }
 
 }  // namespace
@@ -65,7 +67,7 @@ std::string Brokerlink_SettingsPath(const std::string& programFolder) {
   return programFolder + "config/brokerlink.json";
 }
 
-EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config) {
+EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastTickStore* lastTicks) {
   EngineEnvironment env;
   env.makeGateway = MakeGateway;
   env.steadyMs = [] {
@@ -75,6 +77,7 @@ EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config) {
   env.timeOfDay = [] { return Time_NowToString(5); };
   env.nowText = [] { return Time_NowToString(0); };
   env.config = config;
+  env.lastTicks = lastTicks;
   ReadSettings(Brokerlink_SettingsPath(File_GetInstallDir()), env);
   return env;
 }

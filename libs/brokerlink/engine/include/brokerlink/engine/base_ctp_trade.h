@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "brokerlink/brokerlink.h"
+#include "brokerlink/engine/last_tick_store.h"
 #include "brokerlink/engine/trade_config.h"
 #include "brokerlink/engine/trade_msg_log.h"
 #include "brokerlink/engine/trading_hours.h"
@@ -57,6 +58,10 @@ struct EngineEnvironment {
   TradeConfigClass* config = nullptr;
   // False: no worker threads; a test calls the steps itself.
   bool startWorkers = true;
+  // The program's last ticks, read by the dynamic profit (none: no profit).
+  const LastTickStore* lastTicks = nullptr;
+  // Lines the trade message log keeps per list (the newest).
+  size_t messageLogLines = 10000;
   // A login that has neither succeeded nor failed after this long fails
   // with "连接交易服务器超时" (a front nobody answers on).
   std::int64_t loginTimeoutMs = 15000;
@@ -137,6 +142,9 @@ class CBaseCtpTrade {
   void CalPositionDetail(const std::string& code, int side);
   void CalCloseOrder(TradeRspMsg trade);
   double CalMargin(int side, const std::string& code, double value);
+  // The floating profits of every side held from the last tick of its code,
+  // at most once every 2000 ms (called by every trade-data step).
+  void HandleDynamicProfitLoss();
   bool GetPositionStatisticsData(std::vector<BrokerlinkApi::FuturePositionStatisticsType>& list);
 
   BrokerlinkApi::ResponseType GetLoginStatus() const { return m_loginStatus.load(); }
@@ -157,6 +165,11 @@ class CBaseCtpTrade {
 
  private:
   void Sleep(int ms);
+  // The trade-data thread's pause: it ends early when the call-back queues
+  // a message or a list (WakeTradeData) or at the stop.
+  void WakeTradeData();
+  void SleepForTradeData(int ms);
+  bool TradeDataQueued();
   void StartWorkers();
   void StopWorkers();
   void FailLogin(const std::string& reason);
@@ -199,6 +212,7 @@ class CBaseCtpTrade {
   std::string m_ctpStatus;
 
   // Used by the trade-data thread alone.
+  std::int64_t m_dynamicProfitMs = -1;  // the last run, -1: none yet
   std::map<std::string, std::vector<PositionDetailRecord>> m_longPositions;
   std::map<std::string, std::vector<PositionDetailRecord>> m_shortPositions;
 
@@ -227,6 +241,8 @@ class CBaseCtpTrade {
 
   std::mutex m_sleepLock;
   std::condition_variable m_wake;
+  std::condition_variable m_tradeDataWake;
+  bool m_tradeDataPending = false;
   bool m_stopping = false;
   LoopThreadClass m_queryThread;
   LoopThreadClass m_tradeDataThread;
