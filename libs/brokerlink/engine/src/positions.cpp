@@ -16,7 +16,9 @@ BrokerlinkApi::TradeErrorType CBaseCtpTrade::SendOrder(const std::string& code, 
                                                        unsigned ticks, int& orderRef, bool registerOrder,
                                                        double price) {
   if (m_loginStatus != BrokerlinkApi::RESPONSE_READY) return BrokerlinkApi::TRADE_ERROR_NOT_LOGGED_IN;
-  if (!m_env.hours.Contains(m_env.timeOfDay())) return BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME;
+  if (!m_env.hours.AllowsOrder(GetInstrumentInfo(code).ExchangeID, code, m_env.timeOfDay(), m_env.wallClock())) {
+    return BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME;
+  }
   if (volume == 0 || volume > 0x7fffffffu) return BrokerlinkApi::TRADE_ERROR_BAD_VOLUME;
   if (!std::isfinite(price) || std::fabs(price) < 0.00001) return BrokerlinkApi::TRADE_ERROR_BAD_PRICE;
   int usableToday = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,7 +51,8 @@ struct EngineFixture {
   LastTickStore ticks;
   std::unique_ptr<CSpreadTrade> engine;
 
-  EngineFixture() {
+  // `adjust` changes the environment before the engine is made.
+  explicit EngineFixture(const std::function<void(EngineEnvironment&)>& adjust = nullptr) {
     EngineEnvironment env;
     env.makeGateway = [this](int type) -> std::unique_ptr<TradeBaseClass> {
       if (type != 0) return nullptr;
@@ -64,6 +66,7 @@ struct EngineFixture {
     env.config = &config;
     env.lastTicks = &ticks;
     env.startWorkers = false;
+    if (adjust) adjust(env);
     engine = std::make_unique<CSpreadTrade>(std::move(env));
   }
 

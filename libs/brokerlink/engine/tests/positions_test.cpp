@@ -41,7 +41,9 @@ PositionDetailRecord Lot(const std::string& code, int direction, int volume, dou
 }
 
 struct Ready : EngineFixture {
-  explicit Ready(const std::vector<PositionDetailRecord>& positions = {}) {
+  explicit Ready(const std::vector<PositionDetailRecord>& positions = {},
+                 const std::function<void(EngineEnvironment&)>& adjust = nullptr)
+      : EngineFixture(adjust) {
     engine->LoginCtp(Login());
     GiveInstruments(*this);
     AnswerLogin(positions);
@@ -104,6 +106,25 @@ TEST(BrokerlinkPositions, OrderChecksInTheirOrder) {
     EXPECT_EQ(f.engine->SendOrder("rb2505", c.direction, c.volume, 0, ref, true, c.price), c.answer) << c.time;
   }
   EXPECT_EQ(f.gateway->commands.size(), sentBefore);
+}
+
+TEST(BrokerlinkPositions, OrdersAskTheTradingTimeServiceWhenChosen) {
+  std::vector<std::string> asked;
+  bool open = false;
+  Ready f({}, [&](EngineEnvironment& env) {
+    env.wallClock = [] { return std::time_t{1741100000}; };
+    env.hours.UseService([&](const std::string& exchange, const std::string& code, std::time_t now) {
+      asked.push_back(exchange + " " + code + " " + std::to_string(now));
+      return open;
+    });
+  });
+  int ref = -1;
+  f.hhmmss = "100000";  // inside the periods: the service alone decides
+  EXPECT_EQ(f.engine->SendOrder("rb2505", 3, 1, 0, ref, false, 3500), BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME);
+  open = true;
+  f.hhmmss = "210000";
+  EXPECT_EQ(f.engine->SendOrder("m2509", 3, 1, 0, ref, false, 2880), BrokerlinkApi::TRADE_ERROR_NONE);
+  EXPECT_EQ(asked, (std::vector<std::string>{"SHFE rb2505 1741100000", "DCE m2509 1741100000"}));
 }
 
 TEST(BrokerlinkPositions, PiecesGoOutWithTheTickOffsetAndTheirReferences) {

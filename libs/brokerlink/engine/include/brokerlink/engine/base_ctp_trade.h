@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -52,6 +53,8 @@ struct EngineEnvironment {
   std::function<std::int64_t()> steadyMs;
   // The time of day as six digits "hhmmss".
   std::function<std::string()> timeOfDay;
+  // The time, seconds since 1970 (the trading-time service's orders).
+  std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
   // The local time as "YYYY-MM-DD hh:mm:ss".
   std::function<std::string()> nowText;
   TradingHours hours;
