@@ -40,6 +40,14 @@ bool Trade_InContractSession(const std::vector<TradingTimeRule>& rules, const st
   return false;
 }
 
+TradingHours::Service Trade_RulesService() {
+  TradingTimeRule_Init();
+  return [](const std::string& exchange, const std::string& code, std::time_t now) {
+    const auto rules = TradingTimeRule_Rules();
+    return rules && Trade_InContractSession(*rules, exchange, code, now);
+  };
+}
+
 bool Trade_IsTradingTime(const std::string& hhmmss) {
   static const TradingHours kBuiltIn;
   return kBuiltIn.Contains(hhmmss);

@@ -9,7 +9,6 @@
 
 #include "foundation/install.h"
 #include "foundation/log.h"
-#include "marketdata/tradingtime.h"
 #include "foundation/timeutil.h"
 #include "gateways/factory.h"
 
@@ -59,13 +58,7 @@ void ReadSettings(const std::string& path, EngineEnvironment& env) {
   if (timeout.isInt() && timeout.asInt() >= 1000) env.loginTimeoutMs = timeout.asInt();
   // Orders by the contracts' sessions of the trading-time rules
   // (config/tradingtimerule.json of the host's folder) instead of the periods.
-  if (root["TradingTimeService"].asBool()) {
-    TradingTimeRule_Init();
-    env.hours.UseService([](const std::string& exchange, const std::string& code, std::time_t now) {
-      const auto rules = TradingTimeRule_Rules();
-      return rules && Trade_InContractSession(*rules, exchange, code, now);
-    });
-  }
+  if (root["TradingTimeService"].asBool()) env.hours.UseService(Trade_RulesService());
   const Json::Value& lines = root["MessageLogLines"];
   if (lines.isInt() && lines.asInt() >= 1) env.messageLogLines = static_cast<size_t>(lines.asInt());
 }

@@ -48,5 +48,8 @@ bool Trade_IsTradingTime(const std::string& hhmmss);
 // Friday's to Monday); false for a contract without a rule.
 bool Trade_InContractSession(const std::vector<TradingTimeRule>& rules, const std::string& exchange,
                              const std::string& code, std::time_t now);
+// The service over the program's trading-time rules (config/tradingtimerule.json
+// of its folder, loaded at the first call).
+TradingHours::Service Trade_RulesService();
 
 }  // namespace brokerlink
