@@ -6,6 +6,7 @@
 #include "foundation/foundation.h"
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
+#include "api_road.h"
 #include "quote_road.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
@@ -18,7 +19,8 @@
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
                "road (script to module to trades, then a back-test of it over the sample week), the quote road (MQTT quotes to bars) and the trading\n"
-               "road (a model of the strategy trading those quotes on a simulated broker account), and last the terminal\n"
+               "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
+               "API library's host program: login, an order placed and cancelled, the account), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
@@ -91,7 +93,11 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("quote road", quotes, text);
   if (trading.ok && params.empty()) trading.figures = "the hand-written probe traded, " + trading.figures;
   RoadLog::PrintLine("trading road", trading, text);
+  // The trading API library: login, an order placed and cancelled, the account.
+  RoadOutcome api;
+  text = details.Capture([&] { api = RunApiRoad(); });
+  RoadLog::PrintLine("API road", api, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && replay.ok && quotes.ok && trading.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && replay.ok && quotes.ok && trading.ok && api.ok && terminalOk ? 0 : 1;
 }

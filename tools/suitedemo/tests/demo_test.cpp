@@ -38,6 +38,8 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
+      {"API road", std::regex(R"(\nAPI road: ok, logged in demo, 1 lot rb2505 at 3300 accepted \(委托号 \S+\) and )"
+                              R"(cancelled at simfront, account demo available \d+\.\d\d [^\n]* 在线\n)")},
   };
   std::size_t previous = 0;
   for (const auto& [road, line] : lines) {

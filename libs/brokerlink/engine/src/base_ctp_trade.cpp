@@ -40,7 +40,7 @@ bool IsFrontAddress(const std::string& front) {
 }  // namespace
 
 CBaseCtpTrade::CBaseCtpTrade(EngineEnvironment environment)
-    : m_env(std::move(environment)), m_msgLog(m_env.nowText) {}
+    : m_env(std::move(environment)), m_msgLog(m_env.nowText, m_env.messageLogLines) {}
 
 CBaseCtpTrade::~CBaseCtpTrade() {
   StopWorkers();
@@ -53,6 +53,25 @@ CBaseCtpTrade::~CBaseCtpTrade() {
 void CBaseCtpTrade::Sleep(int ms) {
   std::unique_lock lock(m_sleepLock);
   m_wake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stopping; });
+}
+
+void CBaseCtpTrade::WakeTradeData() {
+  {
+    std::lock_guard lock(m_sleepLock);
+    m_tradeDataPending = true;
+  }
+  m_tradeDataWake.notify_one();
+}
+
+void CBaseCtpTrade::SleepForTradeData(int ms) {
+  std::unique_lock lock(m_sleepLock);
+  m_tradeDataWake.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stopping || m_tradeDataPending; });
+  m_tradeDataPending = false;
+}
+
+bool CBaseCtpTrade::TradeDataQueued() {
+  std::lock_guard lock(m_queueLock);
+  return !m_entrustMsgs.empty() || !m_tradeMsgs.empty();
 }
 
 std::string CBaseCtpTrade::CtpStatusText() const {
@@ -87,6 +106,7 @@ void CBaseCtpTrade::StopWorkers() {
     m_stopping = true;
   }
   m_wake.notify_all();
+  m_tradeDataWake.notify_all();
   m_queryThread.Stop();
   m_tradeDataThread.Stop();
   m_reloginThread.Stop();
@@ -228,6 +248,7 @@ void CBaseCtpTrade::TradeCallBack(const TradeRspMsg& m) {
         std::lock_guard lock(m_queueLock);
         (type == MSG_TRADER ? m_tradeMsgs : m_entrustMsgs).push_back(m);
       }
+      WakeTradeData();
       StoreLastRspMsg(m.orderRef, m);
       UpdateOrderRecord(m);
       break;
@@ -269,6 +290,7 @@ void CBaseCtpTrade::TradeCallBack(const TradeRspMsg& m) {
         m_positionListSet = true;
       }
       m_msgLog.AddStatus("获取账户持仓信息成功!");
+      WakeTradeData();
       break;
     case MSG_QRY_ENTRUST: {
       bool ready = false;
@@ -297,6 +319,7 @@ void CBaseCtpTrade::TradeCallBack(const TradeRspMsg& m) {
         m_loginStatus = BrokerlinkApi::RESPONSE_READY;
         ReceiveCtpMsg(m);
       }
+      WakeTradeData();
       break;
     }
     case MSG_QRY_COMMISION:
@@ -687,7 +710,10 @@ bool CBaseCtpTrade::TradeDataStep() {
   HandleWorkingOrderLists();
   HandleEntrustData();
   HandleTradeData();
-  Sleep(10);
+  HandleDynamicProfitLoss();
+  // One message of each kind a pass: the next pass comes at once while
+  // messages wait, else at the next message or after 10 ms.
+  if (!TradeDataQueued()) SleepForTradeData(10);
   return true;
 }
 

@@ -16,7 +16,9 @@ BrokerlinkApi::TradeErrorType CBaseCtpTrade::SendOrder(const std::string& code, 
                                                        unsigned ticks, int& orderRef, bool registerOrder,
                                                        double price) {
   if (m_loginStatus != BrokerlinkApi::RESPONSE_READY) return BrokerlinkApi::TRADE_ERROR_NOT_LOGGED_IN;
-  if (!m_env.hours.Contains(m_env.timeOfDay())) return BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME;
+  if (!m_env.hours.AllowsOrder(GetInstrumentInfo(code).ExchangeID, code, m_env.timeOfDay(), m_env.wallClock())) {
+    return BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME;
+  }
   if (volume == 0 || volume > 0x7fffffffu) return BrokerlinkApi::TRADE_ERROR_BAD_VOLUME;
   if (!std::isfinite(price) || std::fabs(price) < 0.00001) return BrokerlinkApi::TRADE_ERROR_BAD_PRICE;
   int usableToday = 0;
@@ -181,6 +183,31 @@ void CBaseCtpTrade::CalPositionDetail(const std::string& code, int side) {
   r.todayVolume = today;
   r.yesterdayVolume = yesterday;
   r.usableVolume = r.usableTodayVolume + r.usableYesterdayVolume;
+}
+
+void CBaseCtpTrade::HandleDynamicProfitLoss() {
+  if (!m_env.lastTicks) return;
+  const std::int64_t now = m_env.steadyMs();
+  if (m_dynamicProfitMs >= 0 && now - m_dynamicProfitMs < 2000) return;
+  m_dynamicProfitMs = now;
+  std::lock_guard lock(m_lock);
+  for (auto& [code, sides] : m_stats) {
+    BrokerlinkApi::TickData tick;
+    if (!m_env.lastTicks->Get(code, tick) || tick.volume == 0) continue;
+    const double last = tick.lastPrice;
+    const InstrumentInfoRecord* instrument = InstrumentLocked(code);
+    const double multiple = instrument ? instrument->VolumeMultiple : 0;
+    for (PositionStatRecord* r : {&sides.first, &sides.second}) {
+      if (r->volume == 0) continue;
+      // Per lot times the lots of the side, as the margin covers the side.
+      const double sign = r->side == 3 ? 1.0 : -1.0;
+      const double lots = r->volume * multiple;
+      r->lastPrice = last;
+      r->floatingProfit = sign * (last - r->averagePositionPrice) * lots;
+      r->floatingProfitByOpen = sign * (last - r->averageOpenPrice) * lots;
+      r->profitRatio = r->margin != 0 ? r->floatingProfitByOpen * 100 / r->margin : 0;
+    }
+  }
 }
 
 void CBaseCtpTrade::CalCloseOrder(TradeRspMsg trade) {

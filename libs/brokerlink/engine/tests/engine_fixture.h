@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,9 +48,11 @@ struct EngineFixture {
   std::int64_t ms = 1000000;
   std::string hhmmss = "100000";
   std::string now = "2025-03-04 10:00:00";
+  LastTickStore ticks;
   std::unique_ptr<CSpreadTrade> engine;
 
-  EngineFixture() {
+  // `adjust` changes the environment before the engine is made.
+  explicit EngineFixture(const std::function<void(EngineEnvironment&)>& adjust = nullptr) {
     EngineEnvironment env;
     env.makeGateway = [this](int type) -> std::unique_ptr<TradeBaseClass> {
       if (type != 0) return nullptr;
@@ -61,7 +64,9 @@ struct EngineFixture {
     env.timeOfDay = [this] { return hhmmss; };
     env.nowText = [this] { return now; };
     env.config = &config;
+    env.lastTicks = &ticks;
     env.startWorkers = false;
+    if (adjust) adjust(env);
     engine = std::make_unique<CSpreadTrade>(std::move(env));
   }
 

@@ -1,5 +1,7 @@
 // The order entry's checks and pieces, usable volumes, the statistics of a
 // side and close trades, with values worked out by hand.
+#include <cstdio>
+
 #include "engine_fixture.h"
 
 namespace brokerlink {
@@ -39,7 +41,9 @@ PositionDetailRecord Lot(const std::string& code, int direction, int volume, dou
 }
 
 struct Ready : EngineFixture {
-  explicit Ready(const std::vector<PositionDetailRecord>& positions = {}) {
+  explicit Ready(const std::vector<PositionDetailRecord>& positions = {},
+                 const std::function<void(EngineEnvironment&)>& adjust = nullptr)
+      : EngineFixture(adjust) {
     engine->LoginCtp(Login());
     GiveInstruments(*this);
     AnswerLogin(positions);
@@ -104,6 +108,25 @@ TEST(BrokerlinkPositions, OrderChecksInTheirOrder) {
   EXPECT_EQ(f.gateway->commands.size(), sentBefore);
 }
 
+TEST(BrokerlinkPositions, OrdersAskTheTradingTimeServiceWhenChosen) {
+  std::vector<std::string> asked;
+  bool open = false;
+  Ready f({}, [&](EngineEnvironment& env) {
+    env.wallClock = [] { return std::time_t{1741100000}; };
+    env.hours.UseService([&](const std::string& exchange, const std::string& code, std::time_t now) {
+      asked.push_back(exchange + " " + code + " " + std::to_string(now));
+      return open;
+    });
+  });
+  int ref = -1;
+  f.hhmmss = "100000";  // inside the periods: the service alone decides
+  EXPECT_EQ(f.engine->SendOrder("rb2505", 3, 1, 0, ref, false, 3500), BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME);
+  open = true;
+  f.hhmmss = "210000";
+  EXPECT_EQ(f.engine->SendOrder("m2509", 3, 1, 0, ref, false, 2880), BrokerlinkApi::TRADE_ERROR_NONE);
+  EXPECT_EQ(asked, (std::vector<std::string>{"SHFE rb2505 1741100000", "DCE m2509 1741100000"}));
+}
+
 TEST(BrokerlinkPositions, PiecesGoOutWithTheTickOffsetAndTheirReferences) {
   Ready f({Lot("rb2505", 3, 2, 3480, false), Lot("rb2505", 3, 5, 3490, true)});
   int ref = -1;
@@ -163,6 +186,62 @@ TEST(BrokerlinkPositions, StatisticsOfASideFromThePositionsReply) {
   EXPECT_EQ(s.strSide, "空");
   EXPECT_EQ(s.strVolume, "1");
   EXPECT_EQ(s.strMargin, "3861.00");  // 0.11 x 10 x 3510
+}
+
+BrokerlinkApi::TickData Tick(const std::string& code, double last, double volume) {
+  BrokerlinkApi::TickData t;
+  std::snprintf(t.instrumentId, sizeof t.instrumentId, "%s", code.c_str());
+  t.lastPrice = last;
+  t.volume = volume;
+  return t;
+}
+
+TEST(BrokerlinkPositions, DynamicProfitFromTheLastTickEvery2000Ms) {
+  // Long 5 at 3500 (opened at 3490), short 2 at 3530 (opened at 3520); m2509
+  // long 1 at 2880 (opened at 2870) has no margin ratios.
+  Ready f({Lot("rb2505", 3, 5, 3500, true), Lot("rb2505", 1, 2, 3530, true), Lot("m2509", 3, 1, 2880, false)});
+  f.ticks.Put(Tick("rb2505", 3510, 100));
+  f.ticks.Put(Tick("m2509", 2890, 5));
+  const auto rows = [&] {
+    std::vector<BrokerlinkApi::FuturePositionStatisticsType> list;
+    f.engine->GetPositionStatisticsData(list);
+    return list;
+  };
+  f.ms += 1999;  // the login's step ran the profit last
+  f.engine->TradeDataStep();
+  ASSERT_EQ(rows().size(), 4u);  // m2509 long, short; rb2505 long, short
+  EXPECT_EQ(rows()[2].strLastPrice, "0.00");
+  f.ms += 1;
+  f.engine->TradeDataStep();
+  auto r = rows();
+  const auto& m = r[0];
+  EXPECT_EQ(m.strLastPrice, "2890.00");
+  EXPECT_EQ(m.strPositionProfit, "100.00");  // (2890 - 2880) x 10 x 1
+  EXPECT_EQ(m.strOpenProfit, "200.00");
+  EXPECT_EQ(m.strMargin, "0.00");
+  EXPECT_EQ(m.strProfitRatio, "0.00");  // margin 0: no ratio
+  EXPECT_EQ(r[1].strLastPrice, "0.00");  // a flat side is left alone
+  const auto& l = r[2];
+  EXPECT_EQ(l.strLastPrice, "3510.00");
+  EXPECT_EQ(l.strPositionProfit, "500.00");  // (3510 - 3500) x 10 x 5
+  EXPECT_EQ(l.strOpenProfit, "1000.00");     // (3510 - 3490) x 10 x 5
+  EXPECT_EQ(l.strMargin, "17500.00");        // 0.1 x 10 x 5 x 3500
+  EXPECT_EQ(l.strProfitRatio, "5.71");       // 1000 x 100 / 17500
+  const auto& s = r[3];
+  EXPECT_EQ(s.strPositionProfit, "400.00");  // (3530 - 3510) x 10 x 2
+  EXPECT_EQ(s.strOpenProfit, "200.00");      // (3520 - 3510) x 10 x 2
+  EXPECT_EQ(s.strMargin, "7766.00");         // 0.11 x 10 x 2 x 3530
+  EXPECT_EQ(s.strProfitRatio, "2.58");       // 200 x 100 / 7766
+
+  // A tick without volume is no tick yet: m2509 keeps its figures.
+  f.ticks.Put(Tick("m2509", 9999, 0));
+  f.ticks.Put(Tick("rb2505", 3490, 120));
+  f.ms += 2000;
+  f.engine->TradeDataStep();
+  r = rows();
+  EXPECT_EQ(r[0].strPositionProfit, "100.00");
+  EXPECT_EQ(r[2].strPositionProfit, "-500.00");
+  EXPECT_EQ(r[3].strPositionProfit, "800.00");
 }
 
 TEST(BrokerlinkPositions, UsableVolumeFollowsAcceptedAndCancelledCloses) {

@@ -5,6 +5,8 @@
 #include "brokerlink/engine/records_text.h"
 #include "brokerlink/engine/trade_msg_log.h"
 #include "brokerlink/engine/trading_hours.h"
+#include "foundation/timeutil.h"
+#include "marketdata/tradingtime.h"
 #include "tradeapi/records.h"
 
 namespace brokerlink {
@@ -123,6 +125,43 @@ TEST(BrokerlinkHours, BuiltInTableEdgesAndTextOrder) {
   EXPECT_TRUE(night.Contains("210000"));
   EXPECT_TRUE(night.Contains("010000"));
   EXPECT_FALSE(night.Contains("100000"));
+}
+
+TEST(BrokerlinkHours, ContractSessionsOfTheTradingTimeRules) {
+  // rb: the night 21:00-23:00 (Monday's on Friday evening), then 09:00-10:15,
+  // 10:30-11:30, 13:30-15:00.
+  const auto rules = TradingTimeRule_Parse(R"({"domestic":{"SHFE":{"rb_20120101_20300101":{"rule":[2,
+      0, 0, 4, -3, 2100, -3, 2300, 0, 900, 0, 1015, 0, 1030, 0, 1130, 0, 1330, 0, 1500,
+      1, 4, 4, -1, 2100, -1, 2300, 0, 900, 0, 1015, 0, 1030, 0, 1130, 0, 1330, 0, 1500]}}}})");
+  ASSERT_TRUE(rules);
+  struct Case {
+    int day, hour, minute, second;  // March 2025: the 3rd a Monday, the 8th a Saturday
+    bool in;
+  };
+  const std::vector<Case> cases = {
+      {4, 21, 0, 0, true},    // Tuesday night (Wednesday's trading day)
+      {4, 23, 0, 0, true},    {4, 23, 0, 1, false}, {4, 20, 59, 59, false},
+      {7, 21, 0, 0, true},    // Friday night (Monday's)
+      {8, 10, 0, 0, false},   // Saturday
+      {9, 21, 0, 0, false},   // Sunday night
+      {3, 9, 0, 0, true},     {3, 8, 59, 59, false}, {3, 10, 20, 0, false}, {3, 15, 0, 0, true},
+      {3, 15, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    const std::time_t at = Time_MakeLocal(2025, 3, c.day, c.hour, c.minute, c.second);
+    EXPECT_EQ(Trade_InContractSession(*rules, "SHFE", "rb2505", at), c.in)
+        << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+  }
+  EXPECT_FALSE(Trade_InContractSession(*rules, "SHFE", "zz2505", Time_MakeLocal(2025, 3, 3, 10, 0, 0)));
+  // The periods know no weekday: Saturday 10:00 lies in them.
+  TradingHours hours;
+  EXPECT_TRUE(hours.AllowsOrder("SHFE", "rb2505", "100000", Time_MakeLocal(2025, 3, 8, 10, 0, 0)));
+  EXPECT_FALSE(hours.AllowsOrder("SHFE", "rb2505", "210000", Time_MakeLocal(2025, 3, 4, 21, 0, 0)));
+  hours.UseService([&](const std::string& exchange, const std::string& code, std::time_t now) {
+    return Trade_InContractSession(*rules, exchange, code, now);
+  });
+  EXPECT_FALSE(hours.AllowsOrder("SHFE", "rb2505", "100000", Time_MakeLocal(2025, 3, 8, 10, 0, 0)));
+  EXPECT_TRUE(hours.AllowsOrder("SHFE", "rb2505", "210000", Time_MakeLocal(2025, 3, 4, 21, 0, 0)));
 }
 
 TEST(BrokerlinkMessageLog, NewestFirstKeysAndTheCap) {

@@ -56,6 +56,11 @@ void ReadSettings(const std::string& path, EngineEnvironment& env) {
   }
   const Json::Value& timeout = root["LoginTimeoutMs"];
   if (timeout.isInt() && timeout.asInt() >= 1000) env.loginTimeoutMs = timeout.asInt();
+  // Orders by the contracts' sessions of the trading-time rules
+  // (config/tradingtimerule.json of the host's folder) instead of the periods.
+  if (root["TradingTimeService"].asBool()) env.hours.UseService(Trade_RulesService());
+  const Json::Value& lines = root["MessageLogLines"];
+  if (lines.isInt() && lines.asInt() >= 1) env.messageLogLines = static_cast<size_t>(lines.asInt());
 }
 
 }  // namespace
@@ -65,7 +70,7 @@ std::string Brokerlink_SettingsPath(const std::string& programFolder) {
   return programFolder + "config/brokerlink.json";
 }
 
-EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config) {
+EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastTickStore* lastTicks) {
   EngineEnvironment env;
   env.makeGateway = MakeGateway;
   env.steadyMs = [] {
@@ -75,6 +80,7 @@ EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config) {
   env.timeOfDay = [] { return Time_NowToString(5); };
   env.nowText = [] { return Time_NowToString(0); };
   env.config = config;
+  env.lastTicks = lastTicks;
   ReadSettings(Brokerlink_SettingsPath(File_GetInstallDir()), env);
   return env;
 }

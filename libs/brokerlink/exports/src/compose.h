@@ -10,9 +10,12 @@ namespace brokerlink {
 // "<program folder>/config/brokerlink.json". Keys (each may be missing):
 //   "TradingHours": [["093000","113000"],["130000","151500"]]   (the default)
 //   "LoginTimeoutMs": 15000
+//   "TradingTimeService": false   (true: orders by the contracts' trading-time rules)
+//   "MessageLogLines": 10000   (lines kept per list of the trade message log)
 std::string Brokerlink_SettingsPath(const std::string& programFolder);
 
 // The environment of a new engine of the running library.
-EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config);
+// `lastTicks`: the program's last-tick store, which the dynamic profit reads.
+EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastTickStore* lastTicks);
 
 }  // namespace brokerlink

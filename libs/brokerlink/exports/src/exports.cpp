@@ -26,6 +26,7 @@ struct Library {
   std::shared_mutex lock;
   brokerlink::TradeConfigClass config{File_GetInstallDir()};
   std::string workFolder;
+  brokerlink::LastTickStore lastTicks;
   std::unique_ptr<CSpreadTrade> single;
   std::vector<std::unique_ptr<CSpreadTrade>> engines;
 };
@@ -63,7 +64,7 @@ bool UsableName(const BrokerlinkApi::TradeLoginType& login) {
 }
 
 std::unique_ptr<CSpreadTrade> StartEngine(const BrokerlinkApi::TradeLoginType& login) {
-  auto engine = std::make_unique<CSpreadTrade>(brokerlink::Brokerlink_ComposeEngine(&Lib().config));
+  auto engine = std::make_unique<CSpreadTrade>(brokerlink::Brokerlink_ComposeEngine(&Lib().config, &Lib().lastTicks));
   BrokerlinkApi::TradeLoginType copy = InternalLogin(login);
   engine->LoginCtp(copy);
   Str_SecureClear(copy.strPassword);
@@ -348,7 +349,12 @@ bool Sub(std::string) { return false; }
 bool Sub(void*, std::string) { return false; }
 bool UnSub(std::string) { return false; }
 bool UnSub(void*, std::string) { return false; }
-TickData GetInstrumentLastTv(const std::string&) { return TickData{}; }
+// The last tick of the code in the library's store, a zeroed record without one.
+TickData GetInstrumentLastTv(const std::string& code) {
+  TickData tick;
+  Lib().lastTicks.Get(In(code), tick);
+  return tick;
+}
 void ReleasData() {}
 
 // The receiving socket server is not part of this build: setting it up

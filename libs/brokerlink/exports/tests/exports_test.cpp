@@ -469,3 +469,89 @@ TEST_F(BrokerlinkExports, TwoAccountsSideBySideSeeOnlyTheirOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// An SHFE account holding yesterday's lots, through the library as a host
+// program drives it.
+class BrokerlinkPositionsRoad : public BrokerlinkExports {
+ protected:
+  // The long side of rb2505 (null while there is none).
+  const bl::FuturePositionStatisticsType* Long(std::vector<bl::FuturePositionStatisticsType>& rows) const {
+    rows.clear();
+    api.GetPositionStatisticsData(rows);
+    for (const auto& r : rows) {
+      if (r.strCode == "rb2505" && r.strSide == Gbk("多")) return &r;
+    }
+    return nullptr;
+  }
+  bool LongReads(const Str& volume, const Str& usable, int ms = 30000) const {
+    std::vector<bl::FuturePositionStatisticsType> rows;
+    return WaitFor([&] {
+      const auto* r = Long(rows);
+      return r && r->strVolume == volume && r->strUsableVolume == usable;
+    }, ms);
+  }
+  // (offset flag, lots) of simfront's order requests from the `from`th on.
+  static std::vector<std::pair<Str, int>> Inserts(const suitetest::SimFront& front, size_t from) {
+    std::vector<std::pair<Str, int>> out;
+    const auto lines = front.Requests("ReqOrderInsert");
+    for (size_t i = from; i < lines.size(); ++i) {
+      const Json::Value f = Parse(lines[i])["f"];
+      out.emplace_back(f["CombOffsetFlag"].asString().substr(0, 1), f["VolumeTotalOriginal"].asInt());
+    }
+    return out;
+  }
+};
+
+TEST_F(BrokerlinkPositionsRoad, AnShfeCloseTakesYesterdaysLotsThenTodaysAtSimfront) {
+  suitetest::SimFront front(suitetest::SimFront::Options{
+      {},
+      {{"accounts.json", R"({"accounts":[{"broker":"9999","user":"u6","password":"v","preBalance":1000000,
+         "positions":[{"code":"rb2505","direction":"long","volume":3,"openPrice":3480}]}]})"}},
+      0,
+      {}});
+  ASSERT_TRUE(api.LoginCtp(Login(front, "u6", "v")));
+  ASSERT_TRUE(WaitFor([&] { return api.GetLoginStatus() == bl::RESPONSE_READY; }));
+  ASSERT_TRUE(LongReads("3", "3"));
+  // 2 lots today at the ask: 3 yesterday + 2 today.
+  ASSERT_EQ(api.SendOrder("rb2505", bl::DIRECTION_OPEN_LONG, 3500, 2, 0), bl::TRADE_ERROR_NONE);
+  ASSERT_TRUE(LongReads("5", "5"));
+  std::vector<bl::FuturePositionStatisticsType> rows;
+  EXPECT_EQ(Long(rows)->strYesterdayVolume, "3");
+  EXPECT_EQ(Long(rows)->strTodayVolume, "2");
+  // The first message of an order is stored under its code.
+  Str first, second;
+  api.GetInstrumentTradeMsg("rb2505", first, second);
+  EXPECT_NE(first.find(Gbk("委托发出(rb2505,3500.00,2,开多)")), Str::npos) << first;
+
+  // A close of 5 above the bid rests: close-yesterday 3, close-today 2; nothing
+  // is usable while they work.
+  EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_CLOSE_LONG, 3600, 6, 0), bl::TRADE_ERROR_NOT_ENOUGH_CLOSABLE);
+  ASSERT_EQ(api.SendOrder("rb2505", bl::DIRECTION_CLOSE_LONG, 3600, 5, 0), bl::TRADE_ERROR_NONE);
+  ASSERT_TRUE(WaitFor([&] { return Inserts(front, 1).size() >= 2; }));
+  EXPECT_EQ(Inserts(front, 1), (std::vector<std::pair<Str, int>>{{"4", 3}, {"3", 2}}));
+  ASSERT_TRUE(LongReads("5", "0"));
+  EXPECT_EQ(api.SendOrder("rb2505", bl::DIRECTION_CLOSE_LONG, 3600, 1, 0), bl::TRADE_ERROR_NOT_ENOUGH_CLOSABLE);
+  std::vector<bl::FutureOrderype> working;
+  ASSERT_TRUE(WaitFor([&] {
+    working.clear();
+    api.GetOrderData(working);
+    return working.size() == 2;
+  }));
+  // Cancelled, the lots are usable again.
+  for (const auto& o : working) EXPECT_EQ(api.OrderCancel("rb2505", o.strReportNo), bl::TRADE_ERROR_NONE);
+  ASSERT_TRUE(LongReads("5", "5"));
+
+  // At the bid the close fills: the side is flat, simfront holds nothing.
+  ASSERT_EQ(api.SendOrder("rb2505", bl::DIRECTION_CLOSE_LONG, 3499, 5, 0), bl::TRADE_ERROR_NONE);
+  ASSERT_TRUE(WaitFor([&] { return Inserts(front, 3).size() >= 2; }));
+  EXPECT_EQ(Inserts(front, 3), (std::vector<std::pair<Str, int>>{{"4", 3}, {"3", 2}}));
+  ASSERT_TRUE(LongReads("0", "0"));
+  api.GetInstrumentTradeMsg("rb2505", first, second);
+  EXPECT_NE(first.find(Gbk("委托发出(rb2505,3499.00,3,平多)")), Str::npos) << first;
+  EXPECT_NE(first.find(Gbk("委托发出(rb2505,3499.00,2,平多)")), Str::npos) << first;
+  EXPECT_NE(first.find(Gbk("成交(rb2505,平多,3499.00,3")), Str::npos) << first;
+}
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <ctime>
 #include <deque>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "brokerlink/brokerlink.h"
+#include "brokerlink/engine/last_tick_store.h"
 #include "brokerlink/engine/trade_config.h"
 #include "brokerlink/engine/trade_msg_log.h"
 #include "brokerlink/engine/trading_hours.h"
@@ -51,12 +53,18 @@ struct EngineEnvironment {
   std::function<std::int64_t()> steadyMs;
   // The time of day as six digits "hhmmss".
   std::function<std::string()> timeOfDay;
+  // The time, seconds since 1970 (the trading-time service's orders).
+  std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
   // The local time as "YYYY-MM-DD hh:mm:ss".
   std::function<std::string()> nowText;
   TradingHours hours;
   TradeConfigClass* config = nullptr;
   // False: no worker threads; a test calls the steps itself.
   bool startWorkers = true;
+  // The program's last ticks, read by the dynamic profit (none: no profit).
+  const LastTickStore* lastTicks = nullptr;
+  // Lines the trade message log keeps per list (the newest).
+  size_t messageLogLines = 10000;
   // A login that has neither succeeded nor failed after this long fails
   // with "连接交易服务器超时" (a front nobody answers on).
   std::int64_t loginTimeoutMs = 15000;
@@ -137,6 +145,9 @@ class CBaseCtpTrade {
   void CalPositionDetail(const std::string& code, int side);
   void CalCloseOrder(TradeRspMsg trade);
   double CalMargin(int side, const std::string& code, double value);
+  // The floating profits of every side held from the last tick of its code,
+  // at most once every 2000 ms (called by every trade-data step).
+  void HandleDynamicProfitLoss();
   bool GetPositionStatisticsData(std::vector<BrokerlinkApi::FuturePositionStatisticsType>& list);
 
   BrokerlinkApi::ResponseType GetLoginStatus() const { return m_loginStatus.load(); }
@@ -157,6 +168,11 @@ class CBaseCtpTrade {
 
  private:
   void Sleep(int ms);
+  // The trade-data thread's pause: it ends early when the call-back queues
+  // a message or a list (WakeTradeData) or at the stop.
+  void WakeTradeData();
+  void SleepForTradeData(int ms);
+  bool TradeDataQueued();
   void StartWorkers();
   void StopWorkers();
   void FailLogin(const std::string& reason);
@@ -199,6 +215,7 @@ class CBaseCtpTrade {
   std::string m_ctpStatus;
 
   // Used by the trade-data thread alone.
+  std::int64_t m_dynamicProfitMs = -1;  // the last run, -1: none yet
   std::map<std::string, std::vector<PositionDetailRecord>> m_longPositions;
   std::map<std::string, std::vector<PositionDetailRecord>> m_shortPositions;
 
@@ -227,6 +244,8 @@ class CBaseCtpTrade {
 
   std::mutex m_sleepLock;
   std::condition_variable m_wake;
+  std::condition_variable m_tradeDataWake;
+  bool m_tradeDataPending = false;
   bool m_stopping = false;
   LoopThreadClass m_queryThread;
   LoopThreadClass m_tradeDataThread;
