@@ -335,23 +335,8 @@ void CBaseCtpTrade::TradeCallBack(const TradeRspMsg& m) {
         InstrumentMap copy;
         {
           std::lock_guard lock(m_lock);
-          for (const BrokerInstrumentInfo& f : *static_cast<const std::vector<BrokerInstrumentInfo>*>(m.pData)) {
-            InstrumentInfoRecord r;
-            r.InstrumentID = f.InstrumentID;
-            r.ExchangeID = f.ExchangeID;
-            r.InstrumentName = f.InstrumentName;
-            r.ProductID = f.ProductID;
-            r.VolumeMultiple = f.VolumeMultiple;
-            r.PriceTick = f.PriceTick;
-            r.CreateDate = f.CreateDate;
-            r.OpenDate = f.OpenDate;
-            r.ExpireDate = f.ExpireDate;
-            r.StartDelivDate = f.StartDelivDate;
-            r.EndDelivDate = f.EndDelivDate;
-            r.LongMarginRatio = f.LongMarginRatio;
-            r.ShortMarginRatio = f.ShortMarginRatio;
-            m_instruments[r.InstrumentID] = r;
-          }
+          for (const BrokerInstrumentInfo& f : *static_cast<const std::vector<BrokerInstrumentInfo>*>(m.pData))
+            m_instruments[f.InstrumentID] = f;
           copy = m_instruments;
         }
         if (m_env.config) m_env.config->SaveInstruments(copy, m_login.strUserName);

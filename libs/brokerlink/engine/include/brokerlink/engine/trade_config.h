@@ -10,24 +10,12 @@
 #include <mutex>
 #include <string>
 
+#include "marketdata/instrumentconfig.h"
+
 namespace brokerlink {
 
-// One instrument of the broker's list, as the engine keeps it.
-struct InstrumentInfoRecord {
-  std::string InstrumentID;
-  std::string ExchangeID;
-  std::string InstrumentName;
-  std::string ProductID;
-  int VolumeMultiple = 0;
-  double PriceTick = 0;
-  std::string CreateDate;
-  std::string OpenDate;
-  std::string ExpireDate;
-  std::string StartDelivDate;
-  std::string EndDelivDate;
-  double LongMarginRatio = 0;
-  double ShortMarginRatio = 0;
-};
+// One instrument of the broker's list, as the engine keeps it: the gateways' record.
+using InstrumentInfoRecord = BrokerInstrumentInfo;
 using InstrumentMap = std::map<std::string, InstrumentInfoRecord>;
 
 // True for a user name that may name a folder and a file: 1-77 characters of
