@@ -4,8 +4,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 
 #include <cmath>
 #include <cstdlib>
@@ -184,6 +186,9 @@ void CMirrordeskDlg::OnInitDialog() {
 
   m_curve = new CQXCurveCtrlEx(this);
   m_curve->setObjectName(QString::number(kCurve));
+  // The point under the mouse in the curve's tip, at most once a second.
+  m_curve->setMouseTracking(true);
+  m_curve->installEventFilter(this);
 
   // The run-all and stop-all buttons of the two list strips, the detail label on the order strip.
   for (int list = 0; list < 2; ++list) {
@@ -408,6 +413,18 @@ void CMirrordeskDlg::OnSecondTimer() {
   for (const std::string& line : tick.logLines)
     if (m_services.log) m_services.log("CMirrordeskDlg::OnTimer", line);
   if (tick.close) accept();
+}
+
+bool CMirrordeskDlg::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_curve && event->type() == QEvent::MouseMove) {
+    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
+    if (const std::optional<CurvePointValue> point = m_curve->Model().OnDoubleClick({at.x(), at.y()})) {
+      const auto tip = m_services.now ? m_curveTip.Tip(point->value, point->time, m_services.now())
+                                      : m_curveTip.Tip(point->value, point->time);
+      if (tip) QToolTip::showText(m_curve->mapToGlobal(at), QString::fromStdString(*tip), m_curve);
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void CMirrordeskDlg::OnDetailTimer() {

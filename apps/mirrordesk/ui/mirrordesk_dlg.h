@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/curvetip.h"
 #include "mirrordesk/logic/mirrordesk_window_logic.h"
 
 class CMFCTabCtrlEx;
@@ -102,6 +103,7 @@ class CMirrordeskDlg : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void done(int result) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -126,6 +128,7 @@ class CMirrordeskDlg : public QDialog {
   CNoteListEx* m_infoGrid = nullptr;
   CNoteListEx* m_orderGrid = nullptr;
   CQXCurveCtrlEx* m_curve = nullptr;
+  CurveTipThrottle m_curveTip;
   QLabel* m_label = nullptr;
   std::vector<QPushButton*> m_buttons;
   bool m_initialised = false;

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -32,6 +33,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/text.h"
+#include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
 #include "mirrordesk/logic/account_registry.h"
 #include "mirrordesk/logic/follow_store.h"
@@ -262,6 +264,18 @@ TEST(MirrordeskAccounts, StartFollowingLogsTheMainAccountInAndAddedAccountsLogIn
   }));
   EXPECT_EQ(curve->Model().Curves()[0].m_strName, "Curve");
   EXPECT_EQ(curve->Model().Curves()[0].m_strLegend, "盈亏曲线");
+  {
+    // The mouse over a point: its amount without decimals and its time in the curve's tip.
+    curve->repaint();
+    const CurvePoint p = curve->Model().Curves()[0].m_points[0];
+    QToolTip::hideText();
+    QTest::qWait(1100);  // a new second
+    QTest::mouseMove(curve, QPoint(p.x, p.y + 1));
+    QTest::mouseMove(curve, QPoint(p.x, p.y));
+    QApplication::processEvents();
+    EXPECT_EQ(QToolTip::text().toStdString(),
+              Str_Format("数值 : %.0f", p.value) + "\n时间 : " + Time_TimeToString(static_cast<std::int64_t>(p.time), 0));
+  }
   auto* orderTabs = r.dlg->findChild<QTabWidget*>(QString::number(CMirrordeskDlg::kOrderTab));
   ASSERT_NE(orderTabs, nullptr);
   orderTabs->setCurrentIndex(4);  // 成交记录
