@@ -120,7 +120,7 @@ bool CTickreelApp::InitInstance() {
   m_steps.setUserId(m_userId);
   m_steps.fileSettingInit();
   m_steps.needToUpdateFile();
-  m_steps.setDataServers(kReplayTickServerPort);
+  m_steps.setDataServers(Program_TickServerPort(kReplayTickServerPort));
   m_steps.goodsDataInit();
   m_steps.klineInit();
   m_steps.readAccountInfoInit();

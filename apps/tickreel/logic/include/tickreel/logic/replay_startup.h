@@ -14,7 +14,8 @@
 inline constexpr const char* kReplayCaption = "dizazidi";
 // The replay's log, relative to the installation folder.
 inline constexpr const char* kReplayLogFile = "system/error/trainning.txt";
-// The tick-data server's port the replay uses for all three server entries.
+// The tick-data server's port the replay uses for all three server entries, unless
+// the setting "TickServerPort" names another.
 inline constexpr const char* kReplayTickServerPort = "9018";
 // The trading core's environment value at start (none chosen yet).
 inline constexpr int kReplayStartEnvironment = 3;
