@@ -15,6 +15,14 @@
 // trades those quotes on simfront's broker account through the trading core.
 // The text roads print one line each; their details go to the run's log.
 TEST(Demo, RunsEveryRoadEndToEnd) {
+  const auto readFile = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string sysset = suitetest::BuiltSuiteDir() + "/config/sysset.json";
+  const std::string syssetBefore = readFile(sysset);
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   std::smatch named;
@@ -38,6 +46,9 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"generated strategy road",
        std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as \w+_\d{14}, back-tested: 最终净值 \d+\.\d\d RMB, )"
                   R"(手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"optimiser road",
+       std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best [357],[123]0,1 综合评分 \S+ 最终净值 \S+, )"
+                  R"(picture \S+/screenshots/demo/optimiser_road\.png\n)")},
       {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
@@ -168,6 +179,23 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       EXPECT_TRUE(std::regex_search(generated, std::regex("\n    " + label + R"(\s+)" + value + " RMB\n"))) << label;
     EXPECT_TRUE(std::regex_search(generated, std::regex(R"(\n    交易次数\s+)" + g[4].str() + " 次\n"))) << generated;
     EXPECT_GT(std::stoi(g[4]), 0) << "the MACD crossings of the week trade";
+  }
+  {
+    // The optimiser: its completion line in the details, the best row's figures on the road's line, the
+    // picture, and the installation's settings file put back without the run's tick port.
+    std::smatch o;
+    ASSERT_TRUE(std::regex_search(out, o, std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best (\S+) )"
+                                                     R"(综合评分 (\S+) 最终净值 (\S+), picture (\S+)\n)")))
+        << out;
+    EXPECT_NE(log.find("  优化完成: 9组参数, 9组有成交, 最好的一组: " + o[1].str() + " 综合评分 " + o[2].str() +
+                       " 最终净值 " + o[3].str() + "\n"),
+              std::string::npos)
+        << log;
+    std::ifstream png(o[4].str(), std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << o[4];
+    EXPECT_EQ(readFile(sysset), syssetBefore);
   }
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
