@@ -144,14 +144,6 @@ run_demo() {
   local genShot="$BUILD_DIR/screenshots/demo/stratforge_window.png"
   "$BUILD_DIR/suite/stratforge" "demo|127.0.0.1|1883|127.0.0.1|9010" --dir "$BUILD_DIR/suite" --screenshot "$genShot" \
     && log "strategy generator for demo: $genShot"
-  # A strategy built from its description for the demo user (the terminal gave the user a store at log-in).
-  if [[ -f $BUILD_DIR/suite/user/demo/AutoFormula.db ]]; then
-    local built
-    if built=$("$BUILD_DIR/suite/stratforge" demo --dir "$BUILD_DIR/suite" --build "$BUILD_DIR/suite/share/gen/macd.json" \
-      --name 均线测试); then
-      log "generated strategy for demo: $built"
-    fi
-  fi
   # The optimiser opened for the demo user's MaCross, its picture kept.
   local optShot="$BUILD_DIR/screenshots/demo/paramtuner_window.png"
   "$BUILD_DIR/suite/paramtuner" "demo|127.0.0.1|1883|127.0.0.1|9010|MaCross" --dir "$BUILD_DIR/suite" \

@@ -13,12 +13,16 @@
 #include "road_log.h"
 #include "strategy_road.h"
 #include "backtest_road.h"
+#include "generated_road.h"
+#include "optimiser_road.h"
 #include "replay_road.h"
 #include "terminal_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
-               "road (script to module to trades, then a back-test of it over the sample week), the quote road (MQTT quotes to bars) and the trading\n"
+               "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
+               "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
+               "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
@@ -71,6 +75,17 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
   }
   RoadLog::PrintLine("back-test road", backtest, text);
+  // A strategy made from its description by the strategy generator, built and back-tested.
+  RoadOutcome generated;
+  text = details.Capture([&] { generated = RunGeneratedRoad(); });
+  RoadLog::PrintLine("generated strategy road", generated, text);
+  // The listed strategy's parameters optimised in the optimiser's window, the best row saved.
+  RoadOutcome optimiser;
+  optimiser.why = "no listed strategy to optimise";
+  if (!strategy.empty()) {
+    text = details.Capture([&] { optimiser = RunOptimiserRoad(); });
+  }
+  RoadLog::PrintLine("optimiser road", optimiser, text);
   // The same strategy replayed tick by tick over the week.
   RoadOutcome replay;
   replay.why = "no listed strategy to replay";
@@ -99,5 +114,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("API road", api, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && replay.ok && quotes.ok && trading.ok && api.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && terminalOk ? 0 : 1;
 }

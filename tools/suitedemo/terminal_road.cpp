@@ -28,6 +28,7 @@
 #include "localsuite/front_account.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
+#include "road_files.h"
 #include "road_log.h"
 #include "strategy_road.h"
 #include "trading/fill_upload.h"
@@ -42,17 +43,6 @@ std::string ReadAll(const fs::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-bool WritePrivate(const fs::path& path, const std::string& text) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-  }
-  ::chmod(path.c_str(), 0600);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return static_cast<bool>(out.flush());
 }
 
 // A password for this run: letters and digits with a few reserved characters.
@@ -167,30 +157,13 @@ bool PrintStripBesideFront(const std::vector<std::pair<std::string, std::string>
   return equal;
 }
 
-// A temporary folder of our own, removed when the road ends.
-class TempRoot {
- public:
-  TempRoot() {
-    std::string pattern = (fs::temp_directory_path() / "suitedemo-terminal-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) m_path = pattern;
-  }
-  ~TempRoot() {
-    std::error_code ec;
-    if (!m_path.empty()) fs::remove_all(m_path, ec);
-  }
-  const fs::path& path() const { return m_path; }
-
- private:
-  fs::path m_path;
-};
-
 }  // namespace
 
 bool RunTerminalRoad(RoadLog& details) {
   const fs::path suite = plat::ProgramDir();
   std::printf("terminal road: dedizirez against suitesrv and mosquitto, driven through its login as %s\n",
               kDemoUserId);
-  TempRoot root;
+  TempRoot root("terminal");
   if (root.path().empty()) {
     std::printf("  no temporary folder\n");
     return false;

@@ -3,6 +3,7 @@
 
 #include <json/json.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -128,9 +129,8 @@ bool FuncCatalogue::FindEqualFun(const std::string& name, std::string& funcname,
   return false;
 }
 
-namespace {
-
-// A read-only connection with one statement at a time.
+// A read-only connection with one statement at a time; Finish ends the
+// statement (and the read it holds) so a kept connection blocks no writer.
 class DbReader {
  public:
   explicit DbReader(const std::string& path) {
@@ -149,12 +149,9 @@ class DbReader {
   bool IsOpen() const { return db_ != nullptr; }
   // Prepares, binds the texts (and ints given as "#n") and steps once.
   bool Query(const char* sql, const std::vector<std::string>& texts, const std::vector<int>& ints = {}) {
-    sqlite3_finalize(stmt_);
-    stmt_ = nullptr;
-    hasRow_ = false;
+    Finish();
     if (!db_ || sqlite3_prepare_v2(db_, sql, -1, &stmt_, nullptr) != SQLITE_OK) {
-      sqlite3_finalize(stmt_);
-      stmt_ = nullptr;
+      Finish();
       return false;
     }
     int idx = 1;
@@ -162,6 +159,11 @@ class DbReader {
     for (int v : ints) sqlite3_bind_int(stmt_, idx++, v);
     Next();
     return true;
+  }
+  void Finish() {
+    sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+    hasRow_ = false;
   }
   bool HasRow() const { return hasRow_; }
   void Next() { hasRow_ = stmt_ && sqlite3_step(stmt_) == SQLITE_ROW; }
@@ -174,12 +176,21 @@ class DbReader {
     if (!hasRow_ || i >= sqlite3_column_count(stmt_)) return 0;
     return static_cast<int>(sqlite3_column_double(stmt_, i));
   }
+  // The database's count of commits by other connections (-1 none to read).
+  long long DataVersion() {
+    const bool ok = Query("PRAGMA data_version", {}) && HasRow();
+    const long long v = ok ? sqlite3_column_int64(stmt_, 0) : -1;
+    Finish();
+    return v;
+  }
 
  private:
   sqlite3* db_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   bool hasRow_ = false;
 };
+
+namespace {
 
 void FillFunction(const DbReader& r, FormulaDbFunction& rec) {
   rec.funcname = r.Text(0);
@@ -201,54 +212,115 @@ void FillFunction(const DbReader& r, FormulaDbFunction& rec) {
   rec.postParam = r.Text(10);
 }
 
+// The lookups on an open reader (-1 and false when it is not open); the reader's statement ended after each.
+int QueryNameKindOn(DbReader* r, const std::string& name, int type, std::string& value) {
+  if (!r || !r->IsOpen()) return -1;
+  int kind = 0;
+  if (r->Query("SELECT * FROM Function WHERE funcname=?", {name}) && r->HasRow()) {
+    kind = 1;
+  } else if (r->Query("SELECT en_name FROM constant WHERE cn_name=? AND type=?", {name}, {type}) && r->HasRow()) {
+    value = r->Text(0);
+    kind = 2;
+  }
+  r->Finish();
+  return kind;
+}
+
+bool HasFunctionNameOn(DbReader* r, const std::string& name) {
+  if (!r || !r->IsOpen()) return false;
+  bool found = false;
+  if (r->Query("SELECT funcname FROM Function WHERE upper(funcname)=upper(?)", {name}))
+    for (; r->HasRow() && !found; r->Next()) found = NameEquals(r->Text(0), name, true);
+  r->Finish();
+  return found;
+}
+
+bool LoadFunctionRowOn(DbReader* r, const std::string& name, FormulaDbFunction& record) {
+  if (!r || !r->IsOpen()) return false;
+  bool found = false;
+  for (const char* sql : {"SELECT * FROM Function WHERE upper(funcname)=upper(?)", "SELECT * FROM Function WHERE displayname=?"})
+    if (r->Query(sql, {name}) && r->HasRow()) {
+      FillFunction(*r, record);
+      found = true;
+      break;
+    }
+  r->Finish();
+  return found;
+}
+
+// The file's identity, size and times and its header (the commit counter of a
+// database without a write-ahead log): "" when there is no such file.
+std::string FileStamp(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  std::ostringstream stamp;
+  stamp << st.st_dev << ':' << st.st_ino << ':' << st.st_size << ':' << st.st_mtim.tv_sec << '.' << st.st_mtim.tv_nsec
+        << ':' << st.st_ctim.tv_sec << '.' << st.st_ctim.tv_nsec << ':';
+  std::ifstream in(path, std::ios::binary);
+  char header[100] = {};
+  in.read(header, sizeof header);
+  stamp.write(header, in.gcount());
+  return stamp.str();
+}
+
+// Answers kept for a long-lived compiler before they are dropped.
+constexpr std::size_t kMaxKeptAnswers = 20000;
+
 }  // namespace
 
 int FormulaDb::QueryNameKind(const std::string& name, int type, std::string& value) const {
   DbReader r(path_);
-  if (!r.IsOpen()) return -1;
-  if (r.Query("SELECT * FROM Function WHERE funcname=?", {name}) && r.HasRow()) return 1;
-  if (r.Query("SELECT en_name FROM constant WHERE cn_name=? AND type=?", {name}, {type}) && r.HasRow()) {
-    value = r.Text(0);
-    return 2;
-  }
-  return 0;
+  return QueryNameKindOn(&r, name, type, value);
 }
 
 bool FormulaDb::HasFunctionName(const std::string& name) const {
   DbReader r(path_);
-  if (!r.IsOpen()) return false;
-  if (!r.Query("SELECT funcname FROM Function WHERE upper(funcname)=upper(?)", {name})) return false;
-  for (; r.HasRow(); r.Next())
-    if (NameEquals(r.Text(0), name, true)) return true;
-  return false;
+  return HasFunctionNameOn(&r, name);
 }
 
 bool FormulaDb::LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const {
   DbReader r(path_);
-  if (!r.IsOpen()) return false;
-  if (r.Query("SELECT * FROM Function WHERE upper(funcname)=upper(?)", {name}) && r.HasRow()) {
-    FillFunction(r, record);
-    return true;
-  }
-  if (r.Query("SELECT * FROM Function WHERE displayname=?", {name}) && r.HasRow()) {
-    FillFunction(r, record);
-    return true;
-  }
-  return false;
+  return LoadFunctionRowOn(&r, name, record);
 }
 
-void FormulaDbLookups::Reset(const std::string& path) {
-  path_ = path;
+FormulaDbLookups::FormulaDbLookups() = default;
+FormulaDbLookups::~FormulaDbLookups() = default;
+
+void FormulaDbLookups::Forget() {
+  reader_.reset();
+  opened_ = false;
+  dataVersion_ = -1;
   kinds_.clear();
   functions_.clear();
   rows_.clear();
+}
+
+void FormulaDbLookups::Reset(const std::string& path) {
+  std::string stamp = FileStamp(path);
+  if (path != path_ || stamp != stamp_ || kinds_.size() + functions_.size() + rows_.size() > kMaxKeptAnswers) {
+    Forget();
+  } else if (reader_ && reader_->IsOpen() && reader_->DataVersion() != dataVersion_) {
+    // Another connection committed (a write-ahead log leaves the file as it was).
+    Forget();
+  }
+  path_ = path;
+  stamp_ = std::move(stamp);
+}
+
+DbReader* FormulaDbLookups::Reader() const {
+  if (!opened_) {
+    opened_ = true;
+    reader_ = std::make_unique<DbReader>(path_);
+    dataVersion_ = reader_->IsOpen() ? reader_->DataVersion() : -1;
+  }
+  return reader_.get();
 }
 
 int FormulaDbLookups::QueryNameKind(const std::string& name, int type, std::string& value) const {
   auto it = kinds_.find({name, type});
   if (it == kinds_.end()) {
     std::pair<int, std::string> answer;
-    answer.first = FormulaDb(path_).QueryNameKind(name, type, answer.second);
+    answer.first = QueryNameKindOn(Reader(), name, type, answer.second);
     it = kinds_.emplace(std::make_pair(name, type), std::move(answer)).first;
   }
   if (it->second.first == 2) value = it->second.second;
@@ -257,7 +329,7 @@ int FormulaDbLookups::QueryNameKind(const std::string& name, int type, std::stri
 
 bool FormulaDbLookups::HasFunctionName(const std::string& name) const {
   auto it = functions_.find(name);
-  if (it == functions_.end()) it = functions_.emplace(name, FormulaDb(path_).HasFunctionName(name)).first;
+  if (it == functions_.end()) it = functions_.emplace(name, HasFunctionNameOn(Reader(), name)).first;
   return it->second;
 }
 
@@ -265,7 +337,7 @@ bool FormulaDbLookups::LoadFunctionRow(const std::string& name, FormulaDbFunctio
   auto it = rows_.find(name);
   if (it == rows_.end()) {
     FormulaDbFunction row;
-    const bool found = FormulaDb(path_).LoadFunctionRow(name, row);
+    const bool found = LoadFunctionRowOn(Reader(), name, row);
     it = rows_.emplace(name, std::make_pair(found, std::move(row))).first;
   }
   if (it->second.first) record = it->second.second;

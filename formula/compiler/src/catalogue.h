@@ -4,11 +4,12 @@
 // newFun.json: a root object whose members (taken in name order) are arrays of
 // rows; every row value is a string, null/absent (empty) or a boolean. Rows of
 // one funcname form one entry with the equivalent names of all its rows.
-// formula.db is opened read-only for each lookup; names are bound as
+// formula.db is read through a read-only connection; names are bound as
 // statement parameters.
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -93,17 +94,36 @@ class FormulaDb {
   std::string path_;
 };
 
-// The lookups of one compile, each answered by formula.db once: a script that
-// names a function a thousand times opens the database once for it.
+class DbReader;
+
+// The lookups of the compiles, each answered by formula.db once: a script that
+// names a function a thousand times asks the database once for it, and so do a
+// thousand scripts naming it. The connection and the answers are kept from
+// compile to compile while the file stays the same (its identity, size, times
+// and header, and no commit of another connection); any change, another path
+// or too many answers kept start afresh at the next Reset.
 class FormulaDbLookups {
  public:
+  FormulaDbLookups();
+  ~FormulaDbLookups();
+  FormulaDbLookups(const FormulaDbLookups&) = delete;
+  FormulaDbLookups& operator=(const FormulaDbLookups&) = delete;
+
+  // At the start of a compile: keeps what the same file answered before, or forgets it.
   void Reset(const std::string& path);
   int QueryNameKind(const std::string& name, int type, std::string& value) const;
   bool HasFunctionName(const std::string& name) const;
   bool LoadFunctionRow(const std::string& name, FormulaDbFunction& record) const;
 
  private:
+  DbReader* Reader() const;
+  void Forget();
+
   std::string path_;
+  std::string stamp_;  // what identifies the file's content without reading it whole
+  mutable std::unique_ptr<DbReader> reader_;
+  mutable bool opened_ = false;  // reader_ tried (it stays null when the file cannot be opened)
+  mutable long long dataVersion_ = -1;
   mutable std::map<std::pair<std::string, int>, std::pair<int, std::string>> kinds_;
   mutable std::map<std::string, bool> functions_;
   mutable std::map<std::string, std::pair<bool, FormulaDbFunction>> rows_;

@@ -280,7 +280,7 @@ class Compiler {
   std::string libDirOverride_;
   FuncCatalogue catalogue_;
   std::string catalogueError_;
-  FormulaDbLookups db_;  // formula.db, asked once per name in a compile
+  FormulaDbLookups db_;  // formula.db, asked once per name while the file stays the same
 
   // State of one pass.
   Diagnostics diag_;

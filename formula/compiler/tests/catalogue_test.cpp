@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "catalogue.h"
@@ -159,6 +160,63 @@ TEST(Catalogue, FormulaDbLookups) {
   FormulaDb missing(lib.path() + "/nothing.db");
   EXPECT_EQ(missing.QueryNameKind("多头", 3, value), -1);
   EXPECT_FALSE(missing.HasFunctionName("XAverage"));
+}
+
+// The answers are kept from compile to compile (one Reset each) while the
+// file stays the same; a change by another connection, in place or by a new
+// file, is seen at the next compile, never inside one.
+TEST(Catalogue, KeptLookupsFollowTheFileFromCompileToCompile) {
+  LibFolder lib("{}");
+  const std::string path = lib.path() + "/formula.db";
+  const auto exec = [&](const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(db);
+  };
+  const auto retStr = [](const FormulaDbLookups& db, const std::string& name) {
+    FormulaDbFunction row;
+    return db.LoadFunctionRow(name, row) ? row.retStr : std::string("(none)");
+  };
+  FormulaDbLookups db;
+  db.Reset(path);
+  EXPECT_FALSE(db.HasFunctionName("Fresh"));
+  EXPECT_EQ(retStr(db, "Tail"), "Pre.");
+  // A row added and a value changed in place (same length) while a compile runs: that compile keeps its answers.
+  exec("INSERT INTO Function VALUES('Fresh',1,'Fresh',1,'','',4,'新的','','','',0,0,'');"
+       "UPDATE Function SET ret_str='Pst.' WHERE funcname='Tail';");
+  EXPECT_FALSE(db.HasFunctionName("Fresh"));
+  EXPECT_EQ(retStr(db, "Tail"), "Pre.");
+  // The next compile asks the changed file.
+  db.Reset(path);
+  EXPECT_TRUE(db.HasFunctionName("fresh"));
+  EXPECT_EQ(retStr(db, "Tail"), "Pst.");
+  std::string value;
+  EXPECT_EQ(db.QueryNameKind("红色", 0, value), 2);
+  EXPECT_EQ(value, "255");
+  // The same value again, right away: still seen.
+  exec("UPDATE Function SET ret_str='Pre.' WHERE funcname='Tail'; UPDATE constant SET en_name='256' WHERE cn_name='红色';");
+  db.Reset(path);
+  EXPECT_EQ(retStr(db, "Tail"), "Pre.");
+  EXPECT_EQ(db.QueryNameKind("红色", 0, value), 2);
+  EXPECT_EQ(value, "256");
+  // The file gone: no database; a new file in its place: its rows.
+  std::filesystem::remove(path);
+  db.Reset(path);
+  EXPECT_EQ(db.QueryNameKind("红色", 0, value), -1);
+  EXPECT_FALSE(db.HasFunctionName("Tail"));
+  exec("CREATE TABLE Function(funcname TEXT, type INTEGER, filename TEXT, compiled INTEGER, para_type TEXT,"
+       " para_name TEXT, return INTEGER, displayname TEXT, ret_str TEXT, pre_param TEXT, post_param TEXT,"
+       " sub_type INTEGER, isMain INTEGER, detailInfo TEXT);"
+       "INSERT INTO Function VALUES('Other',1,'Other',1,'','',4,'','Oth.','','',0,0,'');");
+  db.Reset(path);
+  EXPECT_EQ(retStr(db, "Other"), "Oth.");
+  EXPECT_EQ(retStr(db, "Tail"), "(none)");
+  // Another library folder: its own file.
+  LibFolder other("{}");
+  db.Reset(other.path() + "/formula.db");
+  EXPECT_EQ(retStr(db, "Tail"), "Pre.");
+  EXPECT_EQ(retStr(db, "Other"), "(none)");
 }
 
 TEST(Catalogue, CallsFollowTheCatalogue) {

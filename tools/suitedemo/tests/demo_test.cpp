@@ -15,6 +15,14 @@
 // trades those quotes on simfront's broker account through the trading core.
 // The text roads print one line each; their details go to the run's log.
 TEST(Demo, RunsEveryRoadEndToEnd) {
+  const auto readFile = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string sysset = suitetest::BuiltSuiteDir() + "/config/sysset.json";
+  const std::string syssetBefore = readFile(sysset);
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   std::smatch named;
@@ -35,6 +43,12 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"strategy road", std::regex(R"(\nstrategy road: ok, \d+ bars, \d+ trades\n)")},
       {"script road", std::regex(R"(\nscript road: ok, MaCross built and listed, 483 bars, 4 trades\n)")},
       {"back-test road", std::regex(R"(\nback-test road: ok, 最终净值 \d+\.\d\d RMB, 手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"generated strategy road",
+       std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as \w+_\d{14}, back-tested: 最终净值 \d+\.\d\d RMB, )"
+                  R"(手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"optimiser road",
+       std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best [357],[123]0,1 综合评分 \S+ 最终净值 \S+, )"
+                  R"(picture \S+/screenshots/demo/optimiser_road\.png\n)")},
       {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
@@ -47,10 +61,11 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     ASSERT_TRUE(std::regex_search(roadLines, m, line)) << road << "\n" << out;
     EXPECT_GT(static_cast<std::size_t>(m.position(0)), previous) << road << " out of order";
     previous = m.position(0);
-    EXPECT_EQ(roadLines.find(road + ":", m.position(0) + m.length(0)), std::string::npos)
+    EXPECT_EQ(roadLines.find("\n" + road + ":", m.position(0) + m.length(0) - 1), std::string::npos)
         << road << " has more than one line";
   }
-  for (const std::string detail : {"  entered in user ", "  compiled to ", "    策略名称", "  quote service: ", "  logged in: "}) {
+  for (const std::string detail : {"  entered in user ", "  compiled to ", "    策略名称", "  策略编译成功! ", "  quote service: ",
+                                   "  logged in: "}) {
     EXPECT_EQ(roadLines.find(detail), std::string::npos) << detail << " belongs in the log";
     EXPECT_NE(log.find(detail), std::string::npos) << detail << " missing from the log";
   }
@@ -145,6 +160,42 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     EXPECT_GT(std::stod(fees[1]), 0) << log;
     EXPECT_NE(out.find(", 手续费 " + fees[1].str() + " RMB, "), std::string::npos) << "the table's own figure";
     EXPECT_EQ(log.find("warning: "), std::string::npos) << log;
+  }
+  {
+    // The generated strategy: stratforge's build line, then backtest's table of the strategy with its figures.
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(out, g, std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as (\w+), back-tested: )"
+                                                     R"(最终净值 (\S+) RMB, 手续费 (\S+) RMB, 交易次数 (\d+) 次\n)")))
+        << out;
+    const std::string funcname = g[1];
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n  策略编译成功! )" + funcname + R"( \S+/system/user/demo/)" +
+                                                  funcname + R"(\.so\n)")))
+        << log;
+    const auto road = log.find("generated strategy road: share/gen/macd.json");
+    ASSERT_NE(road, std::string::npos) << log;
+    const std::string generated = log.substr(road);
+    EXPECT_TRUE(std::regex_search(generated, std::regex(R"(\n    策略名称\s+均线测试\n)"))) << log;
+    for (const auto& [label, value] : {std::pair<std::string, std::string>{"最终净值", g[2]}, {"手续费", g[3]}})
+      EXPECT_TRUE(std::regex_search(generated, std::regex("\n    " + label + R"(\s+)" + value + " RMB\n"))) << label;
+    EXPECT_TRUE(std::regex_search(generated, std::regex(R"(\n    交易次数\s+)" + g[4].str() + " 次\n"))) << generated;
+    EXPECT_GT(std::stoi(g[4]), 0) << "the MACD crossings of the week trade";
+  }
+  {
+    // The optimiser: its completion line in the details, the best row's figures on the road's line, the
+    // picture, and the installation's settings file put back without the run's tick port.
+    std::smatch o;
+    ASSERT_TRUE(std::regex_search(out, o, std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best (\S+) )"
+                                                     R"(综合评分 (\S+) 最终净值 (\S+), picture (\S+)\n)")))
+        << out;
+    EXPECT_NE(log.find("  优化完成: 9组参数, 9组有成交, 最好的一组: " + o[1].str() + " 综合评分 " + o[2].str() +
+                       " 最终净值 " + o[3].str() + "\n"),
+              std::string::npos)
+        << log;
+    std::ifstream png(o[4].str(), std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << o[4];
+    EXPECT_EQ(readFile(sysset), syssetBefore);
   }
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
