@@ -142,6 +142,8 @@ CDlgOptimizationResult::CDlgOptimizationResult(const Paramtuner::OptimiserResult
     auto* b = new QPushButton(QString::fromUtf8(Paramtuner::kOptimiserSortTexts[id - 1]), m_resultTab);
     b->setObjectName(QString("sort%1").arg(id));
     b->setGeometry(110 + 62 * (id - 1), 1, 60, 20);
+    // Not the dialog's default button: none of the four looks pressed before it is.
+    b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, [this, id] {
       if (m_handlers.sort) m_handlers.sort(id);
     });
