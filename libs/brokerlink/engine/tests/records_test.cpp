@@ -1,6 +1,9 @@
 // The fixed texts, defaults and number forms of the output records.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "brokerlink/brokerlink.h"
 #include "brokerlink/engine/records_text.h"
 #include "brokerlink/engine/trade_msg_log.h"
@@ -188,6 +191,32 @@ TEST(BrokerlinkMessageLog, NewestFirstKeysAndTheCap) {
   log.Reset();
   EXPECT_EQ(log.GetAll(), "");
   EXPECT_FALSE(log.GetByKey("SPD a&b", first, other));
+}
+
+// The default cap: 10,001 lines leave the 10,000 newest, of the status and of a key alike.
+TEST(BrokerlinkMessageLog, TenThousandAndOneLinesKeepTheTenThousandNewest) {
+  TradeMsgLog log([] { return std::string("t"); });
+  log.RegisterOrder(1, "rb2505", 0);
+  for (int i = 1; i <= 10001; ++i) {
+    log.AddStatus(std::to_string(i));
+    log.AddOrderMessage(1, std::to_string(i));
+  }
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+      out.push_back(text.substr(at, end - at));
+    return out;
+  };
+  const std::vector<std::string> status = lines(log.GetAll());
+  ASSERT_EQ(status.size(), 10000u);
+  EXPECT_EQ(status.front(), "[t]10001");
+  EXPECT_EQ(status.back(), "[t]2") << "the oldest line went";
+  std::string first, second;
+  ASSERT_TRUE(log.GetByKey("rb2505", first, second));
+  const std::vector<std::string> keyed = lines(first);
+  ASSERT_EQ(keyed.size(), 10000u);
+  EXPECT_EQ(keyed.front(), "[t]10001");
+  EXPECT_EQ(keyed.back(), "[t]2");
 }
 
 }  // namespace
