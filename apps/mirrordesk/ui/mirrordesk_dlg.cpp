@@ -209,8 +209,9 @@ void CMirrordeskDlg::OnInitDialog() {
   m_label->setFont(SongTi(11));
   m_label->setGeometry(QRect(QPoint(350, 1), QPoint(599, 20)));
 
-  // Code 7 from a list strip's buttons.
+  // Code 7 from a list strip's buttons; code 4 from the curve's double click.
   WindowBus::Instance().Attach(this, [this](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_NOTIFY && m.code == 4) QTimer::singleShot(0, this, [this] { ShowMoneyCurve(); });
     if (m.message == WND_NOTIFY && m.code == 7) {
       const int id = static_cast<int>(std::any_cast<std::intptr_t>(m.payload));
       QTimer::singleShot(0, this, [this, id] { OnTabButton(id); });
@@ -413,6 +414,19 @@ void CMirrordeskDlg::OnSecondTimer() {
   for (const std::string& line : tick.logLines)
     if (m_services.log) m_services.log("CMirrordeskDlg::OnTimer", line);
   if (tick.close) accept();
+}
+
+void CMirrordeskDlg::ShowMoneyCurve() {
+  if (!m_moneyCurve) {
+    m_moneyCurve = new CMoneyCurveOnlyDlg(this);
+    m_moneyCurve->setWindowTitle(QString::fromUtf8("实时盈亏曲线"));
+  }
+  std::vector<MoneyPoint> points;
+  if (!m_curve->Model().Curves().empty())
+    for (const CurvePoint& p : m_curve->Model().Curves()[0].m_points) points.push_back({p.value, p.time});
+  m_moneyCurve->SetPoints(points);
+  m_moneyCurve->show();
+  m_moneyCurve->raise();
 }
 
 bool CMirrordeskDlg::eventFilter(QObject* watched, QEvent* event) {

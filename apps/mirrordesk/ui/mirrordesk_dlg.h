@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 #include <array>
 #include <atomic>
@@ -20,6 +21,7 @@
 
 #include "foundation/curvetip.h"
 #include "mirrordesk/logic/mirrordesk_window_logic.h"
+#include "panels/account_windows.h"
 
 class CMFCTabCtrlEx;
 class CNoteListEx;
@@ -86,6 +88,7 @@ class CMirrordeskDlg : public QDialog {
   ~CMirrordeskDlg() override;
 
   const MirrordeskWindowLogic& Logic() const { return m_logic; }
+  CMoneyCurveOnlyDlg* MoneyCurve() const { return m_moneyCurve; }
   CNoteListEx* List(int list) const { return m_lists[list]; }
   QWidget* Area(int area) const;
   QPushButton* Button(int id) const;
@@ -115,6 +118,8 @@ class CMirrordeskDlg : public QDialog {
   void FillTab(CNoteListEx& grid, const std::string& tab, bool ask = true);
   // The selected account's money curve ("Curve", legend "盈亏曲线"; non-finite amounts skipped).
   void FillCurve(bool ask);
+  // The money-curve window ("实时盈亏曲线") with the curve's points, shown.
+  void ShowMoneyCurve();
   void OnAdd();
   void Destroy();
 
@@ -129,6 +134,9 @@ class CMirrordeskDlg : public QDialog {
   CNoteListEx* m_orderGrid = nullptr;
   CQXCurveCtrlEx* m_curve = nullptr;
   CurveTipThrottle m_curveTip;
+  // The larger money-curve window, made at the first double click on the
+  // curve and kept until the window goes; fed the curve's points at each.
+  QPointer<CMoneyCurveOnlyDlg> m_moneyCurve;
   QLabel* m_label = nullptr;
   std::vector<QPushButton*> m_buttons;
   bool m_initialised = false;

@@ -37,6 +37,7 @@
 #include "marketdata/contracts.h"
 #include "mirrordesk/logic/account_registry.h"
 #include "mirrordesk/logic/follow_store.h"
+#include "panels/account_windows.h"
 #include "testing/gui_test.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
@@ -275,6 +276,21 @@ TEST(MirrordeskAccounts, StartFollowingLogsTheMainAccountInAndAddedAccountsLogIn
     QApplication::processEvents();
     EXPECT_EQ(QToolTip::text().toStdString(),
               Str_Format("数值 : %.0f", p.value) + "\n时间 : " + Time_TimeToString(static_cast<std::int64_t>(p.time), 0));
+    // A double click: the larger money-curve window with the curve's points
+    // (300 and 100 at their times); a second shows the same window.
+    QTest::mouseDClick(curve, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    ASSERT_TRUE(r.Until([&] { return r.dlg->MoneyCurve() && r.dlg->MoneyCurve()->isVisible(); }));
+    CMoneyCurveOnlyDlg* window = r.dlg->MoneyCurve();
+    EXPECT_EQ(window->windowTitle().toStdString(), "实时盈亏曲线");
+    ASSERT_EQ(window->Points().size(), 2u);
+    EXPECT_EQ(window->Points()[0].money + window->Points()[1].money, 400.0);
+    EXPECT_EQ(window->Points()[0].time + window->Points()[1].time, 1767100000.0 + 1766900000.0);
+    suitetest::SaveScreenshotIn("mirrordesk", "money_curve", *window);
+    window->hide();
+    QTest::mouseDClick(curve, Qt::LeftButton, {}, QPoint(p.x, p.y));
+    ASSERT_TRUE(r.Until([&] { return window->isVisible(); }));
+    EXPECT_EQ(r.dlg->MoneyCurve(), window) << "made once";
+    EXPECT_EQ(r.dlg->findChildren<CMoneyCurveOnlyDlg*>().size(), 1u);
   }
   auto* orderTabs = r.dlg->findChild<QTabWidget*>(QString::number(CMirrordeskDlg::kOrderTab));
   ASSERT_NE(orderTabs, nullptr);
