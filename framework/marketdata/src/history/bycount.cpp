@@ -120,8 +120,12 @@ bool Data_GetDataByCount(HisDataCountRequest& request, int handle, int count) {
   if (entry.urls.empty()) {
     entry = {};
     start = -1;
-    DeleteTodayKdata(count, letter, Folder(letter) + code + "-" + letter + ".dat");
     total = Read_TodayJsonData(code, letter, entry.urls, entry.localFiles);
+    // Today's file was replaced in one step when the reply held bars (a reader
+    // beside this one reads the old day or the new one whole); else the stale
+    // one goes, with its cycle file.
+    if (entry.urls.empty() || entry.urls.back() != "No")
+      DeleteTodayKdata(count, letter, Folder(letter) + code + "-" + letter + ".dat");
   }
   const int w = static_cast<int>(entry.urls.size());
   if (w == 0) return false;

@@ -469,6 +469,28 @@ TEST_F(HistoryServerTest, TodaysFileFetchedAgainIsNeverMissingMeanwhile) {
   EXPECT_EQ(Counts(second.files), (std::vector<int>{345, 345, 345, 345, 345}));
 }
 
+// The same for the newest bars by count (a chart and a strategy of one
+// contract): today's file fetched again is never missing meanwhile.
+TEST_F(HistoryServerTest, TodaysFileOfTheNewestBarsIsNeverMissingWhileFetchedAgain) {
+  HisDataCountRequest first{"rb2505", 'f', 100, {}};
+  ASSERT_TRUE(Data_GetDataByCount(first, 7, 1));
+  const std::string today = "hisdata/f/rb2505-f.dat";
+  ASSERT_EQ(Data_GetFileBarCount(today), 345);
+  const std::string whole = install.read(today);
+  install.write(today, whole.substr(0, 100 * sizeof(TickValue)));
+
+  HeldHistoryService held(server.port("history"));
+  File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(held.port()));
+  HisDataCountRequest second{"rb2505", 'f', 100, {}};
+  auto walk = std::async(std::launch::async, [&second] { return Data_GetDataByCount(second, 8, 1); });
+  ASSERT_TRUE(held.WaitAsked());
+  EXPECT_EQ(Data_GetFileBarCount(today), 100) << "the morning's bars stay until the new ones replace them";
+  held.Release();
+  ASSERT_TRUE(walk.get());
+  EXPECT_EQ(install.read(today), whole);
+  EXPECT_EQ(second.files, std::vector<std::string>{install / today});
+}
+
 TEST(HistoryHelpers, WhatIsWrongWithADayFile) {
   const suitetest::TempInstallDir install;
   const struct {
