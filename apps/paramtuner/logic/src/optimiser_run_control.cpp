@@ -146,7 +146,8 @@ std::optional<std::vector<ResultRow>> OptimiserRunControl::Completion() {
     const std::string best =
         rows.empty() ? std::string("无")
                      : rows.front().texts[1] + " 综合评分 " + rows.front().texts[2] + " 最终净值 " + rows.front().texts[3];
-    m_log(Str_Format("优化完成: %d组参数, %d组有成交, 最好的一组: ", m_engine.DoneCount(),
+    // The sets the step took in (with trades or without), as the completion counts them.
+    m_log(Str_Format("优化完成: %d组参数, %d组有成交, 最好的一组: ", static_cast<int>(m_step.Handled()),
                      static_cast<int>(m_step.RowCount())) +
           best);
   }
