@@ -4,10 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
 
 #include <cmath>
 #include <cstdlib>
@@ -187,8 +185,9 @@ void CMirrordeskDlg::OnInitDialog() {
   m_curve = new CQXCurveCtrlEx(this);
   m_curve->setObjectName(QString::number(kCurve));
   // The point under the mouse in the curve's tip, at most once a second.
-  m_curve->setMouseTracking(true);
-  m_curve->installEventFilter(this);
+  m_curve->SetHoverTip([this](double value, double time) {
+    return m_services.now ? m_curveTip.Tip(value, time, m_services.now()) : m_curveTip.Tip(value, time);
+  });
 
   // The run-all and stop-all buttons of the two list strips, the detail label on the order strip.
   for (int list = 0; list < 2; ++list) {
@@ -427,18 +426,6 @@ void CMirrordeskDlg::ShowMoneyCurve() {
   m_moneyCurve->SetPoints(points);
   m_moneyCurve->show();
   m_moneyCurve->raise();
-}
-
-bool CMirrordeskDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_curve && event->type() == QEvent::MouseMove) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (const std::optional<CurvePointValue> point = m_curve->Model().OnDoubleClick({at.x(), at.y()})) {
-      const auto tip = m_services.now ? m_curveTip.Tip(point->value, point->time, m_services.now())
-                                      : m_curveTip.Tip(point->value, point->time);
-      if (tip) QToolTip::showText(m_curve->mapToGlobal(at), QString::fromStdString(*tip), m_curve);
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void CMirrordeskDlg::OnDetailTimer() {

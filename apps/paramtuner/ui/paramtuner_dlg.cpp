@@ -11,13 +11,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "controls/curve_ctrl.h"
@@ -140,8 +138,10 @@ CParamtunerDlg::CParamtunerDlg(const std::string& userId, const std::string& str
   // The curve in the centre panel; the results area in panel 5 (its lists come with the run).
   m_curve = new CQXCurveCtrl(Control(IDC_OPT_CURVE_PANEL));
   m_curve->setObjectName("ResultCurve");
-  m_curve->setMouseTracking(true);
-  m_curve->installEventFilter(this);
+  // The point under the mouse in the curve's tip, at most once a second.
+  m_curve->SetHoverTip([this](double value, double time) {
+    return m_services.now ? m_curveTip.Tip(value, time, m_services.now()) : m_curveTip.Tip(value, time);
+  });
   Control(IDC_OPT_CURVE_PANEL)->layout()->addWidget(m_curve);
   CDlgOptimizationResult::Handlers handlers;
   handlers.leftClick = [this](int row) { ShowResultDetails(row); };
@@ -318,20 +318,6 @@ void CParamtunerDlg::FillReport() {
     const std::string text = static_cast<std::size_t>(row) < report.size() ? report[static_cast<std::size_t>(row)] : "";
     m_reportGrid->item(row, 1)->setText(Q(text));
   }
-}
-
-void CParamtunerDlg::ShowCurveTip(QPoint at) {
-  const std::optional<CurvePointValue> point = m_curve->Model().OnDoubleClick({at.x(), at.y()});
-  if (!point) return;
-  const auto tip = m_services.now ? m_curveTip.Tip(point->value, point->time, m_services.now())
-                                  : m_curveTip.Tip(point->value, point->time);
-  if (tip) QToolTip::showText(m_curve->mapToGlobal(at), QString::fromStdString(*tip), m_curve);
-}
-
-bool CParamtunerDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_curve && event->type() == QEvent::MouseMove)
-    ShowCurveTip(static_cast<QMouseEvent*>(event)->position().toPoint());
-  return QDialog::eventFilter(watched, event);
 }
 
 void CParamtunerDlg::RefreshCurve() {

@@ -107,7 +107,6 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void OnInitDialog();
@@ -118,8 +117,6 @@ class CParamtunerDlg : public QDialog, public CAdjustEdgeOwner {
   void EnableInputs(bool enable);
   void ClearShown();
   void RefreshCurve();
-  // The tip of the curve's point under the mouse, at most once a second.
-  void ShowCurveTip(QPoint at);
   void FillReport();
   int PriceDecimals() const;
 

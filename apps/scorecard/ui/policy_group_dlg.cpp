@@ -10,8 +10,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
-#include <QToolTip>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -207,8 +205,11 @@ void CPolicyGroupDlg::Build() {
   settings.marginBottom = 30;
   m_controls.Keep(125, m_curve);
   // The point hint: the curve's point under the cursor, at most once a second.
-  m_curve->setMouseTracking(true);
-  m_curve->installEventFilter(this);
+  m_curve->SetHoverTip([this](double value, double time) {
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    return m_tip.Tip(value, time, now);
+  });
 
   const gdi::COLORREF edge = gdi::RGB(236, 233, 217);
   m_udEdge = new CAdjustEdgeCtrl("udEdge", this, ControlVariant::Evaluation);
@@ -406,20 +407,6 @@ void CPolicyGroupDlg::LayoutPanes() {
 void CPolicyGroupDlg::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   LayoutPanes();
-}
-
-bool CPolicyGroupDlg::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_curve && event->type() == QEvent::MouseMove) {
-    const QPoint at = static_cast<QMouseEvent*>(event)->position().toPoint();
-    if (const auto point = m_curve->Model().OnDoubleClick({at.x(), at.y()})) {
-      const auto now = std::chrono::duration_cast<std::chrono::seconds>(
-                           std::chrono::system_clock::now().time_since_epoch())
-                           .count();
-      if (const auto tip = m_tip.Tip(point->value, point->time, now))
-        QToolTip::showText(m_curve->mapToGlobal(at), Q(*tip), m_curve);
-    }
-  }
-  return QDialog::eventFilter(watched, event);
 }
 
 void CPolicyGroupDlg::keyPressEvent(QKeyEvent* event) {

@@ -66,7 +66,6 @@ class CPolicyGroupDlg : public QDialog, public CAdjustEdgeOwner {
   void LayoutPanes() override;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

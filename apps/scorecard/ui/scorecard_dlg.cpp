@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -16,7 +15,6 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
-#include <QToolTip>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -316,7 +314,10 @@ void CScorecardDlg::CreateChildren() {
   m_cue->setObjectName("EsCue");
   m_cue->SetCueText(kEvaluationCueText);
   m_cue->hide();
-  m_curve->setMouseTracking(true);
+  // The point under the mouse in the curve's tip, at most once a second.
+  m_curve->SetHoverTip([this](double value, double time) {
+    return m_results.CurveTip(value, time, static_cast<std::int64_t>(std::time(nullptr)));
+  });
 }
 
 QWidget* CScorecardDlg::Control(int id) const {
@@ -551,13 +552,6 @@ void CScorecardDlg::ShowCurve() {
   m_curve->update();
 }
 
-void CScorecardDlg::ShowCurveTip(QPoint at) {
-  const std::optional<CurvePointValue> point = m_curve->Model().OnDoubleClick({at.x(), at.y()});
-  if (!point) return;
-  const auto tip = m_results.CurveTip(point->value, point->time, static_cast<std::int64_t>(std::time(nullptr)));
-  if (tip) QToolTip::showText(m_curve->mapToGlobal(at), Q(*tip), m_curve);
-}
-
 // EvaluationRunView
 
 void CScorecardDlg::Box(const std::string& text, EvaluationBox kind) {
@@ -704,9 +698,6 @@ void CScorecardDlg::moveEvent(QMoveEvent* event) {
 bool CScorecardDlg::eventFilter(QObject* watched, QEvent* event) {
   auto* widget = qobject_cast<QWidget*>(watched);
   if (widget == nullptr || (widget != this && !isAncestorOf(widget))) return QDialog::eventFilter(watched, event);
-  if (widget == m_curve && event->type() == QEvent::MouseMove) {
-    ShowCurveTip(static_cast<QMouseEvent*>(event)->position().toPoint());
-  }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     const bool enterOrEscape =

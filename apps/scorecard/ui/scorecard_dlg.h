@@ -212,7 +212,6 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
   void ShowGrid();
   void ShowCurve();
   void ShowTrades();
-  void ShowCurveTip(QPoint at);
   static EvaluationRunServices RunServices(const Services& services);
 
   void Build();

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include "canvas/qt_canvas.h"
 #include "ui/window_bus.h"
@@ -55,6 +56,21 @@ void CQXCurveCtrl::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   gdi::QtCanvas dc(painter);
   m_model.Paint(dc, gdi::RECT{0, 0, width(), height()});
+}
+
+void CQXCurveCtrl::SetHoverTip(HoverTipText text) {
+  m_hoverTip = std::move(text);
+  setMouseTracking(static_cast<bool>(m_hoverTip));
+}
+
+void CQXCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
+  if (m_hoverTip) {
+    const QPoint at = event->position().toPoint();
+    if (const std::optional<CurvePointValue> point = m_model.OnDoubleClick({at.x(), at.y()}))
+      if (const std::optional<std::string> tip = m_hoverTip(point->value, point->time))
+        QToolTip::showText(mapToGlobal(at), QString::fromStdString(*tip), this);
+  }
+  QWidget::mouseMoveEvent(event);
 }
 
 void CQXCurveCtrl::mousePressEvent(QMouseEvent* event) {

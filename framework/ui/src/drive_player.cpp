@@ -95,6 +95,15 @@ void SendKey(QWidget* target, int key, const QString& text) {
   QCoreApplication::sendEvent(target, &release);
 }
 
+// Each character of `text` typed into `target` (a letter or digit as its key).
+void TypeText(QWidget* target, const QString& text) {
+  for (const QChar c : text) {
+    const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
+                                                                : static_cast<int>(Qt::Key_unknown);
+    SendKey(target, key, QString(c));
+  }
+}
+
 void Click(QWidget* widget) {
   // A check box or a radio button reacts on its mark and its text, which may
   // end well before the middle of a box stretched across a layout's column:
@@ -481,11 +490,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     // A spin box's number is replaced by what is typed, as after a click and select-all.
     if (auto* spin = qobject_cast<QAbstractSpinBox*>(target)) spin->selectAll();
     std::string typed = step.command == "type" ? step.text : m_passwords[static_cast<std::size_t>(step.count)];
-    for (const QChar c : QString::fromStdString(typed)) {
-      const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
-                                                                  : static_cast<int>(Qt::Key_unknown);
-      SendKey(target, key, QString(c));
-    }
+    TypeText(target, QString::fromStdString(typed));
     typed.assign(typed.size(), '\0');
     return true;
   }
@@ -577,11 +582,7 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       QWidget* editor = QApplication::focusWidget();
       if (!editor) return;
       if (auto* edit = qobject_cast<QLineEdit*>(editor)) edit->selectAll();
-      for (const QChar c : text) {
-        const int key = c.isLetterOrNumber() && c.unicode() < 128 ? static_cast<int>(c.toUpper().unicode())
-                                                                    : static_cast<int>(Qt::Key_unknown);
-        SendKey(editor, key, QString(c));
-      }
+      TypeText(editor, text);
       SendKey(editor, Qt::Key_Return, QString());
     });
     return true;

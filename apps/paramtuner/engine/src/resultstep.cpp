@@ -20,10 +20,7 @@ void ResultStep::Reset(const RunContext& context, std::uint64_t run) {
   m_run = run;
   ++m_generation;
   m_rows.clear();
-  m_scores.clear();
-  m_firstValues.clear();
-  m_partial.clear();
-  m_partialRows = 0;
+  m_rankKeys.clear();
   m_noTrade = 0;
   m_kept.clear();
   m_keptTrades.clear();
@@ -78,10 +75,7 @@ void ResultStep::Add(const OptimizeResult& result) {
     if (result.run != m_run) return;
     row.texts[0] = Str_Format("%d", static_cast<int>(m_rows.size()) + 1);
     index = m_rows.size();
-    m_scores.push_back(row.score);
-    m_firstValues.push_back(row.values.empty() ? LLONG_MIN : row.values[0]);
-    m_partial.push_back(row.partial ? 1 : 0);
-    if (row.partial) ++m_partialRows;
+    m_rankKeys.push_back({row.partial, row.score, row.values.empty() ? LLONG_MIN : row.values[0]});
     m_rows.push_back(std::move(row));
     if (!TakeKeptPlace(index)) return;
     generation = m_generation;
@@ -128,57 +122,45 @@ std::vector<ResultRow> ResultStep::Ranked(std::size_t keep) const {
     std::lock_guard guard(m_lock);
     const std::size_t n = keep == 0 ? m_rows.size() : std::min(keep, m_rows.size());
     // Complete rows first, each part ranked on compact keys (the score, high
-    // first); equal scores, common at the top, by the first parameter value
-    // in the key itself, then the other values.
+    // first); equal scores by the parameter values.
     struct Key {
       double score;
-      long long first;
       std::uint32_t index;
     };
     const auto before = [this](const Key& a, const Key& b) {
       if (a.score != b.score) return a.score > b.score;
-      if (a.first != b.first) return a.first < b.first;
+      const long long fa = m_rankKeys[a.index].first, fb = m_rankKeys[b.index].first;
+      if (fa != fb) return fa < fb;
       return RanksBefore(m_rows[a.index], m_rows[b.index]);
     };
-    // The best `room` rows of a part (-1: every row, which is one part) in a
-    // bounded heap whose top is the worst kept: one pass over the scores, a
-    // score below the worst kept passed at one comparison.
+    // The best n of each part in a bounded heap whose top is the worst kept:
+    // one pass over the keys, no list of them all.
     std::vector<std::uint32_t> order;
     order.reserve(n);
     std::vector<Key> heap;
     heap.reserve(n);
-    const auto best = [&](std::size_t room, int part) {
+    // The best rows whose trades are kept are ranked already, as they came
+    // (by the same rule): no pass over all the keys.
+    if (keep != 0 && keep <= m_keepTrades)
+      order.assign(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_kept.size())));
+    for (const bool partialPart : {false, true}) {
+      const std::size_t room = n - order.size();
+      if (room == 0) break;
       heap.clear();
-      if (room == 0) return;
-      double worst = 0;
-      for (std::size_t i = 0; i < m_scores.size(); ++i) {
-        if (part >= 0 && m_partial[i] != part) continue;
-        const double score = m_scores[i];
-        const Key key{score, m_firstValues[i], static_cast<std::uint32_t>(i)};
+      for (std::size_t i = 0; i < m_rankKeys.size(); ++i) {
+        if (m_rankKeys[i].partial != partialPart) continue;
+        const Key key{m_rankKeys[i].score, static_cast<std::uint32_t>(i)};
         if (heap.size() < room) {
           heap.push_back(key);
           std::push_heap(heap.begin(), heap.end(), before);
-          worst = heap.front().score;
-          continue;
+        } else if (before(key, heap.front())) {
+          std::pop_heap(heap.begin(), heap.end(), before);
+          heap.back() = key;
+          std::push_heap(heap.begin(), heap.end(), before);
         }
-        if (score < worst || !before(key, heap.front())) continue;
-        std::pop_heap(heap.begin(), heap.end(), before);
-        heap.back() = key;
-        std::push_heap(heap.begin(), heap.end(), before);
-        worst = heap.front().score;
       }
       std::sort_heap(heap.begin(), heap.end(), before);
       for (const Key& k : heap) order.push_back(k.index);
-    };
-    // Complete rows first, then the cut-short ones. The best rows whose
-    // trades are kept are ranked already, as they came: no pass at all.
-    if (keep != 0 && keep <= m_keepTrades) {
-      order.assign(m_kept.begin(), m_kept.begin() + static_cast<std::ptrdiff_t>(std::min(n, m_kept.size())));
-    } else if (m_partialRows == 0 || m_partialRows == m_scores.size()) {
-      best(n, -1);
-    } else {
-      best(n, 0);
-      if (order.size() < n) best(n - order.size(), 1);
     }
     rows.reserve(n);
     for (const std::uint32_t i : order) rows.push_back(m_rows[i]);

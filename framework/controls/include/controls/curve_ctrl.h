@@ -8,6 +8,8 @@
 
 #include <any>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <QPointer>
@@ -39,10 +41,16 @@ class CQXCurveCtrl : public QWidget {
   // The menu of the last right click while it is open.
   QMenu* ContextMenu() const { return m_menu; }
 
+  // The tip of the point under the mouse: `text` of its value and time (nothing:
+  // the tip stays as it is, as for a move in the same second). Empty: no tip.
+  using HoverTipText = std::function<std::optional<std::string>(double value, double time)>;
+  void SetHoverTip(HoverTipText text);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void leaveEvent(QEvent* event) override;
 
@@ -56,6 +64,7 @@ class CQXCurveCtrl : public QWidget {
 
   CurveModel m_model;
   QPointer<QMenu> m_menu;
+  HoverTipText m_hoverTip;
 };
 
 // The variant of the real-time profit-and-loss, money-curve and model-run

@@ -86,13 +86,13 @@ class ResultStep {
   std::uint64_t m_generation = 0;  // one more at every Reset
   mutable std::mutex m_lock;
   std::vector<ResultRow> m_rows;
-  // Beside m_rows, by row: the rank keys, each in a list of its own, so a
-  // ranking reads no row but its ties and the kept ones, and the scores in
-  // one run of memory.
-  std::vector<double> m_scores;
-  std::vector<long long> m_firstValues;  // the first parameter value
-  std::vector<char> m_partial;
-  std::size_t m_partialRows = 0;
+  // Beside m_rows: each row's rank keys, so a ranking reads no row but its ties and the kept ones.
+  struct RankKey {
+    bool partial;
+    double score;
+    long long first;  // the first parameter value
+  };
+  std::vector<RankKey> m_rankKeys;
   std::size_t m_noTrade = 0;
   // Places row `index` (just added) among the rows whose trades are kept,
   // the worst of them dropped when it is better; false when it is not among
