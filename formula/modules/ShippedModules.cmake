@@ -37,6 +37,16 @@ suite_test(shipped_indicator_tests
   DEPENDS ${SHIPPED_MODULE_TARGETS}
   LABEL unit)
 
+find_package(SQLite3 REQUIRED)
+# The generator's shipped indicator calls against the modules and run-time
+# function classes they name.
+suite_test(shipped_funcall_tests
+  SOURCES tests/shipped/funcall_test.cpp
+  LIBS shipped_module_driver formula_codegen_headers SQLite::SQLite3
+  DEPENDS ${SHIPPED_MODULE_TARGETS} scriptcc_catalogue
+  LABEL unit)
+target_include_directories(shipped_funcall_tests PRIVATE ${PROJECT_SOURCE_DIR}/formula/runtime/tests)
+
 suite_test(shipped_sweep_tests
   SOURCES tests/shipped/sweep_test.cpp
   LIBS shipped_module_driver

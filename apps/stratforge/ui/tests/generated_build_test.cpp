@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -41,14 +42,14 @@ std::string Description(int fast, int slow, int signal, const std::string& right
 
 double CloseAt(int i) { return 3000 + 30 * std::sin(i / 9.0) + 11 * std::sin(i / 3.7) + 0.25 * (i % 7); }
 
-// The bars 09:00, 09:01, ... of one day.
+// The bars 09:00, 09:01, ... of one day; the volume moves too.
 std::string Bars() {
   std::string csv = "time,open,high,low,close,volume,openinterest\n";
   for (int i = 0; i < kBars; ++i) {
     const double c = CloseAt(i), o = i ? CloseAt(i - 1) : c;
     char line[160];
-    std::snprintf(line, sizeof line, "2024-03-04 %02d:%02d:00,%.4f,%.4f,%.4f,%.4f,100,1000\n", 9 + (i / 60), i % 60, o,
-                  std::max(o, c) + 2, std::min(o, c) - 2, c);
+    std::snprintf(line, sizeof line, "2024-03-04 %02d:%02d:00,%.4f,%.4f,%.4f,%.4f,%d,1000\n", 9 + (i / 60), i % 60, o,
+                  std::max(o, c) + 2, std::min(o, c) - 2, c, 100 + (i * 37) % 50);
     csv += line;
   }
   return csv;
@@ -230,6 +231,57 @@ TEST_F(GeneratedBuild, WhatCannotBeBuiltSaysWhyAndMakesNoModule) {
                 .status,
             2)
       << "--build without a user";
+}
+
+// Every indicator call the installation ships builds into a strategy that
+// runs: its quick conditions as the open and close of a long position, with
+// the module's default lengths.
+TEST_F(GeneratedBuild, EveryShippedIndicatorCallBuildsAndRuns) {
+  const std::map<std::string, std::string> defaults = {
+      {"MACD 平滑异同移动平均线", "12,26,9"}, {"TRIX 三重指数平滑移动平均线", "14,9"},
+      {"HCL 均线通道", "10"},                 {"PUBU 瀑布线", "4,6,9,13,18,24"},
+      {"MA 移动平均线组合", "5,10,20,30,60"}, {"Vol 成交量", "5,10"},
+  };
+  struct Row {
+    std::string display, open, close;
+  };
+  std::vector<Row> rows;
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((install / "system/formula/lib/formula.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* q = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "select * from FunCall", -1, &q, nullptr), SQLITE_OK);
+  const auto text = [&](int column) {
+    const auto* t = sqlite3_column_text(q, column);
+    return std::string(t ? reinterpret_cast<const char*>(t) : "");
+  };
+  while (sqlite3_step(q) == SQLITE_ROW) {
+    const std::string line = text(3).substr(0, text(3).find('|'));
+    // A row without quick conditions: its first line against zero.
+    rows.push_back({text(1), text(4).empty() ? line + ">0" : text(4).substr(0, text(4).find('|')),
+                    text(5).empty() ? line + "<0" : text(5).substr(0, text(5).find('|'))});
+  }
+  sqlite3_finalize(q);
+  sqlite3_close(db);
+  ASSERT_EQ(rows.size(), defaults.size()) << "a shipped row without a case here";
+  int n = 0;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.display);
+    const auto lengths = defaults.find(row.display);
+    ASSERT_NE(lengths, defaults.end());
+    const std::string call = row.display + "(" + lengths->second + ")";
+    const std::string desc = R"J({"conditions": {"开多条件": [{"indicator": ")J" + call + R"J(", "condition": ")J" +
+                             row.open + R"J("}], "平多条件": [{"indicator": ")J" + call + R"J(", "condition": ")J" +
+                             row.close + R"J("}]}})J";
+    const std::string name = "S" + std::to_string(++n);
+    const plat::ProgramRun run = Stratforge({"--build", Write("d.json", desc), "--name", name});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, std::regex("策略编译成功! (" + name + "_[0-9]{14})"))) << run.out;
+    const fs::path module = install / "system/user/demo" / (m[1].str() + ".so");
+    ASSERT_TRUE(fs::is_regular_file(module));
+    EXPECT_FALSE(Trades(module).empty()) << "the quick conditions trade over the test's bars";
+  }
 }
 
 TEST_F(GeneratedBuild, GenerateWritesTheScriptContainerOnly) {

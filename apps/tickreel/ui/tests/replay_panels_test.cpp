@@ -333,10 +333,23 @@ TEST_F(ReplayPanels, HandOrdersBesideTheStrategyAgreeWithTheTradingCore) {
   EXPECT_EQ(static_cast<QLabel*>(panel->Control(CTradeOrderDlg::kLabel))->text().toStdString(),
             "开仓资金：" + Str_DoubleToString(rb.nReserveNum, held.close * rb.dOnePriceMoney * rb.dMargin));
   QTest::keyClick(panel->Control(CTradeOrderDlg::kLots), Qt::Key_Q);
-  std::vector<TradeFillRecord> fills = Trade_GetTradeRecord().GetFills();
-  ASSERT_EQ(fills.size(), fillsBefore + 1) << (answers->messageBoxes.empty() ? "" : answers->messageBoxes[0].text);
-  EXPECT_EQ(fills.front().nDirection, 3);
-  EXPECT_DOUBLE_EQ(fills.front().dTradePrice, held.sellPrice);  // the held tick's ask
+  EXPECT_TRUE(answers->messageBoxes.empty()) << answers->messageBoxes[0].text;
+  // The matcher fills the buy at once; the fill reaches the record through
+  // whichever thread is recording the matcher's fills at that moment, so it
+  // may land a moment after the key, after any fill of the strategy's that
+  // was still being recorded (the record keeps the matcher's order, newest
+  // first).
+  const auto handFill = [&](TradeFillRecord& newest) {
+    const std::vector<TradeFillRecord> now = Trade_GetTradeRecord().GetFills();
+    if (now.size() < fillsBefore + 1) return false;
+    newest = now.front();
+    return newest.nDirection == 3 && newest.dTradePrice == held.sellPrice;  // a buy at the held tick's ask
+  };
+  TradeFillRecord newest;
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return handFill(newest); }, 5000))
+      << Trade_GetTradeRecord().GetFills().size() << " fills, " << fillsBefore << " before; the newest "
+      << newest.nDirection << " at " << newest.dTradePrice << ", the ask " << held.sellPrice;
+  std::vector<TradeFillRecord> fills;
   // A sell line 20 points above the last price.
   Replay_SendLineWord("LINE_ORDER", kLineSell, held.close + 20);
   std::vector<ConditionRowInfo> conditions;
