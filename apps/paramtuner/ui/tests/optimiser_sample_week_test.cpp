@@ -19,7 +19,7 @@
 
 #include <filesystem>
 
-#include "../../../../framework/marketdata/tests/sample_week_fixture.h"
+#include "../../../../framework/strategyhost/tests/sample_week_host.h"
 #include "compose.h"
 #include "controls/grid_ctrl.h"
 #include "foundation/text.h"
@@ -60,40 +60,22 @@ std::vector<std::string> CsvFields(const std::string& line) {
   return fields;
 }
 
-class OptimiserSampleWeek : public SampleWeekTest {
+class OptimiserSampleWeek : public SampleWeekHostTest {
  protected:
   void SetUp() override {
-    SampleWeekTest::SetUp();
+    SampleWeekHostTest::SetUp();
     if (HasFatalFailure()) return;
-    File_SetBusinessServer("127.0.0.1", std::to_string(server->port("web")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server->port("history")));
-    File_SetTickServer("127.0.0.1", std::to_string(server->port("tick")));
-    Md_SetClock([] { return static_cast<std::time_t>(Time_MakeLocal(2025, 3, 7, 16, 0, 0)); });
-    CFuturesInstrumentInfo::Goods_Data_Init();
-    TradingTimeRule_Init();
-    Kline_Init();
-    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
-    Pm_GetPolicyIdTable().nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path());
-    Pm_Init("main", nullptr);
-    Pm_RegisterRunModule("MaCross", BuiltModule());
   }
   void TearDown() override {
     window.reset();
-    Evaluation_Release();
-    Pm_Release();
-    Kline_Release();
-    Pm_SetModuleCopyFolder("");
-    TradingTimeRule_Release();
-    Md_SetClock(nullptr);
-    SampleWeekTest::TearDown();
+    SampleWeekHostTest::TearDown();
   }
   std::string Cell(int row, int column) const {
     QTableView* grid = window->ResultsWindow()->ResultGrid();
     return grid->model()->index(row, column).data().toString().toStdString();
   }
 
-  suitetest::TempDir work, copies;
+  suitetest::TempDir work;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CParamtunerDlg> window;

@@ -29,7 +29,7 @@
 #include <map>
 #include <regex>
 
-#include "../../../../framework/marketdata/tests/sample_week_fixture.h"
+#include "../../../../framework/strategyhost/tests/sample_week_host.h"
 #include "compose.h"
 #include "setup/auto_trade_dlg.h"
 #include "setup/position_param_dlgs.h"
@@ -79,24 +79,11 @@ std::vector<Column> TableColumns(const std::string& table) {
   return columns;
 }
 
-class EvaluationWindowRun : public SampleWeekTest {
+class EvaluationWindowRun : public SampleWeekHostTest {
  protected:
   void SetUp() override {
-    SampleWeekTest::SetUp();
+    SampleWeekHostTest::SetUp();
     if (HasFatalFailure()) return;
-    File_SetBusinessServer("127.0.0.1", std::to_string(server->port("web")));
-    File_SetMqttAndHisServer("127.0.0.1", "1883", "127.0.0.1", std::to_string(server->port("history")));
-    File_SetTickServer("127.0.0.1", std::to_string(server->port("tick")));
-    // The market's clock on the sample week's Friday evening, as suitesrv's "today".
-    Md_SetClock([] { return static_cast<std::time_t>(Time_MakeLocal(2025, 3, 7, 16, 0, 0)); });
-    CFuturesInstrumentInfo::Goods_Data_Init();
-    TradingTimeRule_Init();
-    Kline_Init();
-    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
-    Pm_GetPolicyIdTable().nLastId = 0;
-    Pm_SetModuleCopyFolder(copies.path());
-    Pm_Init("main", nullptr);
-    Pm_RegisterRunModule("MaCross", BuiltModule());
     Pm_RegisterRunModule("OldBuild", OTHER_ENGINE_MODULE);
     // The chart's pictures (the trade arrows) as the build installs them.
     std::error_code ec;
@@ -104,13 +91,7 @@ class EvaluationWindowRun : public SampleWeekTest {
   }
   void TearDown() override {
     window.reset();
-    Evaluation_Release();
-    Pm_Release();
-    Kline_Release();
-    Pm_SetModuleCopyFolder("");
-    TradingTimeRule_Release();
-    Md_SetClock(nullptr);
-    SampleWeekTest::TearDown();
+    SampleWeekHostTest::TearDown();
   }
 
   static AutoTradeParam MaCross(const std::string& vars) {
@@ -275,7 +256,7 @@ class EvaluationWindowRun : public SampleWeekTest {
     EXPECT_TRUE(window->Curve()->isVisible());
   }
 
-  suitetest::TempDir work, copies;
+  suitetest::TempDir work;
   std::unique_ptr<CScorecardDlg> window;
   std::vector<AutoTradeParam> toAdd;
   std::shared_ptr<RecordingAnswerer> answers = std::make_shared<RecordingAnswerer>();

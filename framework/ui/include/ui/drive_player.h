@@ -5,8 +5,10 @@
 //
 // The file is UTF-8, one step a line; blank lines and lines starting with
 // "#" are skipped. Widgets are named by their object name (a window also by
-// its title). MS is a time limit in milliseconds (default 10000); a step
-// that needs a widget waits for it to be shown and enabled within it.
+// its title). MS is a time limit in milliseconds (default 30000: a step goes
+// on as soon as it is met, so the limit only bounds a step that fails, with
+// room for a loaded machine); a step that needs a widget waits for it to be
+// shown and enabled within it.
 //   password TEXT          the text the "type-password" steps after it type (never logged);
 //                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
@@ -98,7 +100,7 @@ struct DriveStep {
   std::string command;      // "type", "press", ...
   std::string name;         // the widget, window, file or log text
   std::string text;         // what "type" types
-  int limitMs = 10000;
+  int limitMs = 30000;
   std::int64_t count = 0;   // what "wait-quotes" and "wait-rows" wait for; the column of "drag-column",
                             // "wait-width"; the row of "cell"
   int pixels = 0;           // the DX of "drag-column", the WIDTH of "wait-width", the column of "cell"

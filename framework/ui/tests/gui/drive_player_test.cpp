@@ -196,7 +196,7 @@ TEST(DrivePlayer, RefusesAFileOthersMayReadAndSaysWhichLineIsWrong) {
   EXPECT_EQ(player.Steps()[0].name, "登陆返回信息'True'");
   EXPECT_EQ(player.Steps()[0].limitMs, 5000);
   EXPECT_EQ(player.Steps()[1].name, "two words");
-  EXPECT_EQ(player.Steps()[1].limitMs, 10000);
+  EXPECT_EQ(player.Steps()[1].limitMs, 30000);  // the default
 }
 
 TEST(DrivePlayer, WaitsForQuotesOnAChartAndAModelsFillAsTheProgramCountsThem) {
