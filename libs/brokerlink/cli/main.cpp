@@ -6,6 +6,7 @@
 //   spread NAME DIR VOL PRICE1 PRICE2 [PRICE3] [ticks=N] [key=POSITIONKEY] [price=SPREAD]
 //          NAME "SPD a&b" (quoted when it has a blank) or a&b&c; DIR of the combination
 //   spreads | spread-positions | spread-cancel KEY [MODE]   MODE 1 cancel, 2 close the fills first
+//   refresh (the need-refresh flag) | bank KIND [AMOUNT] (--multi only; bank_path.h)
 // (lines "N command" go to login N of --multi). --work names the work folder
 // below the program's folder (default "FutureConfig/").
 // Exit status: 0 done; 1 the login failed or a command was refused; 2 usage.
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bank_path.h"
 #include "brokerlink/brokerlink.h"
 
 namespace {
@@ -47,7 +49,9 @@ std::string Utf8(const std::string& gbk) {
 int Usage(const std::string& why) {
   std::cerr << "brokerlink-cli: " << why << "\n"
             << "usage: brokerlink-cli login --front tcp://HOST:PORT --broker B --user U --password-file F\n"
-            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n";
+            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n"
+            << "                            [--bank-password-file F] [--fund-password-file F]\n"
+            << "                            [--old-password-file F] [--new-password-file F]\n";
   return 2;
 }
 
@@ -133,6 +137,7 @@ int SendSpread(void* h, std::istringstream& in) {
 struct Session {
   void* handle = nullptr;  // null: the single form
   std::string user;
+  const CliBankPasswords* bank = nullptr;
 };
 
 int Run(const Session& s, const std::string& line) {
@@ -221,6 +226,20 @@ int Run(const Session& s, const std::string& line) {
     return 0;
   }
   if (word == "spread") return SendSpread(h, in);
+  if (word == "refresh") {
+    std::cout << "refresh " << (h ? bl::GetNeedRefreshTradeData(h) : bl::GetNeedRefreshTradeData()) << "\n";
+    return 0;
+  }
+  if (word == "bank") {
+    std::string kind;
+    double amount = 0;
+    in >> kind >> amount;
+    if (!h || !s.bank) {
+      std::cout << "bank: the --multi logins only\n";
+      return 1;
+    }
+    return Cli_Bank(h, kind, amount, *s.bank);
+  }
   if (word == "spreads" || word == "spread-positions" || word == "spread-cancel") {
     if (h) {
       std::cout << word << ": the single login only\n";
@@ -271,6 +290,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] != "login") return Usage("the first word is login");
   std::string front, broker, user, passwordFile, work;
+  std::string bankFiles[4];
   int multi = 0;
   int timeout = 30;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -284,6 +304,10 @@ int main(int argc, char** argv) {
     else if (a == "--multi") multi = std::atoi(v.c_str());
     else if (a == "--timeout") timeout = std::atoi(v.c_str());
     else if (a == "--work") work = v;
+    else if (a == "--bank-password-file") bankFiles[0] = v;
+    else if (a == "--fund-password-file") bankFiles[1] = v;
+    else if (a == "--old-password-file") bankFiles[2] = v;
+    else if (a == "--new-password-file") bankFiles[3] = v;
     else return Usage("unknown option " + a);
   }
   if (front.empty() || broker.empty() || user.empty() || passwordFile.empty()) {
@@ -295,6 +319,15 @@ int main(int argc, char** argv) {
   {
     std::ifstream in(passwordFile);
     if (!in || !std::getline(in, password) || password.empty()) return Usage("no password in " + passwordFile);
+  }
+  CliBankPasswords bank;
+  std::string* bankTexts[4] = {&bank.bank, &bank.fund, &bank.oldPassword, &bank.newPassword};
+  for (int i = 0; i < 4; ++i) {
+    if (bankFiles[i].empty()) continue;
+    std::ifstream in(bankFiles[i]);
+    if (!in || !std::getline(in, *bankTexts[i]) || bankTexts[i]->empty()) {
+      return Usage("no password in " + bankFiles[i]);
+    }
   }
   if (!bl::InitTradeApi(work)) {
     std::cerr << "brokerlink-cli: the work folder cannot be made beside the program\n";
@@ -318,7 +351,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < multi; ++i) {
       void* h = bl::LoginCtpMultiuser(login);
       if (!h) return 1;
-      sessions.push_back({h, user});
+      sessions.push_back({h, user, &bank});
     }
   }
   std::fill(login.strPassword.begin(), login.strPassword.end(), '\0');
