@@ -3,6 +3,10 @@
 // reads one command a line from standard input:
 //   order CODE DIR VOL PRICE [TICKS]   DIR 1 open short, 2 close short, 3 open long, 4 close long
 //   orders | records | positions | account | messages [CODE] | cancel CODE REPORTNO | logout
+//   spread NAME DIR VOL PRICE1 PRICE2 [PRICE3] [ticks=N] [key=POSITIONKEY] [price=SPREAD]
+//          NAME "SPD a&b" (quoted when it has a blank) or a&b&c; DIR of the combination
+//   spreads | spread-positions | spread-cancel KEY [MODE]   MODE 1 cancel, 2 close the fills first
+//   refresh (the need-refresh flag) | bank KIND [AMOUNT] (--multi only; bank_path.h)
 // (lines "N command" go to login N of --multi). --work names the work folder
 // below the program's folder (default "FutureConfig/").
 // Exit status: 0 done; 1 the login failed or a command was refused; 2 usage.
@@ -10,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -18,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "bank_path.h"
 #include "brokerlink/brokerlink.h"
 
 namespace {
@@ -43,7 +49,9 @@ std::string Utf8(const std::string& gbk) {
 int Usage(const std::string& why) {
   std::cerr << "brokerlink-cli: " << why << "\n"
             << "usage: brokerlink-cli login --front tcp://HOST:PORT --broker B --user U --password-file F\n"
-            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n";
+            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n"
+            << "                            [--bank-password-file F] [--fund-password-file F]\n"
+            << "                            [--old-password-file F] [--new-password-file F]\n";
   return 2;
 }
 
@@ -60,9 +68,76 @@ void PrintOrder(const bl::FutureOrderype& o) {
             << ' ' << Utf8(o.strMsg) << "\n";
 }
 
+// The next word, or a text in double quotes ("SPD a&b"); empty at the end.
+std::string NextField(std::istringstream& in) {
+  in >> std::ws;
+  if (in.peek() != '"') {
+    std::string word;
+    in >> word;
+    return word;
+  }
+  in.get();
+  std::string text;
+  std::getline(in, text, '"');
+  return text;
+}
+
+int Answer(bl::TradeErrorType e) {
+  std::cout << e << (e == bl::TRADE_ERROR_NONE ? "" : " " + Utf8(bl::GetTradeError(e))) << "\n";
+  return e == bl::TRADE_ERROR_NONE ? 0 : 1;
+}
+
+// spread NAME DIR VOL PRICE1 PRICE2 [PRICE3] [ticks=N] [key=K] [price=P]
+int SendSpread(void* h, std::istringstream& in) {
+  bl::CustomOrderType order;
+  order.strSpreadCode = NextField(in);
+  std::vector<std::string> legs;
+  if (!order.strSpreadCode.empty() && !bl::SplitSpreadInstrumentToSingle(order.strSpreadCode, legs)) {
+    std::cout << "spread: \"" << order.strSpreadCode << "\" names " << legs.size()
+              << " leg(s); a combination has 2 or 3 legs joined by &, e.g. \"SPD rb2505&rb2510\"\n";
+    return 1;
+  }
+  long volume = -1;
+  in >> order.nDirection >> volume;
+  std::vector<double> prices;
+  bool bad = false;
+  std::string word;
+  while (in >> word) {
+    if (word.rfind("ticks=", 0) == 0) {
+      order.nPriceTicks = std::atoi(word.c_str() + 6);
+    } else if (word.rfind("key=", 0) == 0) {
+      order.strOpenKey = word.substr(4);
+    } else if (word.rfind("price=", 0) == 0) {
+      order.dSpreadPrice = std::atof(word.c_str() + 6);
+    } else {
+      char* end = nullptr;
+      const double price = std::strtod(word.c_str(), &end);
+      if (end == word.c_str() || *end != '\0') bad = true;
+      prices.push_back(price);
+    }
+  }
+  const size_t needed = legs.empty() ? 2 : legs.size();
+  if (bad || volume < 0 || volume > 1000000 || prices.size() != needed) {
+    std::cout << "spread NAME DIR VOL PRICE1 PRICE2 [PRICE3] [ticks=N] [key=POSITIONKEY] [price=SPREAD]"
+              << " (one price a leg)\n";
+    return 1;
+  }
+  order.nVolume = static_cast<int>(volume);
+  if (!legs.empty()) {
+    order.strLeg1Code = legs[0];
+    order.strLeg2Code = legs[1];
+    if (legs.size() == 3) order.strLeg3Code = legs[2];
+  }
+  order.dLeg1Price = prices[0];
+  order.dLeg2Price = prices[1];
+  if (prices.size() == 3) order.dLeg3Price = prices[2];
+  return Answer(h ? bl::SendCustomArbitrageOrder(h, order) : bl::SendCustomArbitrageOrder(order));
+}
+
 struct Session {
   void* handle = nullptr;  // null: the single form
   std::string user;
+  const CliBankPasswords* bank = nullptr;
 };
 
 int Run(const Session& s, const std::string& line) {
@@ -150,6 +225,56 @@ int Run(const Session& s, const std::string& line) {
     std::cout << Utf8(text);
     return 0;
   }
+  if (word == "spread") return SendSpread(h, in);
+  if (word == "refresh") {
+    std::cout << "refresh " << (h ? bl::GetNeedRefreshTradeData(h) : bl::GetNeedRefreshTradeData()) << "\n";
+    return 0;
+  }
+  if (word == "bank") {
+    std::string kind;
+    double amount = 0;
+    in >> kind >> amount;
+    if (!h || !s.bank) {
+      std::cout << "bank: the --multi logins only\n";
+      return 1;
+    }
+    return Cli_Bank(h, kind, amount, *s.bank);
+  }
+  if (word == "spreads" || word == "spread-positions" || word == "spread-cancel") {
+    if (h) {
+      std::cout << word << ": the single login only\n";
+      return 1;
+    }
+  }
+  if (word == "spreads") {
+    std::vector<bl::FutureSpreadEntrustDataType> list;
+    bl::GetSpreadEntrustData(list);  // answers false also with rows: the list tells
+    std::cout << "spreads " << list.size() << "\n";
+    for (const auto& r : list) {
+      std::cout << r.strKey << " \"" << r.strSpreadCode << "\" " << Utf8(r.strDirection) << ' ' << r.strPrice << ' '
+                << r.strVolume << ' ' << r.strTradedVolume << ' ' << Utf8(r.strOrder1State) << ' '
+                << Utf8(r.strOrder2State) << ' ' << Utf8(r.strOrder3State) << ' ' << r.strTime << ' '
+                << Utf8(r.strRemark) << "\n";
+    }
+    return 0;
+  }
+  if (word == "spread-positions") {
+    std::vector<bl::FutureSpreadPositionDataType> list;
+    bl::GetSpreadPositionData(list);
+    std::cout << "spread-positions " << list.size() << "\n";
+    for (const auto& p : list) {
+      std::cout << p.strKey << " \"" << p.strSpreadCode << "\" " << Utf8(p.strDirection) << ' ' << p.strVolume << ' '
+                << p.strUsableVolume << ' ' << p.strSpreadPrice << ' ' << p.strProfit << ' ' << Utf8(p.strLegs)
+                << ' ' << p.strTime << ' ' << Utf8(p.strRemark) << "\n";
+    }
+    return 0;
+  }
+  if (word == "spread-cancel") {
+    std::string key, mode;
+    in >> key >> mode;
+    const int m = mode.empty() ? bl::ARBITRAGE_CANCEL_ONLY : std::atoi(mode.c_str());
+    return Answer(bl::SpreadOrderCancel(key, static_cast<bl::ArbitrageMode>(m)));
+  }
   if (word == "logout") {
     h ? bl::LogOut(h) : bl::LogOut();
     std::cout << "logged out\n";
@@ -165,6 +290,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] != "login") return Usage("the first word is login");
   std::string front, broker, user, passwordFile, work;
+  std::string bankFiles[4];
   int multi = 0;
   int timeout = 30;
   for (size_t i = 1; i < args.size(); ++i) {
@@ -178,6 +304,10 @@ int main(int argc, char** argv) {
     else if (a == "--multi") multi = std::atoi(v.c_str());
     else if (a == "--timeout") timeout = std::atoi(v.c_str());
     else if (a == "--work") work = v;
+    else if (a == "--bank-password-file") bankFiles[0] = v;
+    else if (a == "--fund-password-file") bankFiles[1] = v;
+    else if (a == "--old-password-file") bankFiles[2] = v;
+    else if (a == "--new-password-file") bankFiles[3] = v;
     else return Usage("unknown option " + a);
   }
   if (front.empty() || broker.empty() || user.empty() || passwordFile.empty()) {
@@ -189,6 +319,15 @@ int main(int argc, char** argv) {
   {
     std::ifstream in(passwordFile);
     if (!in || !std::getline(in, password) || password.empty()) return Usage("no password in " + passwordFile);
+  }
+  CliBankPasswords bank;
+  std::string* bankTexts[4] = {&bank.bank, &bank.fund, &bank.oldPassword, &bank.newPassword};
+  for (int i = 0; i < 4; ++i) {
+    if (bankFiles[i].empty()) continue;
+    std::ifstream in(bankFiles[i]);
+    if (!in || !std::getline(in, *bankTexts[i]) || bankTexts[i]->empty()) {
+      return Usage("no password in " + bankFiles[i]);
+    }
   }
   if (!bl::InitTradeApi(work)) {
     std::cerr << "brokerlink-cli: the work folder cannot be made beside the program\n";
@@ -212,7 +351,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < multi; ++i) {
       void* h = bl::LoginCtpMultiuser(login);
       if (!h) return 1;
-      sessions.push_back({h, user});
+      sessions.push_back({h, user, &bank});
     }
   }
   std::fill(login.strPassword.begin(), login.strPassword.end(), '\0');

@@ -116,4 +116,30 @@ TEST_F(BrokerlinkCli, AWrongPasswordAFrontWithoutPortAndNoOptions) {
   EXPECT_NE(r.err.find("usage:"), std::string::npos);
 }
 
+TEST_F(BrokerlinkCli, BankCommandsGoThroughAHandleAndWaitForTheRegister) {
+  std::ofstream(dir.path() + "/bankpw") << "b1\n";
+  std::ofstream(dir.path() + "/fundpw") << "f1\n";
+  std::vector<std::string> args = Login();
+  for (const std::string& a : std::vector<std::string>{"--multi", "1", "--bank-password-file", dir.path() + "/bankpw",
+                                                      "--fund-password-file", dir.path() + "/fundpw"})
+    args.push_back(a);
+  const Result r = RunCli(dir, args, "0 bank in 100\n0 bank fund-password\n0 bank register\n0 bank nonsense\n");
+  EXPECT_EQ(r.status, 1) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::vector<std::string> got;
+  while (std::getline(lines, line)) got.push_back(line);
+  ASSERT_EQ(got.size(), 5u) << r.out << r.err;
+  EXPECT_EQ(got[1], "bank 18 -1");  // nothing sent before the register and the bank are known
+  EXPECT_EQ(got[2], "bank 21 1");
+  EXPECT_EQ(got[3].rfind("bank 13 ", 0), 0u) << got[3];
+  EXPECT_NE(got[3], "bank 13 -1");
+  EXPECT_EQ(got[4].rfind("bank register|contract|", 0), 0u) << got[4];
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return front.Requests("ReqQryAccountregister").size() == 1; }));
+  EXPECT_TRUE(front.Requests("ReqFromBankToFutureByFuture").empty());
+  EXPECT_TRUE(front.Requests("ReqTradingAccountPasswordUpdate").empty());
+  EXPECT_EQ(r.out.find("b1"), std::string::npos);
+  EXPECT_EQ(r.out.find("f1"), std::string::npos);
+}
+
 }  // namespace

@@ -40,7 +40,9 @@ bool IsFrontAddress(const std::string& front) {
 }  // namespace
 
 CBaseCtpTrade::CBaseCtpTrade(EngineEnvironment environment)
-    : m_env(std::move(environment)), m_msgLog(m_env.nowText, m_env.messageLogLines) {}
+    : m_env(std::move(environment)),
+      m_msgLog(m_env.nowText, m_env.messageLogLines),
+      m_spreadBook(SpreadOrderBook::Clock{m_env.steadyMs, m_env.nowText}) {}
 
 CBaseCtpTrade::~CBaseCtpTrade() {
   StopWorkers();
@@ -696,6 +698,7 @@ bool CBaseCtpTrade::TradeDataStep() {
   HandleEntrustData();
   HandleTradeData();
   HandleDynamicProfitLoss();
+  m_spreadBook.Rebuild([this](int orderRef, TradeRspMsg& out) { GetLastRspMsg(orderRef, out); }, m_env.lastTicks);
   // One message of each kind a pass: the next pass comes at once while
   // messages wait, else at the next message or after 10 ms.
   if (!TradeDataQueued()) SleepForTradeData(10);

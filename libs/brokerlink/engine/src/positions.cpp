@@ -15,6 +15,16 @@ bool IsClose(int direction) { return direction == 4 || direction == 2; }
 BrokerlinkApi::TradeErrorType CBaseCtpTrade::SendOrder(const std::string& code, int direction, unsigned volume,
                                                        unsigned ticks, int& orderRef, bool registerOrder,
                                                        double price) {
+  std::vector<int> refs;
+  const BrokerlinkApi::TradeErrorType result =
+      SendOrderAs(code, direction, volume, ticks, registerOrder ? &code : nullptr, 0, &refs, price);
+  if (!refs.empty()) orderRef = refs.back();
+  return result;
+}
+
+BrokerlinkApi::TradeErrorType CBaseCtpTrade::SendOrderAs(const std::string& code, int direction, unsigned volume,
+                                                         unsigned ticks, const std::string* key, int list,
+                                                         std::vector<int>* refs, double price) {
   if (m_loginStatus != BrokerlinkApi::RESPONSE_READY) return BrokerlinkApi::TRADE_ERROR_NOT_LOGGED_IN;
   if (!m_env.hours.AllowsOrder(GetInstrumentInfo(code).ExchangeID, code, m_env.timeOfDay(), m_env.wallClock())) {
     return BrokerlinkApi::TRADE_ERROR_NOT_TRADING_TIME;
@@ -43,8 +53,9 @@ BrokerlinkApi::TradeErrorType CBaseCtpTrade::SendOrder(const std::string& code, 
     // The reference is taken and registered before the command goes, so the
     // first message and early gateway answers find their key.
     c.orderRef = m_nextOrderRef++;
-    if (registerOrder) m_msgLog.RegisterOrder(c.orderRef, code, 0);
-    orderRef = SendTradeCommand(c);
+    if (key) m_msgLog.RegisterOrder(c.orderRef, *key, list);
+    const int sent = SendTradeCommand(c);
+    if (refs) refs->push_back(sent);
   }
   EnsureRateQuery(code);
   return BrokerlinkApi::TRADE_ERROR_NONE;

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "brokerlink/engine/bank_gateway.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
@@ -21,7 +22,8 @@ namespace {
 std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
   switch (loginType) {
     case 0:
-      return Gateway_Create(GATEWAY_CTP);
+      if (auto ctp = Gateway_Create(GATEWAY_CTP)) return std::make_unique<BankTransferGateway>(std::move(ctp));
+      return nullptr;
     case 1:
       return Gateway_Create(GATEWAY_SP);
     default:

@@ -126,13 +126,39 @@ TradeErrorType Cancel(CSpreadTrade* engine, const std::string& code, const std::
   return TRADE_ERROR_NONE;
 }
 
+// The caller's combination as the engine's record: every leg volume the
+// combination's, every price as given (both forms), texts in UTF-8.
+brokerlink::CombinationOrder Combination(const CustomOrderType& order) {
+  brokerlink::CombinationOrder c;
+  c.strSpreadCode = In(order.strSpreadCode);
+  c.strLeg1Code = In(order.strLeg1Code);
+  c.strLeg2Code = In(order.strLeg2Code);
+  c.strLeg3Code = In(order.strLeg3Code);
+  c.dLeg1Price = order.dLeg1Price;
+  c.dLeg2Price = order.dLeg2Price;
+  c.dLeg3Price = order.dLeg3Price;
+  c.dSpreadPrice = order.dSpreadPrice;
+  c.nDirection = order.nDirection;
+  c.nPriceTicks = order.nPriceTicks;
+  c.strRemark = In(order.strRemark);
+  c.nLeg1Volume = c.nLeg2Volume = c.nLeg3Volume = c.nVolume = order.nVolume;
+  c.strKey = In(order.strOpenKey);
+  return c;
+}
+
 TradeErrorType Arbitrage(CSpreadTrade* engine, const CustomOrderType& order) {
   if (!engine) return TRADE_ERROR_NOT_LOGGED_IN;
   if (order.strSpreadCode.empty()) return TRADE_ERROR_NO_SPREAD_CODE;
-  if (engine->GetLoginStatus() != RESPONSE_READY) return TRADE_ERROR_NOT_LOGGED_IN;
-  // Combination orders come with the spread order book; until then none is
-  // sent and the call says so.
-  return TRADE_ERROR_NO_SPREAD_CODE;
+  return engine->SendArbitrageOrder(Combination(order));
+}
+
+void SpreadEntrustToGbk(FutureSpreadEntrustDataType& r) {
+  for (std::string* f : {&r.strSpreadCode, &r.strOrder1State, &r.strOrder2State, &r.strOrder3State, &r.strDirection,
+                         &r.strRemark})
+    *f = Out(*f);
+}
+void SpreadPositionToGbk(FutureSpreadPositionDataType& r) {
+  for (std::string* f : {&r.strSpreadCode, &r.strDirection, &r.strLegs, &r.strRemark}) *f = Out(*f);
 }
 
 bool OrderData(CSpreadTrade* engine, std::vector<FutureOrderype>& list) {
@@ -288,12 +314,11 @@ TradeErrorType SendCustomArbitrageOrder(void* handle, const CustomOrderType& ord
   return Arbitrage(Find(handle), order);
 }
 
-TradeErrorType SpreadOrderCancel(const std::string& key, ArbitrageMode) {
+TradeErrorType SpreadOrderCancel(const std::string& key, ArbitrageMode mode) {
   std::shared_lock lock(Lib().lock);
   if (!Lib().single) return TRADE_ERROR_NOT_LOGGED_IN;
   if (key.empty()) return TRADE_ERROR_NO_ORDER_NUMBER;
-  // No combination is stored without the spread order book: an unknown key
-  // does nothing.
+  Lib().single->SpreadOrderCancel(In(key), mode);
   return TRADE_ERROR_NONE;
 }
 
@@ -338,8 +363,25 @@ bool GetPositionStatisticsData(void* handle, std::vector<FuturePositionStatistic
   return StatisticsData(Find(handle), list);
 }
 
-bool GetSpreadPositionData(std::vector<FutureSpreadPositionDataType>&) { return false; }
-bool GetSpreadEntrustData(std::vector<FutureSpreadEntrustDataType>&) { return false; }
+// Both answer false also after appending (the interface's contract): a
+// caller judges by the list.
+bool GetSpreadPositionData(std::vector<FutureSpreadPositionDataType>& list) {
+  std::shared_lock lock(Lib().lock);
+  if (!Lib().single) return false;
+  const size_t before = list.size();
+  Lib().single->SpreadBook().GetPositionData(list);
+  for (size_t i = before; i < list.size(); ++i) SpreadPositionToGbk(list[i]);
+  return false;
+}
+
+bool GetSpreadEntrustData(std::vector<FutureSpreadEntrustDataType>& list) {
+  std::shared_lock lock(Lib().lock);
+  if (!Lib().single) return false;
+  const size_t before = list.size();
+  Lib().single->SpreadBook().GetEntrustData(list);
+  for (size_t i = before; i < list.size(); ++i) SpreadEntrustToGbk(list[i]);
+  return false;
+}
 
 // The market-data client comes with the CTP market-data side of our API
 // layer; until then no quote connection is made and the calls say so.

@@ -55,6 +55,7 @@ struct Api {
   bl::TradeErrorType (*SendCustomArbitrageOrder)(const bl::CustomOrderType&) = nullptr;
   bl::TradeErrorType (*SpreadOrderCancel)(const Str&, bl::ArbitrageMode) = nullptr;
   bool (*GetPositionDetailData)(std::vector<bl::FuturePositionDetailType>&) = nullptr;
+  bool (*GetSpreadEntrustData)(std::vector<bl::FutureSpreadEntrustDataType>&) = nullptr;
 
   template <class F>
   void Bind(F& f, const char* name) {
@@ -100,6 +101,8 @@ struct Api {
          "13ArbitrageModeE");
     Bind(GetPositionDetailData,
          "_ZN13BrokerlinkApi21GetPositionDetailDataERSt6vectorINS_24FuturePositionDetailTypeESaIS1_EE");
+    Bind(GetSpreadEntrustData,
+         "_ZN13BrokerlinkApi20GetSpreadEntrustDataERSt6vectorINS_27FutureSpreadEntrustDataTypeESaIS1_EE");
   }
 };
 
@@ -415,6 +418,27 @@ TEST_F(BrokerlinkExports, ClearErrorsForWrongLoginsAndBadArguments) {
     api.GetInstrumentTradeMsg("zz9999", first, second);
     return first.find(Gbk("zz9999委托失败(")) != Str::npos;
   })) << first;
+
+  // A combination: the legs get the prices as given; its record comes out in
+  // GBK, appended, and the export answers false all the same.
+  bl::CustomOrderType spread;
+  spread.strSpreadCode = Gbk("价差 rb2505&m2509");
+  spread.strLeg1Code = "rb2505";
+  spread.strLeg2Code = "m2509";
+  spread.dLeg1Price = 3000;
+  spread.dLeg2Price = 3100;
+  spread.nDirection = bl::DIRECTION_OPEN_LONG;
+  spread.nVolume = 1;
+  EXPECT_EQ(api.SendCustomArbitrageOrder(spread), bl::TRADE_ERROR_NONE);
+  ASSERT_TRUE(WaitFor([&] { return front.Requests("ReqOrderInsert").size() == 3; }));
+  const auto inserts = front.Requests("ReqOrderInsert");
+  EXPECT_DOUBLE_EQ(Parse(inserts[1])["f"]["LimitPrice"].asDouble(), 3000);
+  EXPECT_DOUBLE_EQ(Parse(inserts[2])["f"]["LimitPrice"].asDouble(), 3100);
+  std::vector<bl::FutureSpreadEntrustDataType> entrust(1);
+  EXPECT_FALSE(api.GetSpreadEntrustData(entrust));
+  ASSERT_EQ(entrust.size(), 2u);
+  EXPECT_EQ(entrust[1].strSpreadCode, Gbk("价差 rb2505&m2509"));
+  EXPECT_EQ(entrust[1].strDirection, Gbk("开多"));
 }
 
 TEST_F(BrokerlinkExports, TwoAccountsSideBySideSeeOnlyTheirOwn) {

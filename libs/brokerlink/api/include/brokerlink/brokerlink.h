@@ -48,7 +48,10 @@ struct TradeLoginType {
   std::string strUserName;
 };
 
-// A combination order of two or three legs.
+// A combination order of two or three legs (an empty strLeg3Code: two).
+// Legs 1 and 3 take nDirection, leg 2 the opposite side; legs 1 and 3 are
+// sent with nVolume lots, leg 2 with nVolume (two legs) or twice nVolume
+// (three legs). Prices go to the legs as given, shifted by nPriceTicks.
 struct CustomOrderType {
   std::string strSpreadCode;
   std::string strLeg1Code;
@@ -62,6 +65,10 @@ struct CustomOrderType {
   int nVolume = 0;
   int nPriceTicks = 0;
   std::string strRemark;
+  // A closing combination (nDirection 2 or 4): the strKey of the spread
+  // position it closes (GetSpreadPositionData). Empty: the oldest position
+  // of the same legs, side and volume.
+  std::string strOpenKey;
 };
 
 // One tick; copied as raw memory, so its layout is fixed.
@@ -273,6 +280,10 @@ BROKERLINK_API TradeErrorType OrderCancel(void* handle, const std::string& code,
 // ---- Spread orders ----
 BROKERLINK_API TradeErrorType SendCustomArbitrageOrder(const CustomOrderType& order);
 BROKERLINK_API TradeErrorType SendCustomArbitrageOrder(void* handle, const CustomOrderType& order);
+// The key is a strKey of GetSpreadEntrustData. ARBITRAGE_CANCEL_AND_CLOSE
+// first closes the legs with fills at market (3 ticks through the first ask
+// or bid of the last tick); a leg that cannot be closed (no tick, refused)
+// keeps the combination listed with the failure as that leg's state.
 BROKERLINK_API TradeErrorType SpreadOrderCancel(const std::string& key, ArbitrageMode mode);
 BROKERLINK_API bool SplitSpreadInstrumentToSingle(const std::string& name, std::vector<std::string>& list);
 

@@ -34,6 +34,7 @@
 
 #include "brokerlink/brokerlink.h"
 #include "brokerlink/engine/last_tick_store.h"
+#include "brokerlink/engine/spread_order_book.h"
 #include "brokerlink/engine/trade_config.h"
 #include "brokerlink/engine/trade_msg_log.h"
 #include "brokerlink/engine/trading_hours.h"
@@ -120,6 +121,10 @@ class CBaseCtpTrade {
   void PushQryCommand(int command, const std::string& code = {});
   int SendTradeCommand(const TradeCommand& command);
   int OrderCancel(const std::string& code, const std::string& reportNo);
+  // A bank or password command (13-18, 20, 21; bank_gateway.h) straight to
+  // the gateway, never logged; its answers (29-37) only set the need-refresh
+  // flag. -1 without a gateway.
+  int SendBankCommand(const TradeCommand& command);
   void EnsureRateQuery(const std::string& code);
 
   bool GetAccount(BrokerlinkApi::FutureAccountType& account);
@@ -150,6 +155,27 @@ class CBaseCtpTrade {
   void HandleDynamicProfitLoss();
   bool GetPositionStatisticsData(std::vector<BrokerlinkApi::FuturePositionStatisticsType>& list);
 
+  // Combination orders (spread_orders.cpp). The check: 1 not ready, 3
+  // outside the hours, 8 for a leg price of 0 (leg 3 only with its code).
+  BrokerlinkApi::TradeErrorType CheckArbitrageOrder(const CombinationOrder& order);
+  // Checks, then every leg through the order entry (legs 1 and 3 the
+  // combination's direction, leg 2 the other; two legs 1, 2; three legs 1,
+  // 3, then 2 with twice the volume), registered under the combination's
+  // name, stored in the book by leg; a refused leg keeps no order. `key`
+  // receives the book key.
+  BrokerlinkApi::TradeErrorType SendArbitrageOrder(const CombinationOrder& order, std::string* key = nullptr);
+  // Mode 2: every leg with fills closed at market first; then the working
+  // orders cancelled; the entry removed, unless a close could not be sent
+  // (no tick, refused): then it stays with the failure as the leg's state.
+  // 0; an unknown key does nothing.
+  int SpreadOrderCancel(const std::string& key, int mode);
+  // Closes `volume` lots of the leg of `leg` (its last message) at the first
+  // ask (buying back, close 2) or bid (selling, close 4) of its last tick, 3
+  // ticks through; the order reference, 0 when nothing was sent (`failure`
+  // then says why).
+  int CloseLegAtMarket(const TradeRspMsg& leg, int volume, std::string* failure = nullptr);
+  SpreadOrderBook& SpreadBook() { return m_spreadBook; }
+
   BrokerlinkApi::ResponseType GetLoginStatus() const { return m_loginStatus.load(); }
   // The need-refresh flag, cleared by the call.
   bool GetNeedRefresh() { return m_needRefresh.exchange(false); }
@@ -167,6 +193,11 @@ class CBaseCtpTrade {
   int NextOrderRef() const { return m_nextOrderRef.load(); }
 
  private:
+  // The order entry with the references of every piece, registered under
+  // `key` in `list` (no registration without a key).
+  BrokerlinkApi::TradeErrorType SendOrderAs(const std::string& code, int direction, unsigned volume, unsigned ticks,
+                                            const std::string* key, int list, std::vector<int>* refs, double price);
+  int CloseLegAtMarketAs(const TradeRspMsg& leg, int volume, std::string* failure, const std::string* key, int list);
   void Sleep(int ms);
   // The trade-data thread's pause: it ends early when the call-back queues
   // a message or a list (WakeTradeData) or at the stop.
@@ -236,6 +267,7 @@ class CBaseCtpTrade {
   std::map<std::string, InstrumentRateInfo> m_margins;
 
   TradeMsgLog m_msgLog;
+  SpreadOrderBook m_spreadBook;
 
   // Re-login thread's clocks.
   std::int64_t m_reloginCheckMs = -1;
@@ -257,6 +289,7 @@ class CBaseCtpTrade {
 class CSpreadTrade : public CBaseCtpTrade {
  public:
   using CBaseCtpTrade::CBaseCtpTrade;
+  bool ReceiveCtpMsg(const TradeRspMsg& message) override;
 };
 
 }  // namespace brokerlink
