@@ -231,6 +231,7 @@ void CTPTraderSpi::OnRspFromBankToFutureByFuture(CThostFtdcReqTransferField*, CT
   if (!pRspInfo) return;
   TradeRspMsg msg = NewMsg(MSG_Qry_Bank_To_Future);
   msg.strMsg = InfoText(pRspInfo);
+  msg.nErrorId = pRspInfo->ErrorID;
   Deliver(msg);
 }
 
@@ -238,6 +239,7 @@ void CTPTraderSpi::OnRtnFromBankToFutureByFuture(CThostFtdcRspTransferField* p) 
   if (!p) return;
   TradeRspMsg msg = NewMsg(MSG_Qry_Bank_To_Future);
   msg.strMsg = Str_ToInternal(Text(p->ErrorMsg));
+  msg.nErrorId = p->ErrorID;
   Deliver(msg);
 }
 
@@ -246,6 +248,7 @@ void CTPTraderSpi::OnRspFromFutureToBankByFuture(CThostFtdcReqTransferField*, CT
   if (!pRspInfo) return;
   TradeRspMsg msg = NewMsg(MSG_Qry_Future_To_Bank);
   msg.strMsg = InfoText(pRspInfo);
+  msg.nErrorId = pRspInfo->ErrorID;
   Deliver(msg);
 }
 
@@ -253,6 +256,7 @@ void CTPTraderSpi::OnRtnFromFutureToBankByFuture(CThostFtdcRspTransferField* p) 
   if (!p) return;
   TradeRspMsg msg = NewMsg(MSG_Qry_Future_To_Bank);
   msg.strMsg = Str_ToInternal(Text(p->ErrorMsg));
+  msg.nErrorId = p->ErrorID;
   Deliver(msg);
 }
 

@@ -95,6 +95,12 @@ class CtpBank : public ::testing::Test {
       if (m.rspMsgType == type) text = m.strMsg;
     return text;
   }
+  int LastErrorId(int type) const {
+    int error = -1;
+    for (const auto& m : c.messages.All())
+      if (m.rspMsgType == type) error = m.nErrorId;
+    return error;
+  }
   // The front's log record of the only request of that name.
   Json::Value Request(const std::string& name, std::size_t index = 0) const {
     const auto lines = c.front.Requests(name);
@@ -135,6 +141,7 @@ TEST_F(CtpBank, TransferTakesTheRegistrationAndTwoRequestIds) {
   Send(COMMAND_REQ_BANK_TO_TUTURE, "1", 1000.0, kBankPassword, kFundPassword);
   ASSERT_TRUE(c.messages.WaitCount(MSG_Qry_Bank_To_Future, 1));
   EXPECT_EQ(LastText(MSG_Qry_Bank_To_Future), "交易成功");
+  EXPECT_EQ(LastErrorId(MSG_Qry_Bank_To_Future), 0);
   const Json::Value r = Request("ReqFromBankToFutureByFuture");
   const Json::Value f = r["f"];
   EXPECT_EQ(f["TradeCode"].asString(), "202001");
@@ -161,6 +168,7 @@ TEST_F(CtpBank, TransferTakesTheRegistrationAndTwoRequestIds) {
   Send(COMMAND_REQ_FUTURE_TO_BANK, "1", 1e9, kBankPassword, kFundPassword);
   ASSERT_TRUE(c.messages.WaitCount(MSG_Qry_Future_To_Bank, 1));
   EXPECT_EQ(LastText(MSG_Qry_Future_To_Bank), "CTP:可取资金不足");
+  EXPECT_EQ(LastErrorId(MSG_Qry_Future_To_Bank), 124);  // the front's error number beside its text
   EXPECT_EQ(Request("ReqFromFutureToBankByFuture")["f"]["TradeCode"].asString(), "202002");
 }
 

@@ -221,6 +221,9 @@ struct TradeRspMsg {
   // OrderSubmitStatus codes); 0 where the gateway gives none.
   char orderStatus = 0;
   char orderSubmitStatus = 0;
+  // The broker's error number of an answer that carries one beside its text
+  // (a bank transfer's); 0 for none.
+  std::int32_t nErrorId = 0;
   const void* pData = nullptr;
   const void* pData2 = nullptr;
   bool bIsLast = false;

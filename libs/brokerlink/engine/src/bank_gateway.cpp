@@ -29,13 +29,18 @@ std::string BankName(const std::string& named, const std::string& account) {
   return named;
 }
 
-// A transfer's or a balance notice's outcome, which the shared gateway
-// hands over as its text.
-BankResultRecord ResultOfText(const std::string& text) {
+// A transfer's outcome: the broker's error number and text where the
+// answer carries a number, else judged by its text alone.
+BankResultRecord ResultOf(const TradeRspMsg& m) {
   BankResultRecord r;
-  if (text.empty() || text == kBankSuccess) return r;
+  if (m.nErrorId != 0) {
+    r.nErrorId = m.nErrorId;
+    r.strErrorMsg = m.strMsg;
+    return r;
+  }
+  if (m.strMsg.empty() || m.strMsg == kBankSuccess) return r;
   r.nErrorId = -1;
-  r.strErrorMsg = text;
+  r.strErrorMsg = m.strMsg;
   return r;
 }
 
@@ -161,7 +166,7 @@ void BankTransferGateway::Receive(const TradeRspMsg& m) {
     }
     case MSG_Qry_Bank_To_Future:
     case MSG_Qry_Future_To_Bank: {
-      BankResultRecord result = ResultOfText(m.strMsg);
+      BankResultRecord result = ResultOf(m);
       out.pData = &result;
       return m_callback(&out);
     }

@@ -129,21 +129,28 @@ TEST(BrokerlinkBankAnswers, AnswersBecomeTheLibrarysRecords) {
   m.rspMsgType = MSG_Qry_Future_To_Bank;
   m.strMsg = "CTP:可取资金不足";
   b.inner->Send(m);
+  // An answer with the broker's error number keeps it.
+  m.strMsg = "CTP:银行账户余额不足";
+  m.nErrorId = 1024;
+  b.inner->Send(m);
+  m.nErrorId = 0;
   PasswordChangeResult change;
   change.nErrorId = 131;
   change.strErrorMsg = "原密码不对";
   m.rspMsgType = Msg_Req_Modify_Mpw;
   m.pData = &change;
   b.inner->Send(m);
-  ASSERT_EQ(b.results.size(), 4u);
+  ASSERT_EQ(b.results.size(), 5u);
   EXPECT_DOUBLE_EQ(b.results[0].dAmount, 12345.6789);
   EXPECT_EQ(b.results[1].nErrorId, 0);
   EXPECT_EQ(b.results[1].strErrorMsg, "");
   EXPECT_EQ(b.results[2].nErrorId, -1);
   EXPECT_EQ(b.results[2].strErrorMsg, "CTP:可取资金不足");
   EXPECT_DOUBLE_EQ(b.results[2].dAmount, 0);
-  EXPECT_EQ(b.results[3].nErrorId, 131);
-  EXPECT_EQ(b.results[3].strErrorMsg, "原密码不对");
+  EXPECT_EQ(b.results[3].nErrorId, 1024);
+  EXPECT_EQ(b.results[3].strErrorMsg, "CTP:银行账户余额不足");
+  EXPECT_EQ(b.results[4].nErrorId, 131);
+  EXPECT_EQ(b.results[4].strErrorMsg, "原密码不对");
 
   std::vector<BankTransferRecord> list(3);
   const char* directions[3] = {"银行转期货", "期货转银行", ""};
