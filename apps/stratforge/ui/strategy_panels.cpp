@@ -233,14 +233,17 @@ bool CGeneratorUpDown::eventFilter(QObject* watched, QEvent* event) {
 CDlgPolicyInfo::CDlgPolicyInfo(QWidget* parent, Send send, std::function<void()> changed)
     : CGeneratorPanel(parent, "CDlgPolicyInfo", std::move(send)) {
   auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(8, 8, 8, 8);
-  grid->setHorizontalSpacing(6);
+  // The pane is at most 300 pixels wide: narrow margins, lists that shrink to it.
+  grid->setContentsMargins(4, 8, 6, 8);
+  grid->setHorizontalSpacing(3);
   grid->setVerticalSpacing(8);
   int row = 0;
   const auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
   const auto combo = [this](int id) {
     auto* box = new QComboBox(this);
     box->setObjectName(QString("info%1").arg(id));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(4);
     m_controls.Keep(id, box);
     return box;
   };
@@ -250,6 +253,7 @@ CDlgPolicyInfo::CDlgPolicyInfo(QWidget* parent, Send send, std::function<void()>
   grid->addWidget(name, row++, 1, 1, 3);
   const auto counted = [&](const char* text, int id, int spinId, const char* unit) {
     auto* edit = new QLineEdit(this);
+    edit->setMinimumWidth(40);
     m_controls.Keep(id, edit);
     auto* updown = new CGeneratorUpDown(this, edit);
     m_controls.Keep(spinId, updown);
