@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +28,7 @@
 #include "foundation/jsonconfig.h"
 #include "foundation/password.h"
 #include "foundation/policytypes.h"
+#include "foundation/program_instance.h"
 #include "stratforge_dlg.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -60,12 +63,6 @@ void Click(QWidget& dialog, const char* button) {
   auto* b = dialog.findChild<QPushButton*>(button);
   ASSERT_TRUE(b) << button;
   QTest::mouseClick(b, Qt::LeftButton);
-}
-
-QPushButton* ButtonText(QWidget& dialog, const char* text) {
-  for (QPushButton* b : dialog.findChildren<QPushButton*>())
-    if (b->text() == QString::fromUtf8(text)) return b;
-  return nullptr;
 }
 
 std::vector<IndicatorEntry> SixCategories() {
@@ -413,6 +410,49 @@ TEST(GeneratorDialogs, EvaluationRecordsWithoutTheDialogLibrary) {
   w.dlg->OnGeneratorCommand(kGenSaveCompile, {});
   w.dlg->OnGeneratorCommand(kGenPreview, {});
   EXPECT_EQ(w.Messages(), (Texts{"请新建或打开策略!", "请新建或打开策略!"}));
+}
+
+TEST(GeneratorDialogs, TheBacktestRaisesTheRunningEvaluationProgramOrStartsOne) {
+  // The notice sockets of this test's own runtime folder.
+  suitetest::TempDir runtime;
+  const char* previous = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = previous ? previous : "";
+  ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  struct Restore {
+    std::string value;
+    bool had;
+    ~Restore() { had ? ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR"); }
+  } restore{kept, previous != nullptr};
+  Window w;
+  // An evaluation program that writes down its arguments.
+  w.install.write("scorecard", "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"$(dirname \"$0\")/started.txt\"\n");
+  fs::permissions(w.install / "scorecard", fs::perms::owner_all);
+
+  {
+    // One runs for u1: it is raised over its socket, and nothing is started.
+    ProgramInstance running("scorecard", "u1", Program_RuntimeDir());
+    ASSERT_TRUE(running.First());
+    std::atomic<int> raised{0};
+    std::string error;
+    ASSERT_TRUE(running.Listen([&raised] { ++raised; }, error)) << error;
+    w.dlg->OnGeneratorCommand(kGenBacktest, {});
+    EXPECT_TRUE(suitetest::WaitForGui([&raised] { return raised.load() == 1; }, 20000));
+    EXPECT_FALSE(w.install.exists("started.txt"));
+    EXPECT_TRUE(w.Messages().empty());
+  }
+  // None runs: one start, the launch argument as its one argument.
+  w.dlg->OnGeneratorCommand(kGenBacktest, {});
+  ASSERT_TRUE(suitetest::WaitForGui([&w] { return w.install.read("started.txt").find('\n', 2) != std::string::npos; },
+                                    20000));
+  const std::string started = w.install.read("started.txt");
+  EXPECT_EQ(started.substr(0, 2), "1\n") << started;
+  EXPECT_EQ(started.substr(2, 3), "u1|") << started;
+  EXPECT_TRUE(w.Messages().empty());
+  // A program that cannot start: told, the generator as it was.
+  fs::remove(w.install / "scorecard");
+  w.dlg->OnGeneratorCommand(kGenBacktest, {});
+  EXPECT_EQ(w.Messages(), Texts{"打开Veltra评测系统失败 !"});
+  EXPECT_FALSE(w.dlg->Generator().HasCurrentPolicy());
 }
 
 }  // namespace
