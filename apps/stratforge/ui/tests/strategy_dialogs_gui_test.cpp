@@ -349,6 +349,9 @@ TEST(GeneratorDialogs, TheTwoTrees) {
   EXPECT_FALSE(system->topLevelItem(0)->isExpanded());
   EXPECT_TRUE(system->topLevelItem(4)->isExpanded());
   EXPECT_TRUE(Leaves(system->topLevelItem(2)).empty());
+  // The refresh of 常用指标 keeps an empty name (only the first fill skips it).
+  list.RefreshCommonIndicators({"MACD 平滑异同移动平均线", ""});
+  EXPECT_EQ(Leaves(system->topLevelItem(0)), (Texts{"MACD 平滑异同移动平均线", ""}));
   // A click on no item, and on a category, reaches nobody; a leaf reaches the window.
   const auto clickAt = [system](const QPoint& at) {
     QTest::mouseClick(system->viewport(), Qt::LeftButton, {}, at);
