@@ -20,12 +20,14 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
+#include "platform/process.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
 #include "trading/branding.h"
 #include "trading/compose.h"
 #include "trading/trade_init.h"
+#include "ui/browser.h"
 #include "ui/program_main.h"
 #include "ui/prompt.h"
 
@@ -58,7 +60,31 @@ CStratforgeDlg::Services Stratforge_WindowServices(const std::string& userId) {
   services.readAccount = [] { CFuturesInstrumentInfo::ReadAccuntInfoInit(); };
   services.icon = [] { return UI_LoadCustomIcon(true); };
   services.log = [](const std::string& line) { Log_Default("CStratforgeDlg", "%s\n", line.c_str()); };
+  Stratforge_AddStrategyCommandServices(services);
   return services;
+}
+
+void Stratforge_AddStrategyCommandServices(CStratforgeDlg::Services& services) {
+  // The evaluation program is found by its notice socket, never by a window title.
+  services.raiseProgram = [](const std::string& instanceName, const std::string& userId) {
+    return plat::IpcSend(instanceName, kProgramRaiseCode, Program_RaiseNotice(userId), std::chrono::milliseconds(500),
+                         Program_RuntimeDir());
+  };
+  // From the installation folder, with an argument vector: no shell sees the argument.
+  services.startProgram = [](const std::string& program, const std::vector<std::string>& args) {
+    const plat::SpawnResult started = plat::StartDetached(File_GetInstallDir() + program, args);
+    Log_Default("CStratforgeDlg", "打开外部程序 %s %d\n", program.c_str(), started.error);
+    return started.ok();
+  };
+  services.showEvaluationRecords = [](QWidget* parent, const std::string& userId) {
+    return DialogKit_ShowEvaluationDlg(parent, userId);
+  };
+  // The preview window is not part of this program yet: the request is logged.
+  services.showPreview = [](QWidget*, const std::string& name, bool reload,
+                            const std::map<std::string, std::string>&) {
+    Log_Default("CStratforgeDlg::ShowPreview", "%s %d\n", name.c_str(), reload ? 1 : 0);
+  };
+  services.scriptLog = [](const std::string& line) { File_WriteLog(kScriptLogFile, line.c_str()); };
 }
 
 bool Stratforge_ListenForNotices(ProgramInstance& instance, CStratforgeDlg& window, const std::string& userId,

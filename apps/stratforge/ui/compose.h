@@ -27,6 +27,11 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
 // account summary, the branding's icon, the log.
 CStratforgeDlg::Services Stratforge_WindowServices(const std::string& userId);
 
+// The strategy commands' services: the evaluation program raised over its
+// socket or started from the installation folder, the record browser, the
+// preview, the script log.
+void Stratforge_AddStrategyCommandServices(CStratforgeDlg::Services& services);
+
 // The first instance hears a second start's raise for exactly `userId`
 // (brings `window` forward) and a close request (saves and closes it), both
 // on the window thread; false with `error` when it cannot listen.

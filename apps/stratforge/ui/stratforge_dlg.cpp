@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "foundation/programs.h"
 #include "stratforge/logic/generator_startup.h"
 #include "ui/prompt.h"
 
@@ -31,170 +32,9 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-// The strategy tree's entries carry the compiled mark after the name.
-constexpr const char* kCompiledMarks[2] = {"（已编译）", "（未编译）"};
-
-
 constexpr const char* kUnsavedQuestion = "策略的选项或条件已修改，是否保存？";
 
 }  // namespace
-
-// --- the trees ---
-CDlgPolicyList::CDlgPolicyList(QWidget* parent, Send send) : CGeneratorPanel(parent, "CDlgPolicyList", std::move(send)) {
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  m_system = new QTreeWidget(this);
-  m_system->setHeaderLabel(QString::fromUtf8("指标列表"));
-  m_strategies = new QTreeWidget(this);
-  m_strategies->setHeaderLabel(QString::fromUtf8("我的策略"));
-  column->addWidget(m_system, 3);
-  column->addWidget(m_strategies, 2);
-  m_controls.Keep(1, m_system);
-  m_controls.Keep(2, m_strategies);
-  connect(m_system, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-    if (item == nullptr || item->parent() == nullptr) return;
-    const std::string text = item->parent()->text(0).toStdString() + "|" + item->text(0).toStdString();
-    if (SendCommand(kGenChooseIndicator, text) == -1) m_system->setCurrentItem(nullptr);
-  });
-  connect(m_strategies, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
-    if (item != nullptr && item->childCount() == 0) SendCommand(kGenOpenStrategy, item->text(0).toStdString());
-  });
-}
-
-void CDlgPolicyList::FillSystemTree(const std::vector<IndicatorEntry>& catalogue,
-                                    const std::vector<std::string>& common) {
-  m_system->clear();
-  if (!common.empty()) {
-    auto* top = new QTreeWidgetItem(m_system, {QString::fromUtf8("常用指标")});
-    for (const std::string& name : common) new QTreeWidgetItem(top, {Q(name)});
-  }
-  for (const IndicatorEntry& entry : catalogue) {
-    if (entry.kind >= 4) continue;  // strategies are no conditions
-    auto* top = new QTreeWidgetItem(m_system, {Q(entry.name)});
-    for (const IndicatorFileInfo& info : entry.list) new QTreeWidgetItem(top, {Q(info.displayName)});
-  }
-}
-
-void CDlgPolicyList::AddCategory(const std::string& category, const std::vector<std::string>& names) {
-  auto* top = new QTreeWidgetItem(m_system, {Q(category)});
-  for (const std::string& name : names) new QTreeWidgetItem(top, {Q(name)});
-}
-
-void CDlgPolicyList::RefreshCommonIndicators(const std::vector<std::string>& names) {
-  const QString common = QString::fromUtf8(kCommonCategory);
-  QTreeWidgetItem* top = nullptr;
-  for (int i = 0; i < m_system->topLevelItemCount(); ++i)
-    if (m_system->topLevelItem(i)->text(0) == common) top = m_system->topLevelItem(i);
-  if (top == nullptr) {
-    if (names.empty()) return;
-    top = new QTreeWidgetItem({common});
-    m_system->insertTopLevelItem(0, top);
-  }
-  qDeleteAll(top->takeChildren());
-  for (const std::string& name : names) new QTreeWidgetItem(top, {Q(name)});
-}
-
-void CDlgPolicyList::FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select) {
-  m_strategies->clear();
-  auto* top = new QTreeWidgetItem(m_strategies, {QString::fromUtf8("组合策略")});
-  for (const std::string& name : strategies) {
-    auto* item = new QTreeWidgetItem(top, {Q(name)});
-    if (!select.empty() && name.rfind(select, 0) == 0) m_strategies->setCurrentItem(item);
-  }
-  m_strategies->expandAll();
-}
-
-// --- the information panel ---
-CDlgPolicyInfo::CDlgPolicyInfo(QWidget* parent, Send send, std::function<void()> changed)
-    : CGeneratorPanel(parent, "CDlgPolicyInfo", std::move(send)) {
-  auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* box = new QGroupBox(QString::fromUtf8("策略信息"), this);
-  auto* grid = new QGridLayout(box);
-  int row = 0;
-  const auto add = [&](const char* label, int id, QWidget* w) {
-    grid->addWidget(new QLabel(QString::fromUtf8(label), box), row, 0);
-    grid->addWidget(w, row++, 1);
-    m_controls.Keep(id, w);
-  };
-  auto* hands = new QSpinBox(box);
-  hands->setRange(1, 10000);
-  auto* slippage = new QSpinBox(box);
-  slippage->setRange(0, 1000);
-  const auto combo = [box](std::initializer_list<std::string> items) {
-    auto* c = new QComboBox(box);
-    for (const std::string& i : items) c->addItem(Q(i));
-    return c;
-  };
-  using namespace AUTO_CREAT_INDICATOR;
-  add("开仓手数", IDC_GEN_HANDS, hands);
-  add("追价（滑点）", IDC_GEN_SLIPPAGE, slippage);
-  add("价格类型", IDC_GEN_PRICE_TYPE, combo({GetPriceTypeText(0), GetPriceTypeText(1)}));
-  add("开仓判断方法", IDC_GEN_OPEN_JUDGE, combo({GetOpenJudgeText(0), GetOpenJudgeText(1)}));
-  add("单根K线控制", IDC_GEN_BAR_CONTROL, combo({GetBarControlText(0), GetBarControlText(1)}));
-  add("提示类型", IDC_GEN_TIP_TYPE, combo({GetTipTypeText(0), GetTipTypeText(1), GetTipTypeText(2)}));
-  auto* debug = new QCheckBox(QString::fromUtf8("输出调试信息"), box);
-  add("调试信息", IDC_GEN_DEBUG, debug);
-  auto* content = new QTextEdit(box);
-  content->setAcceptRichText(false);
-  grid->addWidget(new QLabel(QString::fromUtf8("描述"), box), row++, 0, 1, 2);
-  grid->addWidget(content, row++, 0, 1, 2);
-  m_controls.Keep(IDC_GEN_CONTENT, content);
-  auto* password = new QLineEdit(box);
-  password->setEchoMode(QLineEdit::Password);
-  // The password is kept hashed; the strategy file itself is not locked by it yet.
-  password->setToolTip(QString::fromUtf8("查看密码：只保存其加密摘要。注意：策略文件本身尚未受此密码保护。"));
-  add("查看密码", IDC_GEN_PASSWORD, password);
-  auto* set = new QPushButton(QString::fromUtf8("密码设置"), box);
-  set->setAutoDefault(false);
-  grid->addWidget(set, row++, 1);
-  m_controls.Keep(IDC_GEN_PASSWORD_SET, set);
-  connect(set, &QPushButton::clicked, this, [this] { SendCommand(kGenPassword, {}); });
-  grid->setRowStretch(row, 1);
-  outer->addWidget(box);
-
-  const auto touched = [this, changed] {
-    if (!m_filling && changed) changed();
-  };
-  connect(hands, &QSpinBox::valueChanged, this, touched);
-  connect(slippage, &QSpinBox::valueChanged, this, touched);
-  for (const int id : {IDC_GEN_PRICE_TYPE, IDC_GEN_OPEN_JUDGE, IDC_GEN_BAR_CONTROL, IDC_GEN_TIP_TYPE})
-    connect(static_cast<QComboBox*>(Control(id)), &QComboBox::currentIndexChanged, this, touched);
-  connect(debug, &QCheckBox::toggled, this, touched);
-  connect(content, &QTextEdit::textChanged, this, touched);
-}
-
-void CDlgPolicyInfo::Fill(const ModalOptionData& option) {
-  m_filling = true;
-  static_cast<QSpinBox*>(Control(IDC_GEN_HANDS))->setValue(option.openCloseVol);
-  static_cast<QSpinBox*>(Control(IDC_GEN_SLIPPAGE))->setValue(option.addPrice);
-  static_cast<QComboBox*>(Control(IDC_GEN_PRICE_TYPE))->setCurrentIndex(option.marketPriceType);
-  static_cast<QComboBox*>(Control(IDC_GEN_OPEN_JUDGE))->setCurrentIndex(option.usePreBar);
-  static_cast<QComboBox*>(Control(IDC_GEN_BAR_CONTROL))->setCurrentIndex(option.nVar);
-  static_cast<QComboBox*>(Control(IDC_GEN_TIP_TYPE))->setCurrentIndex(option.tipType);
-  static_cast<QCheckBox*>(Control(IDC_GEN_DEBUG))->setChecked(option.nVar1 != 0);
-  static_cast<QTextEdit*>(Control(IDC_GEN_CONTENT))->setPlainText(Q(option.content));
-  // The stored form is never shown.
-  static_cast<QLineEdit*>(Control(IDC_GEN_PASSWORD))->clear();
-  m_filling = false;
-}
-
-void CDlgPolicyInfo::Read(ModalOptionData& option) const {
-  option.openCloseVol = static_cast<QSpinBox*>(Control(IDC_GEN_HANDS))->value();
-  option.addPrice = static_cast<QSpinBox*>(Control(IDC_GEN_SLIPPAGE))->value();
-  option.marketPriceType = static_cast<QComboBox*>(Control(IDC_GEN_PRICE_TYPE))->currentIndex();
-  option.usePreBar = static_cast<QComboBox*>(Control(IDC_GEN_OPEN_JUDGE))->currentIndex();
-  option.nVar = static_cast<QComboBox*>(Control(IDC_GEN_BAR_CONTROL))->currentIndex();
-  option.tipType = static_cast<QComboBox*>(Control(IDC_GEN_TIP_TYPE))->currentIndex();
-  option.nVar1 = static_cast<QCheckBox*>(Control(IDC_GEN_DEBUG))->isChecked() ? 1 : 0;
-  option.content = static_cast<QTextEdit*>(Control(IDC_GEN_CONTENT))->toPlainText().toStdString();
-}
-
-void CDlgPolicyInfo::EnableControls(bool enable) {
-  for (const int id : {IDC_GEN_HANDS, IDC_GEN_SLIPPAGE, IDC_GEN_PRICE_TYPE, IDC_GEN_OPEN_JUDGE, IDC_GEN_BAR_CONTROL,
-                       IDC_GEN_TIP_TYPE, IDC_GEN_DEBUG, IDC_GEN_CONTENT, IDC_GEN_PASSWORD_SET})
-    Control(id)->setEnabled(enable);
-}
 
 // --- the main window ---
 CStratforgeDlg::CStratforgeDlg(const std::string& userId, Services services, QWidget* parent)
@@ -214,6 +54,9 @@ CStratforgeDlg::CStratforgeDlg(const std::string& userId, Services services, QWi
   m_generator = std::make_unique<AutoCreatIndicator>(m_userId);
   GeneratorConditionView& view = *this;
   m_flows = std::make_unique<GeneratorConditionFlows>(*m_generator, view);
+  GeneratorStrategyView& commandsView = *this;
+  m_commands = std::make_unique<GeneratorStrategyCommands>(*m_generator, commandsView, m_userId,
+                                                           Sys_GetScorecardExeName());
   InitWindow();
 }
 
@@ -233,18 +76,16 @@ void CStratforgeDlg::InitWindow() {
   setWindowTitle(Q(Generator_WindowTitle(m_userId)));
   if (m_services.catalogue) m_catalogue = m_services.catalogue();
   m_flows->SetCatalogue(m_catalogue);
-  m_reloadPreview = false;
 
   const auto send = [this](const GeneratorCommand& command) { return OnGeneratorCommand(command); };
-  m_listPanel = new CDlgPolicyList(this, send);
+  m_listPanel = new CDlgPolicyList(this, send, m_userId);
   std::vector<std::string> common;
   m_generator->GetCommonIndicator(common);
-  m_listPanel->FillSystemTree(m_catalogue, common);
   // The option formulas of the file as it is now (a newer one is fetched in the background).
   std::string category;
   std::vector<std::string> formulas;
   m_generator->LoadOptionFormula(category, formulas);
-  m_listPanel->AddCategory(category, formulas);
+  m_listPanel->FillSystemTree(m_catalogue, common, category, formulas);
   std::vector<std::string> strategies;
   m_generator->GetModalList(strategies);
   m_listPanel->FillStrategyTree(strategies, {});
@@ -260,7 +101,7 @@ void CStratforgeDlg::InitWindow() {
   ModalOptionData defaults;
   m_generator->GetUserVar(defaults);
   m_generator->Options() = defaults;
-  m_infoPanel->Fill(defaults);
+  m_infoPanel->FillDefaults(defaults);
   LayoutPanels();
   m_paramPanel->m_displayWidth = 0;
   m_paramPanel->m_displayHeight = m_paramPanel->height();
@@ -341,56 +182,33 @@ void CStratforgeDlg::SetTitleStrategyName(const std::string& name) {
   setWindowTitle(Q(Generator_TitleWithStrategy(windowTitle().toStdString(), m_titleStrategyName, name)));
 }
 
-std::string CStratforgeDlg::PlainStrategyName(const std::string& entry) const {
-  for (const char* mark : kCompiledMarks) {
-    const std::string m(mark);
-    if (entry.size() > m.size() && entry.compare(entry.size() - m.size(), m.size(), m) == 0)
-      return entry.substr(0, entry.size() - m.size());
-  }
-  return entry;
-}
-
 bool CStratforgeDlg::SaveStrategy() {
-  ModalOptionData record = m_generator->Options();
-  m_infoPanel->Read(record);
-  const std::string typed = static_cast<QLineEdit*>(m_infoPanel->Control(IDC_GEN_PASSWORD))->text().toStdString();
-  if (!typed.empty()) record.passWord = typed;
-  if (!m_generator->SaveModalOption(record)) {
-    Prompt_MessageBox(this, "策略没有保存：策略数据库无法写入", "温馨提示", MB_OK | MB_ICONEXCLAMATION);
+  if (!m_commands->SaveOptions()) {
+    Prompt_MessageBox(this, kStrategyNotSaved, kCaptionHint, MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
-  static_cast<QLineEdit*>(m_infoPanel->Control(IDC_GEN_PASSWORD))->clear();
-  m_modified = false;
   if (m_services.log) m_services.log("保存策略 " + m_generator->CurrentName());
   return true;
 }
 
-int CStratforgeDlg::OnNewStrategy() { return -1; }
+// --- the strategy commands (stratforge/logic/strategy_commands.h) ---
+int CStratforgeDlg::OnNewStrategy() { return m_commands->NewStrategy(); }
 
-int CStratforgeDlg::OnPreview() { return m_generator->CurrentName().empty() ? -1 : 0; }
+int CStratforgeDlg::OnPreview() { return m_commands->Preview(); }
 
-void CStratforgeDlg::OnSave() {
-  if (!m_generator->CurrentName().empty()) SaveStrategy();
-}
+void CStratforgeDlg::OnBacktest() { m_commands->Backtest(); }
 
-int CStratforgeDlg::OnDeleteStrategy(const std::string&) { return -1; }
+void CStratforgeDlg::OnSave() { m_commands->SaveStrategy(); }
 
-void CStratforgeDlg::OnOpenStrategy(const std::string& entry) {
-  const std::string name = PlainStrategyName(entry);
-  if (name.empty()) return;
-  ModalOptionData record = m_generator->Options();
-  const int opened = m_generator->OpenPolicy(name, record);
-  if (opened == 2) return;  // already open: its unsaved changes stay
-  if (opened != 1) {
-    Prompt_MessageBox(this, opened == 3 ? "策略文件路径无效，无法打开策略：" + name : "策略数据无法读取：" + name,
-                      "温馨提示", MB_OK | MB_ICONEXCLAMATION);
-    return;
-  }
-  m_infoPanel->Fill(m_generator->Options());
-  m_modified = false;
-  SetTitleStrategyName(name);
-  EnableStrategyPanels();
-}
+void CStratforgeDlg::OnSaveCompile() { m_commands->SaveAndCompile(); }
+
+void CStratforgeDlg::OnEvaluationRecords() { m_commands->EvaluationRecords(); }
+
+int CStratforgeDlg::OnDeleteStrategy(const std::string& entry) { return m_commands->DeleteTreeEntry(entry); }
+
+void CStratforgeDlg::OnOpenStrategy(const std::string& entry) { m_commands->OpenStrategy(entry); }
+
+void CStratforgeDlg::OnPassword() { m_commands->SetPassword(); }
 
 int CStratforgeDlg::OnChooseIndicator(const std::string& categoryAndName) {
   return m_flows->SelectIndicator(categoryAndName);
@@ -471,4 +289,78 @@ void CStratforgeDlg::EditProfitLossEntry() { m_listsPanel->EditProfitLossEntry()
 
 void CStratforgeDlg::RefreshCommonIndicators(const std::vector<std::string>& names) {
   m_listPanel->RefreshCommonIndicators(names);
+}
+
+// --- the strategy commands' view ---
+void CStratforgeDlg::Tell(const std::string& text, const std::string& caption) {
+  Prompt_MessageBox(this, text, caption.empty() ? std::string(kGeneratorCaption) : caption, MB_OK | MB_ICONINFORMATION);
+}
+
+bool CStratforgeDlg::AskOkCancel(const std::string& text, const std::string& caption) {
+  return Prompt_MessageBox(this, text, caption, MB_OKCANCEL | MB_ICONQUESTION) == IDOK;
+}
+
+bool CStratforgeDlg::AskYesNo(const std::string& text, const std::string& caption) {
+  return Prompt_MessageBox(this, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+ModalOptionData CStratforgeDlg::ReadOptions() { return m_infoPanel->ReadRecord(); }
+
+void CStratforgeDlg::ShowOptions(const ModalOptionData& record) {
+  m_infoPanel->ShowRecord(record);
+  m_listsPanel->RefreshAllLists();
+}
+
+std::string CStratforgeDlg::PasswordText() { return m_infoPanel->GetFieldText(IDC_INFO_PASSWORD); }
+
+void CStratforgeDlg::SetPasswordText(const std::string& text) { m_infoPanel->SetFieldText(IDC_INFO_PASSWORD, text); }
+
+bool CStratforgeDlg::RunNewStrategyDialog(std::string& name, std::string& category) {
+  CDlgNewPolicy dlg(
+      m_userId,
+      [this](const std::string& strategy) {
+        // The category editor may take strategies with a category; never the open one.
+        return strategy != m_generator->CurrentName() && m_generator->DeletePolicy(strategy);
+      },
+      this);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  name = dlg.GetPolicyName();
+  category = dlg.CategoryText();
+  return true;
+}
+
+bool CStratforgeDlg::RunPasswordDialog(const std::string& current, std::string& password) {
+  CDlgPwdSetting dlg(current, this);
+  if (dlg.exec() != QDialog::Accepted) return false;
+  password = dlg.GetPassword();
+  return true;
+}
+
+void CStratforgeDlg::FillStrategyTree(const std::vector<std::string>& entries, const std::string& select) {
+  m_listPanel->FillStrategyTree(entries, select);
+}
+
+void CStratforgeDlg::MarkCompiled(const std::string& name) { m_listPanel->MarkCompiled(name); }
+
+int CStratforgeDlg::DeleteSelectedCategory() { return m_listPanel->DeleteSelectedCategory(); }
+
+void CStratforgeDlg::ShowPreview(const std::string& name, bool reload,
+                                 const std::map<std::string, std::string>& indicators) {
+  if (m_services.showPreview) m_services.showPreview(this, name, reload, indicators);
+}
+
+void CStratforgeDlg::ScriptLog(const std::string& line) {
+  if (m_services.scriptLog) m_services.scriptLog(line);
+}
+
+bool CStratforgeDlg::RaiseProgram(const std::string& instanceName, const std::string& userId) {
+  return m_services.raiseProgram && m_services.raiseProgram(instanceName, userId);
+}
+
+bool CStratforgeDlg::StartProgram(const std::string& program, const std::vector<std::string>& args) {
+  return m_services.startProgram && m_services.startProgram(program, args);
+}
+
+bool CStratforgeDlg::ShowEvaluationRecords(const std::string& userId) {
+  return m_services.showEvaluationRecords && m_services.showEvaluationRecords(this, userId);
 }

@@ -15,16 +15,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "condition_lists_panel.h"
 #include "condition_panels.h"
+#include "strategy_panels.h"
 #include "foundation/indicators.h"
 #include "stratforge/generator/auto_creat_indicator.h"
 #include "stratforge/logic/condition_flows.h"
 #include "stratforge/logic/generator_window_logic.h"
+#include "stratforge/logic/strategy_commands.h"
 
 class QLineEdit;
 class QListWidget;
@@ -53,52 +56,12 @@ enum GeneratorControl : int {
   IDC_GEN_ADD_TIME = 1000,
   IDC_GEN_ADD_STOP = 1001,
   IDC_GEN_LIST_FIRST = 1032,  // 1032 ... 1037: 开多, 平多, 开空, 平空, 时间设置, 止盈止损
-  // information panel
-  IDC_GEN_HANDS = 1100,
-  IDC_GEN_SLIPPAGE = 1101,
-  IDC_GEN_PRICE_TYPE = 1102,
-  IDC_GEN_OPEN_JUDGE = 1103,
-  IDC_GEN_BAR_CONTROL = 1104,
-  IDC_GEN_TIP_TYPE = 1105,
-  IDC_GEN_DEBUG = 1106,
-  IDC_GEN_CONTENT = 1107,
-  IDC_GEN_PASSWORD = 1108,
-  IDC_GEN_PASSWORD_SET = 1109,
 };
 
-// The system indicators by category (the ten used last first) and the user's strategies.
-class CDlgPolicyList : public CGeneratorPanel {
- public:
-  CDlgPolicyList(QWidget* parent, Send send);
-  void FillSystemTree(const std::vector<IndicatorEntry>& catalogue, const std::vector<std::string>& common);
-  // One more category (the option formulas under "条件公式").
-  void AddCategory(const std::string& category, const std::vector<std::string>& names);
-  // `select`: the entry to select ("" none).
-  void FillStrategyTree(const std::vector<std::string>& strategies, const std::string& select);
-  // The "常用指标" branch's entries replaced (made first when missing).
-  void RefreshCommonIndicators(const std::vector<std::string>& names);
-  QTreeWidget* SystemTree() const { return m_system; }
-  QTreeWidget* StrategyTree() const { return m_strategies; }
-
- private:
-  QTreeWidget* m_system;
-  QTreeWidget* m_strategies;
-};
-
-// The strategy's options, description and password.
-class CDlgPolicyInfo : public CGeneratorPanel {
- public:
-  CDlgPolicyInfo(QWidget* parent, Send send, std::function<void()> changed);
-  void Fill(const AUTO_CREAT_INDICATOR::ModalOptionData& option);
-  void Read(AUTO_CREAT_INDICATOR::ModalOptionData& option) const;
-  // Every control but the password edit.
-  void EnableControls(bool enable);
-
- private:
-  bool m_filling = false;
-};
-
-class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private GeneratorConditionView {
+class CStratforgeDlg : public QDialog,
+                       private GeneratorCommandHandler,
+                       private GeneratorConditionView,
+                       private GeneratorStrategyView {
  public:
   struct Services {
     // The indicator catalogue of the user (File_GetAllIndicators).
@@ -111,6 +74,19 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private 
     std::function<std::vector<std::pair<std::string, double>>(const std::string& modulePath)> readParams;
     // One line to the program's log.
     std::function<void(const std::string& line)> log;
+    // The strategy commands' programs and windows (stratforge/logic/strategy_commands.h):
+    // the running evaluation program of the user asked to come forward (true
+    // when it took the notice), the program of the installation folder
+    // started with an argument vector, the evaluation record browser.
+    std::function<bool(const std::string& instanceName, const std::string& userId)> raiseProgram;
+    std::function<bool(const std::string& program, const std::vector<std::string>& args)> startProgram;
+    std::function<bool(QWidget* parent, const std::string& userId)> showEvaluationRecords;
+    // The preview window of a built strategy: reloaded, or only shown again.
+    std::function<void(QWidget* parent, const std::string& name, bool reload,
+                       const std::map<std::string, std::string>& indicators)>
+        showPreview;
+    // One line to system/error/script.txt.
+    std::function<void(const std::string& line)> scriptLog;
   };
 
   CStratforgeDlg(const std::string& userId, Services services, QWidget* parent = nullptr);
@@ -120,9 +96,10 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private 
   int OnGeneratorCommand(std::intptr_t code, const std::string& text);
   int OnGeneratorCommand(const GeneratorCommand& command);
   GeneratorConditionFlows& ConditionFlows() { return *m_flows; }
+  GeneratorStrategyCommands& StrategyCommands() { return *m_commands; }
   // Opens the strategies once created or opened.
   void EnableStrategyPanels();
-  void SetTitleStrategyName(const std::string& name);
+  void SetTitleStrategyName(const std::string& name) override;
   // The close request of another program: unsaved changes are saved, then the window closes.
   void CloseRequested();
   void RaiseWindow();
@@ -144,24 +121,23 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private 
  private:
   void InitWindow();
   void LayoutPanels();
-  // Saves the options and conditions of the open strategy; false when refused.
+  // Saves the options and conditions of the open strategy (told when refused).
   bool SaveStrategy();
-  std::string PlainStrategyName(const std::string& entry) const;
 
   // GeneratorCommandHandler: the flows of the later panels answer here.
   int OnNewStrategy() override;
   int OnPreview() override;
-  void OnBacktest() override {}
+  void OnBacktest() override;
   void OnSave() override;
-  void OnSaveCompile() override { OnSave(); }
-  void OnEvaluationRecords() override {}
+  void OnSaveCompile() override;
+  void OnEvaluationRecords() override;
   void OnAddCondition(int kind, const GeneratorPickedCondition& picked) override;
   void OnAddQuickConditions(int kind, const std::vector<std::string> (&quick)[2]) override;
   void OnClearList(const std::string& listName) override;
   void OnRemoveEntry(const std::string& itemAndList) override;
   int OnDeleteStrategy(const std::string& entry) override;
   void OnOpenStrategy(const std::string& entry) override;
-  void OnPassword() override {}
+  void OnPassword() override;
   int OnChooseIndicator(const std::string& categoryAndName) override;
   void OnEditList(const std::string& listName) override;
 
@@ -183,13 +159,35 @@ class CStratforgeDlg : public QDialog, private GeneratorCommandHandler, private 
   void EditTimeSettings() override;
   void EditProfitLossEntry() override;
 
+  // GeneratorStrategyView: the panels, dialogs and programs of the strategy commands.
+  void Tell(const std::string& text, const std::string& caption) override;
+  bool AskOkCancel(const std::string& text, const std::string& caption) override;
+  bool AskYesNo(const std::string& text, const std::string& caption) override;
+  AUTO_CREAT_INDICATOR::ModalOptionData ReadOptions() override;
+  void ShowOptions(const AUTO_CREAT_INDICATOR::ModalOptionData& record) override;
+  std::string PasswordText() override;
+  void SetPasswordText(const std::string& text) override;
+  std::string TitleStrategyName() override { return m_titleStrategyName; }
+  void OpenStrategyPanels() override { EnableStrategyPanels(); }
+  bool RunNewStrategyDialog(std::string& name, std::string& category) override;
+  bool RunPasswordDialog(const std::string& current, std::string& password) override;
+  void FillStrategyTree(const std::vector<std::string>& entries, const std::string& select) override;
+  void MarkCompiled(const std::string& name) override;
+  int DeleteSelectedCategory() override;
+  void ShowPreview(const std::string& name, bool reload, const std::map<std::string, std::string>& indicators) override;
+  void ScriptLog(const std::string& line) override;
+  bool RaiseProgram(const std::string& instanceName, const std::string& userId) override;
+  bool StartProgram(const std::string& program, const std::vector<std::string>& args) override;
+  bool ShowEvaluationRecords(const std::string& userId) override;
+  void Saved() override { m_modified = false; }
+
   std::string m_userId;
   Services m_services;
   std::unique_ptr<AUTO_CREAT_INDICATOR::AutoCreatIndicator> m_generator;
   GeneratorLayout m_layout;
   std::string m_titleStrategyName;
   std::unique_ptr<GeneratorConditionFlows> m_flows;
-  bool m_reloadPreview = false;
+  std::unique_ptr<GeneratorStrategyCommands> m_commands;
   bool m_modified = false;
   bool m_closing = false;
   std::vector<IndicatorEntry> m_catalogue;

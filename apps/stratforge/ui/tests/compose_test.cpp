@@ -38,7 +38,12 @@ TEST(StratforgeCompose, EveryStartUpStepAndServiceIsInstalled) {
   } services[] = {{"catalogue", bool(w.catalogue)},
                   {"readAccount", bool(w.readAccount)},
                   {"icon", bool(w.icon)},
-                  {"log", bool(w.log)}};
+                  {"log", bool(w.log)},
+                  {"raiseProgram", bool(w.raiseProgram)},
+                  {"startProgram", bool(w.startProgram)},
+                  {"showEvaluationRecords", bool(w.showEvaluationRecords)},
+                  {"showPreview", bool(w.showPreview)},
+                  {"scriptLog", bool(w.scriptLog)}};
   for (const auto& service : services) EXPECT_TRUE(service.set) << service.name;
 }
 

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -87,14 +88,19 @@ TEST(PickingRoad, ThreeConditionsFromTheTreeToTheScript) {
   }
   CStratforgeDlg::Services s;
   s.catalogue = [] {
-    IndicatorEntry swing;
-    swing.kind = 2;
-    swing.name = "摆动指标";
+    // A user's six categories; MACD among the swing indicators.
+    std::vector<IndicatorEntry> list;
+    for (int i = 0; i < 6; ++i) {
+      IndicatorEntry e;
+      e.kind = i;
+      e.name = kIndicatorCategoryNames[i];
+      list.push_back(e);
+    }
     IndicatorFileInfo macd;
     macd.displayName = kMacd;
     macd.modulePath = "system/formula/macd.so";
-    swing.list.push_back(macd);
-    return std::vector<IndicatorEntry>{swing};
+    list[2].list.push_back(macd);
+    return list;
   };
   std::vector<std::string> probed;
   s.readParams = [&probed](const std::string& path) {
@@ -106,6 +112,7 @@ TEST(PickingRoad, ThreeConditionsFromTheTreeToTheScript) {
   QApplication::processEvents();
   ASSERT_EQ(dlg->OnGeneratorCommand(kGenOpenStrategy, "甲（未编译）"), 0);
   CDlgSetPolicyCondition* pick = dlg->PickingPanel();
+  dlg->ListPanel()->Tabs()->setCurrentIndex(0);
   QTreeWidget* tree = dlg->ListPanel()->SystemTree();
   tree->expandAll();
 

@@ -64,23 +64,22 @@ struct Window {
     }
     CStratforgeDlg::Services s;
     s.catalogue = [] {
-      IndicatorEntry trend;
-      trend.kind = 1;
-      trend.name = "趋势指标（主图）";
+      // The six categories of a user's catalogue; the tree shows the first four.
+      std::vector<IndicatorEntry> list;
+      for (int i = 0; i < 6; ++i) {
+        IndicatorEntry e;
+        e.kind = i;
+        e.name = kIndicatorCategoryNames[i];
+        list.push_back(e);
+      }
       IndicatorFileInfo ma;
       ma.displayName = "MA 均线";
-      trend.list.push_back(ma);
-      IndicatorEntry swing;
-      swing.kind = 2;
-      swing.name = "摆动指标";
+      list[1].list.push_back(ma);
       IndicatorFileInfo macd;
       macd.displayName = "MACD 平滑异同移动平均线";
-      swing.list.push_back(macd);
-      IndicatorEntry mine;
-      mine.kind = 5;
-      mine.name = "自编的策略";
-      mine.list.push_back(ma);
-      return std::vector<IndicatorEntry>{trend, swing, mine};
+      list[2].list.push_back(macd);
+      list[5].list.push_back(ma);
+      return list;
     };
     fs::create_directories(fs::path(server.dataDir()) / "md");
     std::ofstream(fs::path(server.dataDir()) / "md/UserAmount.json") << R"({"ALLData": {"资产净值": "103180.00"}})";
@@ -117,12 +116,12 @@ TEST(GeneratorWindow, OpensClosedUntilAStrategyIsOpen) {
   EXPECT_EQ(w.dlg->PickingPanel()->geometry(), Rect(layout.picking));
   EXPECT_EQ(w.dlg->ListsPanel()->geometry(), Rect(layout.lists));
   EXPECT_EQ(w.dlg->InfoPanel()->geometry(), Rect(layout.information));
-  // The trees: the two indicator categories (no strategies among them) and the saved strategies.
+  // The trees: 常用指标, the option formulas, the first four indicator categories; the saved strategies.
   QTreeWidget* system = w.dlg->ListPanel()->SystemTree();
-  ASSERT_EQ(system->topLevelItemCount(), 3);
-  EXPECT_EQ(system->topLevelItem(2)->text(0).toStdString(), "条件公式");
-  EXPECT_EQ(system->topLevelItem(2)->childCount(), 0) << "no option formula file in this installation";
-  EXPECT_EQ(system->topLevelItem(1)->child(0)->text(0).toStdString(), "MACD 平滑异同移动平均线");
+  ASSERT_EQ(system->topLevelItemCount(), 6);
+  EXPECT_EQ(system->topLevelItem(1)->text(0).toStdString(), "条件公式");
+  EXPECT_EQ(system->topLevelItem(1)->childCount(), 0) << "no option formula file in this installation";
+  EXPECT_EQ(system->topLevelItem(4)->child(0)->text(0).toStdString(), "MACD 平滑异同移动平均线");
   QTreeWidgetItem* mine = w.dlg->ListPanel()->StrategyTree()->topLevelItem(0);
   ASSERT_EQ(mine->childCount(), 2);
   EXPECT_EQ(mine->child(0)->text(0).toStdString(), "甲（未编译）");
@@ -137,9 +136,9 @@ TEST(GeneratorWindow, OpensClosedUntilAStrategyIsOpen) {
   for (int i = 0; i < 6; ++i) EXPECT_FALSE(w.dlg->ListsPanel()->List(i)->isEnabled()) << i;
   EXPECT_FALSE(w.dlg->ListsPanel()->Control(IDC_GEN_ADD_TIME)->isEnabled());
   EXPECT_FALSE(w.dlg->ListsPanel()->Control(IDC_GEN_ADD_STOP)->isEnabled());
-  EXPECT_FALSE(w.Info(IDC_GEN_HANDS)->isEnabled());
-  EXPECT_FALSE(w.Info(IDC_GEN_CONTENT)->isEnabled());
-  EXPECT_TRUE(w.Info(IDC_GEN_PASSWORD)->isEnabled());
+  EXPECT_FALSE(w.Info(IDC_INFO_HANDS)->isEnabled());
+  EXPECT_FALSE(w.Info(IDC_INFO_CONTENT)->isEnabled());
+  EXPECT_FALSE(w.Info(IDC_INFO_PASSWORD)->isVisible());
   suitetest::SaveScreenshotIn("stratforge", "generator_window_start", *w.dlg);
 
   // Enter and Escape do not close.
@@ -159,15 +158,15 @@ TEST(GeneratorWindow, OpeningStrategiesShowsThemInTheTitleAndOpensThePanels) {
   EXPECT_EQ(w.dlg->OnGeneratorCommand(kGenOpenStrategy, "甲（未编译）"), 0);
   EXPECT_EQ(w.dlg->windowTitle().toStdString(), "Quarrix智能策略平台-u1 [甲]");
   EXPECT_EQ(w.dlg->Generator().CurrentName(), "甲");
-  EXPECT_EQ(static_cast<QSpinBox*>(w.Info(IDC_GEN_HANDS))->value(), 2);
+  EXPECT_EQ(static_cast<QLineEdit*>(w.Info(IDC_INFO_HANDS))->text().toStdString(), "2");
   for (const int id : {IDC_GEN_PREVIEW, IDC_GEN_SAVE, IDC_GEN_RECORDS}) EXPECT_TRUE(w.Pick(id)->isEnabled()) << id;
   EXPECT_TRUE(w.Pick(IDC_GEN_ADD_OPEN_LONG)->isVisible());
   EXPECT_TRUE(w.dlg->ListsPanel()->List(5)->isEnabled());
-  EXPECT_TRUE(w.Info(IDC_GEN_HANDS)->isEnabled());
+  EXPECT_TRUE(w.Info(IDC_INFO_HANDS)->isEnabled());
   // The second replaces the first; the user id part stays.
   w.dlg->OnGeneratorCommand(kGenOpenStrategy, "乙（未编译）");
   EXPECT_EQ(w.dlg->windowTitle().toStdString(), "Quarrix智能策略平台-u1 [乙]");
-  EXPECT_EQ(static_cast<QSpinBox*>(w.Info(IDC_GEN_HANDS))->value(), 3);
+  EXPECT_EQ(static_cast<QLineEdit*>(w.Info(IDC_INFO_HANDS))->text().toStdString(), "3");
   EXPECT_FALSE(w.dlg->Modified());
   // Commands the table ignores do nothing.
   EXPECT_EQ(w.dlg->OnGeneratorCommand(2032, ""), 0);
@@ -186,7 +185,7 @@ TEST(GeneratorWindow, ClosingWithUnsavedChangesAsks) {
     EXPECT_FALSE(plain.dlg->isVisible());
   }
   w.dlg->OnGeneratorCommand(kGenOpenStrategy, "甲（未编译）");
-  static_cast<QSpinBox*>(w.Info(IDC_GEN_HANDS))->setValue(7);
+  static_cast<QLineEdit*>(w.Info(IDC_INFO_HANDS))->setText("7");
   EXPECT_TRUE(w.dlg->Modified());
   // Cancel: the window stays, nothing saved.
   w.answers->messageBoxAnswer = IDCANCEL;
@@ -206,7 +205,7 @@ TEST(GeneratorWindow, ClosingWithUnsavedChangesAsks) {
 TEST(GeneratorWindow, ACloseRequestSavesWithoutAsking) {
   Window w;
   w.dlg->OnGeneratorCommand(kGenOpenStrategy, "乙（未编译）");
-  static_cast<QSpinBox*>(w.Info(IDC_GEN_HANDS))->setValue(9);
+  static_cast<QLineEdit*>(w.Info(IDC_INFO_HANDS))->setText("9");
   w.dlg->CloseRequested();
   EXPECT_TRUE(w.answers->messageBoxes.empty());
   EXPECT_FALSE(w.dlg->isVisible());
