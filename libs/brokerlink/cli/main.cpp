@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "brokerlink/brokerlink.h"
+#include "cli.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ int Run(const Session& s, const std::string& line) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "quotes") return brokerlink_cli::RunQuotes(args);
   if (args.empty() || args[0] != "login") return Usage("the first word is login");
   std::string front, broker, user, passwordFile, work;
   int multi = 0;

@@ -10,6 +10,8 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
+#include "brokerlink/engine/ctp_hq.h"
+#include "brokerlink/engine/socket_server.h"
 #include "gateways/factory.h"
 
 namespace brokerlink {
@@ -83,6 +85,37 @@ EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastT
   env.lastTicks = lastTicks;
   ReadSettings(Brokerlink_SettingsPath(File_GetInstallDir()), env);
   return env;
+}
+
+namespace {
+
+Json::Value SettingsRoot() {
+  std::string text;
+  Json::Value root;
+  if (!File_ReadFileToString(text, Brokerlink_SettingsPath(File_GetInstallDir()), 1 << 20)) return root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    return Json::Value();
+  return root;
+}
+
+}  // namespace
+
+std::string Brokerlink_MarketDataFront() {
+  const Json::Value front = SettingsRoot()["MarketDataFront"];
+  return front.isString() && !front.asString().empty() ? front.asString() : std::string("tcp://127.0.0.1:41206");
+}
+
+std::size_t Brokerlink_QuoteQueueCap() {
+  const Json::Value cap = SettingsRoot()["MarketDataQueueCap"];
+  return cap.isInt() && cap.asInt() >= 1000 ? static_cast<std::size_t>(cap.asInt()) : CtpHq::kDefaultQueueCap;
+}
+
+int Brokerlink_SocketServerMaxConnections() {
+  const Json::Value cap = SettingsRoot()["SocketServerMaxConnections"];
+  return cap.isInt() && cap.asInt() >= 1 ? cap.asInt() : SocketServer::kDefaultMaxConnections;
 }
 
 }  // namespace brokerlink
