@@ -3,6 +3,8 @@
 // reads one command a line from standard input:
 //   order CODE DIR VOL PRICE [TICKS]   DIR 1 open short, 2 close short, 3 open long, 4 close long
 //   orders | records | positions | account | messages [CODE] | cancel CODE REPORTNO | logout
+// ("positions": code, side, volume, usable, yesterday, today, average price, margin, last price, profit;
+// brokerlink-cli quotes ... : quotes.cpp)
 // (lines "N command" go to login N of --multi). --work names the work folder
 // below the program's folder (default "FutureConfig/").
 // Exit status: 0 done; 1 the login failed or a command was refused; 2 usage.
@@ -124,7 +126,7 @@ int Run(const Session& s, const std::string& line) {
     for (const auto& p : list) {
       std::cout << p.strCode << ' ' << Utf8(p.strSide) << ' ' << p.strVolume << ' ' << p.strUsableVolume << ' '
                 << p.strYesterdayVolume << ' ' << p.strTodayVolume << ' ' << p.strPositionAvgPrice << ' '
-                << p.strMargin << "\n";
+                << p.strMargin << ' ' << p.strLastPrice << ' ' << p.strPositionProfit << "\n";
     }
     return 0;
   }
