@@ -87,7 +87,7 @@ std::string MqttTrade::Host() const {
   return m_strIp;
 }
 
-void MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument) {
+bool MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument) {
   std::call_once(g_libInit, [] { mosqpp::lib_init(); });
   const std::string clientId = "QrxClient_" + std::to_string(TickMs());
   {
@@ -114,6 +114,7 @@ void MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, v
     Log_Default("MqttTrade::ConnectMqttServer", "分仓MQTT链接成功 front=%s", front.c_str());
   else
     Log_Default("MqttTrade::ConnectMqttServer", "分仓MQTT链接失败 front=%s", front.c_str());
+  return rc == MOSQ_ERR_SUCCESS;
 }
 
 void MqttTrade::Notify(const std::string& text) {

@@ -10,6 +10,7 @@
 #include "foundation/install.h"
 #include "foundation/log.h"
 #include "foundation/timeutil.h"
+#include "brokerlink/engine/cloud_trader.h"
 #include "brokerlink/engine/ctp_hq.h"
 #include "brokerlink/engine/socket_server.h"
 #include "gateways/factory.h"
@@ -26,6 +27,8 @@ std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
       return Gateway_Create(GATEWAY_CTP);
     case 1:
       return Gateway_Create(GATEWAY_SP);
+    case 2:
+      return std::make_unique<CloudTrader>();
     default:
       return nullptr;
   }

@@ -106,7 +106,8 @@ class MqttTrade : public mosqpp::mosquittopp {
 
   // Front "tcp://host:port" or "host:port"; a new client id each time. The
   // network loop (loop_forever, run by the owner) completes the connection.
-  void ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument);
+  // False when the broker could not be reached (the loop then reconnects).
+  bool ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument);
   // Subscribe one topic with QoS 2; false when not connected or the topic is
   // empty (the library is not called), or the library refused.
   bool SubTopic(const std::string& topic);

@@ -1,0 +1,136 @@
+// The cloud trader over a real mosquitto broker, the test standing in for the
+// cloud trade server: it reads the envelopes on "QrxServer" and publishes the
+// replies on the user's topic.
+#include <gtest/gtest.h>
+#include <json/json.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "brokerlink/engine/cloud_trader.h"
+#include "quotefeed/mosquitto_broker.h"
+#include "quotefeed/topic_listener.h"
+#include "testing/suite_test.h"
+
+namespace {
+
+using brokerlink::CloudTrader;
+using std::chrono::seconds;
+
+Json::Value Parse(const std::string& text) {
+  Json::Value v;
+  Json::Reader().parse(text, v);
+  return v;
+}
+
+struct Delivered {
+  std::mutex lock;
+  std::vector<TradeRspMsg> messages;
+  std::vector<size_t> positionLists;
+  TradeMsgCallBack CallBack() {
+    return [this](const TradeRspMsg* m) {
+      std::lock_guard guard(lock);
+      messages.push_back(*m);
+      if (m->rspMsgType == MSG_QRY_POSITION)
+        positionLists.push_back(static_cast<const std::vector<PositionDetailRecord>*>(m->pData)->size());
+    };
+  }
+  size_t Count(int type) {
+    std::lock_guard guard(lock);
+    size_t n = 0;
+    for (const auto& m : messages) n += m.rspMsgType == type ? 1 : 0;
+    return n;
+  }
+};
+
+TradeLoginInfo Login(int port) {
+  TradeLoginInfo login;
+  login.strFrontAddress = "tcp://127.0.0.1:" + std::to_string(port);
+  login.strUserId = "acct1";
+  login.strPassword = "secret1";
+  return login;
+}
+
+TEST(BrokerlinkCloud, LogsInReadsPositionsAndComesBackAfterTheBrokerRestarts) {
+  mqtttest::MosquittoBroker broker;
+  mqtttest::TopicListener server(broker.port(), brokerlink::kCloudCommandTopic, "test-cloud-server");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return server.subscribed.load(); }, seconds(30)));
+  const auto reply = [&](const std::string& payload) {
+    server.publish(nullptr, "acct1", static_cast<int>(payload.size()), payload.data(), 1, false);
+  };
+  Delivered got;
+  CloudTrader::Options options;
+  options.logoutWait = std::chrono::milliseconds(100);
+  CloudTrader trader(options);
+  trader.SetCallBack(got.CallBack());
+  trader.Init(Login(broker.port()));
+
+  // The login: cmd 11, the user, the password in strCode.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return !server.Texts().empty(); }, seconds(30)));
+  const Json::Value envelope = Parse(server.Texts()[0]);
+  EXPECT_EQ(envelope["cmd"].asInt(), 11);
+  EXPECT_EQ(envelope["strSenderName"].asString(), "acct1");
+  const Json::Value detail = Parse(envelope["strCmdDetail"].asString());
+  EXPECT_EQ(detail["commandType"].asInt(), 22);
+  EXPECT_EQ(detail["strUserName"].asString(), "acct1");
+  EXPECT_EQ(detail["strCode"].asString(), "secret1");
+  EXPECT_FALSE(trader.IsLogin());
+  reply(R"({"rspMsgType":1,"strUserId":"acct1"})");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return trader.IsLogin(); }, seconds(30)));
+
+  // A position query answered in three parts: one delivery of three.
+  TradeCommand query;
+  query.commandType = COMMAND_QRY_POSITION_DETAIL;
+  EXPECT_EQ(trader.SendCommand(query), 1);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return server.Texts().size() == 2; }, seconds(30)));
+  EXPECT_EQ(Parse(server.Texts()[1])["cmd"].asInt(), 9);
+  reply(R"({"rspMsgType":23,"strCode":"rb2505","strMsg":"3500","realTradeVolume":1,"nRequsetId":0})");
+  reply(R"({"rspMsgType":23,"strCode":"rb2505","strMsg":"3501","realTradeVolume":2,"nRequsetId":0})");
+  reply(R"({"rspMsgType":23,"strCode":"sc2506","strMsg":"520","realTradeVolume":3,"nRequsetId":1})");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Count(MSG_QRY_POSITION) == 1; }, seconds(30)));
+  {
+    std::lock_guard guard(got.lock);
+    EXPECT_EQ(got.positionLists, (std::vector<size_t>{3}));
+  }
+
+  // The broker goes and comes back: the client reconnects, subscribes again,
+  // and commands and replies flow as before.
+  broker.Restart();
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return server.subscribed.load(); }, seconds(30)));
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return trader.Connected(); }, seconds(60)));
+  const size_t before = server.Texts().size();
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    EXPECT_EQ(trader.SendCommand(query), 1);
+    return server.Texts().size() > before;
+  }, seconds(60)));
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    reply(R"({"rspMsgType":23,"strMsg":"无记录","nRequsetId":1})");
+    return got.Count(MSG_QRY_POSITION) >= 2;
+  }, seconds(60)));
+  {
+    std::lock_guard guard(got.lock);
+    EXPECT_EQ(got.positionLists[1], 0u);
+  }
+  // Stopping sends the logout (commandType 19).
+  trader.Stop();
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    const auto texts = server.Texts();
+    return !texts.empty() && Parse(Parse(texts.back())["strCmdDetail"].asString())["commandType"].asInt() == 19;
+  }, seconds(30)));
+}
+
+TEST(BrokerlinkCloud, AFrontWithoutAPortIsRefusedWithAMessage) {
+  Delivered got;
+  CloudTrader trader;
+  trader.SetCallBack(got.CallBack());
+  TradeLoginInfo login = Login(1883);
+  login.strFrontAddress = "tcp://127.0.0.1";
+  trader.Init(login);
+  ASSERT_EQ(got.Count(MSG_LOGIN_FAIL), 1u);
+  EXPECT_EQ(got.messages[0].strMsg, CloudTrader::kBadFrontText);
+  EXPECT_FALSE(trader.Connected());
+  trader.Stop();  // nothing was started: nothing to stop
+}
+
+}  // namespace
