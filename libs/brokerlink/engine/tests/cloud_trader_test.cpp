@@ -12,6 +12,7 @@
 #include "quotefeed/mosquitto_broker.h"
 #include "quotefeed/topic_listener.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 
 namespace {
 
@@ -131,6 +132,72 @@ TEST(BrokerlinkCloud, AFrontWithoutAPortIsRefusedWithAMessage) {
   EXPECT_EQ(got.messages[0].strMsg, CloudTrader::kBadFrontText);
   EXPECT_FALSE(trader.Connected());
   trader.Stop();  // nothing was started: nothing to stop
+}
+
+
+// suitesrv's stand-in cloud trade server answers the library's command topic.
+TEST(BrokerlinkCloud, SuitesrvsResponderAnswersTheLibrarysCommands) {
+  mqtttest::MosquittoBroker broker;
+  suitetest::SuiteServer::Options o;
+  o.extraArgs = {"--mqtt-host", "127.0.0.1", "--trade-mqtt-port", std::to_string(broker.port())};
+  suitetest::SuiteServer srv(o);
+  Delivered got;
+  std::mutex lock;
+  std::vector<std::vector<PositionDetailRecord>> lists;
+  std::vector<std::vector<EntrustData>> orders;
+  TradeAccountInfo account;
+  InstrumentRateInfo margin;
+  CloudTrader::Options options;
+  options.logoutWait = std::chrono::milliseconds(100);
+  CloudTrader trader(options);
+  const auto base = got.CallBack();
+  trader.SetCallBack([&](const TradeRspMsg* m) {
+    base(m);
+    std::lock_guard guard(lock);
+    if (m->rspMsgType == MSG_QRY_POSITION) lists.push_back(*static_cast<const std::vector<PositionDetailRecord>*>(m->pData));
+    if (m->rspMsgType == MSG_QRY_ENTRUST) orders.push_back(*static_cast<const std::vector<EntrustData>*>(m->pData));
+    if (m->rspMsgType == MSG_QRY_ACCOUNT) account = *static_cast<const TradeAccountInfo*>(m->pData);
+    if (m->rspMsgType == MSG_QRY_MARGIN) margin = *static_cast<const InstrumentRateInfo*>(m->pData);
+  });
+  trader.Init(Login(broker.port()));
+  // The responder may still be subscribing: the login is sent again until answered.
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    if (trader.IsLogin()) return true;
+    if (trader.Connected()) trader.SendCommand(brokerlink::Cloud_LoginCommand("acct1", "secret1"));
+    return false;
+  }, seconds(60)));
+  TradeCommand order;
+  order.commandType = COMMAND_LONG_BUY;
+  order.strCode = "rb2505";
+  order.vol = 2;
+  order.price = 3500;
+  order.orderRef = 5;
+  trader.SendCommand(order);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Count(MSG_TRADER) >= 1; }, seconds(30)));
+  TradeCommand query;
+  query.commandType = COMMAND_QRY_POSITION_DETAIL;
+  trader.SendCommand(query);
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Count(MSG_QRY_POSITION) == 1; }, seconds(30)));
+  query.commandType = COMMAND_QRY_ORDER;
+  trader.SendCommand(query);
+  query.commandType = COMMAND_QRY_ACCOUNT;
+  trader.SendCommand(query);
+  query.commandType = COMMAND_QRY_MARGIN;
+  query.strCode = "rb2505";
+  trader.SendCommand(query);
+  ASSERT_TRUE(suitetest::WaitUntil([&] {
+    return got.Count(MSG_QRY_ENTRUST) == 1 && got.Count(MSG_QRY_ACCOUNT) == 1 && got.Count(MSG_QRY_MARGIN) == 1;
+  }, seconds(30)));
+  std::lock_guard guard(lock);
+  ASSERT_EQ(lists[0].size(), 1u);
+  EXPECT_EQ(lists[0][0].strCode, "rb2505");
+  EXPECT_EQ(lists[0][0].vol, 2);
+  EXPECT_EQ(lists[0][0].dOpenPrice, 3500);
+  ASSERT_EQ(orders[0].size(), 1u);
+  EXPECT_EQ(orders[0][0].orderVolume, 2);
+  EXPECT_EQ(orders[0][0].tradedVolume, 2);
+  EXPECT_EQ(account.AccountID, "acct1");
+  EXPECT_EQ(margin.LongMarginRatioByMoney, 0.1);
 }
 
 }  // namespace
