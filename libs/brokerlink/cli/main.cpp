@@ -46,7 +46,8 @@ std::string Utf8(const std::string& gbk) {
 int Usage(const std::string& why) {
   std::cerr << "brokerlink-cli: " << why << "\n"
             << "usage: brokerlink-cli login --front tcp://HOST:PORT --broker B --user U --password-file F\n"
-            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n";
+            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/] [--type 0|1|2]\n"
+            << "       brokerlink-cli quotes --front tcp://HOST:PORT --sub CODE [--count N] [--timeout SECONDS]\n";
   return 2;
 }
 
@@ -167,10 +168,11 @@ int Run(const Session& s, const std::string& line) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == "quotes") return brokerlink_cli::RunQuotes(args);
-  if (args.empty() || args[0] != "login") return Usage("the first word is login");
+  if (args.empty() || args[0] != "login") return Usage("the first word is login or quotes");
   std::string front, broker, user, passwordFile, work;
   int multi = 0;
   int timeout = 30;
+  int loginType = 0;  // 0 CTP, 1 Sharp Point, 2 cloud account (the front is the MQTT broker)
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) return Usage(a + " needs a value");
@@ -182,6 +184,7 @@ int main(int argc, char** argv) {
     else if (a == "--multi") multi = std::atoi(v.c_str());
     else if (a == "--timeout") timeout = std::atoi(v.c_str());
     else if (a == "--work") work = v;
+    else if (a == "--type") loginType = std::atoi(v.c_str());
     else return Usage("unknown option " + a);
   }
   if (front.empty() || broker.empty() || user.empty() || passwordFile.empty()) {
@@ -189,6 +192,7 @@ int main(int argc, char** argv) {
   }
   if (!IsFront(front)) return Usage("the front must be tcp://HOST:PORT, not " + front);
   if (multi < 0 || multi > 16 || timeout < 1 || timeout > 3600) return Usage("--multi 1-16, --timeout 1-3600");
+  if (loginType < 0 || loginType > 2) return Usage("--type 0 (CTP), 1 (Sharp Point) or 2 (cloud account)");
   std::string password;
   {
     std::ifstream in(passwordFile);
@@ -203,6 +207,7 @@ int main(int argc, char** argv) {
   login.strBrokerId = broker;
   login.strUserId = user;
   login.strPassword = password;
+  login.nLoginType = loginType;
   std::fill(password.begin(), password.end(), '\0');
   std::vector<Session> sessions;
   if (multi == 0) {

@@ -16,7 +16,9 @@
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/simfront.h"
+#include "quotefeed/mosquitto_broker.h"
 #include "testing/suite_test.h"
+#include "testing/suitesrv.h"
 
 namespace {
 
@@ -157,6 +159,43 @@ TEST_F(BrokerlinkCliQuotes, AHeldPositionsProfitFollowsTheFrontsQuotes) {
   EXPECT_FALSE(front.Requests("SubscribeMarketData").empty());
   cli.Send("logout");
   EXPECT_EQ(cli.Finish(), std::optional<int>(0)) << cli.Err();
+}
+
+
+// A cloud account through brokerlink-cli: the library's cloud trader at a
+// mosquitto broker, suitesrv's responder as the cloud trade server.
+TEST_F(BrokerlinkCliQuotes, ACloudAccountLogsInAndReadsItsPositions) {
+  mqtttest::MosquittoBroker broker;
+  suitetest::SuiteServer::Options o;
+  o.extraArgs = {"--mqtt-host", "127.0.0.1", "--trade-mqtt-port", std::to_string(broker.port())};
+  suitetest::SuiteServer srv(o);
+  // The responder subscribes its topics right after its start; a login that
+  // came before it is tried again by a new run.
+  bool loggedIn = false;
+  for (int attempt = 0; attempt < 5 && !loggedIn; ++attempt) {
+    Interactive cli(dir.path(), {"login", "--type", "2", "--front", "tcp://127.0.0.1:" + std::to_string(broker.port()),
+                                 "--broker", "cloud", "--user", "acct1", "--password-file", dir.path() + "/pw",
+                                 "--work", work, "--timeout", "20"});
+    ASSERT_TRUE(cli.running());
+    if (!suitetest::WaitUntil([&] { return cli.Out().find("logged in 1") != std::string::npos; }, seconds(30))) continue;
+    loggedIn = true;
+    cli.Send("order rb2505 3 2 3500");
+    EXPECT_TRUE(suitetest::WaitUntil([&] {
+      cli.Send("positions");
+      return cli.Out().find("rb2505 多 2 ") != std::string::npos;
+    }, seconds(60))) << cli.Out() << cli.Err();
+    cli.Send("logout");
+    EXPECT_EQ(cli.Finish(), std::optional<int>(0)) << cli.Err();
+  }
+  EXPECT_TRUE(loggedIn);
+  // A cloud front without a port is refused with the trader's message.
+  std::string output;
+  std::ofstream(dir.path() + "/in") << "";
+  EXPECT_NE(plat::RunProgram(Cli(), {"login", "--type", "2", "--front", "tcp://127.0.0.1", "--broker", "cloud",
+                                     "--user", "acct1", "--password-file", dir.path() + "/pw", "--work", work},
+                             output, true),
+            0);
+  EXPECT_NE(output.find("tcp://HOST:PORT"), std::string::npos) << output;
 }
 
 }  // namespace
