@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@
 namespace {
 
 using std::chrono::seconds;
+
+// True at most every `gap` (a step a waiting loop repeats, not at every poll).
+struct Pace {
+  std::chrono::steady_clock::time_point next{};
+  bool Due(std::chrono::milliseconds gap = std::chrono::milliseconds(100)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next) return false;
+    next = now + gap;
+    return true;
+  }
+};
 
 std::string Cli() { return suitetest::BuiltSuiteDir() + "/brokerlink-cli"; }
 
@@ -103,8 +115,9 @@ TEST_F(BrokerlinkCliQuotes, QuotesPrintsTheFrontsTicksAndEndsClearlyWithoutThem)
                                "--timeout", "60"});
   ASSERT_TRUE(cli.running());
   double last = 3500;
+  Pace pace;
   ASSERT_TRUE(suitetest::WaitUntil([&] {
-    Quote(last += 1);
+    if (pace.Due()) Quote(last += 1);
     std::istringstream lines(cli.Out());
     int ticks = 0;
     for (std::string line; std::getline(lines, line);) ticks += line.rfind("tick rb2505 ", 0) == 0 ? 1 : 0;
@@ -146,7 +159,9 @@ TEST_F(BrokerlinkCliQuotes, AHeldPositionsProfitFollowsTheFrontsQuotes) {
   // The shipped account u1 holds 2 lots of rb2505 long from yesterday at 3500.
   // The line of the long side with its last price and profit, asked for until it reads `expected`.
   const auto reads = [&](const std::string& expected, double last) {
+    Pace pace;
     return suitetest::WaitUntil([&] {
+      if (!pace.Due(std::chrono::milliseconds(200))) return false;
       Quote(last);
       cli.Send("positions");
       return cli.Out().find(expected) != std::string::npos;
@@ -180,8 +195,9 @@ TEST_F(BrokerlinkCliQuotes, ACloudAccountLogsInAndReadsItsPositions) {
     if (!suitetest::WaitUntil([&] { return cli.Out().find("logged in 1") != std::string::npos; }, seconds(30))) continue;
     loggedIn = true;
     cli.Send("order rb2505 3 2 3500");
+    Pace pace;
     EXPECT_TRUE(suitetest::WaitUntil([&] {
-      cli.Send("positions");
+      if (pace.Due(std::chrono::milliseconds(200))) cli.Send("positions");
       return cli.Out().find("rb2505 多 2 ") != std::string::npos;
     }, seconds(60))) << cli.Out() << cli.Err();
     cli.Send("logout");

@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <mutex>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,17 @@ Json::Value Parse(const std::string& text) {
   Json::Reader().parse(text, v);
   return v;
 }
+
+// True at most every `gap` (a step a waiting loop repeats, not at every poll).
+struct Pace {
+  std::chrono::steady_clock::time_point next{};
+  bool Due(std::chrono::milliseconds gap = std::chrono::milliseconds(100)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next) return false;
+    next = now + gap;
+    return true;
+  }
+};
 
 struct Delivered {
   std::mutex lock;
@@ -101,12 +113,13 @@ TEST(BrokerlinkCloud, LogsInReadsPositionsAndComesBackAfterTheBrokerRestarts) {
   ASSERT_TRUE(suitetest::WaitUntil([&] { return server.subscribed.load(); }, seconds(30)));
   ASSERT_TRUE(suitetest::WaitUntil([&] { return trader.Connected(); }, seconds(60)));
   const size_t before = server.Texts().size();
+  Pace pace;
   ASSERT_TRUE(suitetest::WaitUntil([&] {
-    EXPECT_EQ(trader.SendCommand(query), 1);
+    if (pace.Due(std::chrono::milliseconds(300))) EXPECT_EQ(trader.SendCommand(query), 1);
     return server.Texts().size() > before;
   }, seconds(60)));
   ASSERT_TRUE(suitetest::WaitUntil([&] {
-    reply(R"({"rspMsgType":23,"strMsg":"无记录","nRequsetId":1})");
+    if (pace.Due(std::chrono::milliseconds(300))) reply(R"({"rspMsgType":23,"strMsg":"无记录","nRequsetId":1})");
     return got.Count(MSG_QRY_POSITION) >= 2;
   }, seconds(60)));
   {
@@ -161,9 +174,11 @@ TEST(BrokerlinkCloud, SuitesrvsResponderAnswersTheLibrarysCommands) {
   });
   trader.Init(Login(broker.port()));
   // The responder may still be subscribing: the login is sent again until answered.
+  Pace pace;
   ASSERT_TRUE(suitetest::WaitUntil([&] {
     if (trader.IsLogin()) return true;
-    if (trader.Connected()) trader.SendCommand(brokerlink::Cloud_LoginCommand("acct1", "secret1"));
+    if (trader.Connected() && pace.Due(std::chrono::milliseconds(500)))
+      trader.SendCommand(brokerlink::Cloud_LoginCommand("acct1", "secret1"));
     return false;
   }, seconds(60)));
   TradeCommand order;

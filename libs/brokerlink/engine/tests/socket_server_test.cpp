@@ -10,6 +10,7 @@
 #include <fcntl.h>
 
 #include <filesystem>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using std::chrono::seconds;
+
+// True at most every `gap` (a step a waiting loop repeats, not at every poll).
+struct Pace {
+  std::chrono::steady_clock::time_point next{};
+  bool Due(std::chrono::milliseconds gap = std::chrono::milliseconds(100)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next) return false;
+    next = now + gap;
+    return true;
+  }
+};
 
 // A loopback client: connected at once, its own port known.
 struct Client {
@@ -218,8 +230,9 @@ TEST_F(BrokerlinkSocketServer, ConnectionsOverTheCapAreRefusedAndAcceptingGoesOn
   kept.front()->Close();
   ASSERT_TRUE(serve.WaitForLine("there is a socket away"));
   Client late(serve.port());
+  Pace pace;
   ASSERT_TRUE(suitetest::WaitUntil([&] {
-    late.Send("late");
+    if (pace.Due(std::chrono::milliseconds(500))) late.Send("late");
     return serve.Count(Received(late, "late")) > 0;
   }, seconds(30)));
 }

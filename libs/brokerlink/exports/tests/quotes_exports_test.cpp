@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,17 @@ namespace {
 namespace bl = BrokerlinkApi;
 using Str = std::string;
 using std::chrono::seconds;
+
+// True at most every `gap` (a step a waiting loop repeats, not at every poll).
+struct Pace {
+  std::chrono::steady_clock::time_point next{};
+  bool Due(std::chrono::milliseconds gap = std::chrono::milliseconds(100)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < next) return false;
+    next = now + gap;
+    return true;
+  }
+};
 
 struct QuoteApi {
   void* lib = nullptr;
@@ -126,9 +138,12 @@ TEST_F(BrokerlinkQuoteExports, TheSingleAndMultiUserClientsAtTheFront) {
   ASSERT_NE(handle, nullptr);
   ASSERT_TRUE(suitetest::WaitUntil([&] { return api.Sub("rb2505"); }, seconds(30)));
   ASSERT_TRUE(suitetest::WaitUntil([&] { return api.SubH(handle, "sc2506"); }, seconds(30)));
+  Pace pace;
   ASSERT_TRUE(suitetest::WaitUntil([&] {
-    front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
-    front.Control(R"({"cmd":"quote","code":"sc2506","last":520,"bid":519.9,"ask":520.1})");
+    if (pace.Due()) {
+      front.Control(R"({"cmd":"quote","code":"rb2505","last":3500,"bid":3499,"ask":3501})");
+      front.Control(R"({"cmd":"quote","code":"sc2506","last":520,"bid":519.9,"ask":520.1})");
+    }
     return SeenSingle().Codes() > 0 && SeenMulti().Codes() > 0;
   }, seconds(30)));
   {
