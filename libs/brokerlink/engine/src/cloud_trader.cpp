@@ -9,7 +9,10 @@ namespace brokerlink {
 
 CloudTrader::CloudTrader() : CloudTrader(Options{}) {}
 
-CloudTrader::CloudTrader(Options options) : m_options(std::move(options)), m_replies(m_options.clock) {}
+CloudTrader::CloudTrader(Options options) : m_options(std::move(options)), m_replies(m_options.clock) {
+  m_client.SetBrokerAccess(m_options.broker);
+  Str_SecureClear(m_options.broker.password);
+}
 
 CloudTrader::~CloudTrader() {
   Stop();

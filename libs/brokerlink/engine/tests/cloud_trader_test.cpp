@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "brokerlink/engine/cloud_trader.h"
+#include "platform/process.h"
 #include "quotefeed/mosquitto_broker.h"
 #include "quotefeed/topic_listener.h"
 #include "testing/suite_test.h"
@@ -213,6 +214,34 @@ TEST(BrokerlinkCloud, SuitesrvsResponderAnswersTheLibrarysCommands) {
   EXPECT_EQ(orders[0][0].tradedVolume, 2);
   EXPECT_EQ(account.AccountID, "acct1");
   EXPECT_EQ(margin.LongMarginRatioByMoney, 0.1);
+}
+
+
+// The broker's own login: a broker that takes no anonymous client lets the
+// trader in only with the user and password of the settings.
+TEST(BrokerlinkCloud, ABrokerWithItsOwnLoginTakesTheTraderOnlyWithIt) {
+  suitetest::TempDir dir;
+  const std::string passwords = dir.path() + "/passwd";
+  std::string output;
+  ASSERT_EQ(plat::RunProgram("/usr/bin/mosquitto_passwd", {"-c", "-b", passwords, "trader", "brokerpw"}, output, true),
+            0)
+      << output;
+  mqtttest::MosquittoBroker::Options o;
+  o.extraConfig = "allow_anonymous false\npassword_file " + passwords;
+  mqtttest::MosquittoBroker broker(o);
+  {
+    CloudTrader anonymous;
+    anonymous.Init(Login(broker.port()));
+    suitetest::WaitUntil([&] { return anonymous.Connected(); }, seconds(3));
+    EXPECT_FALSE(anonymous.Connected());
+  }
+  CloudTrader::Options options;
+  options.logoutWait = std::chrono::milliseconds(100);
+  options.broker.user = "trader";
+  options.broker.password = "brokerpw";
+  CloudTrader trader(options);
+  trader.Init(Login(broker.port()));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return trader.Connected(); }, seconds(30))) << broker.Log();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "brokerlink/engine/cloud_trader.h"
 #include "brokerlink/engine/ctp_hq.h"
@@ -19,6 +20,8 @@ namespace brokerlink {
 
 namespace {
 
+CloudTrader::Options CloudOptions();
+
 // Login types of the library -> gateway types of the factory. The cloud
 // trader (type 2) speaks its own protocol and comes with its own class.
 std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
@@ -28,7 +31,7 @@ std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
     case 1:
       return Gateway_Create(GATEWAY_SP);
     case 2:
-      return std::make_unique<CloudTrader>();
+      return std::make_unique<CloudTrader>(CloudOptions());
     default:
       return nullptr;
   }
@@ -115,6 +118,30 @@ std::size_t Brokerlink_QuoteQueueCap() {
   const Json::Value cap = SettingsRoot()["MarketDataQueueCap"];
   return cap.isInt() && cap.asInt() >= 1000 ? static_cast<std::size_t>(cap.asInt()) : CtpHq::kDefaultQueueCap;
 }
+
+namespace {
+
+std::string SettingText(const Json::Value& root, const char* key) {
+  return root[key].isString() ? root[key].asString() : std::string();
+}
+
+// The cloud trader's broker access: "CloudBrokerUser", "CloudBrokerPasswordFile"
+// (its first line; the password is in no settings file itself), "CloudBrokerCaFile".
+CloudTrader::Options CloudOptions() {
+  const Json::Value root = SettingsRoot();
+  CloudTrader::Options options;
+  options.broker.user = SettingText(root, "CloudBrokerUser");
+  options.broker.caFile = SettingText(root, "CloudBrokerCaFile");
+  const std::string file = SettingText(root, "CloudBrokerPasswordFile");
+  std::string text;
+  if (!file.empty() && File_ReadFileToString(text, file, 4096)) {
+    options.broker.password = text.substr(0, text.find_first_of("\r\n"));
+    Str_SecureClear(text);
+  }
+  return options;
+}
+
+}  // namespace
 
 int Brokerlink_SocketServerMaxConnections() {
   const Json::Value cap = SettingsRoot()["SocketServerMaxConnections"];

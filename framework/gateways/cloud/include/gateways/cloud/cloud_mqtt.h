@@ -122,6 +122,15 @@ class MqttTrade : public mosqpp::mosquittopp {
   // True once a ConnectMqttServer was made ("m_strIp" not empty).
   bool HasFront() const { return !Host().empty(); }
 
+  // The broker's own login and TLS, used from the next ConnectMqttServer on
+  // (empty: anonymous, plain TCP). The password is kept only for that.
+  struct BrokerAccess {
+    std::string user;
+    std::string password;
+    std::string caFile;  // TLS with this CA file
+  };
+  void SetBrokerAccess(BrokerAccess access);
+
   // Replace the library calls (tests).
   void SetCalls(MqttTradeCalls calls) { m_calls = std::move(calls); }
   // Pause between publish attempts (tests shorten it).
@@ -146,4 +155,5 @@ class MqttTrade : public mosqpp::mosquittopp {
   void* m_argument = nullptr;
   MqttTradeCalls m_calls;
   int m_retryPauseMs = 200;
+  BrokerAccess m_access;  // under m_lock
 };

@@ -32,6 +32,8 @@ class CloudTrader : public TradeBaseClass {
     CloudReplies::Clock clock;  // the today flag's clock (default: the machine's)
     std::chrono::milliseconds reconnectWait{3000};
     std::chrono::milliseconds logoutWait{1000};
+    // The MQTT broker's own login and TLS (the settings file's "CloudBroker..." keys).
+    MqttTrade::BrokerAccess broker;
   };
 
   CloudTrader();
