@@ -7,6 +7,8 @@
 //          NAME "SPD a&b" (quoted when it has a blank) or a&b&c; DIR of the combination
 //   spreads | spread-positions | spread-cancel KEY [MODE]   MODE 1 cancel, 2 close the fills first
 //   refresh (the need-refresh flag) | bank KIND [AMOUNT] (--multi only; bank_path.h)
+// ("positions": code, side, volume, usable, yesterday, today, average price, margin, last price, profit;
+// brokerlink-cli quotes ... : quotes.cpp)
 // (lines "N command" go to login N of --multi). --work names the work folder
 // below the program's folder (default "FutureConfig/").
 // Exit status: 0 done; 1 the login failed or a command was refused; 2 usage.
@@ -25,6 +27,7 @@
 
 #include "bank_path.h"
 #include "brokerlink/brokerlink.h"
+#include "cli.h"
 
 namespace {
 
@@ -49,9 +52,10 @@ std::string Utf8(const std::string& gbk) {
 int Usage(const std::string& why) {
   std::cerr << "brokerlink-cli: " << why << "\n"
             << "usage: brokerlink-cli login --front tcp://HOST:PORT --broker B --user U --password-file F\n"
-            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/]\n"
+            << "                            [--multi N] [--timeout SECONDS] [--work FOLDER/] [--type 0|1|2]\n"
             << "                            [--bank-password-file F] [--fund-password-file F]\n"
-            << "                            [--old-password-file F] [--new-password-file F]\n";
+            << "                            [--old-password-file F] [--new-password-file F]\n"
+            << "       brokerlink-cli quotes --front tcp://HOST:PORT --sub CODE [--count N] [--timeout SECONDS]\n";
   return 2;
 }
 
@@ -198,7 +202,7 @@ int Run(const Session& s, const std::string& line) {
     for (const auto& p : list) {
       std::cout << p.strCode << ' ' << Utf8(p.strSide) << ' ' << p.strVolume << ' ' << p.strUsableVolume << ' '
                 << p.strYesterdayVolume << ' ' << p.strTodayVolume << ' ' << p.strPositionAvgPrice << ' '
-                << p.strMargin << "\n";
+                << p.strMargin << ' ' << p.strLastPrice << ' ' << p.strPositionProfit << "\n";
     }
     return 0;
   }
@@ -288,11 +292,13 @@ int Run(const Session& s, const std::string& line) {
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.empty() || args[0] != "login") return Usage("the first word is login");
+  if (!args.empty() && args[0] == "quotes") return brokerlink_cli::RunQuotes(args);
+  if (args.empty() || args[0] != "login") return Usage("the first word is login or quotes");
   std::string front, broker, user, passwordFile, work;
   std::string bankFiles[4];
   int multi = 0;
   int timeout = 30;
+  int loginType = 0;  // 0 CTP, 1 Sharp Point, 2 cloud account (the front is the MQTT broker)
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (i + 1 >= args.size()) return Usage(a + " needs a value");
@@ -308,6 +314,7 @@ int main(int argc, char** argv) {
     else if (a == "--fund-password-file") bankFiles[1] = v;
     else if (a == "--old-password-file") bankFiles[2] = v;
     else if (a == "--new-password-file") bankFiles[3] = v;
+    else if (a == "--type") loginType = std::atoi(v.c_str());
     else return Usage("unknown option " + a);
   }
   if (front.empty() || broker.empty() || user.empty() || passwordFile.empty()) {
@@ -315,6 +322,7 @@ int main(int argc, char** argv) {
   }
   if (!IsFront(front)) return Usage("the front must be tcp://HOST:PORT, not " + front);
   if (multi < 0 || multi > 16 || timeout < 1 || timeout > 3600) return Usage("--multi 1-16, --timeout 1-3600");
+  if (loginType < 0 || loginType > 2) return Usage("--type 0 (CTP), 1 (Sharp Point) or 2 (cloud account)");
   std::string password;
   {
     std::ifstream in(passwordFile);
@@ -338,6 +346,7 @@ int main(int argc, char** argv) {
   login.strBrokerId = broker;
   login.strUserId = user;
   login.strPassword = password;
+  login.nLoginType = loginType;
   std::fill(password.begin(), password.end(), '\0');
   std::vector<Session> sessions;
   if (multi == 0) {

@@ -267,6 +267,19 @@ CTPAPI_DESCRIBE(CThostFtdcTransferSerialField,
     F(BrokerBranchID), F(AccountID), F(InvestorID), F(FutureSerial), F(CurrencyID),
     F(TradeAmount), F(CustFee), F(BrokerFee), F(AvailabilityFlag), F(ErrorID), F(ErrorMsg))
 
+CTPAPI_DESCRIBE(CThostFtdcSpecificInstrumentField,
+    F(InstrumentID))
+
+CTPAPI_DESCRIBE(CThostFtdcDepthMarketDataField,
+    F(TradingDay), F(InstrumentID), F(ExchangeID), F(ExchangeInstID), F(LastPrice),
+    F(PreSettlementPrice), F(PreClosePrice), F(PreOpenInterest), F(OpenPrice), F(HighestPrice),
+    F(LowestPrice), F(Volume), F(Turnover), F(OpenInterest), F(ClosePrice), F(SettlementPrice),
+    F(UpperLimitPrice), F(LowerLimitPrice), F(PreDelta), F(CurrDelta), F(UpdateTime), F(UpdateMillisec),
+    F(BidPrice1), F(BidVolume1), F(AskPrice1), F(AskVolume1), F(BidPrice2), F(BidVolume2), F(AskPrice2),
+    F(AskVolume2), F(BidPrice3), F(BidVolume3), F(AskPrice3), F(AskVolume3), F(BidPrice4), F(BidVolume4),
+    F(AskPrice4), F(AskVolume4), F(BidPrice5), F(BidVolume5), F(AskPrice5), F(AskVolume5),
+    F(AveragePrice), F(ActionDay))
+
 #undef CTPAPI_DESCRIBE
 #undef F
 

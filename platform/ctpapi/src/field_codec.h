@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "ctpapi/md_fields.h"
 #include "ctpapi/trader_fields.h"
 
 namespace ctpapi {
@@ -83,7 +84,9 @@ struct RecordDesc {
   X(CThostFtdcReqTransferField)                    \
   X(CThostFtdcRspTransferField)                    \
   X(CThostFtdcQryTransferSerialField)              \
-  X(CThostFtdcTransferSerialField)
+  X(CThostFtdcTransferSerialField)                \
+  X(CThostFtdcSpecificInstrumentField)            \
+  X(CThostFtdcDepthMarketDataField)
 
 template <typename T>
 const RecordDesc& Describe();

@@ -44,7 +44,7 @@ SimFront::SimFront(Options options) {
   const std::string program = BuiltProgram("simfront");
   if (!fs::exists(program)) throw std::runtime_error("simfront is not built: " + program);
   const std::string ready = m_root + "/ready.json";
-  std::vector<std::string> args{"--port", "0", "--control", "0", "--sp-port", "0", "--data", m_dataDir,
+  std::vector<std::string> args{"--port", "0", "--control", "0", "--sp-port", "0", "--md-port", "0", "--data", m_dataDir,
                                 "--log", m_logFile, "--ready", ready};
   for (const auto& s : options.scenarios) {
     args.push_back("--scenario");
@@ -65,6 +65,7 @@ SimFront::SimFront(Options options) {
   m_port = info["port"].asInt();
   m_controlPort = info["control"].asInt();
   m_spPort = info["sp"].asInt();
+  m_mdPort = info["md"].asInt();
 }
 
 SimFront::~SimFront() {

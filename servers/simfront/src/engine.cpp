@@ -786,6 +786,7 @@ void Engine::QuoteUpdate(const std::string& code, const Quote& quote) {
   for (auto& o : m_spOrders)
     if (o->instrument->code == code) spWorking.push_back(o.get());
   for (SpOrder* o : spWorking) SpTryMatch(*o);
+  m_transport.QuoteChanged(code, quote);
 }
 
 // ---- Records -------------------------------------------------------------------------

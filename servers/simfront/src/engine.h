@@ -88,6 +88,8 @@ class Transport {
   virtual void Close(int conn, int reason) = 0;
   // One line of the request log.
   virtual void Log(Json::Value entry) = 0;
+  // The engine took a new quote of `code` (the market-data front passes it on).
+  virtual void QuoteChanged(const std::string& code, const Quote& quote) { (void)code, (void)quote; }
 };
 
 // Error ids and texts of this front.

@@ -1,7 +1,7 @@
 // simfront: the simulated broker front behind our CTP-shaped trading library.
 //
 //   simfront [--host H] [--port N] [--control N] [--sp-port N] [--data DIR] [--log FILE]
-//            [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD] [--clock-start SECONDS]
+//            [--md-port N] [--ready FILE] [--scenario SPEC]... [--trading-day YYYYMMDD] [--clock-start SECONDS]
 //            [--login-lock SECONDS] [--mqtt-host H] [--mqtt-port N]
 //
 // data.h describes the data folder and the scenarios, engine.h the broker's
@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--sp-port", options.spPort,
                  "port of the Sharp-Point-shaped side, 0 picks a free one (default: none)")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--md-port", options.mdPort,
+                 "port of the market-data front, 0 picks a free one (default: none)")
       ->check(CLI::Range(0, 65535));
   app.add_option("--data", dataDir, "data folder (accounts, instruments, quotes, scenario)")
       ->capture_default_str();
@@ -110,6 +113,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "simfront: listening on 127.0.0.1:%d (control)\n", server.controlPort());
   if (options.spPort >= 0)
     std::fprintf(stderr, "simfront: listening on %s:%d (Sharp Point side)\n", options.host.c_str(), server.spPort());
+  if (options.mdPort >= 0)
+    std::fprintf(stderr, "simfront: listening on %s:%d (market data)\n", options.host.c_str(), server.mdPort());
 
   simfront::QuoteFeed quotes(mqttHost, mqttPort, codes,
                              [&server](const std::string& code, const simfront::Quote& q) {

@@ -119,11 +119,13 @@ int AcceptPause::PollTimeout(Clock::time_point now) const {
 }
 
 Server::Server(ServerOptions options, Data data)
-    : m_options(std::move(options)), m_engine(std::move(data), *this, ClockFrom(m_options.clockStart)) {}
+    : m_options(std::move(options)),
+      m_md(*this, data.instruments, ClockFrom(m_options.clockStart), [this] { return m_engine.TradingDay(); }),
+      m_engine(std::move(data), *this, ClockFrom(m_options.clockStart)) {}
 
 Server::~Server() {
   for (auto& [id, c] : m_connections) ::close(c.fd);
-  for (const int fd : {m_listenFd, m_controlFd, m_spFd, m_wakeFd})
+  for (const int fd : {m_listenFd, m_controlFd, m_spFd, m_mdFd, m_wakeFd})
     if (fd >= 0) ::close(fd);
   if (m_log && m_log != stdout) std::fclose(m_log);
 }
@@ -148,11 +150,16 @@ bool Server::Start(std::string& error) {
     m_spFd = Listen(m_options.host, m_options.spPort, m_spPort, error);
     if (m_spFd < 0) return false;
   }
+  if (m_options.mdPort >= 0) {
+    m_mdFd = Listen(m_options.host, m_options.mdPort, m_mdPort, error);
+    if (m_mdFd < 0) return false;
+  }
   Json::Value started;
   started["event"] = "start";
   started["port"] = m_port;
   if (m_controlFd >= 0) started["control"] = m_controlPort;
   if (m_spFd >= 0) started["sp"] = m_spPort;
+  if (m_mdFd >= 0) started["md"] = m_mdPort;
   started["tradingDay"] = m_engine.TradingDay();
   Log(started);
   if (!m_options.readyFile.empty()) {
@@ -160,6 +167,7 @@ bool Server::Start(std::string& error) {
     ready["port"] = m_port;
     if (m_controlFd >= 0) ready["control"] = m_controlPort;
     if (m_spFd >= 0) ready["sp"] = m_spPort;
+    if (m_mdFd >= 0) ready["md"] = m_mdPort;
     ready["pid"] = static_cast<int>(::getpid());
     if (!plat::WriteFileAtomic(m_options.readyFile, ctpwire::FormatMessage(ready))) {
       error = "cannot write the ready file " + m_options.readyFile;
@@ -195,6 +203,8 @@ void Server::Log(Json::Value entry) {
   std::fwrite(text.data(), 1, text.size(), m_log);
   std::fflush(m_log);
 }
+
+void Server::QuoteChanged(const std::string& code, const Quote& quote) { m_md.Publish(code, quote, m_quoteDepth); }
 
 void Server::Send(int conn, const Json::Value& message) {
   const auto it = m_connections.find(conn);
@@ -260,8 +270,17 @@ void Server::Accept(int listenFd, Kind kind) {
     c.fd = fd;
     c.control = control;
     c.sp = kind == Kind::kSp;
+    c.md = kind == Kind::kMd;
     c.peer = Peer(addr);
-    if (!control) {
+    if (c.md) {
+      Json::Value entry;
+      entry["event"] = "connect";
+      entry["conn"] = id;
+      entry["peer"] = c.peer;
+      entry["md"] = true;
+      Log(entry);
+      m_md.Connected(id, c.peer);
+    } else if (!control) {
       Json::Value entry;
       entry["event"] = "connect";
       entry["conn"] = id;
@@ -293,12 +312,25 @@ void Server::HandleLine(int id, Connection& c, const std::string& line) {
       entry["event"] = "control";
       entry["command"] = ctpwire::MaskSecrets(message);
       Log(entry);
-      reply = m_engine.Control(message);
+      const std::string cmd = message["cmd"].isString() ? message["cmd"].asString() : std::string();
+      if (cmd == "mdDisconnect") {
+        // Close every market-data connection (the clients reconnect by themselves).
+        reply["ok"] = true;
+        reply["closed"] = m_md.DisconnectAll(message["reason"].isInt() ? message["reason"].asInt() : 4097);
+      } else if (cmd == "mdSubscribers") {
+        reply["ok"] = true;
+        reply["count"] = m_md.Subscribers(message["code"].isString() ? message["code"].asString() : std::string());
+      } else {
+        // "quote" may carry "depth": fields laid over its market-data record.
+        m_quoteDepth = cmd == "quote" && message["depth"].isObject() ? message["depth"] : Json::Value();
+        reply = m_engine.Control(message);
+        m_quoteDepth = Json::Value();
+      }
     }
     c.out += ctpwire::FormatMessage(reply);
     return;
   }
-  if (!parsed || !m_engine.Message(id, message)) {
+  if (!parsed || !(c.md ? m_md.Message(id, message) : m_engine.Message(id, message))) {
     Json::Value entry;
     entry["event"] = "malformed";
     entry["conn"] = id;
@@ -367,6 +399,7 @@ void Server::Run() {
     fds.push_back({listener(m_listenFd), POLLIN, 0});
     fds.push_back({listener(m_controlFd), POLLIN, 0});
     fds.push_back({listener(m_spFd), POLLIN, 0});
+    fds.push_back({listener(m_mdFd), POLLIN, 0});
     const std::size_t first = fds.size();
     for (auto& [id, c] : m_connections) {
       fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.out.empty() ? 0 : POLLOUT)), 0});
@@ -387,6 +420,7 @@ void Server::Run() {
     if (fds[1].revents & POLLIN) Accept(m_listenFd, Kind::kFront);
     if (fds[2].revents & POLLIN) Accept(m_controlFd, Kind::kControl);
     if (fds[3].revents & POLLIN) Accept(m_spFd, Kind::kSp);
+    if (fds[4].revents & POLLIN) Accept(m_mdFd, Kind::kMd);
     for (std::size_t i = first; i < fds.size(); ++i) {
       const auto it = m_connections.find(ids[i - first]);
       if (it == m_connections.end()) continue;
@@ -402,8 +436,9 @@ void Server::Run() {
         ++it;
         continue;
       }
+      if (it->second.md) m_md.Disconnected(it->first);
       if (!it->second.control) {
-        m_engine.Disconnected(it->first);
+        if (!it->second.md) m_engine.Disconnected(it->first);
         Json::Value entry;
         entry["event"] = "disconnect";
         entry["conn"] = it->first;

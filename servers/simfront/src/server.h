@@ -15,6 +15,7 @@
 
 #include "ctpapi/wire.h"
 #include "engine.h"
+#include "md_front.h"
 
 namespace simfront {
 
@@ -52,6 +53,7 @@ struct ServerOptions {
   int port = 41205;          // 0: any free port
   int controlPort = -1;      // -1: no control port; 0: any free port; always on 127.0.0.1
   int spPort = -1;           // Sharp-Point-shaped side: -1 none; 0: any free port
+  int mdPort = -1;           // market-data front: -1 none; 0: any free port
   std::string readyFile;     // written once the ports listen: {"port", "control", "sp", "pid"}
   // Connections open at once, of all ports: one more is taken and closed at
   // once ("refused" in the log).
@@ -86,17 +88,20 @@ class Server final : public Transport {
   int port() const { return m_port; }
   int controlPort() const { return m_controlPort; }
   int spPort() const { return m_spPort; }
+  int mdPort() const { return m_mdPort; }
 
   // Transport
   void Send(int conn, const Json::Value& message) override;
   void Close(int conn, int reason) override;
   void Log(Json::Value entry) override;
+  void QuoteChanged(const std::string& code, const Quote& quote) override;
 
  private:
   struct Connection {
     int fd = -1;
     bool control = false;
     bool sp = false;       // the Sharp-Point-shaped side
+    bool md = false;       // the market-data front
     bool closing = false;  // send what is queued, then close
     bool dead = false;
     std::string peer;
@@ -105,7 +110,7 @@ class Server final : public Transport {
     std::string out;
   };
 
-  enum class Kind { kFront, kControl, kSp };
+  enum class Kind { kFront, kControl, kSp, kMd };
   void Accept(int listenFd, Kind kind);
   void ReadFrom(int id, Connection& c);
   void WriteTo(Connection& c);
@@ -114,9 +119,12 @@ class Server final : public Transport {
   int LiveConnections() const;
 
   ServerOptions m_options;
+  MdFront m_md;
   Engine m_engine;
-  int m_listenFd = -1, m_controlFd = -1, m_spFd = -1, m_wakeFd = -1;
-  int m_port = 0, m_controlPort = 0, m_spPort = 0;
+  // Fields the running control command "quote" lays over its depth record.
+  Json::Value m_quoteDepth;
+  int m_listenFd = -1, m_controlFd = -1, m_spFd = -1, m_mdFd = -1, m_wakeFd = -1;
+  int m_port = 0, m_controlPort = 0, m_spPort = 0, m_mdPort = 0;
   bool m_stop = false;
   int m_nextId = 1;
   std::map<int, Connection> m_connections;

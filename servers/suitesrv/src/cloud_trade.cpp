@@ -10,6 +10,7 @@
 // orders under m_lock (Answer), then publishes the replies (Publish). Wire
 // texts are UTF-8.
 #include "cloud_trade.h"
+#include "cloud_library.h"
 
 #include <mosquitto.h>
 
@@ -175,6 +176,12 @@ void CloudTradeResponder::Take(std::string text, std::string commandTopic) {
   CloudInbox::Class sender = CloudInbox::kUnbound;
   // An envelope over the bound is dropped by the queue unread.
   if (text.size() <= m_options.envelopeBytes && plat::ParseJsonObject(text, item.parsed)) {
+    // The library's envelope is read as the gateways' one.
+    if (item.topic == kLibraryCommandTopic) {
+      Json::Value gateway;
+      // One that does not read is logged by its size only (it may hold a password).
+      item.parsed = CloudLibrary_ToGatewayEnvelope(item.parsed, gateway) ? gateway : Json::Value();
+    }
     CloudEnvelope envelope;
     std::string error;
     if (ReadCloudEnvelope(item.parsed, envelope, error)) {
@@ -205,6 +212,8 @@ void CloudTradeResponder::Work() {
       std::lock_guard lock(m_lock);
       replies = Answer(*item);
     }
+    if (item->topic == kLibraryCommandTopic)
+      for (auto& reply : replies) reply.second = CloudLibrary_Reply(reply.second);
     for (const auto& [topic, reply] : replies) Publish(topic, reply);
   }
 }

@@ -80,7 +80,8 @@ struct CloudTradeOptions {
   int brokerPort = 0;  // 0: no responder
   // Command topics taken: the simulated-account and split-account servers'
   // own, and the MOM server addresses a test names (--trade-topic).
-  std::vector<std::string> topics = {"QrxSimTradeServer", "QrxFenCangTradeServer"};
+  // "QrxServer": the trading API library's cloud trader (cloud_library.h).
+  std::vector<std::string> topics = {"QrxSimTradeServer", "QrxFenCangTradeServer", "QrxServer"};
   // Bounds of the envelopes waiting for an answer and of the replies waiting
   // for the broker's acknowledgement.
   std::size_t queueCount = 1024;

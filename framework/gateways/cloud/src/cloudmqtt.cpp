@@ -80,14 +80,20 @@ std::string Cloud_MaskPassword(const std::string& text) {
 
 MqttTrade::MqttTrade() : mosqpp::mosquittopp(nullptr, true) {}
 
-MqttTrade::~MqttTrade() = default;
+MqttTrade::~MqttTrade() { Str_SecureClear(m_access.password); }
+
+void MqttTrade::SetBrokerAccess(BrokerAccess access) {
+  std::lock_guard lock(m_lock);
+  Str_SecureClear(m_access.password);
+  m_access = std::move(access);
+}
 
 std::string MqttTrade::Host() const {
   std::lock_guard lock(m_lock);
   return m_strIp;
 }
 
-void MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument) {
+bool MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument) {
   std::call_once(g_libInit, [] { mosqpp::lib_init(); });
   const std::string clientId = "QrxClient_" + std::to_string(TickMs());
   {
@@ -97,6 +103,11 @@ void MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, v
   }
   reinitialise(clientId.c_str(), true);
   threaded_set(true);
+  {
+    std::lock_guard lock(m_lock);
+    if (!m_access.user.empty()) username_pw_set(m_access.user.c_str(), m_access.password.c_str());
+    if (!m_access.caFile.empty()) tls_set(m_access.caFile.c_str());
+  }
   std::string rest = front;
   for (std::size_t at; (at = rest.find("tcp://")) != std::string::npos;) rest.erase(at, 6);
   const auto colon = rest.find(':');
@@ -114,6 +125,7 @@ void MqttTrade::ConnectMqttServer(std::string front, MessageCallBack callBack, v
     Log_Default("MqttTrade::ConnectMqttServer", "分仓MQTT链接成功 front=%s", front.c_str());
   else
     Log_Default("MqttTrade::ConnectMqttServer", "分仓MQTT链接失败 front=%s", front.c_str());
+  return rc == MOSQ_ERR_SUCCESS;
 }
 
 void MqttTrade::Notify(const std::string& text) {
@@ -128,6 +140,11 @@ void MqttTrade::Notify(const std::string& text) {
 }
 
 void MqttTrade::on_connect(int rc) {
+  if (rc != 0) {
+    // The broker refused the connection (its login, its protocol): not connected.
+    Log_Default("MqttTrade::on_connect", "mqtt on_connect 连接被拒绝 rc=%d", rc);
+    return;
+  }
   Log_Default("MqttTrade::on_connect", "mqtt on_connect 连接成功 rc=%d", rc);
   m_connected = true;
   Notify("connect");

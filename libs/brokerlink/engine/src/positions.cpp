@@ -203,6 +203,7 @@ void CBaseCtpTrade::HandleDynamicProfitLoss() {
   m_dynamicProfitMs = now;
   std::lock_guard lock(m_lock);
   for (auto& [code, sides] : m_stats) {
+    if (m_env.subscribeQuote && (sides.first.volume != 0 || sides.second.volume != 0)) m_env.subscribeQuote(code);
     BrokerlinkApi::TickData tick;
     if (!m_env.lastTicks->Get(code, tick) || tick.volume == 0) continue;
     const double last = tick.lastPrice;

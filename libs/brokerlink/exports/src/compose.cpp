@@ -10,12 +10,18 @@
 #include "brokerlink/engine/bank_gateway.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
+#include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "brokerlink/engine/cloud_trader.h"
+#include "brokerlink/engine/ctp_hq.h"
+#include "brokerlink/engine/socket_server.h"
 #include "gateways/factory.h"
 
 namespace brokerlink {
 
 namespace {
+
+CloudTrader::Options CloudOptions();
 
 // Login types of the library -> gateway types of the factory. The cloud
 // trader (type 2) speaks its own protocol and comes with its own class.
@@ -26,6 +32,8 @@ std::unique_ptr<TradeBaseClass> MakeGateway(int loginType) {
       return nullptr;
     case 1:
       return Gateway_Create(GATEWAY_SP);
+    case 2:
+      return std::make_unique<CloudTrader>(CloudOptions());
     default:
       return nullptr;
   }
@@ -85,6 +93,61 @@ EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastT
   env.lastTicks = lastTicks;
   ReadSettings(Brokerlink_SettingsPath(File_GetInstallDir()), env);
   return env;
+}
+
+namespace {
+
+Json::Value SettingsRoot() {
+  std::string text;
+  Json::Value root;
+  if (!File_ReadFileToString(text, Brokerlink_SettingsPath(File_GetInstallDir()), 1 << 20)) return root;
+  Json::CharReaderBuilder builder;
+  std::string errors;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  if (!reader->parse(text.data(), text.data() + text.size(), &root, &errors) || !root.isObject())
+    return Json::Value();
+  return root;
+}
+
+}  // namespace
+
+std::string Brokerlink_MarketDataFront() {
+  const Json::Value front = SettingsRoot()["MarketDataFront"];
+  return front.isString() && !front.asString().empty() ? front.asString() : std::string("tcp://127.0.0.1:41206");
+}
+
+std::size_t Brokerlink_QuoteQueueCap() {
+  const Json::Value cap = SettingsRoot()["MarketDataQueueCap"];
+  return cap.isInt() && cap.asInt() >= 1000 ? static_cast<std::size_t>(cap.asInt()) : CtpHq::kDefaultQueueCap;
+}
+
+namespace {
+
+std::string SettingText(const Json::Value& root, const char* key) {
+  return root[key].isString() ? root[key].asString() : std::string();
+}
+
+// The cloud trader's broker access: "CloudBrokerUser", "CloudBrokerPasswordFile"
+// (its first line; the password is in no settings file itself), "CloudBrokerCaFile".
+CloudTrader::Options CloudOptions() {
+  const Json::Value root = SettingsRoot();
+  CloudTrader::Options options;
+  options.broker.user = SettingText(root, "CloudBrokerUser");
+  options.broker.caFile = SettingText(root, "CloudBrokerCaFile");
+  const std::string file = SettingText(root, "CloudBrokerPasswordFile");
+  std::string text;
+  if (!file.empty() && File_ReadFileToString(text, file, 4096)) {
+    options.broker.password = text.substr(0, text.find_first_of("\r\n"));
+    Str_SecureClear(text);
+  }
+  return options;
+}
+
+}  // namespace
+
+int Brokerlink_SocketServerMaxConnections() {
+  const Json::Value cap = SettingsRoot()["SocketServerMaxConnections"];
+  return cap.isInt() && cap.asInt() >= 1 ? cap.asInt() : SocketServer::kDefaultMaxConnections;
 }
 
 }  // namespace brokerlink

@@ -18,4 +18,12 @@ std::string Brokerlink_SettingsPath(const std::string& programFolder);
 // `lastTicks`: the program's last-tick store, which the dynamic profit reads.
 EngineEnvironment Brokerlink_ComposeEngine(TradeConfigClass* config, const LastTickStore* lastTicks);
 
+// The quote side's settings (same file): "MarketDataFront", the library's own
+// market-data client's front (default "tcp://127.0.0.1:41206"), and
+// "MarketDataQueueCap", the records a client queues at most (default 200000).
+std::string Brokerlink_MarketDataFront();
+std::size_t Brokerlink_QuoteQueueCap();
+// "SocketServerMaxConnections": clients a CreatServer server takes at once (default 100).
+int Brokerlink_SocketServerMaxConnections();
+
 }  // namespace brokerlink

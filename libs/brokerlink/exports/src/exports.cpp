@@ -2,12 +2,17 @@
 // engine list, the configuration object) and the checks made before an
 // engine is called. Texts cross this boundary in GBK; inside they are UTF-8.
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <shared_mutex>
+#include <thread>
 
 #include "brokerlink/brokerlink.h"
 #include "brokerlink/engine/base_ctp_trade.h"
+#include "brokerlink/engine/ctp_hq.h"
+#include "brokerlink/engine/socket_server.h"
 #include "brokerlink/engine/records_text.h"
 #include "brokerlink/engine/trade_config.h"
 #include "compose.h"
@@ -36,6 +41,33 @@ Library& Lib() {
   return library;
 }
 
+// The quote clients: the single-user one, the multi-user ones (handles), and
+// among them the library's own, whose ticks fill the last-tick store. Their
+// own lock: the engines' threads ask the library's client for codes.
+struct QuoteClients {
+  std::shared_mutex lock;
+  std::unique_ptr<brokerlink::CtpHq> single;
+  std::vector<std::unique_ptr<brokerlink::CtpHq>> multi;
+  brokerlink::CtpHq* own = nullptr;
+  std::set<std::string> ownCodes;
+};
+
+QuoteClients& Quotes() {
+  static QuoteClients quotes;
+  return quotes;
+}
+
+// The socket servers CreatServer started; they run until the library unloads.
+struct SocketServers {
+  std::mutex lock;
+  std::vector<std::unique_ptr<brokerlink::SocketServer>> list;
+};
+
+SocketServers& Servers() {
+  static SocketServers servers;
+  return servers;
+}
+
 std::string In(const std::string& text) { return Str_GbkToUtf8(text); }
 std::string Out(const std::string& text) { return Str_Utf8ToGbk(text); }
 
@@ -58,13 +90,84 @@ BrokerlinkApi::TradeLoginType InternalLogin(const BrokerlinkApi::TradeLoginType&
   return copy;
 }
 
+// The work folder of the quote clients' flow folders (InitTradeApi's, or the
+// default one when it was not called).
+std::string QuoteWorkFolder() {
+  std::string work = Lib().workFolder;
+  if (work.empty()) {
+    work = Lib().config.ProgramFolder() + "FutureConfig/";
+    brokerlink::MakeFolder(work);
+  }
+  brokerlink::MakeFolder(work + "temp");
+  return work;
+}
+
+std::unique_ptr<brokerlink::CtpHq> MakeQuoteClient() {
+  brokerlink::CtpHq::Options options;
+  options.queueCap = brokerlink::Brokerlink_QuoteQueueCap();
+  return std::make_unique<brokerlink::CtpHq>(QuoteWorkFolder(), options);
+}
+
+// The host's callback behind a client: status texts leave in GBK.
+brokerlink::CtpHq::TickCallBack HostCallBack(TickDataCallBack callback) {
+  if (!callback) return {};
+  return [callback](TickData* tick, std::string* text) {
+    if (!text) return callback(tick, nullptr);
+    std::string gbk = Out(*text);
+    callback(nullptr, &gbk);
+  };
+}
+
+// The library's own client: made by the first trade login, on the default
+// front of the settings, its ticks kept in the last-tick store.
+void StartOwnQuotes() {
+  QuoteClients& q = Quotes();
+  std::unique_lock lock(q.lock);
+  if (q.own) return;
+  auto client = MakeQuoteClient();
+  client->Connect(brokerlink::Brokerlink_MarketDataFront(), [](TickData* tick, std::string*) {
+    if (tick) Lib().lastTicks.Put(*tick);
+  }, 8);
+  q.own = client.get();
+  q.ownCodes.clear();
+  q.multi.push_back(std::move(client));
+}
+
+// An engine holds `code`: the library's client is asked for it once.
+void SubscribeOwnQuote(const std::string& code) {
+  QuoteClients& q = Quotes();
+  std::unique_lock lock(q.lock);
+  if (!q.own || q.ownCodes.count(code)) return;
+  if (q.own->SubCode(code)) q.ownCodes.insert(code);
+}
+
+brokerlink::CtpHq* FindQuoteClient(void* handle) {
+  for (const auto& client : Quotes().multi)
+    if (client.get() == handle) return client.get();
+  return nullptr;
+}
+
+void ReleaseQuoteClients() {
+  QuoteClients& q = Quotes();
+  std::unique_lock lock(q.lock);
+  if (q.single) q.single->Release();
+  q.single.reset();
+  for (auto& client : q.multi) client->Release();
+  q.multi.clear();
+  q.own = nullptr;
+  q.ownCodes.clear();
+}
+
 // A user name (or the user id standing for it) that names a folder and a file.
 bool UsableName(const BrokerlinkApi::TradeLoginType& login) {
   return brokerlink::IsUsableUserName(login.strUserName.empty() ? login.strUserId : login.strUserName);
 }
 
 std::unique_ptr<CSpreadTrade> StartEngine(const BrokerlinkApi::TradeLoginType& login) {
-  auto engine = std::make_unique<CSpreadTrade>(brokerlink::Brokerlink_ComposeEngine(&Lib().config, &Lib().lastTicks));
+  StartOwnQuotes();
+  brokerlink::EngineEnvironment env = brokerlink::Brokerlink_ComposeEngine(&Lib().config, &Lib().lastTicks);
+  env.subscribeQuote = SubscribeOwnQuote;
+  auto engine = std::make_unique<CSpreadTrade>(std::move(env));
   BrokerlinkApi::TradeLoginType copy = InternalLogin(login);
   engine->LoginCtp(copy);
   Str_SecureClear(copy.strPassword);
@@ -198,6 +301,7 @@ void ReleaseTradeApi() {
   for (auto& engine : lib.engines) engine->LogOut();
   lib.engines.clear();
   lib.config.Reset();
+  ReleaseQuoteClients();
 }
 
 bool LoginCtp(const TradeLoginType& login) {
@@ -383,25 +487,72 @@ bool GetSpreadEntrustData(std::vector<FutureSpreadEntrustDataType>& list) {
   return false;
 }
 
-// The market-data client comes with the CTP market-data side of our API
-// layer; until then no quote connection is made and the calls say so.
-bool LoginData(std::string, TickDataCallBack, int) { return false; }
-void* LoginDataMultiuser(std::string, TickDataCallBack, int) { return nullptr; }
-bool Sub(std::string) { return false; }
-bool Sub(void*, std::string) { return false; }
-bool UnSub(std::string) { return false; }
-bool UnSub(void*, std::string) { return false; }
+bool LoginData(std::string front, TickDataCallBack callback, int timeout) {
+  bool connected = false;
+  {
+    QuoteClients& q = Quotes();
+    std::unique_lock lock(q.lock);
+    if (q.single) return false;
+    q.single = MakeQuoteClient();
+    connected = q.single->Connect(In(front), HostCallBack(callback), timeout);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  return connected;
+}
+
+void* LoginDataMultiuser(std::string front, TickDataCallBack callback, int timeout) {
+  void* handle = nullptr;
+  {
+    QuoteClients& q = Quotes();
+    std::unique_lock lock(q.lock);
+    q.multi.push_back(MakeQuoteClient());
+    q.multi.back()->Connect(In(front), HostCallBack(callback), timeout);
+    handle = q.multi.back().get();
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  return handle;
+}
+
+bool Sub(std::string code) {
+  std::shared_lock lock(Quotes().lock);
+  return Quotes().single && Quotes().single->SubCode(In(code));
+}
+bool Sub(void* handle, std::string code) {
+  std::shared_lock lock(Quotes().lock);
+  brokerlink::CtpHq* client = FindQuoteClient(handle);
+  return client && client->SubCode(In(code));
+}
+bool UnSub(std::string code) {
+  std::shared_lock lock(Quotes().lock);
+  return Quotes().single && Quotes().single->UnSubCode(In(code));
+}
+bool UnSub(void* handle, std::string code) {
+  std::shared_lock lock(Quotes().lock);
+  brokerlink::CtpHq* client = FindQuoteClient(handle);
+  return client && client->UnSubCode(In(code));
+}
 // The last tick of the code in the library's store, a zeroed record without one.
 TickData GetInstrumentLastTv(const std::string& code) {
   TickData tick;
   Lib().lastTicks.Get(In(code), tick);
   return tick;
 }
-void ReleasData() {}
+void ReleasData() { ReleaseQuoteClients(); }
 
-// The receiving socket server is not part of this build: setting it up
-// fails as a failed set-up does.
-void CreatServer(std::string, unsigned int) { throw 1; }
+// A receive-only server on address:port; a set-up that fails says why on
+// standard error and throws 1.
+void CreatServer(std::string address, unsigned int port) {
+  brokerlink::SocketServer::Options options;
+  options.maxConnections = brokerlink::Brokerlink_SocketServerMaxConnections();
+  auto server = std::make_unique<brokerlink::SocketServer>(options);
+  std::string error;
+  if (!server->Start(In(address), port, error)) {
+    std::fprintf(stderr, "brokerlink: %s\n", error.c_str());
+    throw 1;
+  }
+  std::lock_guard guard(Servers().lock);
+  Servers().list.push_back(std::move(server));
+}
 
 std::string GetTradeError(TradeErrorType code) { return Out(brokerlink::TradeErrorText(code)); }
 

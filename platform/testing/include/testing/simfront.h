@@ -37,6 +37,9 @@ class SimFront {
   int spPort() const { return m_spPort; }
   // "tcp://127.0.0.1:<port>"
   std::string front() const;
+  // The market-data front's port and "tcp://127.0.0.1:<port>".
+  int mdPort() const { return m_mdPort; }
+  std::string mdFront() const { return "tcp://127.0.0.1:" + std::to_string(m_mdPort); }
   const std::string& dataDir() const { return m_dataDir; }
   const std::string& logFile() const { return m_logFile; }
 
@@ -58,6 +61,7 @@ class SimFront {
   int m_port = 0;
   int m_controlPort = 0;
   int m_spPort = 0;
+  int m_mdPort = 0;
   pid_t m_pid = -1;
 };
 

@@ -106,7 +106,8 @@ class MqttTrade : public mosqpp::mosquittopp {
 
   // Front "tcp://host:port" or "host:port"; a new client id each time. The
   // network loop (loop_forever, run by the owner) completes the connection.
-  void ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument);
+  // False when the broker could not be reached (the loop then reconnects).
+  bool ConnectMqttServer(std::string front, MessageCallBack callBack, void* argument);
   // Subscribe one topic with QoS 2; false when not connected or the topic is
   // empty (the library is not called), or the library refused.
   bool SubTopic(const std::string& topic);
@@ -120,6 +121,15 @@ class MqttTrade : public mosqpp::mosquittopp {
   int Port() const { return m_port; }
   // True once a ConnectMqttServer was made ("m_strIp" not empty).
   bool HasFront() const { return !Host().empty(); }
+
+  // The broker's own login and TLS, used from the next ConnectMqttServer on
+  // (empty: anonymous, plain TCP). The password is kept only for that.
+  struct BrokerAccess {
+    std::string user;
+    std::string password;
+    std::string caFile;  // TLS with this CA file
+  };
+  void SetBrokerAccess(BrokerAccess access);
 
   // Replace the library calls (tests).
   void SetCalls(MqttTradeCalls calls) { m_calls = std::move(calls); }
@@ -145,4 +155,5 @@ class MqttTrade : public mosqpp::mosquittopp {
   void* m_argument = nullptr;
   MqttTradeCalls m_calls;
   int m_retryPauseMs = 200;
+  BrokerAccess m_access;  // under m_lock
 };

@@ -64,6 +64,9 @@ struct EngineEnvironment {
   bool startWorkers = true;
   // The program's last ticks, read by the dynamic profit (none: no profit).
   const LastTickStore* lastTicks = nullptr;
+  // Asks the program's quote side for the ticks of a code the engine holds
+  // (called at each dynamic-profit pass; the quote side asks once per code).
+  std::function<void(const std::string& code)> subscribeQuote;
   // Lines the trade message log keeps per list (the newest).
   size_t messageLogLines = 10000;
   // A login that has neither succeeded nor failed after this long fails
