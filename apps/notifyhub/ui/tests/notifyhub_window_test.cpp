@@ -21,6 +21,7 @@
 
 #include "compose.h"
 #include "foundation/http.h"
+#include "foundation/log.h"
 #include "foundation/sqlite.h"
 #include "notifyhub_dlg.h"
 #include "testing/gui_test.h"
@@ -284,6 +285,7 @@ TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
   install.write("user/U1/MsgCtrlNotifyList.json", R"({"U1": "a@x.cn;;b@y.cn;"})");
   install.write("user/U2/MsgCtrlNotifyList.json", R"({"U2": "c@z.cn"})");
   install.write("system/error/crash.txt", "U1;\n99 2026-12-30 10:00:00 <CrashHandler>:崩溃;\nU2;\n");
+  File_SetLogFilePath(kNotifyhubLogFile);  // the program's log, as it writes it
   NotifyhubServices composed = Notifyhub_Compose();
   ASSERT_TRUE(composed.mailAccount);
   NotifyhubServices s = Services();
@@ -312,7 +314,14 @@ TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
   EXPECT_NE(got.find("Subject: =?gb2312?B?"), std::string::npos);
   EXPECT_EQ(refusing.All().find("RCPT TO"), std::string::npos);
   EXPECT_EQ((refusing.All() + got).find("pa55-secret"), std::string::npos);
-  EXPECT_EQ(install.read("system/error/notifyhub.txt").find("pa55-secret"), std::string::npos);
+  // No log or other file the program wrote holds it (the mail lines went to one of them).
+  std::string written;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(install.path()))
+    if (e.is_regular_file() && e.path().filename() != "MailAccount.json")
+      written += plat::ReadWholeFile(e.path().string()).value_or("");
+  EXPECT_NE(written.find("发送邮件 strTitle=U1账号异常退出消息"), std::string::npos) << "the mail's log line";
+  EXPECT_EQ(written.find("pa55-secret"), std::string::npos);
+  File_SetLogFilePath("");
 }
 
 }  // namespace
