@@ -17,6 +17,8 @@
 #include "optimiser_road.h"
 #include "replay_road.h"
 #include "terminal_road.h"
+#include "copytrade_road.h"
+#include "msgcentre_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
@@ -24,7 +26,9 @@ int main(int argc, char** argv) {
                "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
                "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
-               "API library's host program: login, an order placed and cancelled, the account), and last the terminal\n"
+               "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
+               "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
+               "(a crash report and a server notice mailed to a local mail server, the notice listed), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
@@ -112,7 +116,15 @@ int main(int argc, char** argv) {
   RoadOutcome api;
   text = details.Capture([&] { api = RunApiRoad(); });
   RoadLog::PrintLine("API road", api, text);
+  // The copy-trading program: a followed account's fill becomes the main account's order at simfront.
+  RoadOutcome copyTrading;
+  text = details.Capture([&] { copyTrading = RunCopyTradingRoad(); });
+  RoadLog::PrintLine("copy-trading road", copyTrading, text);
+  // The message centre: a crash report and a server notice mailed, the notice listed.
+  RoadOutcome messageCentre;
+  text = details.Capture([&] { messageCentre = RunMessageCentreRoad(); });
+  RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }

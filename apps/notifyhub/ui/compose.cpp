@@ -82,8 +82,9 @@ NotifyhubServices Notifyhub_Compose() {
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return nullptr;
     return std::make_unique<QtTray>(owner, tip, std::move(onCommand));
   };
+  // The notice paths begin with "/"; the server's address is joined to a path with one of its own.
   s.fetchBusiness = [](const std::string& path, std::string& reply) {
-    Data_HttpGetFromServer(path, reply, SERVER_BUSINESS);
+    Data_HttpGetFromServer(path.starts_with('/') ? path.substr(1) : path, reply, SERVER_BUSINESS);
     return !reply.empty();
   };
   // The page as text in a browser that runs no script.

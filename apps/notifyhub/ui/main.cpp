@@ -1,5 +1,5 @@
 // notifyhub: the message centre in the tray. `notifyhub` (no argument; our
-// options --dir, --screenshot FILE, --help). One instance per edition: a second
+// options --dir, --screenshot FILE, --drive FILE, --notice-interval MS, --help). One instance per edition: a second
 // start brings the first's window forward and ends. The terminal names its
 // user and asks it to close on the per-user socket under the window's title.
 #include <QApplication>
@@ -37,10 +37,21 @@ int main(int argc, char** argv) {
                  "write a picture of the window once shown (and of the popup beside it, FILE's name + \"_popup\"),\n"
                  "then end")
       ->type_name("FILE");
+  std::string drive;
+  app.add_option("--drive", drive,
+                 "replay the steps of FILE into the message centre's windows (the user's own file, mode 0600); a\n"
+                 "step that times out ends the program with status 3")
+      ->type_name("FILE");
+  std::int64_t noticeInterval = NoticePoller::kIntervalMs;
+  app.add_option("--notice-interval", noticeInterval,
+                 "ask the business server for the users' notices every MS milliseconds, the first time that long\n"
+                 "after start (default 300000, five minutes)")
+      ->type_name("MS")
+      ->check(CLI::Range(std::int64_t{1000}, std::int64_t{86400000}));
   bool testMessage = false;
   app.add_flag("--test-message", testMessage, "store a test message of level 2 once started (it pops up)");
   app.footer("Exit status: 0 after the program ended, or when the edition's message centre runs already (its\n"
-             "window comes forward); 1 a picture that could not be written; 2 misuse.");
+             "window comes forward); 1 a picture that could not be written; 2 misuse; 3 a drive step that timed out.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
@@ -50,6 +61,7 @@ int main(int argc, char** argv) {
   const std::string log = File_GetInstallDir() + kNotifyhubLogFile;
   const UiProgram qt(argv[0], "notifyhub", true);
   NotifyhubServices services = Notifyhub_Compose();
+  services.noticeIntervalMs = noticeInterval;
   if (!instance.First()) {
     plat::IpcSend(services.title, kProgramRaiseCode, "");
     return 0;
@@ -59,6 +71,8 @@ int main(int argc, char** argv) {
   File_ResetDebugLog(log.c_str());
   File_SetLogFilePath(kNotifyhubLogFile);
   Log_Default("CNotifyhubApp::InitInstance", "消息中心启动\r\n");
+  DrivePlayer player;
+  if (const auto status = Ui_StartDrive(app, player, drive, log)) return *status;
   File_Init(nullptr);  // the server table: the business host of the probe and the notice links
 
   if (MsgDb_Open("") != 1)

@@ -148,7 +148,8 @@ CNotifyhubDlg::CNotifyhubDlg(NotifyhubServices services, QWidget* parent)
   };
   seams.force = [this] { return m_forceNotices.load(); };
   seams.number = [] { return std::rand(); };
-  m_noticePoller = std::make_unique<NoticePoller>(std::move(seams), m_services.nowMs ? m_services.nowMs() : 0);
+  m_noticePoller = std::make_unique<NoticePoller>(std::move(seams), m_services.nowMs ? m_services.nowMs() : 0,
+                                                  m_services.noticeIntervalMs);
   connect(m_server, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { OnServerRowDoubleClicked(row); });
   // Mail: the outbox and the crash watcher (nothing is mailed without an account).
   if (!m_services.mailAccount) Log_Default("CNotifyhubDlg", "没有设置邮件账户,不发送邮件\n");
@@ -350,7 +351,8 @@ void CNotifyhubDlg::StartWorkers() {
       Sleep(m_running, pause);
     }
   });
-  // The notice poller: every 100 ms a look at the clock, a pass every five minutes.
+  // The crash watcher and the notice poller: every 100 ms a look at the clock,
+  // a pass every ten seconds and every five minutes.
   m_crasher = std::thread([this] {
     while (m_running) {
       CrashTick(m_services.nowMs ? m_services.nowMs() : 0);

@@ -58,8 +58,10 @@ struct NotifyhubServices {
   std::function<std::string(const std::string& user)> recipients;
   std::function<std::optional<std::string>()> takeCrashText;
   std::string outboxPath;
-  // Milliseconds of a steady clock (the notice poller's passes).
+  // Milliseconds of a steady clock (the notice poller's passes) and the
+  // time between two passes (the first that long after start).
   std::function<std::int64_t()> nowMs;
+  std::int64_t noticeIntervalMs = NoticePoller::kIntervalMs;
   bool debugMenu = false;   // "OpenTestMsgController2" of DebugSettings.json
   bool startWorkers = true;  // the poller and the network watcher (tests drive them)
 };

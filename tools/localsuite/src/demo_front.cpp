@@ -2,7 +2,12 @@
 #include "localsuite/demo_front.h"
 
 #include <json/json.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -26,9 +31,13 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
   std::string pattern = (fs::temp_directory_path() / "demo-simfront-XXXXXX").string();
   if (!::mkdtemp(pattern.data())) return Fail("no data folder for simfront");
   m_dir = pattern;
+  std::string more;
+  for (const FrontAccount& a : m_more)
+    more += std::string(R"(,{"broker":")") + kBroker + R"(","user":")" + a.user + R"(","password":")" + a.password +
+            R"(","preBalance":)" + std::to_string(a.preBalance) + "}";
   Write("accounts.json", std::string(R"({"accounts":[{"broker":")") + kBroker + R"(","user":")" + kAccount +
                              R"(","password":")" + kAccountPassword +
-                             R"(","name":"演示账户","preBalance":1000000}]})");
+                             R"(","name":"演示账户","preBalance":1000000})" + more + "]}");
   Write("instruments.json",
         R"({"instruments":[{"code":"rb2505","exchange":"SHFE","name":"螺纹钢2505","product":"rb",)"
         R"("productClass":"1","multiple":10,"tick":1,"preSettlement":3500,"longMargin":0.1,"shortMargin":0.11,)"
@@ -55,7 +64,30 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
   }
   if (!up) return Fail("simfront did not get ready");
   m_port = info["port"].asInt();
+  m_controlPort = info["control"].asInt();
   return true;
+}
+
+std::string DemoFront::Control(const std::string& command) const {
+  if (m_controlPort <= 0) return "";
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return "";
+  timeval limit{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(m_controlPort));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::string reply;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+    const std::string line = command + "\n";
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) {
+      char c;
+      while (reply.size() < 65536 && ::recv(fd, &c, 1, 0) == 1 && c != '\n') reply += c;
+    }
+  }
+  ::close(fd);
+  return reply;
 }
 
 void DemoFront::Write(const std::string& name, const std::string& text) {

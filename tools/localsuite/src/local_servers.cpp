@@ -92,6 +92,7 @@ LocalServers::LocalServers(Options options) : m_options(std::move(options)), m_f
   }
   m_front.SetOwnProcessGroup(m_options.ownProcessGroups);
   m_front.SetClockStart(m_options.clockStart);
+  for (const FrontAccount& account : m_options.moreAccounts) m_front.AddAccount(account);
   if (!m_front.Start(s.mqttHost, s.mqttPort)) {
     plat::StopProcess(m_suitesrv);
     m_suitesrv = -1;

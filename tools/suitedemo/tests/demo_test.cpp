@@ -54,6 +54,12 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
       {"API road", std::regex(R"(\nAPI road: ok, logged in demo, 1 lot rb2505 at 3300 accepted \(委托号 \S+\) and )"
                               R"(cancelled at simfront, account demo available \d+\.\d\d [^\n]* 在线\n)")},
+      {"copy-trading road",
+       std::regex(R"(\ncopy-trading road: ok, 1 followed fill\(s\), 1 follow order\(s\) from OrderRef 920334 \(sell 1 at )"
+                  R"([\d.]+\), 1 filled at simfront, picture \S+/screenshots/demo/copytrade_road\.png\n)")},
+      {"message-centre road",
+       std::regex(R"(\nmessage-centre road: ok, 2 mails received by the local sink \(the crash report of demo and the )"
+                  R"(notice\), notice 今晚系统升级 listed and popped up, picture \S+/screenshots/demo/msgcentre_road\.png\n)")},
   };
   std::size_t previous = 0;
   for (const auto& [road, line] : lines) {

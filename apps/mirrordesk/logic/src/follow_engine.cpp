@@ -52,6 +52,13 @@ void CFollowEngine::Qry_Init(std::vector<TradeDataRecord> received, std::vector<
     m_sent = std::move(sent);
     m_sentByRef.clear();
   }
+  {
+    std::lock_guard hold(m_writeLock);
+    if (!m_writerRunning) {
+      m_writerRunning = true;
+      m_writer = std::thread([this] { StoreWorker(); });
+    }
+  }
   std::lock_guard hold(m_queueLock);
   if (m_running) return;
   m_running = true;
@@ -70,6 +77,45 @@ void CFollowEngine::Qry_Exit() {
   m_wake.notify_all();
   if (m_follow.joinable()) m_follow.join();
   if (m_check.joinable()) m_check.join();
+  // The writer writes what it holds, then ends; later records are written at once.
+  {
+    std::lock_guard hold(m_writeLock);
+    m_writerRunning = false;
+  }
+  m_writeWake.notify_all();
+  if (m_writer.joinable()) m_writer.join();
+}
+
+void CFollowEngine::Store(std::function<void()> write) {
+  std::unique_lock hold(m_writeLock);
+  if (!m_writerRunning) {
+    hold.unlock();
+    write();
+    return;
+  }
+  // Bounded: a writer far behind holds the caller back rather than drop a record.
+  m_writeWake.wait(hold, [this] { return m_writes.size() < kFollowWriteLimit || !m_writerRunning; });
+  if (!m_writerRunning) {
+    hold.unlock();
+    write();
+    return;
+  }
+  m_writes.push_back(std::move(write));
+  m_writeWake.notify_all();
+}
+
+void CFollowEngine::StoreWorker() {
+  std::unique_lock hold(m_writeLock);
+  for (;;) {
+    m_writeWake.wait(hold, [this] { return !m_writes.empty() || !m_writerRunning; });
+    if (m_writes.empty()) return;  // stopped with nothing left
+    std::function<void()> write = std::move(m_writes.front());
+    m_writes.pop_front();
+    m_writeWake.notify_all();
+    hold.unlock();
+    write();
+    hold.lock();
+  }
 }
 
 bool CFollowEngine::Wait(std::int64_t ms) {
@@ -204,7 +250,7 @@ void CFollowEngine::FollowOne(const QueuedTrade& q) {
       m_sentByRef[cmd.orderRef] = m_sent.size();
       m_sent.push_back(record);
     }
-    if (m_s.addSend) m_s.addSend(record);
+    if (m_s.addSend) Store([this, record] { m_s.addSend(record); });
   }
   TradeDataRecord received;
   received.strUserId = q.key;
@@ -218,7 +264,7 @@ void CFollowEngine::FollowOne(const QueuedTrade& q) {
     std::lock_guard hold(m_recordsLock);
     m_received.push_back(received);
   }
-  if (m_s.addRev) m_s.addRev(received);
+  if (m_s.addRev) Store([this, received] { m_s.addRev(received); });
 }
 
 void CFollowEngine::OnMainOrderMessage(const TradeRspMsg& msg) {
@@ -242,7 +288,7 @@ void CFollowEngine::OnMainOrderMessage(const TradeRspMsg& msg) {
     r.strState = state;
     changed = r;
   }
-  if (m_s.sendStateChanged) m_s.sendStateChanged(changed);
+  if (m_s.sendStateChanged) Store([this, changed] { m_s.sendStateChanged(changed); });
 }
 
 void CFollowEngine::FollowQueued() {

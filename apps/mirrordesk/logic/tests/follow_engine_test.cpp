@@ -17,6 +17,7 @@
 #include "marketdata/sessionclock.h"
 #include "local_time.h"
 #include "mirrordesk/logic/follow_engine.h"
+#include "testing/suite_test.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ struct Engine {
   Sent sent;
   std::vector<std::string> log;
   std::vector<TradeDataRecord> revStored, sendStored, stateChanged;
+  std::function<void()> storeHook;  // before each record's write (on the writing thread)
   FollowQuote quote{3499, 3500, 3745, 3255};
   bool hasQuote = true;
   bool trading = true;
@@ -76,8 +78,16 @@ struct Engine {
     registry = std::make_unique<CAccountRegistry>(std::move(r), "q1");
     CFollowEngine::Services s;
     s.registry = registry.get();
-    s.addRev = [this](const TradeDataRecord& t) { revStored.push_back(t); return 1; };
-    s.addSend = [this](const TradeDataRecord& t) { sendStored.push_back(t); return 1; };
+    s.addRev = [this](const TradeDataRecord& t) {
+      if (storeHook) storeHook();
+      revStored.push_back(t);
+      return 1;
+    };
+    s.addSend = [this](const TradeDataRecord& t) {
+      if (storeHook) storeHook();
+      sendStored.push_back(t);
+      return 1;
+    };
     s.sendStateChanged = [this](const TradeDataRecord& t) { stateChanged.push_back(t); };
     s.quote = [this](const std::string&, FollowQuote& q) {
       q = quote;
@@ -398,6 +408,28 @@ TEST(FollowEngine, TheThreeLogLines) {
       "MsgToCommand:正常开平仓 tradeVar.strCode=m2509 tradeVar.vol=4",
       "MsgToCommand:倍数 g_userLoginInfo[strQrx].tDtarySet.nTimesHandnum=3   rspMsg.tradedVolume=4 command.vol =12"};
   EXPECT_EQ(e.log, expected);
+}
+
+// The records go to a writer of their own: a write that waits on the disk
+// holds up no later fill's order; Qry_Exit writes what is left before it ends.
+TEST(FollowEngine, RecordWritesHoldUpNoOrder) {
+  Engine e;
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  e.storeHook = [released] { released.wait(); };
+  e.Login("m1");
+  e.Follow("f1");
+  e.engine->Qry_Init({}, {});
+  e.engine->OnTrade("f1", Engine::Fill("f1", "m2509", 3, 1));
+  e.engine->OnTrade("f1", Engine::Fill("f1", "m2509", 3, 2));
+  EXPECT_TRUE(suitetest::WaitUntil([&] { return e.MainOrders().size() == 2; }, std::chrono::seconds(20)))
+      << "the second fill's order waited for the first fill's records";
+  release.set_value();
+  e.engine->Qry_Exit();
+  ASSERT_EQ(e.sendStored.size(), 2u);
+  ASSERT_EQ(e.revStored.size(), 2u);
+  EXPECT_EQ(e.sendStored[0].tradedVolume, 1);
+  EXPECT_EQ(e.sendStored[1].tradedVolume, 2);
 }
 
 }  // namespace

@@ -244,7 +244,7 @@ NoticeApplied Notice_ApplyReply(const std::string& reply, const std::string& use
 }
 
 bool NoticePoller::Tick(std::int64_t nowMs) {
-  if (nowMs - m_last <= kIntervalMs) return false;
+  if (nowMs - m_last <= m_interval) return false;
   m_last = nowMs;
   if (m_seams.networkOk && !m_seams.networkOk()) return true;
   const std::set<std::string> users = m_seams.users ? m_seams.users() : std::set<std::string>{};

@@ -100,4 +100,17 @@ TEST(NoticeRules, PassesEveryFiveMinutes) {
   EXPECT_EQ(s.delivered.back(), "U2:list of U2");
 }
 
+// An interval the program was told (--notice-interval): passes that far apart, the first that long after start.
+TEST(NoticeRules, AnIntervalGivenSpacesThePasses) {
+  Server s;
+  s.counts = {{"U1", "1"}, {"U2", "0"}};
+  NoticePoller poller(s.Seams(), 1000, 2000);
+  EXPECT_FALSE(poller.Tick(3000));
+  EXPECT_TRUE(poller.Tick(3100));
+  EXPECT_EQ(s.delivered, std::vector<std::string>{"U1:list of U1"});
+  EXPECT_FALSE(poller.Tick(5100));
+  EXPECT_TRUE(poller.Tick(5200));
+  EXPECT_EQ(s.delivered.size(), 2u);
+}
+
 }  // namespace

@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QDialog>
 
 #include <filesystem>
 #include <fstream>
@@ -18,6 +21,7 @@
 
 #include "compose.h"
 #include "foundation/http.h"
+#include "foundation/log.h"
 #include "foundation/sqlite.h"
 #include "notifyhub_dlg.h"
 #include "testing/gui_test.h"
@@ -281,6 +285,7 @@ TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
   install.write("user/U1/MsgCtrlNotifyList.json", R"({"U1": "a@x.cn;;b@y.cn;"})");
   install.write("user/U2/MsgCtrlNotifyList.json", R"({"U2": "c@z.cn"})");
   install.write("system/error/crash.txt", "U1;\n99 2026-12-30 10:00:00 <CrashHandler>:崩溃;\nU2;\n");
+  File_SetLogFilePath(kNotifyhubLogFile);  // the program's log, as it writes it
   NotifyhubServices composed = Notifyhub_Compose();
   ASSERT_TRUE(composed.mailAccount);
   NotifyhubServices s = Services();
@@ -309,7 +314,14 @@ TEST_F(NotifyhubWindow, CrashedAccountsAreMailedThroughTheSecondServer) {
   EXPECT_NE(got.find("Subject: =?gb2312?B?"), std::string::npos);
   EXPECT_EQ(refusing.All().find("RCPT TO"), std::string::npos);
   EXPECT_EQ((refusing.All() + got).find("pa55-secret"), std::string::npos);
-  EXPECT_EQ(install.read("system/error/notifyhub.txt").find("pa55-secret"), std::string::npos);
+  // No log or other file the program wrote holds it (the mail lines went to one of them).
+  std::string written;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(install.path()))
+    if (e.is_regular_file() && e.path().filename() != "MailAccount.json")
+      written += plat::ReadWholeFile(e.path().string()).value_or("");
+  EXPECT_NE(written.find("发送邮件 strTitle=U1账号异常退出消息"), std::string::npos) << "the mail's log line";
+  EXPECT_EQ(written.find("pa55-secret"), std::string::npos);
+  File_SetLogFilePath("");
 }
 
 }  // namespace
@@ -353,6 +365,51 @@ TEST_F(NotifyhubWindow, NewRowsAreAllListedAndTheNewestMailed) {
   std::size_t count = 0;
   for (std::size_t at = 0; (at = mails.find("C: DATA", at)) != std::string::npos; ++at) ++count;
   EXPECT_EQ(count, 1u) << "only the newest row of the pass is mailed";
+}
+
+}  // namespace
+
+namespace {
+
+// The program's viewer (the composition's showPage) on a page suitesrv
+// serves: the text shown, its script neither run nor shown, the dialog
+// titled 消息; it closes as any dialog. Screenshot notice_viewer.png.
+TEST_F(NotifyhubWindow, TheNoticeViewerShowsThePageAsText) {
+  suitetest::SuiteServer server;
+  const std::filesystem::path data(server.dataDir());
+  std::filesystem::create_directories(data / "md/notice/U1");
+  std::ofstream(data / "md/notice/U1/21.html")
+      << "<html><body><h3>停机维护</h3><p>周六 9:00 至 12:00 停机维护。</p>"
+         "<script>document.body.innerHTML = '脚本改写';</script></body></html>";
+  const NotifyhubServices composed = Notifyhub_Compose();
+  ASSERT_TRUE(composed.showPage);
+  QWidget owner;
+  std::string shown, title;
+  bool pictured = false;
+  // The viewer is modal: looked at and closed from inside its own loop.
+  QTimer look;
+  look.setInterval(50);
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* viewer = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    if (!viewer) return;
+    auto* view = viewer->findChild<QTextBrowser*>();
+    if (!view || view->toPlainText().indexOf(QString::fromUtf8("停机维护。")) < 0) return;
+    shown = view->toPlainText().toStdString();
+    title = viewer->windowTitle().toStdString();
+    suitetest::SaveScreenshotIn("notifyhub", "notice_viewer", *viewer);
+    pictured = true;
+    look.stop();
+    viewer->reject();
+  });
+  look.start();
+  QTimer::singleShot(30000, &owner, [] {
+    if (QWidget* viewer = QApplication::activeModalWidget()) viewer->close();  // never hang the test
+  });
+  composed.showPage(&owner, server.url("web") + "/Notice/infoE.aspx?appKey=U1|21");
+  ASSERT_TRUE(pictured) << "the page never showed";
+  EXPECT_EQ(title, "消息");
+  EXPECT_NE(shown.find("周六 9:00 至 12:00 停机维护。"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("脚本改写"), std::string::npos) << "the script ran or showed: " << shown;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -43,6 +44,8 @@ class LocalServers {
     // suitesrv's server time (the terminal's trading sessions follow it) and
     // simfront's trading day and trade times. 0: this machine's.
     std::int64_t clockStart = 0;
+    // Accounts of the demo broker at simfront beside the demo account.
+    std::vector<FrontAccount> moreAccounts;
   };
 
   // Starts the three; throws std::runtime_error saying which did not start.
@@ -59,6 +62,8 @@ class LocalServers {
   int FrontPort() const { return m_front.Port(); }
   // simfront's file of every request it received.
   std::string FrontRequestLog() const { return m_front.RequestLog(); }
+  // One command of simfront's control port, its reply line (DemoFront::Control).
+  std::string FrontControl(const std::string& command) const { return m_front.Control(command); }
   // Ends the quote replay (the last quotes hold); true when suitesrv said so.
   bool HoldMarket() const;
 

@@ -7,9 +7,12 @@
 //
 // Threads: gateways hand fills in (OnTrade) and order refusals
 // (OnMainOrderMessage) on their threads; the follow worker sends the orders;
-// the check worker asks for funds. The follow-queue lock guards only the
-// queue; the records lock only the two lists; no lock is held while a quote
-// is fetched, a command sent or the database written. Both queues are bounded.
+// the record writer writes the records into the database in the order they
+// were made (a database write waits on the disk: on the follow worker it
+// held up the next fill's order); the check worker asks for funds. The
+// follow-queue lock guards only the queue; the records lock only the two
+// lists; no lock is held while a quote is fetched, a command sent or the
+// database written. The queues are bounded.
 #pragma once
 
 #include <atomic>
@@ -71,7 +74,8 @@ class CFollowEngine {
 
   // The lists read from the database; starts both workers.
   void Qry_Init(std::vector<TradeDataRecord> received, std::vector<TradeDataRecord> sent);
-  // Wakes and joins both workers; what is still queued is dropped.
+  // Wakes and joins the workers; fills still queued are dropped, records
+  // still to be written are written first.
   void Qry_Exit();
 
   // A fill of an account (its registry key): queued when the main account is
@@ -83,6 +87,7 @@ class CFollowEngine {
   // May give several commands (a close split into earlier and today's lots).
   bool MsgToCommand(const std::string& key, const TradeRspMsg& msg, std::vector<TradeCommand>& commands);
   // Follows what is queued now (the follow worker's pass; tests call it).
+  // Without the workers (no Qry_Init) the records are written before it returns.
   void FollowQueued();
   // The periodic check: command 6 to each logged-in followed account in trading hours.
   void Qry_CheckAccounts();
@@ -101,6 +106,9 @@ class CFollowEngine {
   void FollowOne(const QueuedTrade& q);
   void FollowWorker();
   void CheckWorker();
+  void StoreWorker();
+  // A database write of a record: by the record writer once it runs, else at once.
+  void Store(std::function<void()> write);
   bool Wait(std::int64_t ms);
 
   Services m_s;
@@ -114,7 +122,14 @@ class CFollowEngine {
   std::vector<TradeDataRecord> m_received, m_sent;
   std::map<int, std::size_t> m_sentByRef;  // follow order reference -> index in m_sent
   std::map<int, std::string> m_refused;    // refusals that came before their rows
-  // Held while a sent order's row is written or its state changed.
+  // Held while a sent order's row is made or its state changed (and its
+  // write queued, so the writes keep that order).
   std::mutex m_storeLock;
-  std::thread m_follow, m_check;
+  // The record writer's queue.
+  std::mutex m_writeLock;
+  std::condition_variable m_writeWake;
+  std::deque<std::function<void()>> m_writes;
+  bool m_writerRunning = false;
+  std::thread m_follow, m_check, m_writer;
 };
+inline constexpr std::size_t kFollowWriteLimit = 4 * kFollowQueueLimit;

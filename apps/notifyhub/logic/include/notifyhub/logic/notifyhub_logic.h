@@ -158,8 +158,9 @@ struct NoticeApplied {
 NoticeApplied Notice_ApplyReply(const std::string& reply, const std::string& user, NoticeMap& notices);
 
 // The notice poller's passes: every 300000 ms (the first that long after
-// start), nothing while the network is not good; per user the count, and the
-// list when the count is above 0 or the force flag is set, handed on.
+// start; another interval where the program is told one), nothing while the
+// network is not good; per user the count, and the list when the count is
+// above 0 or the force flag is set, handed on.
 class NoticePoller {
  public:
   struct Seams {
@@ -171,13 +172,15 @@ class NoticePoller {
     std::function<int()> number;  // the request's number (only makes each request unique)
   };
   static constexpr std::int64_t kIntervalMs = 300000;
-  NoticePoller(Seams seams, std::int64_t startMs) : m_seams(std::move(seams)), m_last(startMs) {}
+  NoticePoller(Seams seams, std::int64_t startMs, std::int64_t intervalMs = kIntervalMs)
+      : m_seams(std::move(seams)), m_last(startMs), m_interval(intervalMs) {}
   // Called every 100 ms; true when a pass ran.
   bool Tick(std::int64_t nowMs);
 
  private:
   Seams m_seams;
   std::int64_t m_last;
+  std::int64_t m_interval;
 };
 
 // --- mail ---

@@ -1,0 +1,215 @@
+// The copy-trading road of the demo (see copytrade_road.h).
+#include "copytrade_road.h"
+
+#include <json/json.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "localsuite/front_account.h"
+#include "localsuite/local_servers.h"
+#include "localsuite/terminal_setup.h"
+#include "localsuite/wait.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+#include "platform/process.h"
+#include "road_files.h"
+#include "strategy_road.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kFollowed = "demof1";
+// The copy-trading program's log and the first reference of its follow orders.
+constexpr const char* kDeskLog = "system/error/decumentary.txt";
+constexpr int kFirstFollowRef = 920334;
+
+RoadOutcome Failed(const std::string& why) {
+  std::printf("  %s\n", why.c_str());
+  RoadOutcome outcome;
+  outcome.why = why;
+  return outcome;
+}
+
+std::string RunPassword() {
+  static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+  std::string password = "Cp-";
+  for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
+  return password;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
+}
+
+// A field of a request-log line, wherever simfront puts the request's fields.
+std::string Field(const Json::Value& line, const char* name) {
+  for (const char* holder : {"f", "fields", "req"})
+    if (line.isMember(holder) && line[holder].isMember(name)) return line[holder][name].asString();
+  return line.isMember(name) ? line[name].asString() : std::string();
+}
+
+// The orders simfront received from the demo account with a follow reference.
+std::vector<Json::Value> FollowOrders(const std::string& requestLog) {
+  std::vector<Json::Value> orders;
+  std::ifstream in(requestLog);
+  Json::CharReaderBuilder reader;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ReqOrderInsert") == std::string::npos ||
+        line.find("\"" + std::string(kAccount) + "\"") == std::string::npos)
+      continue;
+    Json::Value v;
+    std::istringstream text(line);
+    if (!Json::parseFromStream(reader, text, &v, nullptr)) continue;
+    if (std::atoi(Field(v, "OrderRef").c_str()) >= kFirstFollowRef) orders.push_back(v);
+  }
+  return orders;
+}
+
+}  // namespace
+
+RoadOutcome RunCopyTradingRoad() {
+  const fs::path built = plat::ProgramDir();
+  const fs::path shot = built.parent_path() / "screenshots/demo/copytrade_road.png";
+  std::printf("copy-trading road: mirrordesk for user %s, main account %s and followed account %s at simfront\n",
+              kDemoUserId, kAccount, kFollowed);
+  TempRoot root("copytrade");
+  if (root.path().empty()) return Failed("no temporary folder");
+  const fs::path install = root.path() / "suite";
+  std::string error;
+  if (!localsuite::LayOutTerminal(built, install, &error)) return Failed(error);
+  const std::string followedPassword = RunPassword();
+  const fs::path dataDir = root.path() / "serverdata";
+  std::error_code ec;
+  // The main account's binding and the platform's account list, as the business server keeps them.
+  fs::create_directories(dataDir / "md/user" / kDemoUserId, ec);
+  std::ofstream(dataDir / "md/user" / kDemoUserId / "firmLogin.txt") << "中信期货|" << kAccount << "|1";
+  std::ofstream(dataDir / "md/DomainlistB.json") << R"({"List":[]})";
+  try {
+    localsuite::LocalServers servers({.built = built,
+                                      .dataDir = dataDir,
+                                      .user = kDemoUserId,
+                                      .password = RunPassword(),
+                                      .quoteRate = 300,
+                                      .requestLog = root.path() / "suitesrv.jsonl",
+                                      .moreAccounts = {{kFollowed, followedPassword, 300000}}});
+    const localsuite::TerminalServers& ports = servers.Servers();
+    if (!localsuite::WriteTerminalSettings(install, ports, &error)) return Failed(error);
+    // The broker company's trading front: simfront.
+    fs::create_directories(install / "update", ec);
+    std::ofstream(install / "update/ServerData.json")
+        << R"({"CTP":[{"name":"中信期货","brokerid":")" << kBroker << R"(","jyiplist":[{"ServerName":"电信","ip":")"
+        << ports.front << R"("}]}]})";
+    fs::create_directories(install / "user" / kDemoUserId, ec);
+    fs::copy_file(install / "resource/Template/documentary.db", install / "user" / kDemoUserId / "documentary.db",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) return Failed("no follow database: " + ec.message());
+    std::printf("  simfront %s: main account %s, followed account %s (password made for the run)\n",
+                ports.front.c_str(), kAccount, kFollowed);
+
+    const fs::path go = root.path() / "go";
+    fs::create_directories(shot.parent_path(), ec);
+    fs::remove(shot, ec);
+    const std::string steps = "press 12003\n"
+                              "wait-window 3081 30000\n"
+                              "password " + std::string(kAccountPassword) + "\n"
+                              "type-password 3084\n"
+                              "press 3082\n"
+                              "wait-log 登陆成功 30000\n"
+                              "pause 1500\n"
+                              "press 12001\n"
+                              "wait-window 3001 20000\n"
+                              "press 3024\n"
+                              "wait-window 3051 20000\n"
+                              "item 1031 Z\n"
+                              "key Right\n"
+                              "item 1031 中信期货\n"
+                              "press 3052\n"
+                              "type 3025 " + kFollowed + "\n"
+                              "password " + followedPassword + "\n"
+                              "type-password 3026\n"
+                              "press 3013\n"
+                              "wait-text 126 已登录 30000\n"
+                              "press 3\n"
+                              "wait-text 126 运行中 30000\n"
+                              "wait-file " + go.string() + " 60000\n"
+                              "tab 130 跟单账号成交纪录\n"
+                              "wait-rows 128 1 30000\n"
+                              "tab 130 跟单纪录\n"
+                              "wait-rows 128 1 30000\n"
+                              "pause 1500\n"
+                              "screenshot " + shot.string() + "\n"
+                              "close\n";
+    const fs::path drive = root.path() / "copytrade.drive";
+    if (!WritePrivate(drive, steps)) return Failed("cannot write the drive file");
+    const std::string argument = std::string(kDemoUserId) + "|" + ports.mqttHost + "|" +
+                                 std::to_string(ports.mqttPort) + "|127.0.0.1|" + std::to_string(ports.history);
+    std::printf("  mirrordesk \"%s\" --drive %s\n", argument.c_str(), drive.c_str());
+    const plat::SpawnResult started =
+        plat::StartProcess((install / "mirrordesk").string(), {argument, "--drive", drive.string()});
+    if (!started.ok()) return Failed("mirrordesk did not start");
+    const fs::path deskLog = install / kDeskLog;
+    const auto log = [&] { return plat::ReadWholeFile(deskLog.string()).value_or(""); };
+    // Once the followed account runs (the drive waits for the go-ahead), the
+    // market held still, it buys one lot from its own software.
+    bool running = WaitFor([&] { return log().find("wait-file") != std::string::npos; }, std::chrono::seconds(120));
+    if (running) {
+      std::printf("  market: %s\n", servers.HoldMarket() ? "the quote replay ended, the last quotes hold"
+                                                        : "the quote replay could not be held");
+      const std::string placed = servers.FrontControl(
+          std::string(R"({"cmd":"order","broker":")") + kBroker + R"(","user":")" + kFollowed +
+          R"(","f":{"InstrumentID":"rb2505","Direction":"0","CombOffsetFlag":"0","CombHedgeFlag":"1",)"
+          R"("OrderPriceType":"2","LimitPrice":99999,"VolumeTotalOriginal":1,"OrderRef":"1"}})");
+      std::printf("  %s buys 1 rb2505 from its own software at simfront: %s\n", kFollowed,
+                  placed.find("\"ok\":true") != std::string::npos ? "accepted" : placed.c_str());
+    }
+    std::ofstream(go) << "go";
+    std::optional<int> ended = plat::WaitProcess(started.pid, std::chrono::seconds(120));
+    if (!ended) ended = plat::StopProcess(started.pid);
+    if (!running) return Failed("the followed account did not run (" + deskLog.string() + ")");
+    const std::string text = log();
+    const std::size_t followedFills = Count(text, "正常开平仓");
+    const std::vector<Json::Value> orders = FollowOrders(servers.FrontRequestLog());
+    std::vector<TradeRspMsg> trades;
+    TradeAccountInfo account;
+    const bool asked = AskFrontAccount(servers.FrontPort(), account, &trades);
+    std::size_t followFills = 0;
+    for (const TradeRspMsg& t : trades) followFills += t.orderRef >= kFirstFollowRef ? 1 : 0;
+    std::printf("  followed fills taken by mirrordesk: %zu (its log %s)\n", followedFills, deskLog.c_str());
+    for (const Json::Value& o : orders)
+      std::printf("  follow order at simfront: OrderRef %s, %s %s lot(s) rb2505 at %s\n", Field(o, "OrderRef").c_str(),
+                  Field(o, "Direction") == "0" ? "buy" : "sell", Field(o, "VolumeTotalOriginal").c_str(),
+                  Field(o, "LimitPrice").c_str());
+    std::printf("  fills of the main account at simfront: %zu\n", followFills);
+    if (ended.value_or(-1) != 0) return Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
+    if (followedFills == 0) return Failed("mirrordesk took no followed fill");
+    if (orders.empty()) return Failed("simfront received no follow order");
+    if (!asked) return Failed("simfront's trades of the main account could not be asked");
+    if (followFills == 0) return Failed("the follow order was not filled at simfront");
+    if (!fs::exists(shot)) return Failed("no picture " + shot.string());
+    std::printf("  picture: %s\n", shot.c_str());
+    RoadOutcome outcome;
+    outcome.ok = true;
+    outcome.figures = std::to_string(followedFills) + " followed fill(s), " + std::to_string(orders.size()) +
+                      " follow order(s) from OrderRef " + Field(orders.front(), "OrderRef") + " (" +
+                      (Field(orders.front(), "Direction") == "0" ? "buy" : "sell") + " " +
+                      Field(orders.front(), "VolumeTotalOriginal") + " at " + Field(orders.front(), "LimitPrice") +
+                      "), " + std::to_string(followFills) + " filled at simfront, picture " + shot.string();
+    return outcome;
+  } catch (const std::runtime_error& e) {
+    return Failed(e.what());
+  }
+}
