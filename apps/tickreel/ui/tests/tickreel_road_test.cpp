@@ -190,8 +190,12 @@ class TickreelRoad : public SampleWeekTest {
     p.emCycleType = 60;
     p.emTradeMode = 1;
     p.nBuyNum = 1;
+    // A record of a strategy no pane shows stays out of the replay.
+    AutoTradeParam other = p;
+    other.strPolicyModel = "MaCross2";
     fs::create_directories(install / (std::string("user/") + kUser));
-    ASSERT_TRUE(ReplayPolicyFile(install / (std::string("user/") + kUser + "/High_Policy_Cfg.json")).Write({p}));
+    ASSERT_TRUE(
+        ReplayPolicyFile(install / (std::string("user/") + kUser + "/High_Policy_Cfg.json")).Write({other, p}));
   }
   plat::ProgramRun Run(const std::string& name, const std::string& steps) {
     const std::string drive = install / (name + ".drive");
@@ -251,6 +255,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
   const std::string log = install.read(kReplayLogFile);
   ASSERT_EQ(run.status, 0) << run.err << "\n" << log.substr(log.size() > 8000 ? log.size() - 8000 : 0);
   EXPECT_NE(log.find("恢复回放策略 MaCross rb2505: 0"), std::string::npos) << log.substr(0, 4000);
+  EXPECT_EQ(log.find("恢复回放策略 MaCross2"), std::string::npos);
 
   // 成交记录: the strategy's fills, the hand buy and maybe the line's.
   const Rows fills = TableRows(install.read("lists.json"), "lowerGrid");
@@ -311,7 +316,9 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
   EXPECT_EQ(day(fields[2]), 20154) << fields[2];
   EXPECT_EQ(fields[3] + "/" + fields[4] + "/" + fields[5], "1/1/100");
   const std::string policies = install.read(std::string("user/") + kUser + "/High_Policy_Cfg.json");
+  // The replay's one model: the record of no pane's strategy is gone.
   EXPECT_NE(policies.find("\"rb2505/螺纹钢/MaCross/0/0/1/1/60/1/"), std::string::npos) << policies;
+  EXPECT_EQ(policies.find("MaCross2"), std::string::npos) << policies;
   EXPECT_TRUE(fs::exists(shots + "/tickreel_road.png"));
 
   // Opened again: the capital, the days and the speed as the run left them.
