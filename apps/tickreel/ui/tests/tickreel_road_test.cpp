@@ -235,10 +235,10 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
       // The chart has the replay's quotes: held there while the trader works.
       "wait-quotes StockGraph 300 120000\n"
       "press c1010\nwait-text c1010 启  动\n"
-      "press c1013\nwait-window CTradeOrderDlg\nwait-text ctrl1016 rb2505\n"
+      "press c1013\nwait-window CTradeOrderDlg 30000\nwait-text ctrl1016 rb2505 30000\n"
       "press ctrl1027\n"
-      "press c1041\nwait-window CDrawOrderDlg\npress button1011\n"
-      "click-at StockGraph last+20@80\n"
+      "press c1041\nwait-window CDrawOrderDlg 30000\npress button1011\n"
+      "click-at StockGraph last+20@80 30000\n"
       "wait-log @@@加入画线 30000\n"
       // The rest of the week at full speed.
       "type c1003 100\nwait-text c1011 100\n"
@@ -246,8 +246,8 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
       // The end: the run controls unlocked again.
       "wait-enabled c1004 600000\n"
       "tab fundPanel 资金信息\npause 1500\nlayout " + fund + " CTickreelDlg\n"
-      "tab fundPanel 交易报告\npause 300\nlayout " + report + " CTickreelDlg\n"
-      "tab lowerList 成交记录\npause 300\nlayout " + lists + " CTickreelDlg\n"
+      "tab fundPanel 交易报告\nwait-text fundGrid 2025-03-03 30000\npause 300\nlayout " + report + " CTickreelDlg\n"
+      "tab lowerList 成交记录\nwait-text lowerGrid 成交时间 30000\npause 300\nlayout " + lists + " CTickreelDlg\n"
       "tab upperList 条件单\npause 300\nlayout " + conditions + " CTickreelDlg\n"
       "screenshot " + shots + "/tickreel_road.png CTickreelDlg\n"
       "close CTickreelDlg\n";
