@@ -11,6 +11,7 @@
 #include <atomic>
 #include <filesystem>
 #include <mutex>
+#include <set>
 
 #include "../src/compose.h"
 #include "foundation/install.h"
@@ -48,6 +49,7 @@
 #include "marketdata/dataserver.h"
 #include "panels/account_windows.h"
 #include "trading/trade_window.h"
+#include "trading/trade_record.h"
 #include <QThread>
 
 struct TickreelComposition {
@@ -178,9 +180,24 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
   };
   services.settingsFile = File_GetInstallDir() + UI_GetUserSettingFile(17);
   services.saveStrategies = [file = File_GetInstallDir() + UI_GetUserSettingFile(18)] {
+    // The replay's models (Modal_GetAllData gives the terminal's one playback record in history playback).
     std::vector<AutoTradeParam> models;
-    Modal_GetAllData(models);
+    Modal_GetAllDataForTickreel(models);
     ReplayPolicyFile(file).Write(models);
+  };
+  // The page loader's strategies: a record whose model is one of a restored
+  // K-line pane's strategies becomes a strategy model of the replay again.
+  services.restoreStrategies = [page, file = File_GetInstallDir() + UI_GetUserSettingFile(18)] {
+    std::set<std::string> names;
+    for (CQRXCustomGraph* graph : KLinePanes(page->load()))
+      for (const IndicatorInfo* indicator : graph->m_graph.m_instr.arryIndicator)
+        if (indicator != nullptr && indicator->name[0] != '\0') names.insert(indicator->name);
+    if (names.empty()) return;
+    for (AutoTradeParam& record : ReplayPolicyFile(file).Read(names)) {
+      const int index = Modal_CreatModal(record);
+      Log_Default("CTickreelDlg::OnInitDialog", "恢复回放策略 %s %s: %d\n", record.strPolicyModel.c_str(),
+                  record.strCode.c_str(), index);
+    }
   };
   services.makePicker = [](QWidget* parent) {
     return std::make_unique<CSelectContractDlg>(1, false, false, parent, PickerBuild::Replay);
@@ -290,6 +307,33 @@ void Tickreel_InstallTrading(CTickreelDlg::Services& services, CHandleTickClass&
   };
 }
 
+std::function<std::int64_t(const std::string& kind, const std::string& name)> Tickreel_DriveCounter() {
+  return [](const std::string& kind, const std::string& name) -> std::int64_t {
+    std::int64_t n = 0;
+    if (kind == "quotes") {
+      for (QWidget* widget : QApplication::allWidgets())
+        if (auto* graph = dynamic_cast<CQRXCustomGraph*>(widget);
+            graph && (graph->objectName().toStdString() == name || graph->windowTitle().toStdString() == name))
+          n += graph->QuotesReceived();
+    } else if (kind == "fills") {
+      std::vector<AutoTradeParam> models;
+      Modal_GetAllDataForTickreel(models);
+      for (const AutoTradeParam& model : models)
+        if (model.strPolicyModel == name)
+          n += static_cast<std::int64_t>(Trade_GetTradeRecord().GetRecords(Trade_GetPolicyName(model.nPolicyId)).size());
+    }
+    return n;
+  };
+}
+
+std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Tickreel_DriveLocator() {
+  return [](QWidget* widget, const std::string& where) -> std::optional<QPoint> {
+    auto* chart = dynamic_cast<CQRXStockGraphCtrl*>(widget);
+    if (!chart) return std::nullopt;
+    return Chart_PricePlace(*chart, where);
+  };
+}
+
 bool Tickreel_ListenForRaise(ReplayInstance& instance, CTickreelDlg& window, const std::string& userId,
                              std::string& error) {
   // A close request (data code 1) goes to the run control, which ends the replay first.
@@ -362,6 +406,9 @@ CTickreelApp::Steps Tickreel_ComposeStartup(const TickreelProgramOptions& option
       // No tick reaches the window once it is closed.
       engine.Stop();
     }
+    // The strategy models go while the strategy host they live in is whole
+    // (not among the process's last destructors, in an order nobody chose).
+    Modal_Release();
     ReleaseReplay();
     return status;
   };

@@ -2,7 +2,11 @@
 // start-up, the window's services and the trading core in playback, in one list.
 #pragma once
 
+#include <QPoint>
+
 #include <atomic>
+#include <cstdint>
+#include <optional>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +46,13 @@ void Tickreel_InstallTrading(CTickreelDlg::Services& services, CHandleTickClass&
 // marks store changed there, then `chart` repainted); a call that runs off
 // the window thread counts in `offThread` (null: not counted).
 ReplayLineChart Tickreel_QueuedLineChart(std::function<QWidget*()> chart, std::atomic<int>* offThread);
+
+// What a drive file's steps count and where they click (ui/drive_player.h):
+// "wait-quotes NAME N" the quotes the chart panes NAME took, "wait-fill MODEL"
+// the fills of the strategy models of MODEL; "click-at NAME last+3" three
+// price moves above a chart's last price (Chart_PricePlace). Window thread.
+std::function<std::int64_t(const std::string& kind, const std::string& name)> Tickreel_DriveCounter();
+std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> Tickreel_DriveLocator();
 
 // The first instance hears a second start's raise for exactly `userId` and
 // brings `window` forward on the window thread; false with `error` when it

@@ -52,6 +52,8 @@ int main(int argc, char** argv) {
   const UiProgram qt(argv[0], "tickreel", true);
 
   DrivePlayer player;
+  player.SetCounter(Tickreel_DriveCounter());
+  player.SetLocator(Tickreel_DriveLocator());
   if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + kReplayLogFile)) return *status;
 
   bool screenshotFailed = false;

@@ -331,6 +331,7 @@ void CTickreelDlg::OnInitDialog() {
   static_cast<QLineEdit*>(Control(IDC_EDIT_CAPITAL))->setText("1000000");
   m_lockList = {IDC_EDIT_CAPITAL, IDC_DATE_BEGIN, IDC_DATE_END, IDC_EDIT_CYCLE, IDC_COMBO_CYCLE_UNIT,
                 IDC_BTN_START,    IDC_BTN_EXPORT};
+  if (m_services.restoreStrategies) m_services.restoreStrategies();
   LoadReplaySettings();
   WireRunControls();
   for (const int id : kTimerIds) {

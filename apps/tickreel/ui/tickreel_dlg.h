@@ -105,6 +105,9 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void(int mode)> setStrategiesRunMode;
     // The running strategies into user/<id>/High_Policy_Cfg.json (at the close).
     std::function<void()> saveStrategies;
+    // Once the chart page is made: the strategies of its K-line panes get
+    // their records of user/<id>/High_Policy_Cfg.json back as strategy models.
+    std::function<void()> restoreStrategies;
     // user/<id>/Tickreel_Cfg.json ("" none: nothing remembered).
     std::string settingsFile;
     // A strategy's run window (CModelRunDlg) for a 策略运行 row: the model's

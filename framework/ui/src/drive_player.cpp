@@ -9,6 +9,7 @@
 #include "ui/widget_layout.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -485,6 +486,19 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
     if (!widget) return false;
     QWidget* target = widget;
     if (auto* box = qobject_cast<QComboBox*>(widget); box && box->lineEdit()) target = box->lineEdit();
+    // A slider (a track bar) goes to the number typed, as if dragged there.
+    if (auto* slider = qobject_cast<QAbstractSlider*>(widget); slider && step.command == "type") {
+      bool number = false;
+      const int value = QString::fromStdString(step.text).toInt(&number);
+      advance();
+      if (!number) {
+        Fail(step, "a slider takes a number, not \"" + step.text + "\"");
+        return true;
+      }
+      slider->setFocus(Qt::OtherFocusReason);
+      slider->setSliderPosition(value);
+      return true;
+    }
     advance();
     target->setFocus(Qt::OtherFocusReason);
     // A spin box's number is replaced by what is typed, as after a click and select-all.

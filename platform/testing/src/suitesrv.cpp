@@ -163,7 +163,8 @@ SuiteServer::SuiteServer(Options options) {
         m_ports[service] = m_ports["history"];
         continue;
       }
-      m_ports[service] = FreeLoopbackPort();
+      m_ports[service] = std::string(service) == "tick" && options.tickOnHistoryPort ? m_ports["history"]
+                                                                                    : FreeLoopbackPort();
       args.push_back(std::string("--") + service + "-port");
       args.push_back(std::to_string(m_ports[service]));
     }

@@ -184,7 +184,7 @@ TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
             std::string::npos);
   // The strategies' file: one record for each model of the process, by its code and name.
   std::vector<AutoTradeParam> models;
-  Modal_GetAllData(models);
+  Modal_GetAllDataForTickreel(models);
   const std::string policies = w.dir.read("user/u1/High_Policy_Cfg.json");
   if (models.empty()) EXPECT_EQ(policies, "null\n");
   for (const AutoTradeParam& m : models)

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <any>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -221,3 +222,10 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   int m_nFramesPainted = 0;
   QTimer m_repaintTimer;
 };
+
+// Where a drive file's "click-at" clicks a chart: "last+3" is three price
+// moves above its last price in the middle of the bars, "last-2@80" two below
+// it 80 % of the way across; the point in the chart's own coordinates, only
+// on a bar inside the price window. Nothing for another text or while the
+// chart has no last price or no laid-out bars yet. Window thread.
+std::optional<QPoint> Chart_PricePlace(CQRXStockGraphCtrl& chart, const std::string& where);

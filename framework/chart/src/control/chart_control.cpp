@@ -1,5 +1,6 @@
 #include "chart/chart_control.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -846,4 +847,36 @@ QCursor CQRXStockGraphCtrl::CurrentCursor() const {
     return FileCursor("aero_pen.cur", Qt::CrossCursor);
   }
   return cursor();  // 26, 27: as it is
+}
+
+std::optional<QPoint> Chart_PricePlace(CQRXStockGraphCtrl& chart, const std::string& where) {
+  if (where.size() < 6 || where.compare(0, 4, "last") != 0 || (where[4] != '+' && where[4] != '-'))
+    return std::nullopt;
+  // "last+3@30": 30 % of the way across the bars (default: the middle).
+  const std::size_t at = where.find('@');
+  const char* const movesEnd = where.data() + (at == std::string::npos ? where.size() : at);
+  int moves = 0, across = 50;
+  const auto [end, ec] = std::from_chars(where.data() + 5, movesEnd, moves);
+  if (ec != std::errc() || end != movesEnd) return std::nullopt;
+  if (at != std::string::npos) {
+    const auto [acrossEnd, acrossEc] = std::from_chars(movesEnd + 1, where.data() + where.size(), across);
+    if (acrossEc != std::errc() || acrossEnd != where.data() + where.size() || across <= 0 || across >= 100)
+      return std::nullopt;
+  }
+  if (where[4] == '-') moves = -moves;
+  CStockGraph& g = chart.m_graph;
+  double last = 0;
+  {
+    std::lock_guard held(g.m_tickLock);
+    if (!g.m_arryTick.empty()) last = g.m_arryTick.back().close;
+  }
+  if (last <= 0 || g.m_arryKbar.empty() || g.m_rcMain.Height() <= 0) return std::nullopt;
+  const double price = last + moves * g.m_instr.unitChange;
+  const int y = g.ValueToY(price, g.m_rcMain, g.m_arryKbar[0]);
+  if (y <= g.m_rcMain.top || y >= g.m_rcMain.bottom) return std::nullopt;
+  const QPoint point(g.m_rcMain.left + (g.m_rcMain.right - g.m_rcMain.left) * across / 100, y);
+  // Only on a bar: until the chart has laid out its history the place may
+  // hold none (the live quotes' few bars stand at the right edge).
+  if (g.PointToBarTime({point.x(), point.y()}) < 0) return std::nullopt;
+  return point;
 }

@@ -12,7 +12,8 @@
 //   password TEXT          the text the "type-password" steps after it type (never logged);
 //                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
-//                          number TEXT replaces) and types TEXT
+//                          number TEXT replaces) and types TEXT; a slider goes to the
+//                          number TEXT as if dragged there (another TEXT fails the step)
 //   type-password NAME     types the password into NAME
 //   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -139,6 +140,28 @@ TEST(DrivePlayer, AWaitForALogLineIsNeverAnsweredByTheDrivesOwnLines) {
   EXPECT_NE(run("wait-log 首个行情 200\n").find("did not finish"), std::string::npos);
   std::ofstream(log, std::ios::app) << "1 t <CQRXCustomGraph::revTick>:rbZL 60秒 首个行情 3500\n";
   EXPECT_EQ(run("wait-log 首个行情 2000\n"), "");
+}
+
+// A slider goes to the number typed as if dragged there (its value and the
+// signal a window hears); a text that is no number never moves it.
+TEST(DrivePlayer, TypesASlidersNumberAndNeverAWord) {
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("type speed 73\ntype speed fast\n", error)) << error;
+  QDialog form;
+  auto* speed = new QSlider(Qt::Horizontal, &form);
+  speed->setObjectName("speed");
+  speed->setRange(0, 100);
+  std::vector<int> heard;
+  QObject::connect(speed, &QSlider::valueChanged, [&](int v) { heard.push_back(v); });
+  form.show();
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }, 5000));
+  EXPECT_EQ(speed->value(), 73);
+  EXPECT_EQ(heard, std::vector<int>{73});
+  EXPECT_EQ(failure, "drive: line 2 'type speed' a slider takes a number, not \"fast\"");
 }
 
 TEST(DrivePlayer, AStepThatTimesOutNamesItself) {

@@ -23,6 +23,11 @@ class SuiteServer {
     // server's port, as in a deployment that configures only that one.
     bool ownLatestPort = true;
 
+    // true: the tick-data server on the history-data server's port, so one
+    // port answers both (the replay program reaches every data server at
+    // its tick server's one port).
+    bool tickOnHistoryPort = false;
+
     // The latest-tick server on the history-data server's port, as deployed.
     static Options LatestOnHistoryPort() {
       Options options;
