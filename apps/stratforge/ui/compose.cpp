@@ -20,6 +20,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
+#include "preview_kline_dlg.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
@@ -98,6 +99,7 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
       AUTO_CREAT_INDICATOR::UpdateOptionFormulaFile(
           base, [](const std::string& url, std::string& reply) { return Http_GetUrl(url, reply); });
     });
+    Stratforge_SetPreviewServices(Stratforge_PreviewServices(userId));
     CStratforgeDlg::Services services = Stratforge_WindowServices(userId);
     if (!state->customIcon) services.icon = {};
     CStratforgeDlg dlg(userId, std::move(services));

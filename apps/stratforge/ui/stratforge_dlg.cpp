@@ -21,6 +21,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "preview_kline_dlg.h"
 #include "stratforge/logic/generator_startup.h"
 #include "ui/prompt.h"
 
@@ -367,7 +368,15 @@ bool CStratforgeDlg::SaveStrategy() {
 
 int CStratforgeDlg::OnNewStrategy() { return -1; }
 
-int CStratforgeDlg::OnPreview() { return m_generator->CurrentName().empty() ? -1 : 0; }
+int CStratforgeDlg::OnPreview() {
+  if (m_generator->CurrentName().empty()) return -1;
+  // The built strategy's module name: the preview opens (or comes forward) on it.
+  ScriptFuncInfo row;
+  if (!m_generator->QryUserPolicyInfo(m_generator->CurrentName(), row) || row.funcname.empty()) return -1;
+  Stratforge_ShowPreview(this, row.funcname, m_generator->IndicatorNameMap(), m_reloadPreview);
+  m_reloadPreview = false;
+  return 0;
+}
 
 void CStratforgeDlg::OnSave() {
   if (!m_generator->CurrentName().empty()) SaveStrategy();
