@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <regex>
@@ -23,6 +24,7 @@
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
+#include "foundation/text.h"
 #include "preview_kline_dlg.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
@@ -103,6 +105,10 @@ class PreviewWindow : public HostServerTest {
       if (pickAnswer.empty()) return false;
       code = pickAnswer;
       name = pickAnswer == "rb2505" ? "螺纹钢2505" : pickAnswer;
+      return true;
+    };
+    s.timeSettings = [](QWidget*, std::array<std::string, 12>& record) {
+      record[0] = "2025-03-03";
       return true;
     };
     s.scriptDefCode = [] { return std::string("螺纹钢2505/rb2505"); };
@@ -219,6 +225,26 @@ TEST_F(PreviewWindow, TheBuiltStrategyTradesOnTheSampleWeek) {
   EXPECT_EQ(dlg->Chart()->geometry(), QRect(230, 50, dlg->width() - 240, dlg->height() - 60));
   QApplication::processEvents();
   suitetest::SaveScreenshotIn("stratforge", "preview", *dlg);
+
+  // The mouse over a point: its value and time in the tip, at most once in a
+  // clock second (the window's clock stands still here).
+  dlg->Curve()->repaint();
+  const auto& shown = dlg->Curve()->Model().Curves()[0].m_points;
+  ASSERT_GE(shown.size(), 2u);
+  QToolTip::hideText();
+  QTest::mouseMove(dlg->Curve(), QPoint(shown[0].x, shown[0].y + 1));
+  QTest::mouseMove(dlg->Curve(), QPoint(shown[0].x, shown[0].y));
+  QApplication::processEvents();
+  const std::string tip = Str_Format("数值 : %.0f", expected[0]) + "\n时间 : " +
+                          Time_TimeToString(dlg->ProfitPoints()[0].time, 0);
+  EXPECT_EQ(QToolTip::text().toStdString(), tip);
+  QTest::mouseMove(dlg->Curve(), QPoint(shown[1].x, shown[1].y));
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), tip) << "the same second: the tip stays";
+
+  // 时间设置: the dialog's record is kept by the window.
+  QTest::mouseClick(C<QPushButton>(dlg, CDlgPreViewKline::IDC_TIME_SET), Qt::LeftButton);
+  EXPECT_EQ(dlg->TimeRecord()[0], "2025-03-03");
 
   // Two double clicks: one money-curve window, its points the curve's.
   QTest::mouseDClick(dlg->Curve(), Qt::LeftButton, {}, dlg->Curve()->rect().center());
