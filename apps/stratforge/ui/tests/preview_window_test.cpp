@@ -355,5 +355,14 @@ TEST_F(PreviewWindow, AContractWithoutHistoryShowsAnEmptyChartAndOneStatusLine) 
   ASSERT_TRUE(Settled(dlg));
   EXPECT_FALSE(dlg->TradeList().empty());
   EXPECT_TRUE(dlg->StatusText().empty()) << dlg->StatusText();
+
+  // The program's own picker where the installation lacks the dialog
+  // library: its text once, nothing picked, the test contract as it was.
+  const PreviewKlineServices program = Stratforge_PreviewServices("demo");
+  std::string code, name;
+  EXPECT_FALSE(program.pickContract(dlg, code, name));
+  EXPECT_EQ(Messages(), std::vector<std::string>{"dialogkit.so 加载失败"});
+  EXPECT_TRUE(code.empty());
+  EXPECT_EQ(dlg->Code(), "rb2505");
 }
 
