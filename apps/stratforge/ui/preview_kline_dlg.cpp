@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
@@ -38,8 +39,8 @@ namespace {
 QString Q(const std::string& t) { return QString::fromStdString(t); }
 
 // The chart reads the instances' results under the strategy host's lock,
-// while it shows them: during a step of the loader it shows none (and does
-// not paint), so that its paint never waits for a download or a recomputation.
+// while it shows them: during a step of the loader it shows the frame painted
+// last, so that its paint never waits for a download or a recomputation.
 class PreviewResultsLock : public ChartResultsLock {
  public:
   void Lock(const std::string&) override {
@@ -55,6 +56,20 @@ class PreviewResultsLock : public ChartResultsLock {
  private:
   bool m_enabled = true;
   bool m_locked = false;
+};
+
+// The preview's chart: while the loader works it shows the frame it painted
+// last and reads nothing of the host (not even its lock).
+class PreviewChart : public CQRXStockGraphCtrl {
+ public:
+  using CQRXStockGraphCtrl::CQRXStockGraphCtrl;
+  void OnPaint(QPainter& painter) override {
+    if (!m_bCanPaint) {
+      if (!KeptFrame().isNull()) painter.drawImage(0, 0, KeptFrame());
+      return;
+    }
+    CQRXStockGraphCtrl::OnPaint(painter);
+  }
 };
 
 // The up-down of a value edit: the arrows step its whole number within 0..1000.
@@ -241,7 +256,7 @@ void CDlgPreViewKline::BuildControls() {
   ChartSetup setup;
   setup.variant = ChartVariant::Editor;
   setup.resultsLock = m_resultsLock.get();
-  m_chart = new CQRXStockGraphCtrl(this, setup);
+  m_chart = new PreviewChart(this, setup);
   m_chart->setObjectName("StockGraph");
   SetControlId(*m_chart, IDC_CHART);
   // Earlier history is not asked for by the chart's paint.

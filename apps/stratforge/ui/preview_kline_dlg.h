@@ -130,7 +130,7 @@ class CDlgPreViewKline : public QDialog {
   void BindChart(const std::string& code);
   // Lets go of the instances (before a load releases them).
   void DetachChart();
-  // While the loader works: the chart shows (and paints) none of them; then again.
+  // While the loader works the chart holds none of them and shows its last frame; then them again.
   void HideChartData();
   void ShowChartData();
   // Hands a step to the loader; `after` gets its result on the window thread.
