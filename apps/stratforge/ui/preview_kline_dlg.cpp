@@ -422,7 +422,7 @@ void CDlgPreViewKline::AfterRecompute(PreviewStepResult& result) {
               m_profitPoints.size(), m_statusBars.empty() ? "" : (" " + m_statusBars).c_str());
 }
 
-void CDlgPreViewKline::SetStatus(const std::string&) {
+void CDlgPreViewKline::RefreshStatusLine() {
   std::string text = m_statusBars;
   if (!m_statusCurve.empty()) text += (text.empty() ? "" : "；") + m_statusCurve;
   m_status->setText(Q(text));
@@ -627,7 +627,7 @@ void CDlgPreViewKline::ShowProfitCurve() {
   m_curve->update();
   m_profitPoints = points;
   m_statusCurve = unpriced.empty() ? std::string() : "合约 " + JoinCodes(unpriced) + " 没有最小变动价位，其平仓不计入盈亏曲线";
-  SetStatus({});
+  RefreshStatusLine();
   if (m_moneyDlg) {
     std::vector<MoneyPoint> money;
     for (const ProfitPoint& p : m_profitPoints) money.push_back({p.value, static_cast<double>(p.time)});

@@ -142,7 +142,7 @@ class CDlgPreViewKline : public QDialog {
   void SetTestContract(const std::string& code);
   void ApplyConfig();
   void ShowProfitCurve();
-  void SetStatus(const std::string& text);
+  void RefreshStatusLine();
   QWidget* Add(int id, QWidget* w);
 
   PreviewKlineServices m_services;
