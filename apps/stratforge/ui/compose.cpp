@@ -21,6 +21,7 @@
 #include "marketdata/kline.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
+#include "preview_kline_dlg.h"
 #include "satellite/start_steps.h"
 #include "settings/startup.h"
 #include "strategyhost/host.h"
@@ -79,10 +80,10 @@ void Stratforge_AddStrategyCommandServices(CStratforgeDlg::Services& services) {
   services.showEvaluationRecords = [](QWidget* parent, const std::string& userId) {
     return DialogKit_ShowEvaluationDlg(parent, userId);
   };
-  // The preview window is not part of this program yet: the request is logged.
-  services.showPreview = [](QWidget*, const std::string& name, bool reload,
-                            const std::map<std::string, std::string>&) {
-    Log_Default("CStratforgeDlg::ShowPreview", "%s %d\n", name.c_str(), reload ? 1 : 0);
+  // The preview window, one per process, on the built strategy's module.
+  services.showPreview = [](QWidget* parent, const std::string& funcname, bool reload,
+                            const std::map<std::string, std::string>& indicators) {
+    Stratforge_ShowPreview(parent, funcname, indicators, reload);
   };
   services.scriptLog = [](const std::string& line) { File_WriteLog(kScriptLogFile, line.c_str()); };
 }
@@ -124,6 +125,7 @@ CStratforgeApp::Steps Stratforge_ComposeStartup(const StratforgeProgramOptions& 
       AUTO_CREAT_INDICATOR::UpdateOptionFormulaFile(
           base, [](const std::string& url, std::string& reply) { return Http_GetUrl(url, reply); });
     });
+    Stratforge_SetPreviewServices(Stratforge_PreviewServices(userId));
     CStratforgeDlg::Services services = Stratforge_WindowServices(userId);
     if (!state->customIcon) services.icon = {};
     CStratforgeDlg dlg(userId, std::move(services));

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/programs.h"
+#include "preview_kline_dlg.h"
 #include "stratforge/logic/generator_startup.h"
 #include "ui/prompt.h"
 
@@ -346,7 +347,10 @@ int CStratforgeDlg::DeleteSelectedCategory() { return m_listPanel->DeleteSelecte
 
 void CStratforgeDlg::ShowPreview(const std::string& name, bool reload,
                                  const std::map<std::string, std::string>& indicators) {
-  if (m_services.showPreview) m_services.showPreview(this, name, reload, indicators);
+  // The preview opens (or comes forward) on the built strategy's module.
+  ScriptFuncInfo row;
+  if (!m_generator->QryUserPolicyInfo(name, row) || row.funcname.empty()) return;
+  if (m_services.showPreview) m_services.showPreview(this, row.funcname, reload, indicators);
 }
 
 void CStratforgeDlg::ScriptLog(const std::string& line) {
