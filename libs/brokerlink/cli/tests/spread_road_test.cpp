@@ -261,6 +261,57 @@ TEST_F(BrokerlinkSpreadRoad, CancelAndCloseCancelsTheWorkingLeg) {
   EXPECT_EQ(front.Requests("ReqOrderInsert").size(), 2u);
 }
 
+// With the library's market-data client on simfront's market-data front,
+// the held leg's quotes reach the last-tick store: a mode-2 cancel closes the
+// filled leg three ticks past the market (a sell of leg 1's long at the bid
+// less three ticks) and cancels the working leg.
+TEST_F(BrokerlinkSpreadRoad, CancelAndCloseSellsTheFilledLegThreeTicksBelowTheBid) {
+  std::ofstream(dir.path() + "/brokerlink.json")
+      << R"({"TradingHours":[["000000","235959"]],"MarketDataFront":")" << front.mdFront() << R"("})";
+  Cli cli(Login());
+  std::string line;
+  ASSERT_TRUE(cli.Line(line));
+  ASSERT_EQ(line, "logged in 1");
+  EXPECT_EQ(cli.Reply(R"(spread "SPD rb2505&rb2510" 3 1 3490 3460)"), "0");
+  auto working = Working(cli, 2);
+  Fill(working["rb2505"]);
+  // The held leg is asked for at the market-data front; its quote shows in
+  // the position's last price and profit: u1 held 2 lots long at 3500 from
+  // yesterday, the leg added 1 at 3490, so (3 x 3506 - 10490) x 10 = 280.00.
+  std::vector<std::string> rows, seen;
+  ASSERT_TRUE(cli.WaitRows("positions", [&](const auto& r) {
+    front.Control(R"({"cmd":"quote","code":"rb2505","last":3506,"bid":3505,"ask":3507})");
+    seen = r;
+    for (const std::string& row : r)
+      if (row.rfind("rb2505 多 3 ", 0) == 0 && Has(row, " 3506.00 280.00")) return true;
+    return false;
+  }, &rows)) << [&] {
+    std::string all;
+    for (const std::string& row : seen) all += row + "\n";
+    return all;
+  }();
+  ASSERT_TRUE(cli.WaitRows("spreads", [](const auto& r) { return r.size() == 1 && Has(r[0], " 已成交 挂单中 "); },
+                           &rows));
+  EXPECT_EQ(cli.Reply("spread-cancel " + Word(rows[0], 0) + " 2"), "0");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return front.Requests("ReqOrderInsert").size() == 3; },
+                                   std::chrono::seconds(30)));
+  Json::Value close;
+  std::istringstream(front.Requests("ReqOrderInsert")[2]) >> close;
+  EXPECT_EQ(close["f"]["InstrumentID"].asString(), "rb2505");
+  EXPECT_EQ(close["f"]["Direction"].asString(), "1");  // a sell
+  EXPECT_NE(close["f"]["CombOffsetFlag"].asString(), "0") << "a close, not an open";
+  EXPECT_DOUBLE_EQ(close["f"]["LimitPrice"].asDouble(), 3505 - 3 * 1.0);  // the bid less three ticks of 1
+  EXPECT_EQ(close["f"]["VolumeTotalOriginal"].asInt(), 1);
+  // And the working leg is cancelled at the front.
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return front.Requests("ReqOrderAction").size() == 1; },
+                                   std::chrono::seconds(30)));
+  Json::Value action;
+  std::istringstream(front.Requests("ReqOrderAction")[0]) >> action;
+  std::string cancelled = action["f"]["OrderSysID"].asString();
+  cancelled.erase(0, cancelled.find_first_not_of(' '));
+  EXPECT_EQ(cancelled, working["rb2510"]);
+}
+
 TEST_F(BrokerlinkSpreadRoad, WhatANewUserTypesWrong) {
   Cli cli(Login());
   std::string line;
