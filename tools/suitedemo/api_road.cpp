@@ -115,11 +115,6 @@ class CliSession {
   std::string m_buffer;
 };
 
-RoadOutcome Failed(const std::string& why) {
-  std::printf("  %s\n", why.c_str());
-  return {false, {}, why};
-}
-
 // The working orders the program lists: "orders N", then N lines.
 bool ListOrders(CliSession& cli, std::vector<std::string>& rows) {
   rows.clear();
@@ -145,9 +140,9 @@ size_t CountRequests(const std::string& log, const std::string& name) {
 RoadOutcome RunApiRoad() {
   std::printf("API road: brokerlink-cli, a host program of libbrokerlink.so, trades the demo account at simfront\n");
   DemoFront front;
-  if (!front.Start("127.0.0.1", 0)) return Failed("simfront did not start");
+  if (!front.Start("127.0.0.1", 0)) return Road_Failed("simfront did not start");
   std::string pattern = (fs::temp_directory_path() / "demo-brokerlink-XXXXXX").string();
-  if (!::mkdtemp(pattern.data())) return Failed("no temporary folder");
+  if (!::mkdtemp(pattern.data())) return Road_Failed("no temporary folder");
   const fs::path dir = pattern;
   struct Cleanup {
     fs::path dir;
@@ -174,43 +169,43 @@ RoadOutcome RunApiRoad() {
                  {"login", "--front", frontText, "--broker", kBroker, "--user", kAccount, "--password-file",
                   (dir / "password").string(), "--work", fs::path(cleanup.work).filename().string() + "/"},
                  (dir / "brokerlink.json").string())) {
-    return Failed("brokerlink-cli did not start");
+    return Road_Failed("brokerlink-cli did not start");
   }
   std::string line;
-  if (!cli.ReadLine(line, 60) || line != "logged in 1") return Failed("the login did not come through");
+  if (!cli.ReadLine(line, 60) || line != "logged in 1") return Road_Failed("the login did not come through");
   const std::string order = std::string("order ") + kCode + " 3 1 " + kRestingPrice;
-  if (!cli.Send(order) || !cli.ReadLine(line, 10) || line != "0") return Failed("the order was refused: " + line);
+  if (!cli.Send(order) || !cli.ReadLine(line, 10) || line != "0") return Road_Failed("the order was refused: " + line);
   // Accepted: the order shows among the working orders with its report number.
   std::vector<std::string> rows;
   std::string reportNo;
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
        reportNo.empty() && std::chrono::steady_clock::now() < until;) {
-    if (!ListOrders(cli, rows)) return Failed("the working orders could not be read");
+    if (!ListOrders(cli, rows)) return Road_Failed("the working orders could not be read");
     if (rows.size() == 1) reportNo = rows[0].substr(0, rows[0].find(' '));
     if (reportNo.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (reportNo.empty()) return Failed("the order never showed among the working orders");
+  if (reportNo.empty()) return Road_Failed("the order never showed among the working orders");
   if (!cli.Send(std::string("cancel ") + kCode + " " + reportNo) || !cli.ReadLine(line, 10) || line != "0")
-    return Failed("the cancel was refused: " + line);
+    return Road_Failed("the cancel was refused: " + line);
   bool gone = false;
   for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
        !gone && std::chrono::steady_clock::now() < until;) {
-    if (!ListOrders(cli, rows)) return Failed("the working orders could not be read");
+    if (!ListOrders(cli, rows)) return Road_Failed("the working orders could not be read");
     gone = rows.empty();
     if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  if (!gone) return Failed("the cancelled order stayed among the working orders");
+  if (!gone) return Road_Failed("the cancelled order stayed among the working orders");
   const size_t inserts = CountRequests(front.RequestLog(), "ReqOrderInsert");
   const size_t cancels = CountRequests(front.RequestLog(), "ReqOrderAction");
   if (inserts != 1 || cancels != 1)
-    return Failed("simfront logged " + std::to_string(inserts) + " order(s) and " + std::to_string(cancels) +
+    return Road_Failed("simfront logged " + std::to_string(inserts) + " order(s) and " + std::to_string(cancels) +
                   " cancel(s), not 1 and 1");
   if (!cli.Send("account") || !cli.ReadLine(line, 10) || line.rfind("account ", 0) != 0)
-    return Failed("the account could not be read");
+    return Road_Failed("the account could not be read");
   const std::string account = line;
-  if (!cli.Send("logout") || !cli.ReadLine(line, 10) || line != "logged out") return Failed("the logout did not come");
+  if (!cli.Send("logout") || !cli.ReadLine(line, 10) || line != "logged out") return Road_Failed("the logout did not come");
   const int status = cli.Finish();
-  if (status != 0) return Failed("brokerlink-cli ended with status " + std::to_string(status));
+  if (status != 0) return Road_Failed("brokerlink-cli ended with status " + std::to_string(status));
   return {true,
           std::string("logged in ") + kAccount + ", 1 lot " + kCode + " at " + kRestingPrice + " accepted (委托号 " +
               reportNo + ") and cancelled at simfront, " + account,

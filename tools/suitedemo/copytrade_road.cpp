@@ -33,28 +33,6 @@ constexpr const char* kFollowed = "demof1";
 constexpr const char* kDeskLog = "system/error/decumentary.txt";
 constexpr int kFirstFollowRef = 920334;
 
-RoadOutcome Failed(const std::string& why) {
-  std::printf("  %s\n", why.c_str());
-  RoadOutcome outcome;
-  outcome.why = why;
-  return outcome;
-}
-
-std::string RunPassword() {
-  static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::random_device device;
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
-  std::string password = "Cp-";
-  for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
-  return password;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
 // A field of a request-log line, wherever simfront puts the request's fields.
 std::string Field(const Json::Value& line, const char* name) {
   for (const char* holder : {"f", "fields", "req"})
@@ -87,11 +65,11 @@ RoadOutcome RunCopyTradingRoad() {
   std::printf("copy-trading road: mirrordesk for user %s, main account %s and followed account %s at simfront\n",
               kDemoUserId, kAccount, kFollowed);
   TempRoot root("copytrade");
-  if (root.path().empty()) return Failed("no temporary folder");
+  if (root.path().empty()) return Road_Failed("no temporary folder");
   const fs::path install = root.path() / "suite";
   std::string error;
-  if (!localsuite::LayOutTerminal(built, install, &error)) return Failed(error);
-  const std::string followedPassword = RunPassword();
+  if (!localsuite::LayOutTerminal(built, install, &error)) return Road_Failed(error);
+  const std::string followedPassword = Road_RunPassword("Cp-");
   const fs::path dataDir = root.path() / "serverdata";
   std::error_code ec;
   // The main account's binding and the platform's account list, as the business server keeps them.
@@ -102,12 +80,12 @@ RoadOutcome RunCopyTradingRoad() {
     localsuite::LocalServers servers({.built = built,
                                       .dataDir = dataDir,
                                       .user = kDemoUserId,
-                                      .password = RunPassword(),
+                                      .password = Road_RunPassword("Cp-"),
                                       .quoteRate = 300,
                                       .requestLog = root.path() / "suitesrv.jsonl",
                                       .moreAccounts = {{kFollowed, followedPassword, 300000}}});
     const localsuite::TerminalServers& ports = servers.Servers();
-    if (!localsuite::WriteTerminalSettings(install, ports, &error)) return Failed(error);
+    if (!localsuite::WriteTerminalSettings(install, ports, &error)) return Road_Failed(error);
     // The broker company's trading front: simfront.
     fs::create_directories(install / "update", ec);
     std::ofstream(install / "update/ServerData.json")
@@ -116,7 +94,7 @@ RoadOutcome RunCopyTradingRoad() {
     fs::create_directories(install / "user" / kDemoUserId, ec);
     fs::copy_file(install / "resource/Template/documentary.db", install / "user" / kDemoUserId / "documentary.db",
                   fs::copy_options::overwrite_existing, ec);
-    if (ec) return Failed("no follow database: " + ec.message());
+    if (ec) return Road_Failed("no follow database: " + ec.message());
     std::printf("  simfront %s: main account %s, followed account %s (password made for the run)\n",
                 ports.front.c_str(), kAccount, kFollowed);
 
@@ -154,13 +132,13 @@ RoadOutcome RunCopyTradingRoad() {
                               "screenshot " + shot.string() + "\n"
                               "close\n";
     const fs::path drive = root.path() / "copytrade.drive";
-    if (!WritePrivate(drive, steps)) return Failed("cannot write the drive file");
+    if (!WritePrivate(drive, steps)) return Road_Failed("cannot write the drive file");
     const std::string argument = std::string(kDemoUserId) + "|" + ports.mqttHost + "|" +
                                  std::to_string(ports.mqttPort) + "|127.0.0.1|" + std::to_string(ports.history);
     std::printf("  mirrordesk \"%s\" --drive %s\n", argument.c_str(), drive.c_str());
     const plat::SpawnResult started =
         plat::StartProcess((install / "mirrordesk").string(), {argument, "--drive", drive.string()});
-    if (!started.ok()) return Failed("mirrordesk did not start");
+    if (!started.ok()) return Road_Failed("mirrordesk did not start");
     const fs::path deskLog = install / kDeskLog;
     const auto log = [&] { return plat::ReadWholeFile(deskLog.string()).value_or(""); };
     // Once the followed account runs (the drive waits for the go-ahead), the
@@ -179,9 +157,9 @@ RoadOutcome RunCopyTradingRoad() {
     std::ofstream(go) << "go";
     std::optional<int> ended = plat::WaitProcess(started.pid, std::chrono::seconds(120));
     if (!ended) ended = plat::StopProcess(started.pid);
-    if (!running) return Failed("the followed account did not run (" + deskLog.string() + ")");
+    if (!running) return Road_Failed("the followed account did not run (" + deskLog.string() + ")");
     const std::string text = log();
-    const std::size_t followedFills = Count(text, "正常开平仓");
+    const std::size_t followedFills = Road_Count(text, "正常开平仓");
     const std::vector<Json::Value> orders = FollowOrders(servers.FrontRequestLog());
     std::vector<TradeRspMsg> trades;
     TradeAccountInfo account;
@@ -194,12 +172,12 @@ RoadOutcome RunCopyTradingRoad() {
                   Field(o, "Direction") == "0" ? "buy" : "sell", Field(o, "VolumeTotalOriginal").c_str(),
                   Field(o, "LimitPrice").c_str());
     std::printf("  fills of the main account at simfront: %zu\n", followFills);
-    if (ended.value_or(-1) != 0) return Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
-    if (followedFills == 0) return Failed("mirrordesk took no followed fill");
-    if (orders.empty()) return Failed("simfront received no follow order");
-    if (!asked) return Failed("simfront's trades of the main account could not be asked");
-    if (followFills == 0) return Failed("the follow order was not filled at simfront");
-    if (!fs::exists(shot)) return Failed("no picture " + shot.string());
+    if (ended.value_or(-1) != 0) return Road_Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
+    if (followedFills == 0) return Road_Failed("mirrordesk took no followed fill");
+    if (orders.empty()) return Road_Failed("simfront received no follow order");
+    if (!asked) return Road_Failed("simfront's trades of the main account could not be asked");
+    if (followFills == 0) return Road_Failed("the follow order was not filled at simfront");
+    if (!fs::exists(shot)) return Road_Failed("no picture " + shot.string());
     std::printf("  picture: %s\n", shot.c_str());
     RoadOutcome outcome;
     outcome.ok = true;
@@ -210,6 +188,6 @@ RoadOutcome RunCopyTradingRoad() {
                       "), " + std::to_string(followFills) + " filled at simfront, picture " + shot.string();
     return outcome;
   } catch (const std::runtime_error& e) {
-    return Failed(e.what());
+    return Road_Failed(e.what());
   }
 }

@@ -34,28 +34,6 @@ constexpr const char* kRecipient = "trader@example.com";
 constexpr const char* kCentreTitle = "Quarrix量化信息中心-内盘";
 constexpr const char* kCentreLog = "system/error/message.txt";
 
-RoadOutcome Failed(const std::string& why) {
-  std::printf("  %s\n", why.c_str());
-  RoadOutcome outcome;
-  outcome.why = why;
-  return outcome;
-}
-
-std::string RunPassword() {
-  static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
-  std::random_device device;
-  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
-  std::string password = "Mc-";
-  for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
-  return password;
-}
-
-std::size_t Count(const std::string& text, const std::string& what) {
-  std::size_t n = 0;
-  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
-  return n;
-}
-
 // Every file the sink wrote (session transcripts and messages).
 std::string SinkFiles(const fs::path& folder) {
   std::string text;
@@ -97,14 +75,14 @@ RoadOutcome RunMessageCentreRoad() {
   std::printf("message-centre road: notifyhub for user %s, a crash report and a server notice mailed to a local sink\n",
               kDemoUserId);
   TempRoot root("msgcentre");
-  if (root.path().empty()) return Failed("no temporary folder");
+  if (root.path().empty()) return Road_Failed("no temporary folder");
   // The program copied in (its folder is its installation), the libraries it loads beside it.
   const fs::path install = root.path() / "suite";
   std::error_code ec;
   fs::create_directories(install / "config", ec);
   fs::create_directories(install / "system/error", ec);
   fs::copy_file(built / "notifyhub", install / "notifyhub", ec);
-  if (ec) return Failed("cannot copy notifyhub: " + ec.message());
+  if (ec) return Road_Failed("cannot copy notifyhub: " + ec.message());
   for (const auto& e : fs::directory_iterator(built, ec))
     if (e.path().filename().string().find(".so") != std::string::npos)
       fs::create_symlink(e.path(), install / e.path().filename(), ec);
@@ -121,31 +99,31 @@ RoadOutcome RunMessageCentreRoad() {
     localsuite::LocalServers servers({.built = built,
                                       .dataDir = dataDir,
                                       .user = kDemoUserId,
-                                      .password = RunPassword(),
+                                      .password = Road_RunPassword("Mc-"),
                                       .quoteRate = 300,
                                       .requestLog = root.path() / "suitesrv.jsonl"});
     std::string error;
-    if (!localsuite::WriteTerminalSettings(install, servers.Servers(), &error)) return Failed(error);
+    if (!localsuite::WriteTerminalSettings(install, servers.Servers(), &error)) return Road_Failed(error);
     // The local mail server.
     const fs::path ready = mails / "port";
     const plat::SpawnResult sink =
         plat::StartProcess((built / "smtpsink").string(), {"--out", mails.string(), "--ready", ready.string()});
-    if (!sink.ok()) return Failed("smtpsink did not start");
+    if (!sink.ok()) return Road_Failed("smtpsink did not start");
     struct StopSink {
       pid_t pid;
       ~StopSink() { plat::StopProcess(pid); }
     } stopSink{sink.pid};
     if (!WaitFor([&] { return !plat::ReadWholeFile(ready.string()).value_or("").empty(); }, std::chrono::seconds(30)))
-      return Failed("smtpsink did not get ready");
+      return Road_Failed("smtpsink did not get ready");
     const std::string sinkPort = plat::ReadWholeFile(ready.string()).value_or("");
     std::printf("  smtpsink on 127.0.0.1:%s, suitesrv's business server on 127.0.0.1:%d\n", sinkPort.c_str(),
                 servers.Servers().web);
-    const std::string mailPassword = RunPassword();
+    const std::string mailPassword = Road_RunPassword("Mc-");
     if (!WritePrivate(install / "config/MailAccount.json",
                       R"({"primary": {"host": "127.0.0.1", "port": )" + sinkPort +
                           R"(, "sender": "monitor@example.com"}, "login": "monitor", "password": ")" + mailPassword +
                           R"(", "displayName": "监控"})"))
-      return Failed("cannot write the mail account");
+      return Road_Failed("cannot write the mail account");
     fs::create_directories(install / "user" / kDemoUserId, ec);
     std::ofstream(install / "user" / kDemoUserId / "MsgCtrlNotifyList.json")
         << "{\"" << kDemoUserId << "\": \"" << kRecipient << "\"}";
@@ -158,12 +136,12 @@ RoadOutcome RunMessageCentreRoad() {
                               "screenshot " + shot.string() + " CNotifyhubDlg\n"
                               "pause 100\n";
     const fs::path drive = root.path() / "msgcentre.drive";
-    if (!WritePrivate(drive, steps)) return Failed("cannot write the drive file");
+    if (!WritePrivate(drive, steps)) return Road_Failed("cannot write the drive file");
     std::printf("  notifyhub --dir %s --drive %s --notice-interval 1000\n", install.c_str(), drive.c_str());
     const plat::SpawnResult started = plat::StartProcess(
         (install / "notifyhub").string(),
         {"--dir", install.string(), "--drive", drive.string(), "--notice-interval", "1000"});
-    if (!started.ok()) return Failed("notifyhub did not start");
+    if (!started.ok()) return Road_Failed("notifyhub did not start");
     const auto log = [&] { return plat::ReadWholeFile((install / kCentreLog).string()).value_or(""); };
     // The terminal names its user once the centre listens.
     const bool listening = WaitFor([&] { return log().find("接收终端的消息") != std::string::npos; },
@@ -172,7 +150,7 @@ RoadOutcome RunMessageCentreRoad() {
     const bool pictured = listening && WaitFor([&] { return log().find("drive: 4 pause") != std::string::npos; },
                                                std::chrono::seconds(120));
     // The notice's mail, and the crash report's (the crash watcher's first pass, 10 s after start).
-    if (pictured) WaitFor([&] { return Count(SinkFiles(mails), "C: DATA") >= 2; }, std::chrono::seconds(60));
+    if (pictured) WaitFor([&] { return Road_Count(SinkFiles(mails), "C: DATA") >= 2; }, std::chrono::seconds(60));
     plat::IpcSend(kCentreTitle, 1, "");  // the close request
     std::optional<int> ended = plat::WaitProcess(started.pid, std::chrono::seconds(30));
     if (!ended) ended = plat::StopProcess(started.pid);
@@ -181,16 +159,16 @@ RoadOutcome RunMessageCentreRoad() {
     const bool crashMail = text.find(std::string("strTitle=") + kDemoUserId + "账号异常退出消息") != std::string::npos;
     const bool noticeMail =
         text.find(std::string("strTitle=") + kDemoUserId + "通知事件 strContent=" + kNotice) != std::string::npos;
-    const std::size_t mailCount = Count(received, "C: DATA");
+    const std::size_t mailCount = Road_Count(received, "C: DATA");
     std::printf("  mails the sink received: %zu (to %s: %zu); crash report sent: %s, notice sent: %s\n", mailCount,
-                kRecipient, Count(received, std::string("RCPT TO:<") + kRecipient + ">"), crashMail ? "yes" : "no",
+                kRecipient, Road_Count(received, std::string("RCPT TO:<") + kRecipient + ">"), crashMail ? "yes" : "no",
                 noticeMail ? "yes" : "no");
-    if (!listening) return Failed("notifyhub did not listen on its socket");
-    if (!pictured) return Failed("the notice was not listed and popped up (" + (install / kCentreLog).string() + ")");
-    if (ended.value_or(-1) != 0) return Failed("notifyhub ended with status " + std::to_string(ended.value_or(-1)));
-    if (mailCount < 2 || !crashMail || !noticeMail) return Failed("the sink did not receive both mails");
-    if ((text + received).find(mailPassword) != std::string::npos) return Failed("the mail password was written out");
-    if (!fs::exists(shot)) return Failed("no picture " + shot.string());
+    if (!listening) return Road_Failed("notifyhub did not listen on its socket");
+    if (!pictured) return Road_Failed("the notice was not listed and popped up (" + (install / kCentreLog).string() + ")");
+    if (ended.value_or(-1) != 0) return Road_Failed("notifyhub ended with status " + std::to_string(ended.value_or(-1)));
+    if (mailCount < 2 || !crashMail || !noticeMail) return Road_Failed("the sink did not receive both mails");
+    if ((text + received).find(mailPassword) != std::string::npos) return Road_Failed("the mail password was written out");
+    if (!fs::exists(shot)) return Road_Failed("no picture " + shot.string());
     std::printf("  picture: %s\n", shot.c_str());
     RoadOutcome outcome;
     outcome.ok = true;
@@ -199,6 +177,6 @@ RoadOutcome RunMessageCentreRoad() {
                       shot.string();
     return outcome;
   } catch (const std::runtime_error& e) {
-    return Failed(e.what());
+    return Road_Failed(e.what());
   }
 }

@@ -81,13 +81,6 @@ class TickPortSetting {
   std::string m_error;
 };
 
-RoadOutcome Failed(const std::string& why) {
-  std::printf("  %s\n", why.c_str());
-  RoadOutcome outcome;
-  outcome.why = why;
-  return outcome;
-}
-
 }  // namespace
 
 RoadOutcome RunOptimiserRoad() {
@@ -96,16 +89,16 @@ RoadOutcome RunOptimiserRoad() {
   std::printf("optimiser road: paramtuner for %s of user %s, rb2505 1 分钟 over 2025-03-03 to 03-07, "
               "Fast 3:7:2 x Slow 10:30:10\n", kStrategy, kDemoUserId);
   SampleWeekServer server;
-  if (!server.up) return Failed("suitesrv did not start");
+  if (!server.up) return Road_Failed("suitesrv did not start");
   // The user's last inputs, which the window opens with.
   const fs::path settingsFile = install / Path_GetUserFormulaDir(kDemoUserId) / "ParamtunerSetting.json";
   if (!plat::WriteFileAtomic(settingsFile.string(), SampleWeekInputs()))
-    return Failed("cannot write " + settingsFile.string());
+    return Road_Failed("cannot write " + settingsFile.string());
   const TickPortSetting tickPort(install / "config/sysset.json", server.tick);
-  if (!tickPort.Error().empty()) return Failed(tickPort.Error());
+  if (!tickPort.Error().empty()) return Road_Failed(tickPort.Error());
 
   TempRoot root("optimiser");
-  if (root.path().empty()) return Failed("no temporary folder");
+  if (root.path().empty()) return Road_Failed("no temporary folder");
   std::error_code ec;
   fs::create_directories(fs::path(shot).parent_path(), ec);
   fs::remove(shot, ec);
@@ -122,7 +115,7 @@ RoadOutcome RunOptimiserRoad() {
                             "menu 保存优化参数\n"
                             "close CParamtunerDlg\n";
   const fs::path drive = root.path() / "optimiser.drive";
-  if (!WritePrivate(drive, steps)) return Failed("cannot write the drive file");
+  if (!WritePrivate(drive, steps)) return Road_Failed("cannot write the drive file");
   const std::string argument = std::string(kDemoUserId) + "|127.0.0.1|1883|127.0.0.1|" +
                                std::to_string(server.history) + "|" + kStrategy;
   std::printf("  paramtuner \"%s\" --dir %s --drive %s\n", argument.c_str(), install.c_str(), drive.c_str());
@@ -137,10 +130,10 @@ RoadOutcome RunOptimiserRoad() {
   if (run.status != 0) {
     std::istringstream errors(run.err);
     for (std::string line; std::getline(errors, line);) std::printf("  %s\n", line.c_str());
-    return Failed("paramtuner failed (exit status " + std::to_string(run.status) + ")");
+    return Road_Failed("paramtuner failed (exit status " + std::to_string(run.status) + ")");
   }
-  if (!completed) return Failed("no completion line in " + (install / kOptimiserLog).string());
-  if (!fs::exists(shot)) return Failed("no picture " + shot);
+  if (!completed) return Road_Failed("no completion line in " + (install / kOptimiserLog).string());
+  if (!fs::exists(shot)) return Road_Failed("no picture " + shot);
   std::printf("  picture: %s\n", shot.c_str());
   RoadOutcome outcome;
   outcome.ok = true;

@@ -1,6 +1,8 @@
 // The one-line form of the demo's text roads (see road_log.h).
 #include "road_log.h"
 
+#include <random>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -59,4 +61,26 @@ void RoadLog::PrintLine(const std::string& name, const RoadOutcome& outcome, con
     }
   }
   std::printf("%s: FAILED, %s\n", name.c_str(), why.empty() ? "no reason given" : why.c_str());
+}
+
+RoadOutcome Road_Failed(const std::string& why) {
+  std::printf("  %s\n", why.c_str());
+  RoadOutcome outcome;
+  outcome.why = why;
+  return outcome;
+}
+
+std::string Road_RunPassword(const std::string& prefix) {
+  static const char kChars[] = "abcdefghijkmnpqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::random_device device;
+  std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kChars) - 2);
+  std::string password = prefix;
+  for (int i = 0; i < 12; ++i) password += kChars[pick(device)];
+  return password;
+}
+
+std::size_t Road_Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; at += what.size()) ++n;
+  return n;
 }

@@ -2,6 +2,7 @@
 // run's log file, standard output gets one line per road.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -13,6 +14,15 @@ struct RoadOutcome {
   std::string figures;
   std::string why;
 };
+
+// A road's failure: `why` printed as a detail line (into the run's log) and
+// handed back as the outcome.
+RoadOutcome Road_Failed(const std::string& why);
+// A password for one run's throw-away account: `prefix` and twelve letters
+// and digits that cannot be mistaken for one another.
+std::string Road_RunPassword(const std::string& prefix);
+// How many times `what` stands in `text`, not overlapping.
+std::size_t Road_Count(const std::string& text, const std::string& what);
 
 // The log file of a run (made afresh); the roads' standard output goes into
 // it while they run.

@@ -1,4 +1,4 @@
-// brokerlink-cli's parts beside main.cpp: the quotes command and the text helpers it uses.
+// brokerlink-cli's parts beside main.cpp: the quotes command and the text helpers both use.
 #pragma once
 
 #include <iconv.h>

@@ -12,7 +12,6 @@
 // (lines "N command" go to login N of --multi). --work names the work folder
 // below the program's folder (default "FutureConfig/").
 // Exit status: 0 done; 1 the login failed or a command was refused; 2 usage.
-#include <iconv.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -33,21 +32,8 @@ namespace {
 
 namespace bl = BrokerlinkApi;
 
-// The library's GBK texts as UTF-8 for the terminal.
-std::string Utf8(const std::string& gbk) {
-  iconv_t cd = iconv_open("UTF-8", "GBK");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return gbk;
-  std::string out(gbk.size() * 2 + 8, '\0');
-  char* in = const_cast<char*>(gbk.data());
-  size_t inLeft = gbk.size();
-  char* to = out.data();
-  size_t outLeft = out.size();
-  const size_t rc = iconv(cd, &in, &inLeft, &to, &outLeft);
-  iconv_close(cd);
-  if (rc == static_cast<size_t>(-1)) return gbk;
-  out.resize(out.size() - outLeft);
-  return out;
-}
+using brokerlink_cli::IsFront;
+using brokerlink_cli::Utf8;
 
 int Usage(const std::string& why) {
   std::cerr << "brokerlink-cli: " << why << "\n"
@@ -59,12 +45,6 @@ int Usage(const std::string& why) {
   return 2;
 }
 
-bool IsFront(const std::string& front) {
-  if (front.rfind("tcp://", 0) != 0) return false;
-  const size_t colon = front.rfind(':');
-  if (colon <= 5 || colon + 1 >= front.size()) return false;
-  return front.find_first_not_of("0123456789", colon + 1) == std::string::npos;
-}
 
 void PrintOrder(const bl::FutureOrderype& o) {
   std::cout << o.strReportNo << ' ' << o.strCode << ' ' << Utf8(o.strDirection) << ' ' << o.strPrice << ' '
