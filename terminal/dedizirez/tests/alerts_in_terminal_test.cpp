@@ -36,6 +36,10 @@ TEST(AlertWindowsGui, ATraderSetsChangesAndDeletesAPriceAlertAndSetsTheRadarFrom
   terminaltest::TerminalInstall road;
   const std::string add = road.root.path() + "/add.png", manage = road.root.path() + "/manage.png",
                     radar = road.root.path() + "/radar.png";
+  // The alert is a lower limit (价格下限1) of 3450, below the replayed prices
+  // (about 3700-3800), so it stays set while it is changed: a one-time alert
+  // that fires clears its condition, and an upper limit of 3450 would fire
+  // at whichever quote came first, racing the steps that read it back.
   // The contract table the pickers list.
   std::filesystem::copy(std::filesystem::path(suitetest::BuiltSuiteDir()) / "update", road.install / "update",
                         std::filesystem::copy_options::recursive);
@@ -51,8 +55,8 @@ TEST(AlertWindowsGui, ATraderSetsChangesAndDeletesAPriceAlertAndSetsTheRadarFrom
                                         "key Down\n"
                                         "press ok\n"
                                         "wait-text warnName 螺纹钢2505\n"
-                                        "press warnBox0\n"
-                                        "type warnEdit0 3450\n"
+                                        "press warnBox1\n"
+                                        "type warnEdit1 3450\n"
                                         "screenshot " + add + " CAddWarnCodeDlg\n"
                                         "press warnOk\n"
                                         "right-click StockGraph\n"
@@ -61,13 +65,13 @@ TEST(AlertWindowsGui, ATraderSetsChangesAndDeletesAPriceAlertAndSetsTheRadarFrom
                                         "wait-text warnGrid rb2505\n"
                                         "double-click warnGrid 0\n"
                                         "wait-window 修改预警合约\n"
-                                        "wait-text warnEdit0 3450\n"
-                                        "clear warnEdit0\n"
-                                        "type warnEdit0 3460\n"
+                                        "wait-text warnEdit1 3450\n"
+                                        "clear warnEdit1\n"
+                                        "type warnEdit1 3460\n"
                                         "press warnOk\n"
                                         "screenshot " + manage + " CWarnManageDlg\n"
                                         "double-click warnGrid 0\n"
-                                        "wait-text warnEdit0 3460\n"
+                                        "wait-text warnEdit1 3460\n"
                                         "press warnCancel\n"
                                         "press manageDeleteAll\n"
                                         "close CWarnManageDlg\n"
