@@ -18,6 +18,8 @@
 #include "localsuite/local_servers.h"
 #include "localsuite/terminal_setup.h"
 #include "localsuite/wait.h"
+#include "marketdata/dataserver.h"
+#include "marketdata/quote_record.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
 #include "platform/process.h"
@@ -145,8 +147,28 @@ RoadOutcome RunCopyTradingRoad() {
     // market held still, it buys one lot from its own software.
     bool running = WaitFor([&] { return log().find("wait-file") != std::string::npos; }, std::chrono::seconds(120));
     if (running) {
+      // The market held where simfront and the latest-tick route agree: on a
+      // slow machine the replay's first rb2505 tick may come late, so the road
+      // waits for it on the route (the follow order is priced from there),
+      // holds the market and gives simfront the route's last tick as its quote.
+      Data_SetLatestTickServer("127.0.0.1", ports.history);
+      QuoteRecord last = quotefeed::EmptyQuote();
+      const auto priced = [&] {
+        last = Data_GetCodeLastTick("rb2505");
+        return last.close > 0 && last.bidPrice[0] > 0 && last.askPrice[0] > 0;
+      };
+      WaitFor(priced, std::chrono::seconds(60));
       std::printf("  market: %s\n", servers.HoldMarket() ? "the quote replay ended, the last quotes hold"
                                                         : "the quote replay could not be held");
+      if (priced()) {
+        const double close = last.close, bid = last.bidPrice[0], ask = last.askPrice[0];
+        servers.FrontControl(R"({"cmd":"quote","code":"rb2505","last":)" + std::to_string(close) + R"(,"bid":)" +
+                             std::to_string(bid) + R"(,"ask":)" + std::to_string(ask) + "}");
+        std::printf("  rb2505 held at %.2f (bid %.2f, ask %.2f), at simfront too\n", close, bid, ask);
+      } else {
+        std::printf("  rb2505 has no last tick on the latest-tick route\n");
+      }
+      Data_SetLatestTickServer("", 0);
       const std::string placed = servers.FrontControl(
           std::string(R"({"cmd":"order","broker":")") + kBroker + R"(","user":")" + kFollowed +
           R"(","f":{"InstrumentID":"rb2505","Direction":"0","CombOffsetFlag":"0","CombHedgeFlag":"1",)"
@@ -172,7 +194,12 @@ RoadOutcome RunCopyTradingRoad() {
                   Field(o, "Direction") == "0" ? "buy" : "sell", Field(o, "VolumeTotalOriginal").c_str(),
                   Field(o, "LimitPrice").c_str());
     std::printf("  fills of the main account at simfront: %zu\n", followFills);
-    if (ended.value_or(-1) != 0) return Road_Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
+    if (ended.value_or(-1) != 0) {
+      // The end of the program's log (its drive steps among them) into the details: the folder goes with the run.
+      std::string tail = text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+      std::printf("  the end of mirrordesk's log:\n%s\n", tail.c_str());
+      return Road_Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
+    }
     if (followedFills == 0) return Road_Failed("mirrordesk took no followed fill");
     if (orders.empty()) return Road_Failed("simfront received no follow order");
     if (!asked) return Road_Failed("simfront's trades of the main account could not be asked");
