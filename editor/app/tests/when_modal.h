@@ -16,7 +16,7 @@
 #include <typeinfo>
 
 template <typename T>
-void WhenModal(std::function<void(T&)> act, int tries = 200) {
+void WhenModal(std::function<void(T&)> act, int tries = 400) {
   QTimer::singleShot(5, [act = std::move(act), tries] {
     if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
       QPointer<T> guard(dialog);

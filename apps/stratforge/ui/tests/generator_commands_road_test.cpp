@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../editor/app/tests/when_modal.h"
 #include "compose.h"
 #include "formula/scriptcc.h"
 #include "foundation/policytypes.h"
@@ -36,21 +37,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMacd = "MACD 平滑异同移动平均线";
-
-template <typename T>
-void WhenModal(std::function<void(T&)> act, int tries = 400) {
-  QTimer::singleShot(5, [act = std::move(act), tries] {
-    if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      QPointer<T> guard(dialog);
-      act(*dialog);
-      if (guard && guard->isVisible() && ::testing::Test::HasFailure()) guard->reject();
-    } else if (tries > 0) {
-      WhenModal<T>(act, tries - 1);
-    } else {
-      ADD_FAILURE() << "no modal dialog";
-    }
-  });
-}
 
 std::vector<IndicatorEntry> Catalogue() {
   std::vector<IndicatorEntry> list;

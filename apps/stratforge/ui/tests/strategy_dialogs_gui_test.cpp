@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../../editor/app/tests/when_modal.h"
 #include "compose.h"
 #include "editor/shell/policy_type_dlgs.h"
 #include "foundation/jsonconfig.h"
@@ -42,28 +43,6 @@ namespace {
 
 using Texts = std::vector<std::string>;
 constexpr const char* kCategories = "system/user/u1/PolicyTypeList.json";
-
-// `act` on the modal dialog of type T once it is up.
-template <typename T>
-void WhenModal(std::function<void(T&)> act, int tries = 400) {
-  QTimer::singleShot(5, [act = std::move(act), tries] {
-    if (auto* dialog = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-      QPointer<T> guard(dialog);
-      act(*dialog);
-      if (guard && guard->isVisible() && ::testing::Test::HasFailure()) guard->reject();
-    } else if (tries > 0) {
-      WhenModal<T>(act, tries - 1);
-    } else {
-      ADD_FAILURE() << "no modal dialog";
-    }
-  });
-}
-
-void Click(QWidget& dialog, const char* button) {
-  auto* b = dialog.findChild<QPushButton*>(button);
-  ASSERT_TRUE(b) << button;
-  QTest::mouseClick(b, Qt::LeftButton);
-}
 
 std::vector<IndicatorEntry> SixCategories() {
   std::vector<IndicatorEntry> list;
