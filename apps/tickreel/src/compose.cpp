@@ -4,8 +4,10 @@
 
 #include "platform/process.h"
 #include "strategyhost/host.h"
+#include "strategyhost/modallist.h"
 #include "tickreel/handletick.h"
 #include "trading/order_entry.h"
+#include "trading/trade_env.h"
 #include "trading/trade_sim.h"
 
 void ComposeReplay(CHandleTickClass& engine) {
@@ -20,6 +22,12 @@ void ComposeReplay(CHandleTickClass& engine) {
 void ComposeReplayStops(void (*onInterrupt)(int)) {
   // Stops: Ctrl-C or SIGTERM stops the replay; what was replayed is printed.
   plat::InstallStopHandler(onInterrupt, false);
+}
+
+void ReplayResetTrading(double capital) {
+  TradeSetEnv(ENV_HIS_SIM);
+  Trade_ResetPlaybackTrading(capital);
+  Modal_InitAllModalForTickreel();
 }
 
 void ReleaseReplay() {

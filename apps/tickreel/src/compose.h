@@ -9,5 +9,10 @@ void ComposeReplay(CHandleTickClass& engine);
 // onInterrupt, which stops the replay (a stop during the preparation ends the
 // program at once).
 void ComposeReplayStops(void (*onInterrupt)(int));
+// A replay's start in the trading core and the strategy models: history
+// simulation, the account reset to `capital` (positions, trades and the money
+// curve gone), every model readied for the replay. The window's 开始 and the
+// command alike.
+void ReplayResetTrading(double capital);
 // Everything ComposeReplay installed, unset again (after the run).
 void ReleaseReplay();

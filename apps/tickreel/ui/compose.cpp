@@ -173,11 +173,17 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     std::lock_guard hold(owners->lock);
     for (const PolicyOwnerKey key : owners->keys) Pm_PlayBackCalPolicy(key, tick);
   };
-  services.resetTrading = [](double capital) {
-    TradeSetEnv(ENV_HIS_SIM);
-    Trade_ResetPlaybackTrading(capital);
-    Modal_InitAllModalForTickreel();
+  // The K-line panes' strategies run on the replayed ticks (mode 2).
+  services.setStrategiesRunMode = [page](int mode) {
+    for (CQRXCustomGraph* graph : KLinePanes(page->load())) Pm_SetOwnerRunMode(graph->OwnerKey(), mode);
   };
+  services.savePages = [page] {
+    if (CQRXWnd* chart = page->load()) {
+      chart->WorkSpace().SaveWorkSpace(false);
+      chart->WorkSpace().SaveWorkSpaceList();
+    }
+  };
+  services.resetTrading = ReplayResetTrading;
   services.settingsFile = File_GetInstallDir() + UI_GetUserSettingFile(17);
   services.saveStrategies = [file = File_GetInstallDir() + UI_GetUserSettingFile(18)] {
     // The replay's models (Modal_GetAllData gives the terminal's one playback record in history playback).

@@ -106,6 +106,8 @@ class CReplayUpperList : public ReplayTabbedView, public ReplayTimedPane {
   // The 1-based row of the 策略运行 table.
   void OpenStrategyRunWindow(int row);
   std::size_t RunWindowCount() const { return m_runWindows.size(); }
+  // Destroys every open run window (the replay window's close).
+  void CloseRunWindows() { m_runWindows.clear(); }
   // Full rebuilds so far (a test sees an in-place update leave it).
   int Rebuilds() const { return m_rebuilds; }
 

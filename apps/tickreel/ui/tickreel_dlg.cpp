@@ -452,8 +452,13 @@ void CTickreelDlg::closeEvent(QCloseEvent* event) {
   if (!m_bClosed) {
     m_bClosed = true;
     m_control->StoreSpeedOnClose();
-    // The engine is joined before the panes go: no tick meets a destroyed
-    // page; the strategies are saved as the replay left them.
+    if (auto* upper = dynamic_cast<CReplayUpperList*>(m_panes[kPaneUpperList])) upper->CloseRunWindows();
+    // The pages, and with them the running strategies.
+    if (m_services.savePages) m_services.savePages();
+    if (m_services.saveStrategies) m_services.saveStrategies();
+    // The line-order worker is joined, then the engine, before the panes go:
+    // no chart call and no tick meets a destroyed page; the strategies are
+    // saved once more as the stopped replay left them.
     if (m_lineWorker) m_lineWorker->Stop();
     if (m_services.engine) m_services.engine->Stop();
     if (m_services.saveStrategies) m_services.saveStrategies();

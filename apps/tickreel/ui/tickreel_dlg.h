@@ -105,6 +105,8 @@ class CTickreelDlg : public QDialog, public CAdjustEdgeOwner {
     std::function<void(int mode)> setStrategiesRunMode;
     // The running strategies into user/<id>/High_Policy_Cfg.json (at the close).
     std::function<void()> saveStrategies;
+    // The chart page's pages and page list (at the close, before the strategies).
+    std::function<void()> savePages;
     // Once the chart page is made: the strategies of its K-line panes get
     // their records of user/<id>/High_Policy_Cfg.json back as strategy models.
     std::function<void()> restoreStrategies;

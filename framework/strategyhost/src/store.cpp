@@ -534,6 +534,19 @@ int Pm_GetPolicyId(PolicyOwnerKey key, int index) {
   return e != nullptr ? e->policyId : -1;
 }
 
+int Pm_SetOwnerRunMode(PolicyOwnerKey key, int runMode) {
+  std::lock_guard guard(Pm_HostLock());
+  const auto it = S().instanceMap.find(key);
+  if (it == S().instanceMap.end()) return 0;
+  int set = 0;
+  for (const PolicyInstanceInfo& e : it->second) {
+    if (e.hModule == nullptr || e.policyId < 0) continue;
+    Pm_GetPolicyIdTable().SetRunMode(e.policyId, runMode);
+    ++set;
+  }
+  return set;
+}
+
 char* Pm_GetBigBuffer() { return Pm_GetMemPool().Get("Pm_GetBigBuffer"); }
 
 void Pm_ReleaseBigBuffer(char* block) {

@@ -127,6 +127,26 @@ TEST_F(StrategyHost, TheKlinePseudoInstanceNeedsNoFileAndKeepsItsId) {
   EXPECT_EQ(Pm_GetPolicyInfo(key, 0), k);
 }
 
+TEST_F(StrategyHost, AnOwnersRunModeReachesItsLiveInstancesOnly) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey(), other = Pm_NewOwnerKey();
+  int klineId = -1, id = -1, otherId = -1, goneId = -1;
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, "K线", HIS_DATA, "K线", klineId), 0);
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, curves, HIS_DATA, "", id), 1);
+  ASSERT_EQ(Pm_CreateIndicatorFun(key, curves, HIS_DATA, "", goneId), 2);
+  ASSERT_EQ(Pm_CreateIndicatorFun(other, curves, HIS_DATA, "", otherId), 0);
+  Pm_ReleasePolicy(key, 2);
+  EXPECT_EQ(Pm_SetOwnerRunMode(key, 2), 2);
+  EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(klineId), 2);
+  EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(id), 2);
+  EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(goneId), 0);   // released: left alone
+  EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(otherId), 0);  // another owner's
+  EXPECT_EQ(Pm_SetOwnerRunMode(Pm_NewOwnerKey(), 2), 0);
+  EXPECT_EQ(Pm_SetOwnerRunMode(key, 1), 2);
+  EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(id), 1);
+  Pm_ReleaseOwner(key);
+  Pm_ReleaseOwner(other);
+}
+
 TEST_F(StrategyHost, TheBlockListsTheFormulasLinesInOrderAndIsFilledOnce) {
   const PolicyOwnerKey key = Pm_NewOwnerKey();
   ASSERT_EQ(Pm_CreateIndicator(key, curves, REAL_DATA, "", -1), 0);

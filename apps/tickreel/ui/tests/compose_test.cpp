@@ -58,7 +58,15 @@ TEST(TickreelCompose, EveryWindowServiceAndPaneSourceIsInstalled) {
   const struct {
     const char* name;
     bool set;
-  } services[] = {{"armEraseOne", bool(w.armEraseOne)},
+  } services[] = {{"chartPanes", bool(w.chartPanes)},               {"focusedChartCode", bool(w.focusedChartCode)},
+                  {"contractName", bool(w.contractName)},           {"clearFocusedDrawings", bool(w.clearFocusedDrawings)},
+                  {"setFocusedCycle", bool(w.setFocusedCycle)},     {"selectDrawTool", bool(w.selectDrawTool)},
+                  {"prepareCharts", bool(w.prepareCharts)},         {"chartTick", bool(w.chartTick)},
+                  {"resetTrading", bool(w.resetTrading)},           {"setStrategiesRunMode", bool(w.setStrategiesRunMode)},
+                  {"saveStrategies", bool(w.saveStrategies)},       {"savePages", bool(w.savePages)},
+                  {"restoreStrategies", bool(w.restoreStrategies)}, {"engine", w.engine != nullptr},
+                  {"settingsFile", !w.settingsFile.empty()},
+                  {"armEraseOne", bool(w.armEraseOne)},
                   {"tradePort", bool(w.tradePort)},               {"tradePanel", bool(w.tradePanel)},
                   {"openProfitWindow", bool(w.openProfitWindow)}, {"setFocusedContract", bool(w.setFocusedContract)},
                   {"lineOrders", bool(w.lineOrders)},             {"lineWorker", bool(w.lineWorker)}};

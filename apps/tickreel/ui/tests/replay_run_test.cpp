@@ -35,7 +35,9 @@
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
+#include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "foundation/install.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -67,6 +69,16 @@ TEST(ReplayRun, TheWindowReplaysTheWeekIntoBothKLinePanes) {
   EXPECT_TRUE(w.LockedControlsEnabled(false));
   EXPECT_TRUE(w.engine.IsRunning());
   EXPECT_EQ(w.Progress()->maximum(), 5);
+  // The panes' live instances (each pane's K-line among them) run tick-driven.
+  for (CQRXCustomGraph* pane : panes) {
+    int live = 0;
+    for (int i = 0; const PolicyInstanceInfo* info = Pm_GetPolicyInfo(pane->OwnerKey(), i); ++i) {
+      if (info->hModule == nullptr) continue;
+      ++live;
+      EXPECT_EQ(Pm_GetPolicyIdTable().RunMode(info->policyId), 2) << info->strName;
+    }
+    EXPECT_GE(live, 1);
+  }
   ASSERT_TRUE(suitetest::WaitForGui([&] { return w.Progress()->value() >= 2; }, 5000)) << w.Progress()->value();
   // Paused mid-run: the button reads 启  动.
   w.Click(IDC_BTN_PAUSE);
@@ -179,7 +191,10 @@ TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
   EXPECT_EQ(static_cast<QComboBox*>(w.dlg->Control(IDC_COMBO_CYCLE_UNIT))->currentIndex(), 0);
   EXPECT_EQ(static_cast<QLabel*>(w.dlg->Control(IDC_STATIC_SPEED))->text(), "100");
   w.SetSpeed(35);
+  // The close saves the pages too: the page list comes back.
+  std::filesystem::remove(w.dir / "user/u1/workSpace/workSpaceList.jn");
   w.dlg->close();
+  EXPECT_TRUE(std::filesystem::exists(w.dir / "user/u1/workSpace/workSpaceList.jn"));
   EXPECT_NE(w.dir.read("user/u1/Tickreel_Cfg.json").find("\"500000/1709222400/1711814400/10/0/35\""),
             std::string::npos);
   // The strategies' file: one record for each model of the process, by its code and name.

@@ -174,6 +174,11 @@ bool Pm_HasOwner(PolicyOwnerKey key);
 // Mode 1: any live instance; mode 2: live and not running on history data.
 bool Pm_IsRunnable(const PolicyInstanceInfo& info, int mode);
 int Pm_GetPolicyId(PolicyOwnerKey key, int index);
+// The run mode (1 history data, 2 tick-driven, ...) of every live instance of
+// the owner that holds a strategy id, in the id table; the number set (0 and
+// nothing done for an unknown owner). A chart pane's strategies and its K-line
+// switch together: the replay passes 2 at each start.
+int Pm_SetOwnerRunMode(PolicyOwnerKey key, int runMode);
 
 char* Pm_GetBigBuffer();
 void Pm_ReleaseBigBuffer(char* block);
