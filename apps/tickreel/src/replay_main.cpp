@@ -28,8 +28,12 @@
 // day after a Friday end is dropped. Day files missing locally are fetched
 // by the engine's fetcher.
 //
+// The days and the capital are checked, and the replay started, by the
+// window's run control (ReplayController) with the command line as its
+// controls: its texts, exit 2 for a refusal.
+//
 // Exit status: 0 done; 1 could not start (unknown contract, strategy); 2
-// misuse (end before start, ...); 3 no tick data in the range (no day, or no
+// misuse (end before start or after today, a capital not above 0 or above 1亿, ...); 3 no tick data in the range (no day, or no
 // day file could be had; a data server that takes no connection is named
 // with the reason); 130/143 stopped by Ctrl-C or SIGTERM (named; 128 + the signal, as the
 // back-test and the optimiser); 5 the --strategy file refused (a
@@ -41,6 +45,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -65,6 +70,7 @@
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
 #include "tickreel/handletick.h"
+#include "tickreel/logic/replay_control.h"
 #include "trading/order_entry.h"
 #include "tradeapi/records.h"
 #include "trading/trade_record.h"
@@ -86,7 +92,7 @@ void OnInterrupt(int signal) { g_stopSignal.store(signal); }
 struct ReplayArgs {
   std::string dir, server, tickServer, user, codes, from, to, strategy, cycle, ticksOut;
   int speed = 100;
-  long long capital = 1000000;
+  std::string capital = "1000000";
   std::vector<std::string> params;
 };
 
@@ -107,6 +113,81 @@ const char* DirectionLabel(int direction) {
     default: return "?";
   }
 }
+
+// The replay window's run control with the command line as its controls: the
+// days of --from and --to, the --capital text, --speed; a box is the refusal
+// the command names (exit 2). The engine starts with the command's call-back
+// and owner; the window's chart page, lock list, progress bar and settings
+// file are none here.
+class CommandRunPort : public ReplayRunPort {
+ public:
+  CommandRunPort(CHandleTickClass& engine, const ReplayArgs& a, std::vector<std::string> codes, std::int64_t from,
+                 std::int64_t to)
+      : m_engine(engine), m_a(a), m_codes(std::move(codes)), m_from(from), m_to(to) {}
+  // The start record's call-back and owner, set before the start.
+  PlaybackStartParam start;
+  // The first box's text ("" none).
+  std::string refusal;
+
+  bool Box(const std::string& text, ReplayBox) override {
+    if (refusal.empty()) refusal = text;
+    return false;
+  }
+  std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::int64_t StartPicker() override { return m_from; }
+  std::int64_t EndPicker() override { return m_to; }
+  std::string CapitalText() override { return m_a.capital; }
+  void SetCapitalText(const std::string&) override {}
+  std::string CycleCountText() override { return "1"; }
+  int CycleUnitIndex() override { return 1; }
+  void SetCycleSpin(int, int, int, int) override {}
+  int Speed() override { return m_a.speed; }
+  void SetLocked(bool) override {}
+  void SetProgress(int, int, int) override {}
+  void SetProgressPosition(int) override {}
+  void SetProgressTimer(bool) override {}
+  std::string PauseText() override { return kTextPause; }
+  void SetPauseText(const std::string&) override {}
+  void PostClose() override {}
+  // The contracts stand where the window's K-line panes do, in their order.
+  std::vector<ReplayChartPane> ChartPanes() override {
+    std::vector<ReplayChartPane> panes;
+    for (const std::string& code : m_codes) panes.push_back({code, code});
+    return panes;
+  }
+  std::string FocusedChartCode() override { return m_codes.empty() ? "" : m_codes.front(); }
+  std::string ContractName(const std::string& code) override { return code; }
+  void ClearFocusedDrawings() override {}
+  void SetFocusedCycle(int, int) override {}
+  void SelectDrawTool(int, int) override {}
+  void ArmEraseOne() override {}
+  void PrepareCharts(std::int64_t) override {}
+  void RefreshFundPanel() override {}
+  void ResetTrading(double capital) override { ReplayResetTrading(capital); }
+  void SetStrategiesRunMode(int mode) override {
+    if (start.owner != 0) Pm_SetOwnerRunMode(start.owner, mode);
+  }
+  void SaveSettingsLine(const std::string&) override {}
+  bool EngineRunning() override { return m_engine.IsRunning(); }
+  void EngineStart(const std::vector<std::string>& codes, const std::string& startDay, const std::string& endDay,
+                   int speed) override {
+    start.codes = codes;
+    start.startDay = startDay;
+    start.endDay = endDay;
+    start.speed = speed;
+    m_engine.StartPlayBack(start);
+  }
+  void EngineTogglePause() override { m_engine.TogglePause(); }
+  void EngineStop() override { m_engine.Stop(); }
+  void EngineSetSpeed(int speed) override { m_engine.SetSpeed(speed); }
+  void EngineProgress(int& dayCount, int& daysSent) override { m_engine.GetProgress(dayCount, daysSent); }
+
+ private:
+  CHandleTickClass& m_engine;
+  const ReplayArgs& m_a;
+  std::vector<std::string> m_codes;
+  std::int64_t m_from, m_to;
+};
 
 // What the replay's call-back collects on the sender thread.
 struct Collected {
@@ -139,7 +220,7 @@ int main(int argc, char** argv) {
   app.add_option("--from", a.from, "first day YYYYMMDD")->required();
   app.add_option("--to", a.to, "last day YYYYMMDD")->required();
   app.add_option("--speed", a.speed, "1 slowest (99 ms a tick) .. 100 fastest (no pause); any other value waits 500 ms a tick");
-  app.add_option("--capital", a.capital, "the simulated account's capital")->check(plat::WholeNumber(1));
+  app.add_option("--capital", a.capital, "the simulated account's capital, above 0 and at most 100000000 (as the window)");
   app.add_option("--strategy", a.strategy, "NAME (catalogue), MODULE.so or SCRIPT.txt, trading the first contract");
   app.add_option("--cycle", a.cycle, "the strategy's cycle, e.g. 1f");
   app.add_option("--param", a.params, "NAME=VALUE of the strategy (repeatable)");
@@ -163,7 +244,15 @@ int main(int argc, char** argv) {
   std::int64_t from = 0, to = 0;
   if (!ParseRunDate(a.from, from)) return plat::UsageError(app, "--from " + a.from + ": not a date (YYYYMMDD)");
   if (!ParseRunDate(a.to, to)) return plat::UsageError(app, "--to " + a.to + ": not a date (YYYYMMDD)");
-  if (to < from) return plat::UsageError(app, "--to " + a.to + " is before --from " + a.from);
+  // The window's checks and texts: the days (the end never before the start
+  // nor after today) and the capital (above 0, at most 1亿).
+  CHandleTickClass& engine = CHandleTickClass::Instance();
+  CommandRunPort run(engine, a, codes, from, to);
+  ReplayCapitalMemory lastCapital;
+  ReplayController control(run, lastCapital);
+  control.CheckCapitalLimit();
+  if (run.refusal.empty()) control.CheckStart();
+  if (!run.refusal.empty()) return plat::UsageError(app, run.refusal);
   int cycleCount = 0, cycleUnit = 0;
   std::vector<std::pair<std::string, std::string>> params;
   if (a.strategy.empty()) {
@@ -239,10 +328,9 @@ int main(int argc, char** argv) {
 
   // ---- The trading core in history playback, the strategy model ----
   Pm_Init("main", nullptr);
-  CHandleTickClass& engine = CHandleTickClass::Instance();
   ComposeReplay(engine);
+  // History simulation from here on; the account is reset at the start.
   TradeSetEnv(ENV_HIS_SIM);
-  Trade_ResetPlaybackTrading(static_cast<double>(a.capital));
   RunModules modules;
   ReplayOwnerKey owner = 0;
   std::string display;
@@ -282,7 +370,6 @@ int main(int argc, char** argv) {
                                                    Evaluation_ModuleLoadFailure(-1, display) + ")");
       return kExitFailed;
     }
-    Modal_InitAllModalForTickreel();
     owner = Modal_GetModalOwnerKey(modelIndex);
   }
 
@@ -297,11 +384,9 @@ int main(int argc, char** argv) {
       return kExitFailed;
     }
   }
-  PlaybackStartParam start;
-  start.codes = codes;
-  start.startDay = a.from;
-  start.endDay = a.to;
-  start.speed = a.speed;
+  // The start record's call-back and owner; the codes, days and speed are
+  // the run control's, as the window's 开始 fills them.
+  PlaybackStartParam& start = run.start;
   start.owner = owner;
   start.tickFun = [&](int kind, const TickValue* tick, ReplayOwnerKey) {
     std::lock_guard guard(c.lock);
@@ -322,7 +407,12 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
   });
   const auto began = std::chrono::steady_clock::now();
-  engine.StartPlayBack(start);
+  // The window's start: the account reset to the capital, the models readied,
+  // the strategies tick-driven, the engine started.
+  if (!control.StartReplay()) {
+    plat::PrintError(app, run.refusal);
+    return kExitFailed;
+  }
   bool stopped = false;
   for (;;) {
     {

@@ -79,22 +79,9 @@ bool ReplayController::StartReplay() {
   m_bContractChanged = true;
   m_currentCode = m_port.FocusedChartCode();
   m_currentName = m_currentCode.empty() ? "" : m_port.ContractName(m_currentCode);
+  if (!CheckStart()) return false;
   const std::int64_t start = m_port.StartPicker();
   const std::int64_t end = m_port.EndPicker();
-  // The days compared as texts: the end may be today, never later.
-  const std::string startDay = Replay_DayText(start, true);
-  const std::string endDay = Replay_DayText(end, true);
-  if (startDay > endDay || endDay > Replay_DayText(m_port.Now(), true)) {
-    m_port.Box(kTextBadDates, ReplayBox::Warning);
-    return false;
-  }
-  m_dStartTime = static_cast<double>(start);
-  const std::string capitalText = m_port.CapitalText();
-  m_dCapital = std::strtod(capitalText.c_str(), nullptr);
-  if (!(m_dCapital > 0)) {
-    m_port.Box(kTextCapitalNotPositive, ReplayBox::Warning);
-    return false;
-  }
   m_port.SetLocked(true);
   m_port.ClearFocusedDrawings();
   std::vector<std::string> codes;
@@ -114,6 +101,25 @@ bool ReplayController::StartReplay() {
                                std::atoi(m_port.CycleCountText().c_str()), m_port.CycleUnitIndex(), speed);
   m_port.SaveSettingsLine(m_line);
   m_port.RefreshFundPanel();
+  return true;
+}
+
+bool ReplayController::CheckStart() {
+  const std::int64_t start = m_port.StartPicker();
+  // The days compared as texts: the end may be today, never later.
+  const std::string startDay = Replay_DayText(start, true);
+  const std::string endDay = Replay_DayText(m_port.EndPicker(), true);
+  if (startDay > endDay || endDay > Replay_DayText(m_port.Now(), true)) {
+    m_port.Box(kTextBadDates, ReplayBox::Warning);
+    return false;
+  }
+  m_dStartTime = static_cast<double>(start);
+  const std::string capitalText = m_port.CapitalText();
+  m_dCapital = std::strtod(capitalText.c_str(), nullptr);
+  if (!(m_dCapital > 0)) {
+    m_port.Box(kTextCapitalNotPositive, ReplayBox::Warning);
+    return false;
+  }
   return true;
 }
 

@@ -367,6 +367,14 @@ TEST_F(ReplayRunControl, TheCloseRequestAndTheSpeedStoredAtTheClose) {
   port.speed = 35;
   control.StoreSpeedOnClose();
   EXPECT_EQ(port.saved, std::vector<std::string>{"500000/1709222400/1711814400/5/0/35"});
+  // A line written by a start: the close keeps its first five fields.
+  Port started;
+  ReplayController run(started, memory);
+  ASSERT_TRUE(run.StartReplay());
+  started.speed = 120;
+  run.StoreSpeedOnClose();
+  ASSERT_EQ(started.saved.size(), 2u);
+  EXPECT_EQ(started.saved[1], started.saved[0].substr(0, started.saved[0].rfind('/') + 1) + "100");
   EXPECT_EQ(Replay_LineWithSpeed("a/b/c", 150), "a/b/100");
   EXPECT_EQ(Replay_LineWithSpeed("7", 20), "20");
   control.OnSpeedChanged();

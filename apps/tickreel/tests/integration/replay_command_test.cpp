@@ -127,7 +127,8 @@ TEST_F(ReplayCommand, WrittenTicksAreTheDayFilesInTimeOrderAndRepeatExactly) {
 
 TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPaired) {
   auto args = Week("rb2505");
-  args.insert(args.end(), {"--strategy", BuiltModule(), "--cycle", "1f"});
+  // The largest capital the window takes.
+  args.insert(args.end(), {"--strategy", BuiltModule(), "--cycle", "1f", "--capital", "100000000"});
   const auto run = Replay(args);
   ASSERT_EQ(run.status, 0) << run.err << run.out;
 
@@ -176,6 +177,7 @@ TEST_F(ReplayCommand, MaCrossFillsAtReplayedPricesAndItsClosedProfitIsItsFillsPa
       << run.out;
   EXPECT_EQ(m[1].str(), balance[1].str());
   EXPECT_NEAR(std::stod(m[2]), closed, 0.005) << run.out;
+  EXPECT_NEAR(std::stod(balance[1]), 100000000.0, 100000.0) << "the account starts at the capital given";
   // The strategy's order log is the installation's the command was given.
   ASSERT_TRUE(install.exists("system/error/formula.txt")) << run.err;
   EXPECT_NE(install.read("system/error/formula.txt").find("策略内部成功发单"), std::string::npos);
@@ -193,7 +195,14 @@ TEST_F(ReplayCommand, ANewUsersMistakesEachGetOneClearMessage) {
       {{"--codes", "rb9999", "--from", "20250303", "--to", "20250307"}, 1, "rb9999: unknown contract"},
       {{"--codes", "rb2505", "--from", "20250308", "--to", "20250309"}, 3,
        "no tick data for rb2505 from 20250308 to 20250309"},
-      {{"--codes", "rb2505", "--from", "20250307", "--to", "20250303"}, 2, "--to 20250303 is before --from 20250307"},
+      // The days and the capital as the window checks them, in its words.
+      {{"--codes", "rb2505", "--from", "20250307", "--to", "20250303"}, 2,
+       "评测：结束时间必须大于等于开始时间，且结束时间不能大于今天"},
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20991231"}, 2,
+       "评测：结束时间必须大于等于开始时间，且结束时间不能大于今天"},
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--capital", "0"}, 2, "初始资金需大于0！"},
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--capital", "-5"}, 2, "初始资金需大于0！"},
+      {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--capital", "100000001"}, 2, "初始资金最大 1亿！"},
       // No bars of 2 seconds are built: the strategy would run the week through without one.
       {{"--codes", "rb2505", "--from", "20250303", "--to", "20250307", "--strategy", BuiltModule(),
         "--cycle", "2s"},

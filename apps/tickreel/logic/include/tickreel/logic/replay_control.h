@@ -151,6 +151,9 @@ class ReplayController {
 
   // 开始: true when the replay was started.
   bool StartReplay();
+  // The start's checks of the days and the capital (its first steps after
+  // the contract choices): false, with the one box, when they refuse.
+  bool CheckStart();
   // 重放: asks while running; "no" leaves the run as it is.
   void RestartReplay();
   void StopReplay();
