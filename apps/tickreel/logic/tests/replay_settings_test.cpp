@@ -78,11 +78,19 @@ TEST_F(ReplaySettings, TheFileIsIndentedJsonReplacedWhole) {
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
   EXPECT_EQ(entries, 1);
-  // Malformed or without a text "data": defaults.
+  // Malformed or without a text "data": defaults, one log line each.
+  suitetest::TempInstallDir install;
+  File_SetLogFilePath("system/error/replay.txt");
+  int logged = 0;
   for (const char* bad : {"{ \"data\": ", "[1,2]", "{\"data\": 5}"}) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bad;
     EXPECT_FALSE(file.ReadLine()) << bad;
+    const std::string log = install.read("system/error/replay.txt");
+    int lines = 0;
+    for (std::size_t at = 0; (at = log.find("使用默认设置", at)) != std::string::npos; ++at) ++lines;
+    EXPECT_EQ(lines, ++logged) << bad << "\n" << log;
   }
+  File_SetLogFilePath("");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -24,6 +25,8 @@
 #include "candles_catalogue.h"
 #include "compose.h"
 #include "platform/fileio.h"
+#include "platform/process.h"
+#include "testing/suite_test.h"
 #include "foundation/install.h"
 #include "marketdata/contracts.h"
 #include "marketdata/kline.h"
@@ -408,6 +411,48 @@ TEST_F(ReplayPanels, HandOrdersBesideTheStrategyAgreeWithTheTradingCore) {
   EXPECT_EQ(lots(lower->Data()), lots(positions));
   QTest::qWait(100);
   suitetest::SaveScreenshotIn("tickreel", "replay_hand_orders", *dlg);
+}
+
+// The run controls over suitesrv's week into a page of two rb2505 K-line
+// panes at speed 100: the progress reaches the day count, and each pane takes
+// every tick the replay command writes over the same week (--ticks-out),
+// neither more nor fewer; the controls unlocked at the end, "暂  停" after 停止.
+TEST_F(ReplayPanels, TwoKLinePanesTakeEveryTickTheReplayCommandWritesOverTheWeek) {
+  const std::string ticks = install.path() + "/week.ticks";
+  const plat::ProgramRun command = plat::RunProgramCaptured(
+      suitetest::BuiltProgram("replay"), {"--dir", install.path(), "--server", serverAddress, "--tick-server",
+                                          tickAddress, "--codes", "rb2505", "--from", "20250303", "--to", "20250307",
+                                          "--ticks-out", ticks});
+  ASSERT_EQ(command.status, 0) << command.err;
+  std::error_code ec;
+  const auto written = static_cast<int>(std::filesystem::file_size(ticks, ec) / sizeof(TickValue));
+  ASSERT_GT(written, 1000) << ec.message();
+
+  Open();
+  CQRXWnd* page = dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart));
+  page->SetClickPoint({page->width() / 4, page->height() / 2});
+  page->SplitPane(PageGeometry::Side::Right);
+  page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
+  page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
+  std::vector<CQRXCustomGraph*> panes;
+  for (QWidget* w : page->findChildren<QWidget*>())
+    if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505") panes.push_back(g);
+  ASSERT_EQ(panes.size(), 2u);
+  const int before0 = panes[0]->QuotesReceived(), before1 = panes[1]->QuotesReceived();
+  ReplayTheWeek();
+  int days = 0, sent = 0;
+  engine.GetProgress(days, sent);
+  EXPECT_EQ(days, 5);
+  EXPECT_EQ(sent, days);
+  EXPECT_EQ(static_cast<QProgressBar*>(dlg->Control(IDC_PROGRESS))->maximum(), days);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return panes[0]->QuotesReceived() - before0 >= written; }, 10000))
+      << panes[0]->QuotesReceived() - before0 << " of " << written;
+  QTest::qWait(200);
+  EXPECT_EQ(panes[0]->QuotesReceived() - before0, written);
+  EXPECT_EQ(panes[1]->QuotesReceived() - before1, written);
+  for (const int id : dlg->ControlLockList()) EXPECT_TRUE(dlg->Control(id)->isEnabled()) << id;
+  QTest::mouseClick(static_cast<QPushButton*>(dlg->Control(IDC_BTN_STOP)), Qt::LeftButton);
+  EXPECT_EQ(static_cast<QPushButton*>(dlg->Control(IDC_BTN_PAUSE))->text(), QString::fromUtf8(kTextPause));
 }
 
 }  // namespace
