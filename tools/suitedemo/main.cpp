@@ -19,6 +19,7 @@
 #include "terminal_road.h"
 #include "copytrade_road.h"
 #include "msgcentre_road.h"
+#include "tickreel_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
                "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
-               "(a crash report and a server notice mailed to a local mail server, the notice listed), and last the terminal\n"
+               "(a crash report and a server notice mailed to a local mail server, the notice listed), the replay window\n"
+               "road (tickreel driven over the sample week, its fills and account against the trading core's), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
@@ -124,7 +126,12 @@ int main(int argc, char** argv) {
   RoadOutcome messageCentre;
   text = details.Capture([&] { messageCentre = RunMessageCentreRoad(); });
   RoadLog::PrintLine("message-centre road", messageCentre, text);
+  // The replay window: tickreel driven over the week for the demo user, its figures against the trading core's.
+  RoadOutcome replayWindow;
+  replayWindow.why = "no listed strategy to replay";
+  if (!strategy.empty()) text = details.Capture([&] { replayWindow = RunReplayWindowRoad(strategy); });
+  RoadLog::PrintLine("replay window road", replayWindow, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && replayWindow.ok && terminalOk ? 0 : 1;
 }

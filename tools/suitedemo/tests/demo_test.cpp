@@ -23,6 +23,11 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   };
   const std::string sysset = suitetest::BuiltSuiteDir() + "/config/sysset.json";
   const std::string syssetBefore = readFile(sysset);
+  // The demo user's replay files of the installation: the replay window road works in an installation of its own.
+  const std::string demoUser = suitetest::BuiltSuiteDir() + "/user/demo/";
+  const std::string replaySettingsBefore = readFile(demoUser + "Tickreel_Cfg.json");
+  const std::string replayPoliciesBefore = readFile(demoUser + "High_Policy_Cfg.json");
+  const std::string demoPageListBefore = readFile(demoUser + "workSpace/workSpaceList.jn");
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   std::smatch named;
@@ -60,6 +65,10 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"message-centre road",
        std::regex(R"(\nmessage-centre road: ok, 2 mails received by the local sink \(the crash report of demo and the )"
                   R"(notice\), notice 今晚系统升级 listed and popped up, picture \S+/screenshots/demo/msgcentre_road\.png\n)")},
+      {"replay window road",
+       std::regex(R"(\nreplay window road: ok, tickreel for demo: MaCross over 2025-03-03 to 03-07 at speed 100, )"
+                  R"([1-9]\d* fills as the trading core's replay \(first (开多|开空) 1 @ \d+\.\d\d fee \d+\.\d\d\), )"
+                  R"(资金信息 动态权益 \S+ 手续费 \S+ as its account, picture \S+/screenshots/demo/tickreel_road\.png\n)")},
   };
   std::size_t previous = 0;
   for (const auto& [road, line] : lines) {
@@ -202,6 +211,24 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     png.read(head.data(), 8);
     EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << o[4];
     EXPECT_EQ(readFile(sysset), syssetBefore);
+  }
+  {
+    // The replay window: as many fills as the replay command made over the week (the replay road), each one
+    // beside the trading core's in the details; the picture; the installation's demo user files untouched.
+    std::smatch r, w;
+    ASSERT_TRUE(std::regex_search(out, r, std::regex(R"(\nreplay road: ok, (\d+) fills, )"))) << out;
+    ASSERT_TRUE(std::regex_search(out, w, std::regex(R"(\nreplay window road: ok, [^\n]* (\d+) fills as [^\n]*picture (\S+)\n)")))
+        << out;
+    EXPECT_EQ(r[1].str(), w[1].str());
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(\n    fill )" + w[1].str() + R"(: window (\S+ \d+ @ \S+ fee \S+) +core \1\n)")))
+        << log;
+    std::ifstream png(w[2].str(), std::ios::binary);
+    std::string head(8, '\0');
+    png.read(head.data(), 8);
+    EXPECT_EQ(head, std::string("\x89PNG\r\n\x1a\n", 8)) << w[2];
+    EXPECT_EQ(readFile(demoUser + "Tickreel_Cfg.json"), replaySettingsBefore);
+    EXPECT_EQ(readFile(demoUser + "High_Policy_Cfg.json"), replayPoliciesBefore);
+    EXPECT_EQ(readFile(demoUser + "workSpace/workSpaceList.jn"), demoPageListBefore);
   }
   for (const std::string code : {"rb2505", "cu2505"}) {
     std::smatch m;
