@@ -147,6 +147,7 @@ void CHandleTickClass::StartPlayBack(const PlaybackStartParam& param) {
   // An entry made above holds no tick yet; GetCodeLastTick tells them apart by
   // the code text, which only a dispatched tick writes.
   m_muted.reset();
+  m_nextDue.reset();
   m_nGetDay = 0;
   m_nSendDay = 0;
   {
@@ -391,8 +392,12 @@ void CHandleTickClass::WaitBySpeed() {
 }
 
 void CHandleTickClass::StoppableWait(int ms) {
+  const auto now = std::chrono::steady_clock::now();
+  const auto delay = std::chrono::milliseconds(ms);
+  if (!m_nextDue || now > *m_nextDue + delay) m_nextDue = now;
+  *m_nextDue += delay;
   std::unique_lock lock(m_flowLock);
-  m_flow.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_bStop.load(); });
+  m_flow.wait_until(lock, *m_nextDue, [&] { return m_bStop.load(); });
 }
 
 void PlayBackLastTickFun(TickValue& out, const std::string& code) {

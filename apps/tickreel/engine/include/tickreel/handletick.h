@@ -41,6 +41,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -171,7 +172,9 @@ class CHandleTickClass {
   void SendEnd();
   void Dispatch(const TickValue& tick, TickValue* last);
   void WaitBySpeed();
-  // Waits `ms`, or less when the replay is stopped.
+  // Waits until `ms` after the last tick's due time (the pace holds however
+  // late a wake-up comes; a sender more than a tick behind, after a pause or
+  // a slow day, starts again from now), or less when the replay is stopped.
   void StoppableWait(int ms);
 
   TickReplaySteps m_steps;
@@ -187,6 +190,7 @@ class CHandleTickClass {
   std::atomic<int> m_nSendDay{0};
   std::atomic<double> m_dCurTickTime{0};
   std::optional<bool> m_muted;  // sender only; unknown at each start
+  std::optional<std::chrono::steady_clock::time_point> m_nextDue;  // sender only; none at each start
 
   // Written only while neither worker runs.
   std::string m_startDay, m_endDay;
