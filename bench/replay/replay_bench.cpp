@@ -328,42 +328,22 @@ void RunReplay(benchmark::State& state, Consumers consumers, int strategies) {
   for (const std::string& key : stores) Kline_DeleteKLine(key);
 }
 
-// The run control's port of the window road: two rb2505 K-line panes, the
-// engine, the trading core; the window's controls are fixed values.
-class WindowRoadPort : public ReplayRunPort {
+// The run control's port of the window road: two rb2505 K-line panes (their
+// owners in `panes`), the engine, the trading core; the window's controls
+// hold the week, capital 1000000 and speed 100.
+class WindowRoadPort : public ReplayWindowlessPort {
  public:
-  explicit WindowRoadPort(CHandleTickClass& engine) : m_engine(engine) {}
+  explicit WindowRoadPort(CHandleTickClass& engine) : m_engine(engine) {
+    start = Time_ParseCompactDate(DateText(0));
+    end = Time_ParseCompactDate(DateText(4));
+    codes = {kCodes[0], kCodes[0]};
+  }
   std::function<void(int kind, const TickValue* tick)> onTick;
   std::vector<PolicyOwnerKey> panes;
-  bool Box(const std::string&, ReplayBox) override { return false; }
-  std::int64_t Now() override { return Time_MakeLocal(2025, 12, 31); }
-  std::int64_t StartPicker() override { return Time_ParseCompactDate(DateText(0)); }
-  std::int64_t EndPicker() override { return Time_ParseCompactDate(DateText(4)); }
-  std::string CapitalText() override { return "1000000"; }
-  void SetCapitalText(const std::string&) override {}
-  std::string CycleCountText() override { return "1"; }
-  int CycleUnitIndex() override { return 1; }
-  void SetCycleSpin(int, int, int, int) override {}
-  int Speed() override { return 100; }
-  void SetLocked(bool) override {}
-  void SetProgress(int, int, int) override {}
-  void SetProgressPosition(int) override {}
-  void SetProgressTimer(bool) override {}
-  std::string PauseText() override { return kTextPause; }
-  void SetPauseText(const std::string&) override {}
-  void PostClose() override {}
-  std::vector<ReplayChartPane> ChartPanes() override { return {{"螺纹钢", kCodes[0]}, {"螺纹钢", kCodes[0]}}; }
-  std::string FocusedChartCode() override { return kCodes[0]; }
-  std::string ContractName(const std::string&) override { return "螺纹钢"; }
-  void ClearFocusedDrawings() override {}
-  void SetFocusedCycle(int, int) override {}
-  void SelectDrawTool(int, int) override {}
-  void ArmEraseOne() override {}
-  // Each pane's K-line instance on one-minute bars of the contract, its bars cleared.
+  // The panes' bars cleared before the first tick.
   void PrepareCharts(std::int64_t) override {
     for (PolicyOwnerKey key : panes) Pm_ClearData(key, false, 0);
   }
-  void RefreshFundPanel() override {}
   void ResetTrading(double capital) override {
     TradeSetEnv(ENV_HIS_SIM);
     Trade_ResetPlaybackTrading(capital);
@@ -371,21 +351,20 @@ class WindowRoadPort : public ReplayRunPort {
   void SetStrategiesRunMode(int mode) override {
     for (PolicyOwnerKey key : panes) Pm_SetOwnerRunMode(key, mode);
   }
-  void SaveSettingsLine(const std::string&) override {}
   bool EngineRunning() override { return m_engine.IsRunning(); }
-  void EngineStart(const std::vector<std::string>& codes, const std::string& startDay, const std::string& endDay,
-                   int speed) override {
+  void EngineStart(const std::vector<std::string>& startCodes, const std::string& startDay, const std::string& endDay,
+                   int startSpeed) override {
     PlaybackStartParam p;
-    p.codes = codes;
+    p.codes = startCodes;
     p.startDay = startDay;
     p.endDay = endDay;
-    p.speed = speed;
+    p.speed = startSpeed;
     p.tickFun = [this](int kind, const TickValue* tick, ReplayOwnerKey) { onTick(kind, tick); };
     m_engine.StartPlayBack(p);
   }
   void EngineTogglePause() override { m_engine.TogglePause(); }
   void EngineStop() override { m_engine.Stop(); }
-  void EngineSetSpeed(int speed) override { m_engine.SetSpeed(speed); }
+  void EngineSetSpeed(int value) override { m_engine.SetSpeed(value); }
   void EngineProgress(int& days, int& sent) override { m_engine.GetProgress(days, sent); }
 
  private:

@@ -115,78 +115,35 @@ const char* DirectionLabel(int direction) {
 }
 
 // The replay window's run control with the command line as its controls: the
-// days of --from and --to, the --capital text, --speed; a box is the refusal
-// the command names (exit 2). The engine starts with the command's call-back
-// and owner; the window's chart page, lock list, progress bar and settings
-// file are none here.
-class CommandRunPort : public ReplayRunPort {
+// days of --from and --to, the --capital text, --speed, the --codes as the
+// chart page's K-line panes; a box is the refusal the command names (exit
+// 2). The engine starts with the command's call-back and owner.
+class CommandRunPort : public ReplayWindowlessPort {
  public:
-  CommandRunPort(CHandleTickClass& engine, const ReplayArgs& a, std::vector<std::string> codes, std::int64_t from,
-                 std::int64_t to)
-      : m_engine(engine), m_a(a), m_codes(std::move(codes)), m_from(from), m_to(to) {}
+  explicit CommandRunPort(CHandleTickClass& engine) : m_engine(engine) {}
   // The start record's call-back and owner, set before the start.
-  PlaybackStartParam start;
-  // The first box's text ("" none).
-  std::string refusal;
+  PlaybackStartParam startRecord;
 
-  bool Box(const std::string& text, ReplayBox) override {
-    if (refusal.empty()) refusal = text;
-    return false;
-  }
-  std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
-  std::int64_t StartPicker() override { return m_from; }
-  std::int64_t EndPicker() override { return m_to; }
-  std::string CapitalText() override { return m_a.capital; }
-  void SetCapitalText(const std::string&) override {}
-  std::string CycleCountText() override { return "1"; }
-  int CycleUnitIndex() override { return 1; }
-  void SetCycleSpin(int, int, int, int) override {}
-  int Speed() override { return m_a.speed; }
-  void SetLocked(bool) override {}
-  void SetProgress(int, int, int) override {}
-  void SetProgressPosition(int) override {}
-  void SetProgressTimer(bool) override {}
-  std::string PauseText() override { return kTextPause; }
-  void SetPauseText(const std::string&) override {}
-  void PostClose() override {}
-  // The contracts stand where the window's K-line panes do, in their order.
-  std::vector<ReplayChartPane> ChartPanes() override {
-    std::vector<ReplayChartPane> panes;
-    for (const std::string& code : m_codes) panes.push_back({code, code});
-    return panes;
-  }
-  std::string FocusedChartCode() override { return m_codes.empty() ? "" : m_codes.front(); }
-  std::string ContractName(const std::string& code) override { return code; }
-  void ClearFocusedDrawings() override {}
-  void SetFocusedCycle(int, int) override {}
-  void SelectDrawTool(int, int) override {}
-  void ArmEraseOne() override {}
-  void PrepareCharts(std::int64_t) override {}
-  void RefreshFundPanel() override {}
   void ResetTrading(double capital) override { ReplayResetTrading(capital); }
   void SetStrategiesRunMode(int mode) override {
-    if (start.owner != 0) Pm_SetOwnerRunMode(start.owner, mode);
+    if (startRecord.owner != 0) Pm_SetOwnerRunMode(startRecord.owner, mode);
   }
-  void SaveSettingsLine(const std::string&) override {}
   bool EngineRunning() override { return m_engine.IsRunning(); }
-  void EngineStart(const std::vector<std::string>& codes, const std::string& startDay, const std::string& endDay,
-                   int speed) override {
-    start.codes = codes;
-    start.startDay = startDay;
-    start.endDay = endDay;
-    start.speed = speed;
-    m_engine.StartPlayBack(start);
+  void EngineStart(const std::vector<std::string>& startCodes, const std::string& startDay,
+                   const std::string& endDay, int startSpeed) override {
+    startRecord.codes = startCodes;
+    startRecord.startDay = startDay;
+    startRecord.endDay = endDay;
+    startRecord.speed = startSpeed;
+    m_engine.StartPlayBack(startRecord);
   }
   void EngineTogglePause() override { m_engine.TogglePause(); }
   void EngineStop() override { m_engine.Stop(); }
-  void EngineSetSpeed(int speed) override { m_engine.SetSpeed(speed); }
+  void EngineSetSpeed(int value) override { m_engine.SetSpeed(value); }
   void EngineProgress(int& dayCount, int& daysSent) override { m_engine.GetProgress(dayCount, daysSent); }
 
  private:
   CHandleTickClass& m_engine;
-  const ReplayArgs& m_a;
-  std::vector<std::string> m_codes;
-  std::int64_t m_from, m_to;
 };
 
 // What the replay's call-back collects on the sender thread.
@@ -247,7 +204,12 @@ int main(int argc, char** argv) {
   // The window's checks and texts: the days (the end never before the start
   // nor after today) and the capital (above 0, at most 1亿).
   CHandleTickClass& engine = CHandleTickClass::Instance();
-  CommandRunPort run(engine, a, codes, from, to);
+  CommandRunPort run(engine);
+  run.start = from;
+  run.end = to;
+  run.capital = a.capital;
+  run.speed = a.speed;
+  run.codes = codes;
   ReplayCapitalMemory lastCapital;
   ReplayController control(run, lastCapital);
   control.CheckCapitalLimit();
@@ -386,7 +348,7 @@ int main(int argc, char** argv) {
   }
   // The start record's call-back and owner; the codes, days and speed are
   // the run control's, as the window's 开始 fills them.
-  PlaybackStartParam& start = run.start;
+  PlaybackStartParam& start = run.startRecord;
   start.owner = owner;
   start.tickFun = [&](int kind, const TickValue* tick, ReplayOwnerKey) {
     std::lock_guard guard(c.lock);

@@ -114,6 +114,56 @@ class ReplayRunPort {
   virtual void EngineProgress(int& dayCount, int& daysSent) = 0;
 };
 
+// A run port without a window (the replay command, the benchmark of the
+// window's road): a box answers no and its text is kept (the first in
+// `refusal`); the controls hold the values set here; the chart page is the
+// contracts of `codes` as K-line panes, in their order, and does nothing
+// else; no settings file. The trading core and the engine are the
+// subclass's.
+class ReplayWindowlessPort : public ReplayRunPort {
+ public:
+  std::string refusal;
+  std::int64_t start = 0, end = 0;  // the days, seconds since 1970
+  std::string capital = "1000000";
+  int speed = 100;
+  std::vector<std::string> codes;
+
+  bool Box(const std::string& text, ReplayBox) override {
+    if (refusal.empty()) refusal = text;
+    return false;
+  }
+  std::int64_t Now() override { return static_cast<std::int64_t>(std::time(nullptr)); }
+  std::int64_t StartPicker() override { return start; }
+  std::int64_t EndPicker() override { return end; }
+  std::string CapitalText() override { return capital; }
+  void SetCapitalText(const std::string&) override {}
+  std::string CycleCountText() override { return "1"; }
+  int CycleUnitIndex() override { return 1; }
+  void SetCycleSpin(int, int, int, int) override {}
+  int Speed() override { return speed; }
+  void SetLocked(bool) override {}
+  void SetProgress(int, int, int) override {}
+  void SetProgressPosition(int) override {}
+  void SetProgressTimer(bool) override {}
+  std::string PauseText() override { return kTextPause; }
+  void SetPauseText(const std::string&) override {}
+  void PostClose() override {}
+  std::vector<ReplayChartPane> ChartPanes() override {
+    std::vector<ReplayChartPane> panes;
+    for (const std::string& code : codes) panes.push_back({code, code});
+    return panes;
+  }
+  std::string FocusedChartCode() override { return codes.empty() ? "" : codes.front(); }
+  std::string ContractName(const std::string& code) override { return code; }
+  void ClearFocusedDrawings() override {}
+  void SetFocusedCycle(int, int) override {}
+  void SelectDrawTool(int, int) override {}
+  void ArmEraseOne() override {}
+  void PrepareCharts(std::int64_t) override {}
+  void RefreshFundPanel() override {}
+  void SaveSettingsLine(const std::string&) override {}
+};
+
 // "YYYY-MM-DD" (dashes) or "YYYYMMDD" of a time in local time.
 std::string Replay_DayText(std::int64_t time, bool dashes);
 // The seconds per cycle unit of combo index 0..3 (1, 60, 3600, 86400), 0 otherwise.
