@@ -1,0 +1,193 @@
+// The evaluation road of the demo: scorecard driven as a strategy writer
+// works it, over the sample week.
+#include "evaluation_road.h"
+
+#include <json/json.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "backtest_road.h"
+#include "localsuite/terminal_setup.h"
+#include "platform/fileio.h"
+#include "platform/installdir.h"
+#include "platform/json.h"
+#include "platform/process.h"
+#include "road_files.h"
+#include "strategy_road.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kEvaluationLog = "system/error/eval.txt";
+
+// 智能加载 through the set-up's own pickers (the dialog library's): MaCross,
+// rb2505, `minutes` minutes, 设 置; the row listed.
+std::string AddMaCross(int minutes) {
+  return "press list5\n"
+         "wait-window CAutoTradeDlg\n"
+         "press button8224\n"
+         "item SelectIndexTree MaCross\n"
+         "press SelectIndexOk\n"
+         "wait-text edit8203 MaCross\n"
+         "press button8202\n"
+         "type code rb2505\n"
+         "click list 1\n"
+         "press ok\n"
+         "wait-text edit8201 rb2505\n"
+         "type edit8222 " + std::to_string(minutes) + "\n"
+         "press button8220\n"
+         "wait-text c11300 " + std::to_string(minutes) + " 分钟\n";
+}
+
+// The rows of table `name` in a drive "layout" file.
+std::vector<std::vector<std::string>> LayoutRows(const fs::path& file, const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  Json::Value root;
+  if (!plat::ParseJson(plat::ReadWholeFile(file.string()).value_or(""), root) || !root.isObject()) return rows;
+  for (const Json::Value& widget : root["widgets"]) {
+    if (widget["name"].asString() != name) continue;
+    for (const Json::Value& row : widget["rows"]) {
+      std::vector<std::string> cells;
+      for (const Json::Value& cell : row) cells.push_back(cell.asString());
+      rows.push_back(cells);
+    }
+  }
+  return rows;
+}
+
+// The value beside `label` in a result grid's rows (its labels begin with a blank).
+std::string GridValue(const std::vector<std::vector<std::string>>& rows, const std::string& label) {
+  for (const auto& row : rows)
+    if (row.size() >= 2 && row[0] == " " + label) return row[1];
+  return {};
+}
+
+}  // namespace
+
+RoadOutcome RunEvaluationRoad() {
+  const fs::path built = plat::ProgramDir();
+  const fs::path shot = built.parent_path() / "screenshots/demo/evaluation_road.png";
+  std::printf("evaluation road: scorecard for user %s, MaCross on rb2505 at 1 and 5 分钟 over 2025-03-03 to 03-07\n",
+              kDemoUserId);
+  TempRoot root("evaluation");
+  if (root.path().empty()) return Road_Failed("no temporary folder");
+  const fs::path install = root.path() / "suite";
+  std::string error;
+  if (!localsuite::LayOutTerminal(built, install, &error)) return Road_Failed(error);
+  std::error_code ec;
+  // The contract tables, and the demo user's strategies as the script road left them.
+  fs::copy(built / "update", install / "update", fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
+  const fs::path user = fs::path("system/user") / kDemoUserId;
+  fs::create_directories(install / user, ec);
+  fs::copy(built / user, install / user, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+  fs::remove(install / user / "evaluationdb.db", ec);  // the road's records only
+  if (!fs::exists(install / user / "MaCross.so")) return Road_Failed("MaCross is not in the demo user's list");
+
+  SampleWeekServer server;
+  if (!server.up) return Road_Failed("suitesrv did not start");
+  // The business server (publishing) and the tick server (the trading days) on the road's suitesrv.
+  if (!plat::WriteFileAtomic((install / "config/config.ini").string(),
+                             "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server.web) + "\n"))
+    return Road_Failed("cannot write config/config.ini");
+  Json::Value sysset(Json::objectValue);
+  if (const auto text = plat::ReadWholeFile((install / "config/sysset.json").string()))
+    if (!plat::ParseJson(*text, sysset) || !sysset.isObject()) sysset = Json::Value(Json::objectValue);
+  sysset["TickServerPort"] = std::to_string(server.tick);
+  if (!plat::WriteFileAtomic((install / "config/sysset.json").string(), sysset.toStyledString()))
+    return Road_Failed("cannot write config/sysset.json");
+  // The last run's range and capital, which the window opens with.
+  fs::create_directories(install / "user" / kDemoUserId, ec);
+  if (!plat::WriteFileAtomic((install / "user" / kDemoUserId / "EvaluationConfig.json").string(),
+                             R"({"nInitCapital":1000000,"strStartTime":"20250303","strEndTime":"20250307"})"))
+    return Road_Failed("cannot write EvaluationConfig.json");
+
+  fs::create_directories(shot.parent_path(), ec);
+  fs::remove(shot, ec);
+  const fs::path results = root.path() / "results.json", combination = root.path() / "combination.json";
+  const std::string steps = "wait-window CScorecardDlg 30000\n" + AddMaCross(1) + AddMaCross(5) +
+                            "press list6\n"
+                            "wait-window CInputConfigNameDlg\n"
+                            "type c8351 双均线\n"
+                            "answer ok 保存配置成功\n"
+                            "press c8360\n"
+                            "press list2\n"
+                            "wait-gone c11300 MaCross\n"
+                            "press list7\n"
+                            "wait-window CLoadModelConfigDlg\n"
+                            "wait-text c125 双均线\n"
+                            "click c125 0\n"
+                            "press c8362\n"
+                            "wait-text c11300 5 分钟\n"
+                            "wait-text c11300 1 分钟\n"
+                            "press c7656\n"
+                            "wait-enabled c7656 180000\n"
+                            "wait-text c11301 MaCross\n"
+                            "layout " + results.string() + " CScorecardDlg\n"
+                            "screenshot " + shot.string() + " CScorecardDlg\n"
+                            "answer ok 评测记录\n"
+                            "press c7663\n"
+                            "press c7665\n"
+                            "wait-window Veltra评测记录\n"
+                            "wait-rows EvaRecordList 2\n"
+                            "close Veltra评测记录\n"
+                            "press c7668\n"
+                            "wait-window CPolicyGroupDlg\n"
+                            "wait-text GroupList 组合1\n"
+                            "layout " + combination.string() + " CPolicyGroupDlg\n"
+                            "close CPolicyGroupDlg\n"
+                            "press c7661\n"
+                            "wait-window CDlgPolicyPubEditor\n"
+                            "type c1013 MaCross\n"
+                            "type c1006 rb\n"
+                            "choose c1005 日内\n"
+                            "choose c1007 趋势\n"
+                            "choose c1008 出租\n"
+                            "type c1015 100\n"
+                            "type c1017 200\n"
+                            "type c1014 双均线交叉\n"
+                            "press c1011\n"
+                            "answer ok 策略发布\n"
+                            "press c1018\n"
+                            "wait-log 策略发布 30000\n"
+                            "close CScorecardDlg\n";
+  const fs::path drive = root.path() / "evaluation.drive";
+  if (!WritePrivate(drive, steps)) return Road_Failed("cannot write the drive file");
+  const std::string argument =
+      std::string(kDemoUserId) + "|127.0.0.1|1883|127.0.0.1|" + std::to_string(server.history);
+  std::printf("  scorecard \"%s\" --dir %s --drive %s\n", argument.c_str(), install.c_str(), drive.c_str());
+  const auto run = plat::RunProgramCaptured((install / "scorecard").string(),
+                                            {argument, "--dir", install.string(), "--drive", drive.string()});
+  const std::string log = plat::ReadWholeFile((install / kEvaluationLog).string()).value_or("");
+  if (run.status != 0) {
+    std::istringstream errors(run.err);
+    for (std::string line; std::getline(errors, line);) std::printf("  %s\n", line.c_str());
+    return Road_Failed("scorecard failed (exit status " + std::to_string(run.status) + ")");
+  }
+  // What the window showed and its log says.
+  const auto grid = LayoutRows(results, "c11301");
+  const auto combined = LayoutRows(combination, "c122");
+  std::smatch stored;
+  if (!std::regex_search(log, stored, std::regex("评测记录: stored (\\d+), skipped (\\d+)")))
+    return Road_Failed("no records stored, in " + (install / kEvaluationLog).string());
+  const bool published = log.find("prompt answered ok: 温馨提示: 策略发布成功。") != std::string::npos;
+  if (grid.size() != 35 || combined.size() != 35) return Road_Failed("no result grid in the window's layout");
+  if (!published) return Road_Failed("the publication was not confirmed");
+  if (!fs::exists(shot)) return Road_Failed("no picture " + shot.string());
+  for (const std::string label : {"最终净值", "交易次数"})
+    std::printf("  MaCross 1 分钟 %s %s\n", label.c_str(), GridValue(grid, label).c_str());
+  std::printf("  %s; best combination %s 综合评分 %s\n", stored[0].str().c_str(),
+              GridValue(combined, "策略名称").c_str(), GridValue(combined, "综合评分").c_str());
+  std::printf("  picture: %s\n", shot.c_str());
+  RoadOutcome outcome;
+  outcome.ok = true;
+  outcome.figures = "MaCross listed twice (1 and 5 分钟), configuration 双均线 saved and loaded, K线评测 最终净值 " +
+                    GridValue(grid, "最终净值") + ", 交易次数 " + GridValue(grid, "交易次数") + ", records stored " +
+                    stored[1].str() + "/skipped " + stored[2].str() + ", best combination " +
+                    GridValue(combined, "策略名称") + " 综合评分 " + GridValue(combined, "综合评分") +
+                    ", published, picture " + shot.string();
+  return outcome;
+}
