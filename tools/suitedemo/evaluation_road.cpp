@@ -184,7 +184,7 @@ RoadOutcome RunEvaluationRoad() {
   std::printf("  picture: %s\n", shot.c_str());
   RoadOutcome outcome;
   outcome.ok = true;
-  outcome.figures = "MaCross listed twice (1 and 5 分钟), configuration 双均线 saved and loaded, K线评测 最终净值 " +
+  outcome.figures = "window for " + std::string(kDemoUserId) + " with MaCross listed twice (1 and 5 分钟), configuration 双均线 saved and loaded, K线评测 最终净值 " +
                     GridValue(grid, "最终净值") + ", 交易次数 " + GridValue(grid, "交易次数") + ", records stored " +
                     stored[1].str() + "/skipped " + stored[2].str() + ", best combination " +
                     GridValue(combined, "策略名称") + " 综合评分 " + GridValue(combined, "综合评分") +
