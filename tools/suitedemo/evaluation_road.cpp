@@ -16,6 +16,7 @@
 #include "platform/json.h"
 #include "platform/process.h"
 #include "road_files.h"
+#include "evaluation_steps.h"
 #include "strategy_road.h"
 
 namespace fs = std::filesystem;
@@ -23,25 +24,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEvaluationLog = "system/error/eval.txt";
-
-// 智能加载 through the set-up's own pickers (the dialog library's): MaCross,
-// rb2505, `minutes` minutes, 设 置; the row listed.
-std::string AddMaCross(int minutes) {
-  return "press list5\n"
-         "wait-window CAutoTradeDlg\n"
-         "press button8224\n"
-         "item SelectIndexTree MaCross\n"
-         "press SelectIndexOk\n"
-         "wait-text edit8203 MaCross\n"
-         "press button8202\n"
-         "type code rb2505\n"
-         "click list 1\n"
-         "press ok\n"
-         "wait-text edit8201 rb2505\n"
-         "type edit8222 " + std::to_string(minutes) + "\n"
-         "press button8220\n"
-         "wait-text c11300 " + std::to_string(minutes) + " 分钟\n";
-}
 
 // The rows of table `name` in a drive "layout" file.
 std::vector<std::vector<std::string>> LayoutRows(const fs::path& file, const std::string& name) {
@@ -108,52 +90,7 @@ RoadOutcome RunEvaluationRoad() {
   fs::create_directories(shot.parent_path(), ec);
   fs::remove(shot, ec);
   const fs::path results = root.path() / "results.json", combination = root.path() / "combination.json";
-  const std::string steps = "wait-window CScorecardDlg 30000\n" + AddMaCross(1) + AddMaCross(5) +
-                            "press list6\n"
-                            "wait-window CInputConfigNameDlg\n"
-                            "type c8351 双均线\n"
-                            "answer ok 保存配置成功\n"
-                            "press c8360\n"
-                            "press list2\n"
-                            "wait-gone c11300 MaCross\n"
-                            "press list7\n"
-                            "wait-window CLoadModelConfigDlg\n"
-                            "wait-text c125 双均线\n"
-                            "click c125 0\n"
-                            "press c8362\n"
-                            "wait-text c11300 5 分钟\n"
-                            "wait-text c11300 1 分钟\n"
-                            "press c7656\n"
-                            "wait-enabled c7656 180000\n"
-                            "wait-text c11301 MaCross\n"
-                            "layout " + results.string() + " CScorecardDlg\n"
-                            "screenshot " + shot.string() + " CScorecardDlg\n"
-                            "answer ok 评测记录\n"
-                            "press c7663\n"
-                            "press c7665\n"
-                            "wait-window Veltra评测记录\n"
-                            "wait-rows EvaRecordList 2\n"
-                            "close Veltra评测记录\n"
-                            "press c7668\n"
-                            "wait-window CPolicyGroupDlg\n"
-                            "wait-text GroupList 组合1\n"
-                            "layout " + combination.string() + " CPolicyGroupDlg\n"
-                            "close CPolicyGroupDlg\n"
-                            "press c7661\n"
-                            "wait-window CDlgPolicyPubEditor\n"
-                            "type c1013 MaCross\n"
-                            "type c1006 rb\n"
-                            "choose c1005 日内\n"
-                            "choose c1007 趋势\n"
-                            "choose c1008 出租\n"
-                            "type c1015 100\n"
-                            "type c1017 200\n"
-                            "type c1014 双均线交叉\n"
-                            "press c1011\n"
-                            "answer ok 策略发布\n"
-                            "press c1018\n"
-                            "wait-log 策略发布 30000\n"
-                            "close CScorecardDlg\n";
+  const std::string steps = Scorecard_RoadSteps({results.string(), combination.string(), shot.string(), "", ""});
   const fs::path drive = root.path() / "evaluation.drive";
   if (!WritePrivate(drive, steps)) return Road_Failed("cannot write the drive file");
   const std::string argument =

@@ -28,6 +28,7 @@
 #include "foundation/userdata.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
+#include "../../../../tools/suitedemo/evaluation_steps.h"
 #include "testing/gui_test.h"
 #include "testing/suitesrv.h"
 
@@ -74,47 +75,12 @@ int CountRows(const std::string& db, const std::string& sql) {
 
 class ScorecardRoad : public SampleWeekTest {
  protected:
-  // MaCross in user u1's indicator list, as the editor leaves a built strategy.
-  void ListMaCross() {
-    const fs::path folder = fs::path(install.path()) / Path_GetUserFormulaDir(kUser);
-    fs::create_directories(folder);
-    fs::copy_file(BuiltModule(), folder / "MaCross.so", fs::copy_options::overwrite_existing);
-    fs::create_directories(install / "system/formula/lib");
-    if (!fs::exists(install / "system/formula/lib/formula.db"))
-      ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    const std::string catalogue = Path_GetUserFormulaDbPath(kUser);
-    if (!fs::exists(install / catalogue)) ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
-    ScriptDB db;
-    ASSERT_TRUE(db.Open(catalogue));
-    ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);
-    db.Close();
-    File_SetUpdatePolicyFlag(kUser);
-  }
 
   static constexpr const char* kUser = "u1";
 };
 
-// 智能加载 through the set-up's own pickers: MaCross from the strategy
-// picker, rb2505 from the contract picker, `minutes` minutes, 设 置.
-std::string AddMaCross(int minutes) {
-  return "press list5\n"
-         "wait-window CAutoTradeDlg\n"
-         "press button8224\n"
-         "item SelectIndexTree MaCross\n"
-         "press SelectIndexOk\n"
-         "wait-text edit8203 MaCross\n"
-         "press button8202\n"
-         "type code rb2505\n"
-         "click list 1\n"
-         "press ok\n"
-         "wait-text edit8201 rb2505\n"
-         "type edit8222 " + std::to_string(minutes) + "\n"
-         "press button8220\n"
-         "wait-text c11300 " + std::to_string(minutes) + " 分钟\n";
-}
-
 TEST_F(ScorecardRoad, ListSaveLoadRunStoreBrowseCombineAndPublish) {
-  ListMaCross();
+  ListBuiltMaCross(kUser);
   if (HasFatalFailure()) return;
   std::error_code ec;
   fs::create_directory_symlink(suitetest::BuiltSuiteDir() + "/resource", install / "resource", ec);
@@ -135,59 +101,9 @@ TEST_F(ScorecardRoad, ListSaveLoadRunStoreBrowseCombineAndPublish) {
 
   const std::string shots = suitetest::BuiltSuiteDir() + "/../screenshots/scorecard";
   const std::string work = install.path();
-  const std::string steps = "wait-window CScorecardDlg 30000\n" + AddMaCross(1) + AddMaCross(5) +
-                            // 保存配置 "双均线", 全删除, 加载配置 of its row.
-                            "press list6\n"
-                            "wait-window CInputConfigNameDlg\n"
-                            "type c8351 双均线\n"
-                            "answer ok 保存配置成功\n"
-                            "press c8360\n"
-                            "press list2\n"
-                            "wait-gone c11300 MaCross\n"
-                            "press list7\n"
-                            "wait-window CLoadModelConfigDlg\n"
-                            "wait-text c125 双均线\n"
-                            "click c125 0\n"
-                            "press c8362\n"
-                            "wait-text c11300 5 分钟\n"
-                            "wait-text c11300 1 分钟\n"
-                            // K线评测 over the remembered range; the first strategy's results.
-                            "press c7656\n"
-                            "wait-enabled c7656 180000\n"
-                            "wait-text c11301 MaCross\n"
-                            "layout " + work + "/results.json CScorecardDlg\n"
-                            "screenshot " + shots + "/scorecard_road.png CScorecardDlg\n"
-                            // 保存评测记录, then the browser of the dialog library.
-                            "answer ok 评测记录\n"
-                            "press c7663\n"
-                            "press c7665\n"
-                            "wait-window Veltra评测记录\n"
-                            "wait-rows EvaRecordList 2\n"
-                            "screenshot " + shots + "/scorecard_road_records.png Veltra评测记录\n"
-                            "close Veltra评测记录\n"
-                            // 组合优化: two records, their one combination shown at once.
-                            "press c7668\n"
-                            "wait-window CPolicyGroupDlg\n"
-                            "wait-text GroupList 组合1\n"
-                            "layout " + work + "/combination.json CPolicyGroupDlg\n"
-                            "screenshot " + shots + "/scorecard_road_combination.png CPolicyGroupDlg\n"
-                            "close CPolicyGroupDlg\n"
-                            // 发布出租出售信息: MaCross offered for rent.
-                            "press c7661\n"
-                            "wait-window CDlgPolicyPubEditor\n"
-                            "type c1013 MaCross\n"
-                            "type c1006 rb\n"
-                            "choose c1005 日内\n"
-                            "choose c1007 趋势\n"
-                            "choose c1008 出租\n"
-                            "type c1015 100\n"
-                            "type c1017 200\n"
-                            "type c1014 双均线交叉\n"
-                            "press c1011\n"
-                            "answer ok 策略发布\n"
-                            "press c1018\n"
-                            "wait-log 策略发布 30000\n"
-                            "close CScorecardDlg\n";
+  const std::string steps =
+      Scorecard_RoadSteps({work + "/results.json", work + "/combination.json", shots + "/scorecard_road.png",
+                           shots + "/scorecard_road_records.png", shots + "/scorecard_road_combination.png"});
   const std::string drive = work + "/road.drive";
   std::ofstream(drive) << steps;
   ::chmod(drive.c_str(), 0600);
