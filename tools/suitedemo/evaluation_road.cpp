@@ -2,8 +2,6 @@
 // works it, over the sample week.
 #include "evaluation_road.h"
 
-#include <json/json.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -24,29 +22,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEvaluationLog = "system/error/eval.txt";
-
-// The rows of table `name` in a drive "layout" file.
-std::vector<std::vector<std::string>> LayoutRows(const fs::path& file, const std::string& name) {
-  std::vector<std::vector<std::string>> rows;
-  Json::Value root;
-  if (!plat::ParseJson(plat::ReadWholeFile(file.string()).value_or(""), root) || !root.isObject()) return rows;
-  for (const Json::Value& widget : root["widgets"]) {
-    if (widget["name"].asString() != name) continue;
-    for (const Json::Value& row : widget["rows"]) {
-      std::vector<std::string> cells;
-      for (const Json::Value& cell : row) cells.push_back(cell.asString());
-      rows.push_back(cells);
-    }
-  }
-  return rows;
-}
-
-// The value beside `label` in a result grid's rows (its labels begin with a blank).
-std::string GridValue(const std::vector<std::vector<std::string>>& rows, const std::string& label) {
-  for (const auto& row : rows)
-    if (row.size() >= 2 && row[0] == " " + label) return row[1];
-  return {};
-}
 
 }  // namespace
 
@@ -105,8 +80,8 @@ RoadOutcome RunEvaluationRoad() {
     return Road_Failed("scorecard failed (exit status " + std::to_string(run.status) + ")");
   }
   // What the window showed and its log says.
-  const auto grid = LayoutRows(results, "c11301");
-  const auto combined = LayoutRows(combination, "c122");
+  const auto grid = Scorecard_LayoutRows(results.string(), "c11301");
+  const auto combined = Scorecard_LayoutRows(combination.string(), "c122");
   std::smatch stored;
   if (!std::regex_search(log, stored, std::regex("评测记录: stored (\\d+), skipped (\\d+)")))
     return Road_Failed("no records stored, in " + (install / kEvaluationLog).string());
@@ -115,16 +90,16 @@ RoadOutcome RunEvaluationRoad() {
   if (!published) return Road_Failed("the publication was not confirmed");
   if (!fs::exists(shot)) return Road_Failed("no picture " + shot.string());
   for (const std::string label : {"最终净值", "交易次数"})
-    std::printf("  MaCross 1 分钟 %s %s\n", label.c_str(), GridValue(grid, label).c_str());
+    std::printf("  MaCross 1 分钟 %s %s\n", label.c_str(), Scorecard_GridValue(grid, label).c_str());
   std::printf("  %s; best combination %s 综合评分 %s\n", stored[0].str().c_str(),
-              GridValue(combined, "策略名称").c_str(), GridValue(combined, "综合评分").c_str());
+              Scorecard_GridValue(combined, "策略名称").c_str(), Scorecard_GridValue(combined, "综合评分").c_str());
   std::printf("  picture: %s\n", shot.c_str());
   RoadOutcome outcome;
   outcome.ok = true;
   outcome.figures = "window for " + std::string(kDemoUserId) + " with MaCross listed twice (1 and 5 分钟), configuration 双均线 saved and loaded, K线评测 最终净值 " +
-                    GridValue(grid, "最终净值") + ", 交易次数 " + GridValue(grid, "交易次数") + ", records stored " +
+                    Scorecard_GridValue(grid, "最终净值") + ", 交易次数 " + Scorecard_GridValue(grid, "交易次数") + ", records stored " +
                     stored[1].str() + "/skipped " + stored[2].str() + ", best combination " +
-                    GridValue(combined, "策略名称") + " 综合评分 " + GridValue(combined, "综合评分") +
+                    Scorecard_GridValue(combined, "策略名称") + " 综合评分 " + Scorecard_GridValue(combined, "综合评分") +
                     ", published, picture " + shot.string();
   return outcome;
 }

@@ -8,7 +8,13 @@
 // once), MaCross published for rent, the window closed.
 #pragma once
 
+#include <json/json.h>
+
 #include <string>
+#include <vector>
+
+#include "platform/fileio.h"
+#include "platform/json.h"
 
 struct ScorecardRoadFiles {
   std::string results;      // the window's layout once the run ended (drive "layout")
@@ -92,4 +98,28 @@ inline std::string Scorecard_RoadSteps(const ScorecardRoadFiles& files) {
          "press c1018\n"
          "wait-log 策略发布 30000\n"
          "close CScorecardDlg\n";
+}
+
+// The rows of table `name` in the file of a drive "layout" step (none when
+// the file does not read or holds no such table).
+inline std::vector<std::vector<std::string>> Scorecard_LayoutRows(const std::string& file, const std::string& name) {
+  std::vector<std::vector<std::string>> rows;
+  Json::Value root;
+  if (!plat::ParseJson(plat::ReadWholeFile(file).value_or(""), root) || !root.isObject()) return rows;
+  for (const Json::Value& widget : root["widgets"]) {
+    if (widget["name"].asString() != name) continue;
+    for (const Json::Value& row : widget["rows"]) {
+      std::vector<std::string> cells;
+      for (const Json::Value& cell : row) cells.push_back(cell.asString());
+      rows.push_back(cells);
+    }
+  }
+  return rows;
+}
+
+// The value beside `label` in a result grid's rows (its labels begin with a blank).
+inline std::string Scorecard_GridValue(const std::vector<std::vector<std::string>>& rows, const std::string& label) {
+  for (const auto& row : rows)
+    if (row.size() >= 2 && row[0] == " " + label) return row[1];
+  return {};
 }

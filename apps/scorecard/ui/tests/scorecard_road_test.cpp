@@ -13,51 +13,20 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "../../../../framework/marketdata/tests/sample_week_fixture.h"
-#include "foundation/indicators.h"
-#include "foundation/scriptdb.h"
-#include "foundation/userdata.h"
+#include "../../../../tools/suitedemo/evaluation_steps.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
-#include "../../../../tools/suitedemo/evaluation_steps.h"
-#include "testing/gui_test.h"
 #include "testing/suitesrv.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The rows of table `name` in a drive "layout" file.
-std::vector<std::vector<std::string>> LayoutRows(const std::string& layoutFile, const std::string& name) {
-  std::vector<std::vector<std::string>> rows;
-  const QJsonDocument doc =
-      QJsonDocument::fromJson(QByteArray::fromStdString(plat::ReadWholeFile(layoutFile).value_or("")));
-  for (const QJsonValue& w : doc.object().value("widgets").toArray()) {
-    if (w.toObject().value("name").toString().toStdString() != name) continue;
-    for (const QJsonValue& row : w.toObject().value("rows").toArray()) {
-      std::vector<std::string> cells;
-      for (const QJsonValue& cell : row.toArray()) cells.push_back(cell.toString().toStdString());
-      rows.push_back(cells);
-    }
-  }
-  return rows;
-}
-
-// The value beside `label` in a two-column grid's rows (labels begin with a blank).
-std::string GridValue(const std::vector<std::vector<std::string>>& rows, const std::string& label) {
-  for (const auto& row : rows)
-    if (row.size() >= 2 && row[0] == " " + label) return row[1];
-  return {};
-}
 
 int CountRows(const std::string& db, const std::string& sql) {
   sqlite3* handle = nullptr;
@@ -117,21 +86,22 @@ TEST_F(ScorecardRoad, ListSaveLoadRunStoreBrowseCombineAndPublish) {
   // The configuration saved once, the load in stored order, no refusal on the way.
   EXPECT_NE(log.find("prompt answered ok: 温馨提示: 保存配置成功"), std::string::npos) << log;
   // The first strategy's results: the K-line run traded.
-  const auto results = LayoutRows(work + "/results.json", "c11301");
+  const auto results = Scorecard_LayoutRows(work + "/results.json", "c11301");
   ASSERT_EQ(results.size(), 35u);
-  EXPECT_EQ(GridValue(results, "测试合约"), "rb2505");
-  EXPECT_EQ(GridValue(results, "开始日期"), "2025-03-03") << GridValue(results, "开始日期");
-  EXPECT_NE(GridValue(results, "交易次数"), "0");
+  EXPECT_EQ(Scorecard_GridValue(results, "测试合约"), "rb2505");
+  EXPECT_EQ(Scorecard_GridValue(results, "开始日期"), "2025-03-03") << Scorecard_GridValue(results, "开始日期");
+  EXPECT_NE(Scorecard_GridValue(results, "交易次数"), "0");
   // Both strategies stored with their trades, the box said so.
   EXPECT_NE(log.find("prompt answered ok: 温馨提示: 保存评测记录成功"), std::string::npos) << log;
+  EXPECT_NE(log.find("评测记录: stored 2, skipped 0\n"), std::string::npos) << log;
   const std::string db = install.path() + "/system/user/u1/evaluationdb.db";
   EXPECT_EQ(CountRows(db, "select count(*) from HisDataList"), 2);
   EXPECT_GT(CountRows(db, "select count(*) from HisTradeList"), 0);
   // The combination of the two records, its score on view.
-  const auto combination = LayoutRows(work + "/combination.json", "c122");
+  const auto combination = Scorecard_LayoutRows(work + "/combination.json", "c122");
   ASSERT_EQ(combination.size(), 35u);
-  EXPECT_EQ(GridValue(combination, "策略名称"), "组合1");
-  EXPECT_FALSE(GridValue(combination, "综合评分").empty());
+  EXPECT_EQ(Scorecard_GridValue(combination, "策略名称"), "组合1");
+  EXPECT_FALSE(Scorecard_GridValue(combination, "综合评分").empty());
   // The publication: suitesrv holds the package and the offer, and confirmed it.
   EXPECT_NE(log.find("prompt answered ok: 温馨提示: 策略发布成功。"), std::string::npos) << log;
   EXPECT_EQ(server->countRequests("/CL/CLUpdateFile.ashx", "web"), 1);
