@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 #include <sstream>
 
 #include "backtest_road.h"
@@ -22,6 +23,29 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kEvaluationLog = "system/error/eval.txt";
+
+// The publications that reach the road's suitesrv (its data folder below the
+// built suite): those the road's run adds are removed when it ends.
+class PublishedPackages {
+ public:
+  explicit PublishedPackages(fs::path folder) : m_folder(std::move(folder)) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(m_folder, ec)) m_before.insert(e.path().filename().string());
+  }
+  ~PublishedPackages() {
+    std::error_code ec;
+    std::vector<fs::path> added;
+    for (const auto& e : fs::directory_iterator(m_folder, ec))
+      if (!m_before.count(e.path().filename().string())) added.push_back(e.path());
+    for (const fs::path& p : added) fs::remove(p, ec);
+  }
+  PublishedPackages(const PublishedPackages&) = delete;
+  PublishedPackages& operator=(const PublishedPackages&) = delete;
+
+ private:
+  fs::path m_folder;
+  std::set<std::string> m_before;
+};
 
 }  // namespace
 
@@ -44,6 +68,7 @@ RoadOutcome RunEvaluationRoad() {
   fs::remove(install / user / "evaluationdb.db", ec);  // the road's records only
   if (!fs::exists(install / user / "MaCross.so")) return Road_Failed("MaCross is not in the demo user's list");
 
+  const PublishedPackages published(built / "serverdata/upfile/user" / kDemoUserId);
   SampleWeekServer server;
   if (!server.up) return Road_Failed("suitesrv did not start");
   // The business server (publishing) and the tick server (the trading days) on the road's suitesrv.
@@ -85,9 +110,9 @@ RoadOutcome RunEvaluationRoad() {
   std::smatch stored;
   if (!std::regex_search(log, stored, std::regex("评测记录: stored (\\d+), skipped (\\d+)")))
     return Road_Failed("no records stored, in " + (install / kEvaluationLog).string());
-  const bool published = log.find("prompt answered ok: 温馨提示: 策略发布成功。") != std::string::npos;
+  const bool confirmed = log.find("prompt answered ok: 温馨提示: 策略发布成功。") != std::string::npos;
   if (grid.size() != 35 || combined.size() != 35) return Road_Failed("no result grid in the window's layout");
-  if (!published) return Road_Failed("the publication was not confirmed");
+  if (!confirmed) return Road_Failed("the publication was not confirmed");
   if (!fs::exists(shot)) return Road_Failed("no picture " + shot.string());
   for (const std::string label : {"最终净值", "交易次数"})
     std::printf("  MaCross 1 分钟 %s %s\n", label.c_str(), Scorecard_GridValue(grid, label).c_str());
