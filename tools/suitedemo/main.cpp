@@ -15,6 +15,7 @@
 #include "backtest_road.h"
 #include "generated_road.h"
 #include "optimiser_road.h"
+#include "evaluation_road.h"
 #include "replay_road.h"
 #include "terminal_road.h"
 #include "copytrade_road.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
                "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
                "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
-               "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
+               "optimiser's window driven over the sample week, the best row saved), the evaluation road (the evaluation\n"
+               "window driven: configuration, run, records, combination, publication), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
                "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
@@ -90,6 +92,13 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { optimiser = RunOptimiserRoad(); });
   }
   RoadLog::PrintLine("optimiser road", optimiser, text);
+  // The listed strategy evaluated in the evaluation window: configuration, run, records, combination, publication.
+  RoadOutcome evaluation;
+  evaluation.why = "no listed strategy to evaluate";
+  if (!strategy.empty()) {
+    text = details.Capture([&] { evaluation = RunEvaluationRoad(); });
+  }
+  RoadLog::PrintLine("evaluation road", evaluation, text);
   // The same strategy replayed tick by tick over the week.
   RoadOutcome replay;
   replay.why = "no listed strategy to replay";
@@ -126,5 +135,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }

@@ -49,6 +49,10 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"optimiser road",
        std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best [357],[123]0,1 综合评分 \S+ 最终净值 \S+, )"
                   R"(picture \S+/screenshots/demo/optimiser_road\.png\n)")},
+      {"evaluation road",
+       std::regex(R"(\nevaluation road: ok, window for demo with MaCross listed twice \(1 and 5 分钟\), configuration 双均线 saved and loaded, )"
+                  R"(K线评测 最终净值 \d+\.\d\d RMB, 交易次数 [1-9]\d* 次, records stored 2/skipped 0, best combination 组合1 )"
+                  R"(综合评分 \S+, published, picture \S+/screenshots/demo/evaluation_road\.png\n)")},
       {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
