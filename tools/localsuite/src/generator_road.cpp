@@ -1,5 +1,6 @@
 #include "localsuite/generator_road.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <system_error>
 
@@ -91,6 +92,28 @@ bool PrepareGeneratorRoad(const fs::path& install, const std::string& user, cons
   fs::permissions(scorecard, fs::perms::owner_all, ec);
   if (ec && error) *error = "cannot make " + scorecard.string() + " runnable: " + ec.message();
   return !ec;
+}
+
+TraderScreen::TraderScreen(const fs::path& folder, int width, int height) {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
+  if (!offscreen || (platform != nullptr && std::string(platform) != "" && std::string(platform) != "offscreen")) return;
+  const fs::path file = folder / "offscreen-screen.json";
+  std::ofstream out(file);
+  out << R"({"screens": [{"name": "trader", "x": 0, "y": 0, "width": )" << width << R"(, "height": )" << height
+      << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+  if (!out.flush()) return;
+  m_had = platform != nullptr;
+  if (m_had) m_before = platform;
+  m_set = ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file.string()).c_str(), 1) == 0;
+}
+
+TraderScreen::~TraderScreen() {
+  if (!m_set) return;
+  if (m_had)
+    ::setenv("QT_QPA_PLATFORM", m_before.c_str(), 1);
+  else
+    ::unsetenv("QT_QPA_PLATFORM");
 }
 
 }  // namespace localsuite

@@ -142,6 +142,8 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
   ::chmod(drive.c_str(), 0600);
   const std::string argument =
       std::string(kUser) + "|127.0.0.1|1883|127.0.0.1|" + std::to_string(server->port("history"));
+  // On a screen of a trader's desktop: the preview fits itself to the screen.
+  const localsuite::TraderScreen screen(Dir(), 1600, 1000);
   const plat::ProgramRun run = plat::RunProgramCaptured(
       install / "stratforge", {argument, "--dir", install.path(), "--drive", drive});
   const std::string log = install.read("system/error/stratforge.txt");

@@ -32,4 +32,23 @@ std::string GeneratorRoadDrive(const GeneratorRoadFiles& files);
 bool PrepareGeneratorRoad(const std::filesystem::path& install, const std::string& user, const std::string& started,
                           std::string* error);
 
+// While it lives, a windowed program started off screen (no display, Qt's
+// platform unset or "offscreen") gets a screen of `width` x `height` as a
+// trader's desktop has, in place of the off-screen platform's small default
+// one (a window that fits itself to the screen would be cut to it): the
+// platform's screen file written into `folder`, QT_QPA_PLATFORM pointing at
+// it, put back as it was when it goes. On a desktop it changes nothing.
+class TraderScreen {
+ public:
+  TraderScreen(const std::filesystem::path& folder, int width, int height);
+  ~TraderScreen();
+  TraderScreen(const TraderScreen&) = delete;
+  TraderScreen& operator=(const TraderScreen&) = delete;
+
+ private:
+  bool m_set = false;
+  bool m_had = false;
+  std::string m_before;
+};
+
 }  // namespace localsuite
