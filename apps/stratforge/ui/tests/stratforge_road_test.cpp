@@ -148,8 +148,9 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
       install / "stratforge", {argument, "--dir", install.path(), "--drive", drive});
   const std::string log = install.read("system/error/stratforge.txt");
   ASSERT_EQ(run.status, 0) << run.err << "\n" << log;
-  EXPECT_NE(log.find("prompt answered ok"), std::string::npos) << log;
-  EXPECT_NE(log.find("保存配置成功"), std::string::npos) << log;
+  // The two answers the drive gave, each to its own box.
+  for (const char* box : {"策略编译成功!", "温馨提示: 保存配置成功"})
+    EXPECT_TRUE(std::regex_search(log, std::regex(std::string("prompt answered ok: [^\n]*") + box))) << box << "\n" << log;
 
   // The store: the catalogue row and its module, the options with the conditions, the category.
   const fs::path userDir = Dir() / "system/user" / kUser;
@@ -169,7 +170,8 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
   EXPECT_NE(option[1].find("DIF下穿DEA"), std::string::npos) << option[1];
   EXPECT_NE(option[2].find("09:00:00"), std::string::npos) << option[2];
   EXPECT_NE(option[2].find("09:30:00"), std::string::npos) << option[2];
-  EXPECT_NE(option[3].find("20"), std::string::npos) << option[3];
+  EXPECT_EQ(option[3], "固定止损 20 跳 (按一手计算)");
+  EXPECT_EQ(function[1], "1") << "compiled";
   Json::Value categories;
   {
     std::ifstream in(userDir / "PolicyTypeList.json");
@@ -179,6 +181,22 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
   bool listed = false;
   for (const Json::Value& n : categories["默认分类"]) listed = listed || n.asString() == kName;
   EXPECT_TRUE(listed) << categories.toStyledString();
+
+  // 保存配置: the test contract, period, end and parameters in the strategy's property file.
+  const std::string properties = plat::ReadWholeFile((userDir / (funcname + ".json")).string()).value_or("");
+  Json::Value saved;
+  {
+    std::istringstream in(properties);
+    Json::CharReaderBuilder reader;
+    ASSERT_TRUE(Json::parseFromStream(reader, in, &saved, nullptr)) << properties;
+  }
+  EXPECT_EQ(saved["strCode"].asString(), "rb2505");
+  EXPECT_EQ(saved["strCodeName"].asString(), "螺纹钢2505");
+  EXPECT_EQ(saved["nCycle"].asString(), "1");
+  EXPECT_EQ(saved["emCycleType"].asString(), "60");
+  EXPECT_EQ(saved["strParam"].asString(), "12/26/9");
+  // The picker's day, 2025-03-07 (Beijing days since 1970: 20154).
+  EXPECT_EQ((std::stoll(saved["ttEndTime"].asString()) + 8 * 3600) / 86400, 20154) << properties;
 
   // The back-test command started the evaluation program for the user.
   const std::vector<std::string> started = Lines(plat::ReadWholeFile(args).value_or(""));
