@@ -1,12 +1,27 @@
 #include "localsuite/generator_road.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
 
 namespace localsuite {
+
+namespace {
+
+// A day after today wherever the clock's day ends ("yyyy-MM-dd", two days on).
+std::string AfterToday() {
+  const std::time_t later = std::time(nullptr) + 2 * 86400;
+  std::tm tm{};
+  localtime_r(&later, &tm);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+  return text;
+}
+
+}  // namespace
 
 std::string GeneratorRoadDrive(const GeneratorRoadFiles& files) {
   return std::string("wait-window CStratforgeDlg 60000\n"
@@ -39,6 +54,10 @@ std::string GeneratorRoadDrive(const GeneratorRoadFiles& files) {
          "type edit8655 20\n"
          "press button1\n"
          "wait-rows 止盈止损设置 1\n"
+         // Previewed before it is compiled: refused.
+         "answer ok 还没有编译\n"
+         "press button1001\n"
+         "wait-log 还没有编译\n"
          "answer ok 策略编译成功!\n"
          "press button1004\n"
          "wait-log 策略编译成功! 300000\n"
@@ -56,6 +75,11 @@ std::string GeneratorRoadDrive(const GeneratorRoadFiles& files) {
          "pause 500\n"
          "layout " + files.layout + " CDlgPreViewKline\n"
          "screenshot " + files.picture + " CDlgPreViewKline\n"
+         // An end date after today: refused, the date kept.
+         "answer ok 日期不能大于今天\n"
+         "type 5002 " + AfterToday() + "\n"
+         "wait-log 日期不能大于今天\n"
+         "wait-text 5002 2025-03-07\n"
          "answer ok 保存配置成功\n"
          "press 5007\n"
          "wait-log 保存配置成功\n"

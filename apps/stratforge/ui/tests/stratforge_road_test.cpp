@@ -149,7 +149,8 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
   const std::string log = install.read("system/error/stratforge.txt");
   ASSERT_EQ(run.status, 0) << run.err << "\n" << log;
   // The two answers the drive gave, each to its own box.
-  for (const char* box : {"策略编译成功!", "温馨提示: 保存配置成功"})
+  for (const char* box : {"策略修改后还没有编译,请编译再重试!", "策略编译成功!", "温馨提示: 日期不能大于今天！",
+                          "温馨提示: 保存配置成功"})
     EXPECT_TRUE(std::regex_search(log, std::regex(std::string("prompt answered ok: [^\n]*") + box))) << box << "\n" << log;
 
   // The store: the catalogue row and its module, the options with the conditions, the category.

@@ -2,10 +2,13 @@
 // real `stratforge` works it (the generator's road test and the demo's
 // generator road): 新建策略 "均线测试", MACD chosen in the indicator tree,
 // DIF 上穿 DEA into 开多条件 and DIF 下穿 DEA into 平多条件, a no-trade period
-// 09:00:00-09:30:00, 固定止损 20 ticks, 保存并编译策略, 预览策略 on rb2505
-// picked in dialogkit's picker (the second row the search "rb2505" lists, after rbZL) up to the end date 2025-03-07 (the sample
-// week's last day), the preview's "layout" and picture, 保存配置, the back-test
-// command (the evaluation program started), the main window's picture, close.
+// 09:00:00-09:30:00, 固定止损 20 ticks, 预览策略 refused before it is
+// compiled, 保存并编译策略, 预览策略 on rb2505 picked in dialogkit's picker
+// (the second row its search "rb2505" lists, after rbZL) up to the end date
+// 2025-03-07 (the sample week's last day), the preview's "layout" and
+// picture, an end date after today refused (the date kept), 保存配置, the
+// back-test command (the evaluation program started), the main window's
+// picture, close.
 #pragma once
 
 #include <filesystem>
