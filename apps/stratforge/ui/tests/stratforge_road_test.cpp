@@ -227,8 +227,22 @@ TEST_F(StratforgeRoad, ANewStrategyFromConditionsToAPreviewedBuiltModuleAndItsBa
     EXPECT_FALSE(s.time.substr(11) >= "09:00:00" && s.time.substr(11) < "09:30:00") << s;
     EXPECT_TRUE(s.side == "买开" || s.side == "卖平") << s;
   }
-  EXPECT_EQ(preview["curve"].size(), static_cast<unsigned>(std::count_if(
-                                         shown.begin(), shown.end(), [](const Signal& s) { return s.side == "卖平"; })));
+  // The curve: each round trip summed here at 10 yuan a point of rb (unit 10, tick 1), at its close's time.
+  std::vector<std::pair<std::string, double>> sums;
+  double open = 0, total = 0;
+  for (const Signal& s : shown) {
+    if (s.side == "买开") {
+      open = s.price;
+    } else {
+      total += (s.price - open) * s.lots * 10;
+      sums.emplace_back(s.time, total);
+    }
+  }
+  ASSERT_EQ(preview["curve"].size(), sums.size());
+  for (unsigned i = 0; i < sums.size(); ++i) {
+    EXPECT_EQ(preview["curve"][i]["time"].asString(), sums[i].first) << i;
+    EXPECT_NEAR(preview["curve"][i]["value"].asDouble(), sums[i].second, 1e-6) << i;
+  }
 
   // backtest over the same bars: the same signals.
   const std::string out = install / "backtest-out";
