@@ -14,6 +14,7 @@
 #include "strategy_road.h"
 #include "backtest_road.h"
 #include "generated_road.h"
+#include "generator_road.h"
 #include "optimiser_road.h"
 #include "evaluation_road.h"
 #include "replay_road.h"
@@ -24,7 +25,8 @@
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
                "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
-               "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
+               "road (a strategy description built by the strategy generator and back-tested), the generator road (a new\n"
+               "strategy made, built and previewed in the generator's windows, its signals back-tested), the optimiser road (the\n"
                "optimiser's window driven over the sample week, the best row saved), the evaluation road (the evaluation\n"
                "window driven: configuration, run, records, combination, publication), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
@@ -85,6 +87,10 @@ int main(int argc, char** argv) {
   RoadOutcome generated;
   text = details.Capture([&] { generated = RunGeneratedRoad(); });
   RoadLog::PrintLine("generated strategy road", generated, text);
+  // The generator through its windows: a new strategy built, previewed, its signals back-tested.
+  RoadOutcome generator;
+  text = details.Capture([&] { generator = RunGeneratorRoad(); });
+  RoadLog::PrintLine("generator road", generator, text);
   // The listed strategy's parameters optimised in the optimiser's window, the best row saved.
   RoadOutcome optimiser;
   optimiser.why = "no listed strategy to optimise";
@@ -135,5 +141,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }

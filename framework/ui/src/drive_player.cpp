@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QContextMenuEvent>
 #include <QTreeWidget>
 #include <QMenu>
@@ -497,6 +498,30 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       }
       slider->setFocus(Qt::OtherFocusReason);
       slider->setSliderPosition(value);
+      return true;
+    }
+    // A date or time edit goes to the date or time typed, in its display
+    // format, as if picked in its calendar or spun there: its sections are
+    // not typed into one key at a time, each key a change of its own.
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(widget); edit && step.command == "type") {
+      const QString text = QString::fromStdString(step.text), format = edit->displayFormat();
+      const bool date = (edit->displayedSections() & QDateTimeEdit::DateSections_Mask) != 0;
+      const bool time = (edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) != 0;
+      advance();
+      const QDateTime both = QDateTime::fromString(text, format);
+      const QDate day = QDate::fromString(text, format);
+      const QTime clock = QTime::fromString(text, format);
+      if (date && time ? !both.isValid() : date ? !day.isValid() : !clock.isValid()) {
+        Fail(step, "\"" + step.text + "\" is no " + (date ? "date" : "time") + " written " + format.toStdString());
+        return true;
+      }
+      edit->setFocus(Qt::OtherFocusReason);
+      if (date && time)
+        edit->setDateTime(both);
+      else if (date)
+        edit->setDate(day);
+      else
+        edit->setTime(clock);
       return true;
     }
     advance();

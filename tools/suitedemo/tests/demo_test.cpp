@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -46,6 +47,10 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"generated strategy road",
        std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as \w+_\d{14}, back-tested: 最终净值 \d+\.\d\d RMB, )"
                   R"(手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"generator road",
+       std::regex(R"(\ngenerator road: ok, 均线测试 built as \w+_\d{14} through the windows, previewed on rb2505 over )"
+                  R"([1-9]\d* bars \(2025-0[23]-\d\d to 2025-03-07\): [1-9]\d* signals, backtest's trades, \d+ curve points, )"
+                  R"(scorecard started for demo, picture \S+/screenshots/demo/generator_road\.png\n)")},
       {"optimiser road",
        std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best [357],[123]0,1 综合评分 \S+ 最终净值 \S+, )"
                   R"(picture \S+/screenshots/demo/optimiser_road\.png\n)")},
@@ -189,6 +194,25 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       EXPECT_TRUE(std::regex_search(generated, std::regex("\n    " + label + R"(\s+)" + value + " RMB\n"))) << label;
     EXPECT_TRUE(std::regex_search(generated, std::regex(R"(\n    交易次数\s+)" + g[4].str() + " 次\n"))) << generated;
     EXPECT_GT(std::stoi(g[4]), 0) << "the MACD crossings of the week trade";
+  }
+  {
+    // The generator's windows: the preview's signals and backtest's trades, each counted in the details by
+    // what printed them, the line's figures theirs; the picture.
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(out, g, std::regex(R"(\ngenerator road: ok, 均线测试 built as (\w+) through the windows, )"
+                                                     R"(previewed on rb2505 over (\d+) bars \(\S+ to \S+\): (\d+) signals, )"
+                                                     R"(backtest's trades, (\d+) curve points, [^\n]*picture (\S+)\n)")))
+        << out;
+    const std::string funcname = g[1];
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  preview of " + funcname + " on rb2505: " + g[2].str() +
+                                                  " bars from \\S+ \\S+ to \\S+ \\S+, " + g[3].str() +
+                                                  " trade signals, " + g[4].str() + " curve points\n")))
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  backtest " + funcname + R"( rb2505 1f \d{8} to 20250307: )" +
+                                                  g[3].str() + " trades\n")))
+        << log;
+    EXPECT_LE(std::stoi(g[4]), std::stoi(g[3])) << "a curve point for each close";
+    EXPECT_TRUE(std::filesystem::exists(g[5].str()));
   }
   {
     // The optimiser: its completion line in the details, the best row's figures on the road's line, the

@@ -13,7 +13,9 @@
 //                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
 //                          number TEXT replaces) and types TEXT; a slider goes to the
-//                          number TEXT as if dragged there (another TEXT fails the step)
+//                          number TEXT as if dragged there (another TEXT fails the step);
+//                          a date or time edit goes to TEXT written in its display format
+//                          ("2025-03-07", "09:30:00") as if picked there (another TEXT fails)
 //   type-password NAME     types the password into NAME
 //   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
