@@ -316,6 +316,17 @@ TEST_F(PreviewWindow, EdgeBarsDragToTheirLimits) {
   mouse(lr, QEvent::MouseButtonRelease, {barX - 60, 300});
   EXPECT_FALSE(dlg->LrGuide()->isVisible());
   ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg->ParamGrid()->geometry().left() == W - 280 + 10; }, 2000));
+  // A bar of any other name (the terminal's "ClientEdge") ignores the mouse.
+  auto* other = new CAdjustEdgeCtrl("ClientEdge", dlg.get(), ControlVariant::StrategyEditor);
+  other->setGeometry(10, 400, 500, 5);
+  other->show();
+  mouse(other, QEvent::MouseButtonPress, {200, 402});
+  mouse(other, QEvent::MouseMove, {200, 330});
+  EXPECT_EQ(other->geometry(), QRect(10, 400, 500, 5));
+  EXPECT_FALSE(dlg->UpDownGuide()->isVisible());
+  mouse(other, QEvent::MouseButtonRelease, {200, 330});
+  EXPECT_EQ(std::make_pair(dlg->Layout().m_nBottomHeight, dlg->Layout().m_nRightWidth), std::make_pair(340, 280));
+  EXPECT_EQ(other->geometry(), QRect(10, 400, 500, 5));
 }
 
 }  // namespace
