@@ -30,6 +30,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_dialogs.h"
+#include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
@@ -189,6 +190,7 @@ void CDlgPreViewKline::BuildControls() {
 }
 
 void CDlgPreViewKline::SetStrategy(const std::string& name) {
+  WaitForReport();
   m_strName = name;
   m_settings = std::make_unique<PreviewSettings>(m_services.userFile, m_services.strategyFile, name,
                                                  m_services.foreignFutures, m_services.codeName);
@@ -325,6 +327,7 @@ void CDlgPreViewKline::CreateResultTabs() {
   detail->setObjectName("ctrl_1");
   detail->setGeometry(450, 1, 80, 20);  // beside the tabs once laid out
   connect(detail, &QPushButton::clicked, this, [this] {
+    WaitForReport();
     if (m_services.openReportView) m_services.openReportView(this);
   });
   detail->show();
@@ -337,6 +340,7 @@ void CDlgPreViewKline::ShowListForTab() {
   const int index = m_tabs->currentIndex();
   if (index < 0) return;
   const std::string label = m_tabs->tabText(index).toStdString();
+  if (index >= 3) WaitForReport();  // the report's and the probability analysis's tabs
   if (index >= 2) {
     QWidget* page = m_tabs->widget(index);
     if (m_list->parentWidget() != page) {
@@ -523,6 +527,7 @@ void CDlgPreViewKline::ShowBusyPrompt(bool show) {
 
 void CDlgPreViewKline::RunEvaluation(int kind) {
   if (!m_settings || m_run.Running()) return;
+  WaitForReport();
   PreviewRunFields f;
   for (int r = 0; r < m_paramGrid->rowCount(); ++r) {
     const QTableWidgetItem* cell = m_paramGrid->item(r, 1);
@@ -604,19 +609,14 @@ void CDlgPreViewKline::OnTimer(int id) {
   if (state == EvaluationRunState::Failed)
     for (const auto& [file, wrong] : Evaluation_GetSkippedFiles(0)) why += "；" + file + "（" + wrong + "）";
   m_endNote = PreviewRun_EndNote(state, why);
-  {
-    PolicyIndicatorInfo info;
-    const std::string code = Evaluation_GetIndicatorInfo(info) && info.tradeList && !info.tradeList->empty()
-                                 ? info.tradeList->front().strCode
-                                 : m_runInfo.contractCode;
-    const SnapshotContractFacts facts({code});
-    ShowEvaluationResult();
-    if (!m_trades.empty()) {
-      m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
-      m_results.BuildTradeRows(m_trades, m_result.rowPoints, m_result.rowMoney, m_nReserveNum);
-    }
-    // The report and the probability analysis before the list tabs show them.
+  ShowEvaluationResult();
+  if (!m_trades.empty()) {
+    const SnapshotContractFacts facts({m_trades.front().strCode});
+    m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
+    // The report and the probability analysis (with the fees just written
+    // into the kept trades) before the list tabs show them.
     BuildReport();
+    m_results.BuildTradeRows(m_trades, m_result.rowPoints, m_result.rowMoney, m_nReserveNum);
   }
   RefreshAfterEvaluation();
   EnableTestButtons(true);
@@ -626,12 +626,14 @@ void CDlgPreViewKline::OnTimer(int id) {
 }
 
 void CDlgPreViewKline::ShowEvaluationResult() {
+  WaitForReport();
   PolicyIndicatorInfo info;
   m_trades.clear();
   if (Evaluation_GetIndicatorInfo(info) && info.tradeList) m_trades = *info.tradeList;
 }
 
 void CDlgPreViewKline::BuildReport() {
+  WaitForReport();
   if (m_trades.empty()) return;
   const std::string& code = m_trades.front().strCode;
   const SnapshotContractFacts facts({code});
@@ -642,8 +644,24 @@ void CDlgPreViewKline::BuildReport() {
   const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
   const std::vector<TickValue>* bars = Evaluation_GetResultList();
   const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
-  EvaluationReport::Instance().Run(header, span, m_trades, contracts);
-  ProbabilityAnalysis::Instance().Run(span, m_trades, detail);
+  // Both walk the run's bars, side by side and beside the window thread,
+  // which meanwhile fills the tabs and paints; the bars and the kept trades
+  // stay as they are until WaitForReport.
+  m_booking = std::async(std::launch::async, [this, header, contracts, span, detail] {
+    auto probability =
+        std::async(std::launch::async, [this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+    EvaluationReport::Instance().Run(header, span, m_trades, contracts);
+    probability.get();
+  });
+}
+
+void CDlgPreViewKline::WaitForReport() {
+  if (!m_booking.valid()) return;
+  try {
+    m_booking.get();
+  } catch (const std::exception& e) {
+    Log_Default("CDlgPreViewKline", "评测报告生成失败: %s", e.what());
+  }
 }
 
 void CDlgPreViewKline::FillSummaryGrid() {
@@ -762,6 +780,7 @@ void CDlgPreViewKline::OnContextMenu(const QPoint& global) {
 }
 
 void CDlgPreViewKline::OnCommand(int id) {
+  WaitForReport();
   if (id >= kPreviewAddFirst && id <= kPreviewAddLast) {
     const std::vector<IndicatorEntry> catalogue = Catalogue();
     const IndicatorFileInfo* entry = PreviewIndicatorOfCommand(catalogue, id);
@@ -890,6 +909,7 @@ void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {
 void CDlgPreViewKline::Release() {
   if (m_bReleased) return;
   m_bReleased = true;
+  WaitForReport();
   m_timer.stop();
   // A run in progress is asked to end before the runners are released.
   Evaluation_RequestStopAll();

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
@@ -129,6 +130,10 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   QMenu* LastMenu() const { return m_menu; }
   // The active result tab changed.
   void ShowListForTab();
+  // The report and the probability analysis of the last run with trades are
+  // booked beside the window thread once the run ended: whatever reads them,
+  // or changes the runner's bars or the kept trades, waits here first.
+  void WaitForReport();
   const PreviewRun& Run() const { return m_run; }
   const ResultTabs& Results() const { return m_results; }
   ResultListView* ListGrid() const { return m_list; }
@@ -211,6 +216,7 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   ResultTabs m_results;
   QTimer m_timer;                  // 1800: the run's progress, once a second
   std::vector<TradeType> m_trades;  // the kept trade list of the last run
+  std::future<void> m_booking;      // the report and the probability analysis of it, being booked
   EvaluationResult m_result;
   EvaluationRunInfo m_runInfo;
   int m_nReserveNum = 0;           // the tested contract's price decimals

@@ -101,7 +101,9 @@ class PreviewEvaluation : public HostServerTest {
     return static_cast<W*>(dlg->Control(id));
   }
   bool WaitEnd(int ms = 60000) {
-    return suitetest::WaitForGui([&] { return !dlg->Run().Running(); }, ms);
+    const bool ended = suitetest::WaitForGui([&] { return !dlg->Run().Running(); }, ms);
+    dlg->WaitForReport();  // the test reads the process's report itself
+    return ended;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -224,8 +226,14 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   ChooseTab("成交记录");
   const auto& trades = dlg->KeptTrades();
   ASSERT_EQ(dlg->ListGrid()->model()->rowCount(), static_cast<int>(trades.size()));
-  EXPECT_EQ(dlg->Results().Shown()[0][2], "买");
-  EXPECT_EQ(dlg->Results().Shown()[0][10], Time_TimeToString(static_cast<std::int64_t>(trades[0].tradeTime), 0));
+  const auto cell = [&](int row, int column) {
+    return dlg->ListGrid()->model()->index(row, column).data().toString().toStdString();
+  };
+  EXPECT_EQ(cell(0, 2), "买");
+  EXPECT_EQ(cell(0, 10), Time_TimeToString(static_cast<std::int64_t>(trades[0].tradeTime), 0));
+  const int lastRow = static_cast<int>(trades.size()) - 1;
+  EXPECT_EQ(cell(lastRow, 0), std::to_string(trades.size()));
+  EXPECT_EQ(cell(lastRow, 10), Time_TimeToString(static_cast<std::int64_t>(trades.back().tradeTime), 0));
   // "交易记录" and "平仓分析": the report's tables of the same trades.
   const ReportRecord& record = EvaluationReport::Instance().Record();
   ChooseTab("交易记录");
