@@ -105,6 +105,7 @@ CDlgPreViewKline::CDlgPreViewKline(PreviewServices services, QWidget* parent)
 
 CDlgPreViewKline::~CDlgPreViewKline() {
   WindowBus::Instance().Detach(this);
+  if (m_curvePage) WindowBus::Instance().Detach(m_curvePage);
   Release();
 }
 
@@ -305,7 +306,15 @@ void CDlgPreViewKline::CreateResultTabs() {
   plot.marginTop = 30;
   plot.marginRight = 20;
   plot.marginBottom = 30;
+  m_curveTip.SetClock([this] { return Now(); });
+  m_curve->SetHoverTip([this](double value, double time) { return m_curveTip.Tip(value, time); });
   m_tabs->addTab(m_curve, ResultTabs::kTabs[1]);
+  // The curve tells its parent, the tab's page stack, of a double-click.
+  m_curvePage = m_curve->parentWidget();
+  WindowBus::Instance().Attach(m_curvePage, [this](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_NOTIFY) OnCurveNotify(m.code);
+    return 0;
+  });
   // The four list tabs share one grid: it moves to the page shown.
   for (std::size_t t = 2; t < ResultTabs::kTabs.size(); ++t) {
     auto* page = new QWidget(m_tabs);
@@ -688,9 +697,14 @@ void CDlgPreViewKline::ShowMoneyCurve() {
   m_curve->update();
 }
 
+void CDlgPreViewKline::OnCurveNotify(std::intptr_t code) {
+  if (code == 4 && m_services.moneyCurve) m_services.moneyCurve(this, m_result.moneyCurve, true);
+}
+
 void CDlgPreViewKline::RefreshAfterEvaluation() {
   FillSummaryGrid();
   ShowMoneyCurve();
+  if (m_services.moneyCurve) m_services.moneyCurve(this, m_result.moneyCurve, false);
   ShowListForTab();
   PolicyIndicatorInfo info;
   if (!Evaluation_GetIndicatorInfo(info)) return;

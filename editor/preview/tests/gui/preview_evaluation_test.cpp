@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 
 #include <filesystem>
 
@@ -22,6 +23,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/grid_ctrl.h"
+#include "foundation/curvetip.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
 #include "foundation/install.h"
@@ -72,6 +74,9 @@ class PreviewEvaluation : public HostServerTest {
     s.userFile = kUserFile;
     s.strategyFile = "system/user/u1/MaCross.json";
     s.defaultChartCode = "rb2505";
+    s.moneyCurve = [this](QWidget*, const std::vector<MoneyCurvePoint>& points, bool show) {
+      curveWindow.emplace_back(points.size(), show);
+    };
     s.openReportView = [this](QWidget* parent) {
       OpenReportView(parent, [this](CDlgBrowserGraph& view) {
         if (onReportView) onReportView(view);
@@ -154,6 +159,7 @@ class PreviewEvaluation : public HostServerTest {
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CDlgPreViewKline> dlg;
   std::function<void(CDlgBrowserGraph&)> onReportView;
+  std::vector<std::pair<std::size_t, bool>> curveWindow;  // the money-curve window's calls: points, shown
 };
 
 TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
@@ -208,7 +214,27 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   // The money curve: a point a close.
   ASSERT_EQ(dlg->Curve()->Model().Curves().size(), 1u);
   EXPECT_EQ(dlg->Curve()->Model().Curves()[0].m_points.size(), expected.moneyCurve.size());
-  EXPECT_FALSE(expected.moneyCurve.empty());
+  ASSERT_GE(expected.moneyCurve.size(), 2u);
+  // The money-curve window, when made, gets each run's points; a
+  // double-click on the curve makes and shows it.
+  const std::size_t points = expected.moneyCurve.size();
+  EXPECT_EQ(curveWindow, (std::vector<std::pair<std::size_t, bool>>{{points, false}}));
+  ChooseTab("盈亏曲线");
+  dlg->Curve()->grab();  // laid out: the points have their pixels
+  const std::vector<CurvePoint>& drawn = dlg->Curve()->Model().Curves()[0].m_points;
+  const QPoint first(drawn[0].x, drawn[0].y), second(drawn[1].x, drawn[1].y);
+  // Its hover tip names the point, and stays for the rest of that second.
+  QToolTip::hideText();
+  QTest::mouseMove(dlg->Curve(), first);
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), Curve_TipText(drawn[0].value, drawn[0].time));
+  QTest::mouseMove(dlg->Curve(), second);
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), Curve_TipText(drawn[0].value, drawn[0].time)) << "the same second";
+  QTest::mouseDClick(dlg->Curve(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(curveWindow.back(), std::make_pair(points, true));
+  QToolTip::hideText();
+  ChooseTab("评测概览");
   // The charts show the run's bars, strategy and signals.
   PolicyIndicatorInfo info;
   ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
