@@ -266,10 +266,15 @@ void CDlgPreViewKline::InitCharts() {
   SetControlId(*chart, 11001);
   chart->SetGraphType(0);
   m_charts.push_back(chart);
-  // The runner's K-line and its strategy, on the chart's contract.
+  // The chart of the default contract in 1-minute bars, the runner's K-line
+  // and its strategy on it.
   PolicyIndicatorInfo info;
-  if (Evaluation_GetIndicatorInfo(info)) {
-    const std::string code = m_services.defaultChartCode.empty() ? info.strCode : m_services.defaultChartCode;
+  const bool runner = Evaluation_GetIndicatorInfo(info);
+  const std::string code = !m_services.defaultChartCode.empty() ? m_services.defaultChartCode
+                           : runner                             ? info.strCode
+                                                                : std::string();
+  if (!code.empty()) Preview_BindChart(*chart, code, 1, 60);
+  if (runner) {
     if (info.klineIndicatorInfo) chart->SetChiefIndicator(info.klineIndicatorInfo, code);
     if (info.indicatorInfo) chart->m_graph.AddKlineIndicator(info.indicatorInfo, code);
   }

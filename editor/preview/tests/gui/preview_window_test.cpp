@@ -139,6 +139,11 @@ TEST_F(PreviewWindow, OpensWithTheStrategyItsDefaultsAndParameters) {
   const gdi::RECT& r0 = dlg->Layout().m_rc[PreviewLayout::kCharts];
   EXPECT_EQ(dlg->Charts()[0]->geometry(), QRect(r0.left, r0.top, r0.Width(), r0.Height()));
   EXPECT_EQ(dlg->Charts()[0]->objectName().toStdString(), "StockGraph");
+  // The chart of the default contract at 1 x 60 seconds.
+  const CStockGraph& graph = dlg->Charts()[0]->m_graph;
+  EXPECT_EQ(graph.m_instr.contractCode, "rb2505");
+  EXPECT_EQ(graph.m_instr.contractName, "") << "the contract service does not describe it here";
+  EXPECT_EQ(std::make_pair(graph.m_nCycleValue, graph.m_nCycleUnit), std::make_pair(1, 60));
   EXPECT_EQ(dlg->SummaryGrid()->rowCount(), 9);
   EXPECT_EQ(dlg->SummaryGrid()->columnCount(), 8);
   // The money curve's tab: its plot margins.
