@@ -248,6 +248,7 @@ void CDlgPreViewKline::OnInitDialog() {
     for (const std::string& name : m_services.previewIndicators()) {
       if (IndicatorInfo* info = Evaluation_AddIndicator(name)) {
         NameAfterCatalogue(*info, name, catalogue);
+        Preview_ApplyIndicatorStyles(*info);
         m_added.push_back(name);
         for (CQRXStockGraphCtrl* c : m_charts) c->m_graph.AddKlineIndicator(info, m_settings->Request().strCode);
       }
