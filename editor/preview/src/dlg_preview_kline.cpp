@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 
 #include "chart/chart_control.h"
 #include "controls/adjust_edge_ctrl.h"
@@ -662,9 +663,16 @@ void CDlgPreViewKline::BuildReport() {
   // Both walk the run's bars, side by side and beside the window thread,
   // which meanwhile fills the tabs and paints; the bars and the kept trades
   // stay as they are until WaitForReport.
-  m_booking = std::async(std::launch::async, [this, header, contracts, span, detail] {
-    auto probability =
-        std::async(std::launch::async, [this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+  // Without a thread to be had, each is booked where it is asked for.
+  const auto launch = [](auto work) {
+    try {
+      return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
+    } catch (const std::system_error&) {
+      return std::async(std::launch::deferred, std::move(work));
+    }
+  };
+  m_booking = launch([this, header, contracts, span, detail, launch] {
+    auto probability = launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
     EvaluationReport::Instance().Run(header, span, m_trades, contracts);
     probability.get();
   });

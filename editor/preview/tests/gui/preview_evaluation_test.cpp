@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -317,6 +319,18 @@ TEST_F(PreviewEvaluation, RefusalsTouchNothingAndStopEndsMarked) {
     EXPECT_FALSE(install.exists(kUserFile)) << "no settings written";
     EXPECT_TRUE(ButtonsEnabled());
   }
+  // A cycle of 12 seconds, typed past the spin's steps of 5: its message, nothing started.
+  answers->messageBoxes.clear();
+  C<QLineEdit>(CDlgPreViewKline::IDC_CAPITAL)->setText("1000000");
+  SetDates(QDate(2025, 3, 3), QDate(2025, 3, 7));
+  C<QComboBox>(CDlgPreViewKline::IDC_UNIT)->setCurrentIndex(0);
+  C<QSpinBox>(CDlgPreViewKline::IDC_CYCLE)->setValue(12);
+  QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"K线周期以秒为单位，请输入5到1000间且为5的倍数的整数值！"}));
+  EXPECT_FALSE(dlg->Run().Running());
+  EXPECT_FALSE(install.exists(kUserFile)) << "no settings written";
+  C<QComboBox>(CDlgPreViewKline::IDC_UNIT)->setCurrentIndex(1);
+  C<QSpinBox>(CDlgPreViewKline::IDC_CYCLE)->setValue(1);
   // "停止" with no run: nothing.
   answers->messageBoxes.clear();
   QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_STOP), Qt::LeftButton);
