@@ -61,7 +61,10 @@ TEST_F(ScorecardRoad, ListSaveLoadRunStoreBrowseCombineAndPublish) {
     if (ec) ASSERT_TRUE(fs::copy_file(suitetest::BuiltSuiteDir() + "/" + file, to, ec)) << file << ": " << ec.message();
     ec.clear();
   }
-  fs::create_symlink(suitetest::BuiltSuiteDir() + "/thosttraderapi_se.so", install / "thosttraderapi_se.so", ec);
+  // The other libraries it loads or is linked with (a sanitized build links more of them) beside it.
+  for (const auto& e : fs::directory_iterator(suitetest::BuiltSuiteDir()))
+    if (e.path().filename().string().find(".so") != std::string::npos && !fs::exists(install / e.path().filename()))
+      fs::create_symlink(e.path(), install / e.path().filename(), ec);
   // The tick server (the trading days a run walks) beside the quote host, on suitesrv's port.
   install.write("config/sysset.json", R"({"TickServerPort":")" + std::to_string(server->port("tick")) + R"("})");
   install.write(std::string("user/") + kUser + "/EvaluationConfig.json",
