@@ -7,6 +7,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
 #include "api_road.h"
+#include "apimarket_road.h"
 #include "quote_road.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
@@ -131,6 +132,10 @@ int main(int argc, char** argv) {
   RoadOutcome api;
   text = details.Capture([&] { api = RunApiRoad(); });
   RoadLog::PrintLine("API road", api, text);
+  // The same library's quotes, a fill and a cloud account.
+  RoadOutcome apiMarket;
+  text = details.Capture([&] { apiMarket = RunApiMarketRoad(); });
+  RoadLog::PrintLine("API market road", apiMarket, text);
   // The copy-trading program: a followed account's fill becomes the main account's order at simfront.
   RoadOutcome copyTrading;
   text = details.Capture([&] { copyTrading = RunCopyTradingRoad(); });
@@ -141,5 +146,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && apiMarket.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }

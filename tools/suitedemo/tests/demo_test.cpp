@@ -63,6 +63,12 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
       {"API road", std::regex(R"(\nAPI road: ok, logged in demo, 1 lot rb2505 at 3300 accepted \(委托号 \S+\) and )"
                               R"(cancelled at simfront, account demo available \d+\.\d\d [^\n]* 在线\n)")},
+      // 1 lot bought at the ask of 3511 (the quote 3510 +- 1), then the last
+      // 3520: (3520 - 3511) x 10 = 90.00, simfront's own figure beside it.
+      {"API market road",
+       std::regex(R"(\nAPI market road: ok, 3 rb2505 ticks from the market-data front \(last 35\d\d\.00\), 1 lot bought )"
+                  R"(at the ask and filled at 3511\.00, position profit 90\.00 at 3520\.00 \(simfront 90\.00\), )"
+                  R"(cloud account demo logged in, 0 position\(s\)\n)")},
       {"copy-trading road",
        std::regex(R"(\ncopy-trading road: ok, 1 followed fill\(s\), 1 follow order\(s\) from OrderRef 920334 \(sell 1 at )"
                   R"([\d.]+\), 1 filled at simfront, picture \S+/screenshots/demo/copytrade_road\.png\n)")},
