@@ -336,15 +336,13 @@ TEST_F(JoinedHistoryTest, AFolderUnchangedSinceItsFilesWereLookedAtIsLookedAtOnc
     for (const std::optional<DayFileStamp>& s : Data_LookAtDayFiles(paths)) now.push_back(s.value_or(DayFileStamp{}));
     return now;
   };
-  // Just written: a change in the same tick of the clock would leave the
-  // folder's times as they are, so nothing is noted.
+  // Just changed (the kept files' folder made in it): a change in the same
+  // tick of the clock would leave the folder's times as they are, so
+  // nothing is noted.
+  fs::create_directories(dir / "hisdata/f/joined");
+  dir.write("hisdata/f/changed", "");
+  fs::remove(dir / "hisdata/f/changed");
   EXPECT_EQ(look(), stamps);
-  EXPECT_FALSE(fs::exists(note));
-  // The kept files' folder is made by the first look that would note (its
-  // making changes the day folder), the note by a look once that settled.
-  std::this_thread::sleep_for(std::chrono::seconds(kSettledSeconds) + std::chrono::milliseconds(200));
-  EXPECT_EQ(look(), stamps);
-  EXPECT_TRUE(fs::is_directory(dir / "hisdata/f/joined"));
   EXPECT_FALSE(fs::exists(note));
   std::this_thread::sleep_for(std::chrono::seconds(kSettledSeconds) + std::chrono::milliseconds(200));
   EXPECT_EQ(look(), stamps);

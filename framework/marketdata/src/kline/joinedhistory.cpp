@@ -281,10 +281,15 @@ std::optional<FolderNote> NoteFor(const std::string& folder, const FolderStamp& 
   return note;
 }
 
-// True when the folder's times are older than `startSec` (the clock when
-// its look began) by the settled margin.
-bool Settled(const FolderStamp& f, std::int64_t startSec) {
-  return f.mtimeSec + kSettledSeconds <= startSec && f.ctimeSec + kSettledSeconds <= startSec;
+// True when the folder's times are older than `start` (the clock when its
+// look began) by the settled margin.
+bool Settled(const FolderStamp& f, std::chrono::system_clock::time_point start) {
+  const auto at = [](std::int64_t sec, std::int64_t nsec) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(sec) + std::chrono::nanoseconds(nsec)));
+  };
+  const auto margin = std::chrono::seconds(kSettledSeconds);
+  return at(f.mtimeSec, f.mtimeNsec) + margin <= start && at(f.ctimeSec, f.ctimeNsec) + margin <= start;
 }
 
 }  // namespace
@@ -298,9 +303,7 @@ std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<s
     byFolder[slash == std::string::npos ? std::string(".") : paths[i].substr(0, slash)].push_back(i);
   }
   for (const auto& [folder, indexes] : byFolder) {
-    const std::int64_t startSec = std::chrono::duration_cast<std::chrono::seconds>(
-                                      std::chrono::system_clock::now().time_since_epoch())
-                                      .count();
+    const auto start = std::chrono::system_clock::now();
     const std::optional<FolderStamp> before = StampFolder(folder);
     std::optional<FolderNote> note = before ? NoteFor(folder, *before) : std::nullopt;
     bool looked = false;  // a file looked at one by one
@@ -316,7 +319,7 @@ std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<s
       stamps[i] = StampOf(st);
       looked = true;
     }
-    if (!looked || !before || !Settled(*before, startSec)) continue;
+    if (!looked || !before || !Settled(*before, start)) continue;
     // Noted only when nothing in the folder changed while its files were looked at.
     const std::optional<FolderStamp> after = StampFolder(folder);
     if (!after || !(*after == *before)) continue;
