@@ -218,6 +218,8 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
 
 void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
   s.codeView.openPreview = [](const std::string& name) {
+    // The run's figures (money a price point, fees, margins) come from the contract tables.
+    ScriptStudio_LoadContracts();
     CDlgPreViewKline dialog(ScriptStudio_PreviewServices(name), QApplication::activeWindow());
     dialog.SetStrategy(name);
     dialog.exec();
@@ -246,12 +248,16 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
 
 }  // namespace
 
+void ScriptStudio_LoadContracts() {
+  if (CFuturesInstrumentInfo::IsGoodsReady()) return;
+  if (CFuturesInstrumentInfo::GetUserId().empty())
+    CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
+  CFuturesInstrumentInfo::WebApiPaths_Init();
+  CFuturesInstrumentInfo::Goods_Data_Init();
+}
+
 std::optional<std::string> ScriptStudio_PickContract(QWidget* parent) {
-  if (!CFuturesInstrumentInfo::IsGoodsReady()) {
-    if (CFuturesInstrumentInfo::GetUserId().empty())
-      CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
-    CFuturesInstrumentInfo::Goods_Data_Init();
-  }
+  ScriptStudio_LoadContracts();
   CSelectContractDlg picker(2, true, true, parent);
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   const ContractNameCode picked = picker.GetSelectedContract();

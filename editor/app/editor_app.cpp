@@ -17,6 +17,8 @@
 #include "foundation/program_instance.h"
 #include "foundation/log.h"
 #include "foundation/scriptdb.h"
+#include "marketdata/contracts.h"
+#include "platform/cli.h"
 #include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
@@ -115,6 +117,9 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
   if (tickPort.empty()) tickPort = kTickServerPort;
   File_SetTickServer(tickHost, tickPort);
   File_SetMqttAndHisServer(tickHost, tickPort, tickHost, tickPort);
+  // The launch argument's user is the contract service's: the files kept per
+  // user (the preview's last inputs, the chart's indicator list) are that user's.
+  CFuturesInstrumentInfo::SetUserId(launch.userId, "", plat::SuiteVersion(), 0, "");
 
   if (launch.fields.size() == 6) {
     if (!Editor_WritePolicyToOpen(launch.userId, launch.openName))
