@@ -19,10 +19,12 @@
 #include "terminal_road.h"
 #include "copytrade_road.h"
 #include "msgcentre_road.h"
+#include "editor_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
-               "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
+               "road (script to module to trades, then a back-test of it over the sample week), the editor road (that script\n"
+               "built, previewed over the sample week and exported in the strategy editor), the generated strategy\n"
                "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
                "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
@@ -79,6 +81,11 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
   }
   RoadLog::PrintLine("back-test road", backtest, text);
+  // The same script opened in the strategy editor, built, previewed over the week and exported.
+  RoadOutcome editor;
+  editor.why = "no listed strategy to open in the editor";
+  if (!strategy.empty()) text = details.Capture([&] { editor = RunEditorRoad(); });
+  RoadLog::PrintLine("editor road", editor, text);
   // A strategy made from its description by the strategy generator, built and back-tested.
   RoadOutcome generated;
   text = details.Capture([&] { generated = RunGeneratedRoad(); });
@@ -126,5 +133,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && editor.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }
