@@ -117,9 +117,6 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
   if (tickPort.empty()) tickPort = kTickServerPort;
   File_SetTickServer(tickHost, tickPort);
   File_SetMqttAndHisServer(tickHost, tickPort, tickHost, tickPort);
-  // The launch argument's user is the contract service's: the files kept per
-  // user (the preview's last inputs, the chart's indicator list) are that user's.
-  CFuturesInstrumentInfo::SetUserId(launch.userId, "", plat::SuiteVersion(), 0, "");
 
   if (launch.fields.size() == 6) {
     if (!Editor_WritePolicyToOpen(launch.userId, launch.openName))
@@ -129,6 +126,10 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
 
   if (!instance.acquired()) return OtherInstance(launch.userId, runtime);
   plat::WriteFileAtomic(runtime + "/" + kEditorInstanceName + ".user", launch.userId);
+  // The launch argument's user is the contract service's (once this start is the
+  // editor that runs: a refused one makes nothing): the files kept per user (the
+  // preview's last inputs, the chart's indicator list) are that user's.
+  CFuturesInstrumentInfo::SetUserId(launch.userId, "", plat::SuiteVersion(), 0, "");
 
   std::thread loader(PreLoaderThread);
   struct Joiner {
