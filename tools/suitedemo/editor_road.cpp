@@ -3,7 +3,6 @@
 #include "editor_road.h"
 
 #include <json/json.h>
-#include <minizip/unzip.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include "documents/strategy_container.h"
 #include "foundation/install.h"
 #include "foundation/userdata.h"
+#include "foundation/zipdir.h"
 #include "localsuite/terminal_setup.h"
 #include "platform/fileio.h"
 #include "platform/installdir.h"
@@ -30,21 +30,6 @@ namespace {
 
 constexpr const char* kStrategy = "MaCross";
 constexpr const char* kEditorLog = "system/error/script.txt";
-
-// The entry names of a zip archive, in their order.
-std::vector<std::string> Entries(const fs::path& archive) {
-  std::vector<std::string> names;
-  unzFile zip = unzOpen(archive.c_str());
-  if (!zip) return names;
-  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-    char name[512];
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
-      names.emplace_back(name);
-  }
-  unzClose(zip);
-  return names;
-}
 
 // The rows of table `name` in a recorded layout, as the window showed them.
 std::vector<std::vector<std::string>> TableRows(const fs::path& layout, const std::string& name) {
@@ -221,7 +206,7 @@ RoadOutcome RunEditorRoad() {
   const std::string equity = ValueOf(rows, "最终净值"), trades = ValueOf(rows, "交易次数");
   if (equity.empty() || trades.empty()) return Road_Failed("the preview's summary shows no result");
 
-  const std::vector<std::string> entries = Entries(package);
+  const std::vector<std::string> entries = File_ZipEntryNames(package.string());
   std::printf("  package %s:", package.filename().c_str());
   for (const std::string& e : entries) std::printf(" %s", e.c_str());
   std::printf("\n");

@@ -18,6 +18,7 @@
 // Screenshots build/screenshots/editor/e2e_<step>.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,9 +27,9 @@
 
 #include <json/json.h>
 
-#include <minizip/unzip.h>
 #include <sqlite3.h>
 
+#include "foundation/zipdir.h"
 #include "platform/json.h"
 #include "program_install.h"
 #include "testing/suitesrv.h"
@@ -52,22 +53,6 @@ std::string Repeat(const std::string& step, int n) {
   std::string out;
   for (int i = 0; i < n; ++i) out += step;
   return out;
-}
-
-// The entry names of a zip archive.
-std::vector<std::string> Entries(const std::string& archive) {
-  std::vector<std::string> names;
-  unzFile zip = unzOpen(archive.c_str());
-  if (!zip) return names;
-  for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-    char name[512];
-    unz_file_info info{};
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) == UNZ_OK)
-      names.emplace_back(name);
-  }
-  unzClose(zip);
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // The rows of table `name` in a recorded layout, as the window showed them.
@@ -324,7 +309,8 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
   EXPECT_EQ(DetailInfo(e, "双均线").rfind("张三||||||均线金叉买入", 0), 0u) << DetailInfo(e, "双均线");
 
   // The package with its source, its module, its settings (保存配置) and its description.
-  const std::vector<std::string> entries = Entries(package);
+  std::vector<std::string> entries = File_ZipEntryNames(package);
+  std::sort(entries.begin(), entries.end());
   ASSERT_EQ(entries.size(), 4u) << log;
   const std::string formula = entries[0].substr(0, entries[0].size() - 5);
   EXPECT_EQ(entries, (std::vector<std::string>{formula + ".json", formula + ".qrx", formula + ".so", formula + ".txt"}));
