@@ -171,10 +171,20 @@ void ComposeCodeViews(CMainFrame::Services& s) {
   s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
 }
 
+// ---- the contract tables ----
+// Read the first time a picker opens (the editor needs them nowhere else).
+void LoadContractTables() {
+  if (CFuturesInstrumentInfo::IsGoodsReady()) return;
+  if (CFuturesInstrumentInfo::GetUserId().empty())
+    CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
+  CFuturesInstrumentInfo::Goods_Data_Init();
+}
+
 // ---- the strategy preview ----
 // 预览评估 opens the preview of the strategy in front, modal over the frame:
-// the contract service names the codes, dialogkit picks a contract, the
-// user's settings file and the strategy's own beside its module.
+// the contract service names the codes, dialogkit picks a contract over the
+// installation's tables, the user's settings file and the strategy's own
+// beside its module; the money-curve window is the terminal's.
 }  // namespace
 
 PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
@@ -184,6 +194,7 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
     return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
   };
   p.pickContract = [](QWidget* parent, std::string& code, std::string& codeName) {
+    LoadContractTables();
     std::map<std::string, ContractRecord> contracts;
     std::vector<ExchangeProducts> aliases;
     std::map<std::string, StrListMap> products;
@@ -219,7 +230,7 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
 void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
   s.codeView.openPreview = [](const std::string& name) {
     // The run's figures (money a price point, fees, margins) come from the contract tables.
-    ScriptStudio_LoadContracts();
+    LoadContractTables();
     CDlgPreViewKline dialog(ScriptStudio_PreviewServices(name), QApplication::activeWindow());
     dialog.SetStrategy(name);
     dialog.exec();
@@ -248,16 +259,8 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
 
 }  // namespace
 
-void ScriptStudio_LoadContracts() {
-  if (CFuturesInstrumentInfo::IsGoodsReady()) return;
-  if (CFuturesInstrumentInfo::GetUserId().empty())
-    CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
-  CFuturesInstrumentInfo::WebApiPaths_Init();
-  CFuturesInstrumentInfo::Goods_Data_Init();
-}
-
 std::optional<std::string> ScriptStudio_PickContract(QWidget* parent) {
-  ScriptStudio_LoadContracts();
+  LoadContractTables();
   CSelectContractDlg picker(2, true, true, parent);
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   const ContractNameCode picked = picker.GetSelectedContract();

@@ -70,9 +70,6 @@ CScriptEditorDemoApp::Hooks ScriptStudio_ComposeApp(const std::string& screensho
 // installation's contract tables (read on the first call); the picked code,
 // nothing when cancelled or when the pick has no name or code.
 std::optional<std::string> ScriptStudio_PickContract(QWidget* parent);
-// The contract tables of the installation and the business server's fee
-// schedules, read the first time a window needs them (the preview, the picker).
-void ScriptStudio_LoadContracts();
 
 std::string ScriptStudio_RunOpenDialog(CMainFrame& frame, int mode, FormulaStore& store, EditorTexts& texts,
                                        CloudPolicyListCache& cloudList, std::shared_ptr<CloudPolicyClient> cloud);
