@@ -23,14 +23,14 @@
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
-               "road (script to module to trades, then a back-test of it over the sample week), the editor road (that script\n"
-               "built, previewed over the sample week and exported in the strategy editor), the generated strategy\n"
+               "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
                "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
                "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
                "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
-               "(a crash report and a server notice mailed to a local mail server, the notice listed), and last the terminal\n"
+               "(a crash report and a server notice mailed to a local mail server, the notice listed), the editor road (the\n"
+               "script built, previewed over the sample week and exported in the strategy editor), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
