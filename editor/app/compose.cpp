@@ -245,6 +245,8 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
 
 void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
   s.codeView.openPreview = [](const std::string& name) {
+    // The run's figures (money a price point, fees, margins) come from the contract tables.
+    LoadContractTables();
     CDlgPreViewKline dialog(ScriptStudio_PreviewServices(name), QApplication::activeWindow());
     dialog.SetStrategy(name);
     dialog.exec();

@@ -22,6 +22,7 @@
 #include "terminal_road.h"
 #include "copytrade_road.h"
 #include "msgcentre_road.h"
+#include "editor_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
                "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
-               "(a crash report and a server notice mailed to a local mail server, the notice listed), and last the terminal\n"
+               "(a crash report and a server notice mailed to a local mail server, the notice listed), the editor road (the\n"
+               "script built, previewed over the sample week and exported in the strategy editor), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
   plat::SetUpCommandLine(app);
@@ -84,6 +86,11 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
   }
   RoadLog::PrintLine("back-test road", backtest, text);
+  // The same script opened in the strategy editor, built, previewed over the week and exported.
+  RoadOutcome editor;
+  editor.why = "no listed strategy to open in the editor";
+  if (!strategy.empty()) text = details.Capture([&] { editor = RunEditorRoad(); });
+  RoadLog::PrintLine("editor road", editor, text);
   // A strategy made from its description by the strategy generator, built and back-tested.
   RoadOutcome generated;
   text = details.Capture([&] { generated = RunGeneratedRoad(); });
@@ -146,5 +153,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("message-centre road", messageCentre, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && apiMarket.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && editor.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && apiMarket.ok && copyTrading.ok && messageCentre.ok && terminalOk ? 0 : 1;
 }

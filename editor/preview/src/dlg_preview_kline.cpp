@@ -56,6 +56,8 @@ QString Q(const std::string& t) { return QString::fromStdString(t); }
 QRect ToQRect(const gdi::RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 constexpr const char* kUnits[] = {" 秒", " 分钟", " 小时", " 日"};
+// The summary's value columns at the start (a value column widens to its texts).
+constexpr int kSummaryValueWidth = 130;
 constexpr const char* kHint = "温馨提示";
 constexpr gdi::COLORREF kPaneColour = 0xD9E9EC;  // RGB(236, 233, 217)
 
@@ -296,7 +298,7 @@ void CDlgPreViewKline::CreateResultTabs() {
   m_summaryGrid->verticalHeader()->setDefaultSectionSize(22);
   m_summaryGrid->setRowCount(kSummaryRows);
   m_summaryGrid->setColumnCount(kSummaryColumns * 2);
-  for (int c = 0; c < kSummaryColumns * 2; ++c) m_summaryGrid->setColumnWidth(c, c % 2 == 0 ? 95 : 130);
+  for (int c = 0; c < kSummaryColumns * 2; ++c) m_summaryGrid->setColumnWidth(c, c % 2 == 0 ? 95 : kSummaryValueWidth);
   for (int r = 0; r < kSummaryRows; ++r)
     for (int c = 0; c < kSummaryColumns; ++c) {
       m_summaryGrid->setItem(r, c * 2, new QTableWidgetItem(Q(EvaluationSummaryLabel(r, c))));
@@ -694,6 +696,13 @@ void CDlgPreViewKline::FillSummaryGrid() {
       const std::string value = at < m_result.summary.size() ? m_result.summary[at] : std::string();
       m_summaryGrid->item(r, c * 2 + 1)->setText(Q(value));
     }
+  // A value column widens to its longest text (the drawdown's times), never narrower than at the start.
+  for (int c = 1; c < kSummaryColumns * 2; c += 2) {
+    int width = kSummaryValueWidth;
+    for (int r = 0; r < kSummaryRows; ++r)
+      width = std::max(width, m_summaryGrid->fontMetrics().horizontalAdvance(m_summaryGrid->item(r, c)->text()) + 12);
+    m_summaryGrid->setColumnWidth(c, width);
+  }
   // A run that did not complete stays marked.
   QTableWidgetItem* last = m_summaryGrid->item(kSummaryRows - 1, kSummaryColumns * 2 - 2);
   last->setText(Q(m_endNote));

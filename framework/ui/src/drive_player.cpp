@@ -19,6 +19,7 @@
 #include <QContextMenuEvent>
 #include <QTreeWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -203,13 +204,16 @@ std::optional<std::pair<QWidget*, QPoint>> RowPoint(QWidget* widget, std::int64_
 }
 
 // The action of `menu` whose text (without "&" and what follows a tab) is `caption`.
-QAction* MenuAction(QMenu& menu, const QString& caption) {
-  for (QAction* action : menu.actions()) {
-    QString text = action->text();
-    text.remove('&');
-    if (const int tab = text.indexOf('\t'); tab >= 0) text.truncate(tab);
-    if (text.trimmed() == caption && action->isEnabled() && action->isVisible()) return action;
-  }
+// A menu item's or menu's caption as a drive names it: without "&" and the key after a tab.
+QString Caption(QString text) {
+  text.remove('&');
+  if (const int tab = text.indexOf('\t'); tab >= 0) text.truncate(tab);
+  return text.trimmed();
+}
+
+QAction* MenuAction(const QWidget& menu, const QString& caption) {
+  for (QAction* action : menu.actions())
+    if (Caption(action->text()) == caption && action->isEnabled() && action->isVisible()) return action;
   return nullptr;
 }
 
@@ -660,14 +664,26 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   }
   if (step.command == "menu") {
     // The open popup menu, then its sub-menus item by item, as the keys do.
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return false;
     const QStringList path = QString::fromStdString(step.name).split('>');
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      // None open: the first caption names a menu of the active window's menu bar, opened as a click opens it.
+      QWidget* window = FindWindow("");
+      QMenuBar* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+      QAction* action = bar && path.size() > 1 ? MenuAction(*bar, path[0].trimmed()) : nullptr;
+      if (action && action->menu()) bar->setActiveAction(action);
+      return false;  // the menu shows; the next tick goes on from it
+    }
     // The popup open now is the deepest one reached so far: find where it is on the path.
     QMenu* root = menu;
     while (auto* parent = qobject_cast<QMenu*>(root->parentWidget())) root = parent;
     QMenu* current = root;
-    for (int i = 0; i < path.size(); ++i) {
+    // A menu of the menu bar stands for the path's first caption.
+    const int first = qobject_cast<QMenuBar*>(root->parentWidget()) && path.size() > 1 &&
+                              Caption(root->title()) == path[0].trimmed()
+                          ? 1
+                          : 0;
+    for (int i = first; i < path.size(); ++i) {
       QAction* action = MenuAction(*current, path[i].trimmed());
       if (!action) return false;
       if (i + 1 == path.size()) {

@@ -44,6 +44,9 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"strategy road", std::regex(R"(\nstrategy road: ok, \d+ bars, \d+ trades\n)")},
       {"script road", std::regex(R"(\nscript road: ok, MaCross built and listed, 483 bars, 4 trades\n)")},
       {"back-test road", std::regex(R"(\nback-test road: ok, 最终净值 \d+\.\d\d RMB, 手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"editor road",
+       std::regex(R"(\neditor road: ok, MaCross built in the editor, K线回测 最终净值 \S+ RMB 交易次数 \d+ 次, package )"
+                  R"(of 3 entries, backtest table equal to the script road's, picture \S+/screenshots/demo/editor\.png\n)")},
       {"generated strategy road",
        std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as \w+_\d{14}, back-tested: 最终净值 \d+\.\d\d RMB, )"
                   R"(手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
@@ -181,6 +184,37 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     EXPECT_GT(std::stod(fees[1]), 0) << log;
     EXPECT_NE(out.find(", 手续费 " + fees[1].str() + " RMB, "), std::string::npos) << "the table's own figure";
     EXPECT_EQ(log.find("warning: "), std::string::npos) << log;
+  }
+  {
+    // The editor road: the preview's summary as the window showed it (the
+    // line's figures are its cells), the package's entries with the source,
+    // and the editor's module's backtest table.
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(out, e, std::regex(R"(\neditor road: ok, MaCross built in the editor, K线回测 )"
+                                                     R"(最终净值 (\S+) RMB 交易次数 (\d+) 次, )")))
+        << out;
+    const auto road = log.find("editor road: scriptstudio for MaCross");
+    ASSERT_NE(road, std::string::npos) << log;
+    const std::string editor = log.substr(road, log.find("generated strategy road:", road) - road);
+    EXPECT_TRUE(std::regex_search(editor, std::regex(R"(\n  评测概览 of 预览评估:\n    策略名称 MaCross   )"))) << editor;
+    EXPECT_NE(editor.find(" 最终净值 " + e[1].str() + " RMB   "), std::string::npos) << editor;
+    EXPECT_NE(editor.find(" 交易次数 " + e[2].str() + " 次   "), std::string::npos) << editor;
+    EXPECT_GT(std::stoi(e[2]), 0) << "MaCross trades over the week";
+    // The package: the source, the module and the script's text.
+    EXPECT_NE(editor.find("\n  package MaCross.cz: MaCross.qrx MaCross.so MaCross.txt\n"), std::string::npos) << editor;
+    // The preview's figures are backtest's for the same module, contract, week and capital.
+    const auto table = editor.find("\n  backtest of the editor's module:\n");
+    ASSERT_NE(table, std::string::npos) << editor;
+    const std::string backtestTable = editor.substr(table);
+    EXPECT_TRUE(std::regex_search(backtestTable, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << editor;
+    for (const std::string label : {"最终净值", "手续费", "交易次数", "盈利笔数", "亏损笔数", "胜率", "最大回撤资金"}) {
+      std::smatch row;
+      ASSERT_TRUE(std::regex_search(backtestTable, row, std::regex("\n    " + label + R"(\s+(\S+ \S+)\n)"))) << label;
+      const std::string cell = " " + label + " " + row[1].str();
+      EXPECT_TRUE(editor.find(cell + "   ") != std::string::npos || editor.find(cell + "\n") != std::string::npos)
+          << label << " " << row[1] << "\n" << editor;
+    }
+    EXPECT_NE(editor.find("\n  backtest of the script road's MaCross: the same table\n"), std::string::npos) << editor;
   }
   {
     // The generated strategy: stratforge's build line, then backtest's table of the strategy with its figures.

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -212,6 +213,15 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
       if (at < expected.summary.size()) {
         EXPECT_EQ(SummaryCell(r, 2 * c + 1), expected.summary[at]) << r << "," << c;
       }
+    }
+  // Every value shows whole, the drawdown's times too: its column holds its text and the
+  // margins the item view leaves on both sides of it (else the text ends in "...").
+  QTableWidget* summary = dlg->SummaryGrid();
+  const int margins = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1);
+  for (int r = 0; r < kSummaryRows; ++r)
+    for (int c = 1; c < 2 * kSummaryColumns; c += 2) {
+      const QString text = QString::fromStdString(SummaryCell(r, c));
+      EXPECT_GE(summary->columnWidth(c), summary->fontMetrics().horizontalAdvance(text) + margins) << text.toStdString();
     }
   // The money curve: a point a close.
   ASSERT_EQ(dlg->Curve()->Model().Curves().size(), 1u);

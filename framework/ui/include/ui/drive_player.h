@@ -63,7 +63,8 @@
 //   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
 //                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
-//                          item B and so on (captions without "&"), as the keys do
+//                          item B and so on (captions without "&"), as the keys do; with
+//                          none open, A is a menu of the active window's menu bar
 //   answer BUTTON [TEXT]   answers the next message box (the next whose text holds TEXT,
 //                          when given) with BUTTON (ok, cancel, yes or no) instead of
 //                          showing it; the step goes on at once, and the answered

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QCheckBox>
@@ -479,6 +481,34 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
+}
+
+TEST(DrivePlayer, ChoosesAnItemOfAMenuOfTheMenuBar) {
+  QMainWindow window;
+  std::vector<std::string> chosen;
+  const auto add = [&](QMenu* menu, const char* text) {
+    QObject::connect(menu->addAction(text), &QAction::triggered, [&chosen, text] { chosen.push_back(text); });
+  };
+  QMenu* file = window.menuBar()->addMenu("文件(&F)");
+  add(file, "新建");
+  QMenu* strategy = window.menuBar()->addMenu("策略(&P)");
+  add(strategy, "语法检查");
+  add(strategy, "同步代码片段");
+  add(strategy->addMenu("导出"), "全部");
+  window.resize(400, 300);
+  window.show();
+  window.activateWindow();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("menu 策略(P)>同步代码片段\nmenu 策略(P)>导出>全部\nmenu 文件(F)>新建\n", error)) << error;
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return chosen.size() == 3; }));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"同步代码片段", "全部", "新建"}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus closed";
 }
 
 TEST(DrivePlayer, AnswersTheProgramsQuestionsAheadOfTimeAndLogsThem) {
