@@ -19,7 +19,7 @@ export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$ROOT}
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  libjsoncpp-dev zlib1g-dev libminizip-dev libsqlite3-dev sqlite3
+  libjsoncpp-dev libsimdjson-dev zlib1g-dev libminizip-dev libsqlite3-dev sqlite3
   mosquitto libmosquittopp-dev libmosquitto-dev
   libcurl4-openssl-dev libssl-dev liblog4cpp5-dev libcpp-httplib-dev
   qt6-base-dev qt6-multimedia-dev libqscintilla2-qt6-dev qt6-translations-l10n

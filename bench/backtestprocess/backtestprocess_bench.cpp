@@ -5,10 +5,13 @@
 // none ends the benchmark) are in the installation, and the three
 // servers named on the command line refuse every connection. Beside it the
 // plain program plain_macross_csv reads the same bars from a CSV file and
-// runs the same MA cross in plain C++. One iteration runs, in turn:
-//   the plain program, `backtest` without --out, `backtest` with --out;
+// runs the same MA cross in plain C++, and the plain loop plain_macross_days
+// maps the installation's own day files (hisdata/f), copies their closes and
+// runs the same cross walk. One iteration runs, in turn:
+//   the plain program, the plain loop, `backtest` without --out, `backtest`
+//   with --out;
 // counters (milliseconds of wall time, the mean of the iterations):
-//   plain_ms, run_ms, files_run_ms;
+//   plain_ms, days_ms, run_ms, files_run_ms;
 //   best_plain_ms, best_run_ms, best_files_run_ms: the fastest iteration of
 //   each, and best_speed_vs_plain, best_files_over_run their ratios;
 //   median_speed_vs_plain, median_files_over_run: the median of the ratios
@@ -16,27 +19,42 @@
 //   slow minute moves all three), the figure the targets are read from;
 //   speed_vs_plain = plain_ms / run_ms (target >= 1.0: not slower),
 //   files_over_run = files_run_ms / run_ms (target <= 1.0);
+//   median_run_over_days, median_cpu_over_days: the median of the run's
+//   wall and CPU time (user + system) over the plain loop's within each
+//   iteration (target: wall <= 1.25);
+//   run_peak_mib, days_peak_mib: the peak resident memory of the run and of
+//   the plain loop (the largest of the iterations), joined_mib the size of
+//   the kept joined history the run maps, run_peak_over_joined their ratio;
 //   same_trades = 1 when the back-test's trades.csv holds the plain
-//   program's trades (count and price sum), else 0;
+//   program's trades (count and price sum) and the plain loop found the
+//   same, else 0;
 //   same_files (with BACKTESTPROCESS_REFERENCE=DIR, the files of another
 //   build kept by BACKTESTPROCESS_OUT) = 1 when every --out run wrote DIR's
 //   files byte for byte and no others, else 0.
 // The module is built from the installation's sample script by scriptc,
-// outside the timing.
+// outside the timing; two untimed runs first leave the installation as a
+// user's is after its first runs (the joined history kept, the day folder's
+// stamps noted).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../../framework/marketdata/tests/day_files_install.h"
 #include "../common/history_road.h"
+#include "marketdata/joinedhistory.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
@@ -47,6 +65,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kDays = 2899;
+// The plain loop reads the records at these places.
+static_assert(sizeof(TickValue) == 120 && offsetof(TickValue, tradeTime) == 32 && offsetof(TickValue, close) == 48);
 
 struct ProcessRoad {
   suitetest::TempInstallDir install;
@@ -101,6 +121,10 @@ struct ProcessRoad {
     plat::WriteFileAtomic(std::string(keep) + "/args.txt", lines);
   }
 
+  // The plain loop's arguments: the installation's one-minute folder, the
+  // contract and the range.
+  std::vector<std::string> DaysArgs() const { return {install.path() + "/hisdata/f", "rb2505", from, to}; }
+
   std::vector<std::string> Args(const std::string& out) const {
     const std::string refused = "127.0.0.1:" + std::to_string(refusing.port());
     std::vector<std::string> args = {"--dir",     install.path(), "--server", refused,  "--tick-server", refused,
@@ -117,6 +141,54 @@ struct ProcessRoad {
 ProcessRoad& TheRoad() {
   static ProcessRoad road;
   return road;
+}
+
+// One run of a program as a child: its status, wall and CPU time, peak
+// memory, and its two output streams.
+struct MeasuredRun {
+  int status = -1;
+  double wallMs = 0, cpuMs = 0, peakMiB = 0;
+  std::string out, err;
+};
+
+MeasuredRun RunMeasured(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
+  MeasuredRun run;
+  const std::string outFile = scratch + "/child.out", errFile = scratch + "/child.err",
+                    usageFile = scratch + "/child.usage";
+  const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  plat::ProcessOptions options;
+  options.stdoutFd = out;
+  options.stderrFd = err;
+  std::vector<std::string> wrapped{usageFile, program};
+  wrapped.insert(wrapped.end(), args.begin(), args.end());
+  std::remove(usageFile.c_str());
+  // Through child_usage: its own peak memory, not this process's.
+  const auto start = std::chrono::steady_clock::now();
+  const plat::SpawnResult child = plat::StartProcess(CHILD_USAGE, wrapped, options);
+  if (child.ok()) {
+    run.status = plat::WaitProcess(child.pid).value_or(-1);
+    run.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  }
+  if (out >= 0) ::close(out);
+  if (err >= 0) ::close(err);
+  double kib = 0, user = 0, system = 0;
+  std::istringstream(plat::ReadWholeFile(usageFile).value_or("")) >> kib >> user >> system;
+  run.cpuMs = user + system;
+  run.peakMiB = kib / 1024.0;
+  run.out = plat::ReadWholeFile(outFile).value_or("");
+  run.err = plat::ReadWholeFile(errFile).value_or("");
+  return run;
+}
+
+// The size of the largest kept joined history of the installation's
+// one-minute folder (the one the run maps), MiB; 0 when none is kept.
+double JoinedMiB(const std::string& install) {
+  std::error_code ec;
+  std::uintmax_t largest = 0;
+  for (const auto& entry : fs::directory_iterator(install + "/hisdata/f/joined", ec))
+    if (entry.path().extension() == ".bars") largest = std::max(largest, entry.file_size(ec));
+  return static_cast<double>(largest) / (1024.0 * 1024.0);
 }
 
 double WallMs(const std::function<void()>& work) {
@@ -181,20 +253,41 @@ void BM_Process(benchmark::State& state) {
   // run alternately in the same minutes).
   const char* other = std::getenv("BACKTESTPROCESS_PROGRAM");
   const std::string backtest = other != nullptr && *other != '\0' ? other : suitetest::BuiltProgram("backtest");
-  double plainMs = 0, runMs = 0, filesMs = 0;
-  double bestPlain = 1e300, bestRun = 1e300, bestFiles = 1e300;  // the fastest iteration of each
-  std::vector<double> speeds, filesOver;  // each iteration's own ratios
+  double plainMs = 0, runMs = 0, filesMs = 0, daysMs = 0;
+  double bestPlain = 1e300, bestRun = 1e300, bestFiles = 1e300, bestDays = 1e300;  // the fastest iteration of each
+  std::vector<double> speeds, filesOver, overDays, cpuOverDays;  // each iteration's own ratios
+  double runPeak = 0, daysPeak = 0;
   bool same = true, sameFiles = true;
   int iteration = 0;
-  for (auto _ : state) {
-    std::string plainOut;
-    const double plain = WallMs([&] { plat::RunProgram(PLAIN_MACROSS_CSV, {road.csv}, plainOut); });
-    plat::ProgramRun run;
-    const double alone = WallMs([&] { run = plat::RunProgramCaptured(backtest, road.Args("")); });
+  // As a user's installation is after its first runs: one run keeps the
+  // joined history (making its folder changes the day folder), and one run
+  // once the day folder settled notes its files' stamps; neither is timed.
+  for (int warm = 0; warm < 2; ++warm) {
+    if (warm == 1) std::this_thread::sleep_for(std::chrono::seconds(kSettledSeconds) + std::chrono::milliseconds(300));
+    const plat::ProgramRun run = plat::RunProgramCaptured(backtest, road.Args(""));
     if (run.status != 0) {
       state.SkipWithError(("backtest: " + run.err).c_str());
       return;
     }
+  }
+  for (auto _ : state) {
+    std::string plainOut;
+    const double plain = WallMs([&] { plat::RunProgram(PLAIN_MACROSS_CSV, {road.csv}, plainOut); });
+    const MeasuredRun days = RunMeasured(PLAIN_MACROSS_DAYS, road.DaysArgs(), road.work.path());
+    const MeasuredRun measured = RunMeasured(backtest, road.Args(""), road.work.path());
+    plat::ProgramRun run{measured.status, measured.out, measured.err};
+    const double alone = measured.wallMs;
+    if (run.status != 0 || days.status != 0) {
+      state.SkipWithError((run.status != 0 ? "backtest: " + run.err : "plain_macross_days: " + days.err).c_str());
+      return;
+    }
+    same = same && days.out == plainOut;
+    daysMs += days.wallMs;
+    bestDays = std::min(bestDays, days.wallMs);
+    overDays.push_back(alone / days.wallMs);
+    cpuOverDays.push_back(measured.cpuMs / days.cpuMs);
+    runPeak = std::max(runPeak, measured.peakMiB);
+    daysPeak = std::max(daysPeak, days.peakMiB);
     // Every run prices its trades with the installation's kept schedule: a
     // run without one would count its commissions as 0, and its files would
     // be another build's files in no byte of their figures.
@@ -235,6 +328,15 @@ void BM_Process(benchmark::State& state) {
   state.counters["files_run_ms"] = filesMs / static_cast<double>(state.iterations());
   state.counters["speed_vs_plain"] = plainMs / runMs;
   state.counters["files_over_run"] = filesMs / runMs;
+  state.counters["days_ms"] = daysMs / static_cast<double>(state.iterations());
+  state.counters["best_days_ms"] = bestDays;
+  state.counters["median_run_over_days"] = Median(overDays);
+  state.counters["median_cpu_over_days"] = Median(cpuOverDays);
+  state.counters["run_peak_mib"] = runPeak;
+  state.counters["days_peak_mib"] = daysPeak;
+  const double joined = JoinedMiB(road.install.path());
+  state.counters["joined_mib"] = joined;
+  state.counters["run_peak_over_joined"] = joined > 0 ? runPeak / joined : 0;
   state.counters["same_trades"] = same ? 1 : 0;
   if (const char* reference = std::getenv("BACKTESTPROCESS_REFERENCE"); reference != nullptr && *reference != '\0')
     state.counters["same_files"] = sameFiles ? 1 : 0;

@@ -1,26 +1,28 @@
 // The library's market-data client (CtpHq: the CTP library's thread queues,
 // the receiving thread converts and calls back) beside a plain client of the
 // same CTP-shaped market-data interface that counts in OnRtnDepthMarketData,
-// both subscribed at one simfront, so every depth record goes to both in the
-// same run. Quotes are written to simfront's control port at a set rate (1k,
-// 10k, 50k a second) and as fast as it takes them (0); each carries its send
-// time (in Turnover), so both clients measure send-to-callback.
-// Counters: ticks_per_s and plain_ticks_per_s (ticks received over the run),
-// x_plain (their ratio), p99_us and plain_p99_us (send to callback), the
-// library client's queue_high (records queued at most) and dropped.
-#include <arpa/inet.h>
+// both at simfront's market-data front, fed by its control command "mdFeed".
+// In each run the plain client takes one feed alone, then the library's
+// client the same feed alone (at the same simfront), so neither holds the
+// other back.
+// - BM_SendToCallback (1k, 10k records a second): the front makes each record
+//   of its quote and writes its send time into it (Turnover, microseconds since
+//   1970): p99_us and plain_p99_us, send to callback.
+// - BM_Throughput (50k, 100k a second and 0, as fast as the client takes them):
+//   the front sends the lines of a file of 10,000 depth lines laid in its data
+//   folder in turn as they stand (it spends nothing on them).
+// Counters: ticks_per_s and plain_ticks_per_s (ticks over the time from the
+// first to the last one received), x_plain (their ratio), the library client's
+// queue_high (records queued at most) and dropped, ticks (the library client's).
 #include <benchmark/benchmark.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,29 +41,36 @@ double NowUs() {
           .count());
 }
 
-// Latencies of one client, in microseconds.
-struct Latencies {
-  std::mutex lock;
-  std::vector<double> us;
+// What one client received: written by its callback thread only, read once
+// `ticks` says every record came.
+struct Received {
+  std::vector<double> us;  // send to callback, when the records carry their send time
+  Clock::time_point first{}, last{};
   std::atomic<long> ticks{0};
+  Received() { us.reserve(300000); }
   void Add(double sentUs) {
-    const double d = NowUs() - sentUs;
-    ticks.fetch_add(1, std::memory_order_relaxed);
-    std::lock_guard guard(lock);
-    us.push_back(d);
+    const auto now = Clock::now();
+    if (sentUs > 0) us.push_back(NowUs() - sentUs);
+    if (ticks.load(std::memory_order_relaxed) == 0) first = now;
+    last = now;
+    ticks.fetch_add(1, std::memory_order_release);
+  }
+  double PerSecond() const {
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    return seconds > 0 ? static_cast<double>(ticks - 1) / seconds : 0;
   }
   double P99() {
-    std::lock_guard guard(lock);
     if (us.empty()) return 0;
     std::sort(us.begin(), us.end());
     return us[std::min(us.size() - 1, static_cast<size_t>(us.size() * 0.99))];
   }
 };
 
-// The plain client: the same interface, counting on the library's thread.
+// The plain client: the same interface, counting on the CTP library's thread.
 class PlainMd : public CThostFtdcMdSpi {
  public:
-  explicit PlainMd(const std::string& front) : m_api(CThostFtdcMdApi::CreateFtdcMdApi("", false, false)) {
+  PlainMd(const std::string& front, Received& seen)
+      : seen(seen), m_api(CThostFtdcMdApi::CreateFtdcMdApi("", false, false)) {
     m_api->RegisterSpi(this);
     m_front = front;
     m_api->RegisterFront(m_front.data());
@@ -79,91 +88,102 @@ class PlainMd : public CThostFtdcMdSpi {
     char code[] = "rb2505";
     char* codes[] = {code};
     m_api->SubscribeMarketData(codes, 1);
-    logged = true;
   }
-  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override {
-    if (d->Turnover > 0) seen.Add(d->Turnover);
+  void OnRspSubMarketData(CThostFtdcSpecificInstrumentField*, CThostFtdcRspInfoField*, int, bool) override {
+    subscribed = true;
   }
-  std::atomic<bool> logged{false};
-  Latencies seen;
+  void OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* d) override { seen.Add(d->Turnover); }
+  std::atomic<bool> subscribed{false};
+  Received& seen;
 
  private:
   CThostFtdcMdApi* m_api;
   std::string m_front;
 };
 
-int ConnectControl(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  const int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
+int Subscribers(const suitetest::SimFront& front) {
+  const std::string reply = front.Control(R"({"cmd":"mdSubscribers","code":"rb2505"})");
+  const size_t at = reply.find("\"count\":");
+  return at == std::string::npos ? 0 : std::atoi(reply.c_str() + at + 8);
 }
 
-void BM_QuotesToCallback(benchmark::State& state) {
-  const int rate = static_cast<int>(state.range(0));  // quotes a second, 0: as fast as taken
-  const int quotes = rate == 0 ? 100000 : std::min(rate * 3, 100000);
+// The feed file in simfront's data folder: 10,000 depth lines of rb2505 as
+// its front writes them, the price moving.
+void WriteFeedFile(const suitetest::SimFront& front) {
+  std::FILE* out = std::fopen((front.dataDir() + "/feed.jsonl").c_str(), "w");
+  if (!out) return;
+  for (int i = 0; i < 10000; ++i) {
+    const double last = 3500 + i % 50;
+    std::fprintf(out,
+                 "{\"cb\":\"OnRtnDepthMarketData\",\"f\":{\"ActionDay\":\"20261231\",\"AskPrice1\":%.1f,"
+                 "\"AskVolume1\":10,\"AveragePrice\":35000.0,\"BidPrice1\":%.1f,\"BidVolume1\":10,"
+                 "\"ExchangeID\":\"SHFE\",\"ExchangeInstID\":\"rb2505\",\"HighestPrice\":3549.0,"
+                 "\"InstrumentID\":\"rb2505\",\"LastPrice\":%.1f,\"LowerLimitPrice\":3255.0,\"LowestPrice\":3500.0,"
+                 "\"OpenInterest\":1000.0,\"OpenPrice\":3500.0,\"PreClosePrice\":3500.0,\"PreOpenInterest\":1000.0,"
+                 "\"PreSettlementPrice\":3500.0,\"SettlementPrice\":3500.0,\"TradingDay\":\"20261231\","
+                 "\"Turnover\":%.1f,\"UpdateMillisec\":%d,\"UpdateTime\":\"10:00:%02d\",\"UpperLimitPrice\":3745.0,"
+                 "\"Volume\":%d}}\n",
+                 last + 1, last - 1, last, 35000.0 * (i + 1), i % 1000, i / 1000 % 60, i + 1);
+  }
+  std::fclose(out);
+}
+
+// One feed of `count` records at `rate` to the one subscribed client: from
+// the file (`file`) or made by the front with their send time; false when not
+// all came.
+bool Feed(const suitetest::SimFront& front, int rate, int count, bool file, Received& got) {
+  const std::string source =
+      file ? R"("file":"feed.jsonl")" : R"("last":3500,"bid":3499,"ask":3501,"stamp":"Turnover")";
+  const std::string reply = front.Control(R"({"cmd":"mdFeed","code":"rb2505",)" + source + R"(,"count":)" +
+                                          std::to_string(count) + R"(,"rate":)" + std::to_string(rate) + "}");
+  if (reply.find("\"ok\":true") == std::string::npos) {
+    std::fprintf(stderr, "brokerlinkmd: the feed was refused: %s\n", reply.c_str());
+    return false;
+  }
+  const auto end = Clock::now() + std::chrono::seconds(60) +
+                   std::chrono::milliseconds(count * 1000LL / std::max(rate, 1000));
+  while (got.ticks.load(std::memory_order_acquire) < count && Clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return got.ticks.load(std::memory_order_acquire) == count;
+}
+
+void Run(benchmark::State& state, bool file) {
+  const int rate = static_cast<int>(state.range(0));  // records a second, 0: as fast as taken
+  const int count = rate == 0 ? 300000 : std::min(rate * 3, 300000);
   for (auto _ : state) {
     suitetest::SimFront front;
+    if (file) WriteFeedFile(front);
+    const auto ready = Clock::now() + std::chrono::seconds(30);
+    // The plain client alone.
+    Received plainGot;
+    {
+      PlainMd plain(front.mdFront(), plainGot);
+      while (!(plain.subscribed && Subscribers(front) == 1) && Clock::now() < ready)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!Feed(front, rate, count, file, plainGot)) state.SkipWithError("the plain client missed records");
+    }
+    while (Subscribers(front) != 0 && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The library's client alone, the same feed.
     const std::string work = (std::filesystem::temp_directory_path() / ("bench_md_" + std::to_string(::getpid())))
                                  .string() + "/";
     std::filesystem::create_directories(work + "temp");
-    Latencies lib;
+    Received lib;
     {
       brokerlink::CtpHq hq(work);
       hq.Connect(front.mdFront(), [&](BrokerlinkApi::TickData* t, std::string*) {
-        if (t && t->turnover > 0) lib.Add(t->turnover);
+        if (t) lib.Add(file ? 0 : t->turnover);
       }, 3);
-      PlainMd plain(front.mdFront());
-      const auto ready = Clock::now() + std::chrono::seconds(30);
-      while ((!hq.IsLogin() || !plain.logged) && Clock::now() < ready)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      while (!hq.IsLogin() && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
       while (!hq.SubCode("rb2505") && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));  // both subscriptions taken
-
-      const int control = ConnectControl(front.controlPort());
-      std::atomic<bool> done{false};
-      std::thread drain([&] {  // the control port's answers
-        char buf[65536];
-        while (!done && ::recv(control, buf, sizeof buf, 0) > 0) {
-        }
-      });
-      const auto start = Clock::now();
-      for (int i = 0; i < quotes; ++i) {
-        if (rate > 0) {
-          const auto due = start + std::chrono::nanoseconds(static_cast<long long>(1e9 * i / rate));
-          while (Clock::now() < due) {
-          }
-        }
-        char line[256];
-        const int n = std::snprintf(line, sizeof line,
-                                    "{\"cmd\":\"quote\",\"code\":\"rb2505\",\"last\":%d,\"bid\":%d,\"ask\":%d,"
-                                    "\"depth\":{\"Turnover\":%.0f}}\n",
-                                    3500 + i % 50, 3499 + i % 50, 3501 + i % 50, NowUs());
-        if (::send(control, line, static_cast<size_t>(n), MSG_NOSIGNAL) != n) break;
+      while (Subscribers(front) != 1 && Clock::now() < ready) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (!Feed(front, rate, count, file, lib)) state.SkipWithError("the library's client missed records");
+      state.counters["ticks_per_s"] = lib.PerSecond();
+      state.counters["plain_ticks_per_s"] = plainGot.PerSecond();
+      state.counters["x_plain"] = plainGot.PerSecond() > 0 ? lib.PerSecond() / plainGot.PerSecond() : 0;
+      if (!file) {
+        state.counters["p99_us"] = lib.P99();
+        state.counters["plain_p99_us"] = plainGot.P99();
       }
-      const auto sent = Clock::now();
-      const auto end = sent + std::chrono::seconds(30);
-      while ((lib.ticks < quotes || plain.seen.ticks < quotes) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-      done = true;
-      ::shutdown(control, SHUT_RDWR);
-      drain.join();
-      ::close(control);
-      state.counters["ticks_per_s"] = lib.ticks / seconds;
-      state.counters["plain_ticks_per_s"] = plain.seen.ticks / seconds;
-      state.counters["x_plain"] = plain.seen.ticks > 0 ? static_cast<double>(lib.ticks) / plain.seen.ticks : 0;
-      state.counters["sent_per_s"] = quotes / std::chrono::duration<double>(sent - start).count();
-      state.counters["p99_us"] = lib.P99();
-      state.counters["plain_p99_us"] = plain.seen.P99();
       state.counters["queue_high"] = static_cast<double>(hq.QueueHigh());
       state.counters["dropped"] = static_cast<double>(hq.Dropped());
       state.counters["ticks"] = static_cast<double>(lib.ticks);
@@ -172,6 +192,11 @@ void BM_QuotesToCallback(benchmark::State& state) {
     std::filesystem::remove_all(work, ec);
   }
 }
-BENCHMARK(BM_QuotesToCallback)->Arg(1000)->Arg(10000)->Arg(50000)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SendToCallback(benchmark::State& state) { Run(state, false); }
+void BM_Throughput(benchmark::State& state) { Run(state, true); }
+BENCHMARK(BM_SendToCallback)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Throughput)->Arg(50000)->Arg(100000)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

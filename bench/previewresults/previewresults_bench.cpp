@@ -13,9 +13,10 @@
 //                    preview window over 250 days of one-minute bars read
 //                    from history files (bench/evalrun's road): the button,
 //                    the runner's run, the end of the run (the summary, the
-//                    report, the probability analysis, the charts and the
-//                    shown tab filled; the once-a-second poll left out),
-//                    beside the runner's own run over the same files, alternating.
+//                    charts and the shown tab filled and painted, the report
+//                    and the probability analysis booked; the once-a-second
+//                    poll left out), beside the runner's own run over the
+//                    same files, alternating (each first in turn).
 // Counters: shown_ms and plain_ms (medians, the two alternating), x_of_plain,
 // rows; preview_ms, runner_ms, x_of_runner, trades. Targets: 100,000 trades in
 // 成交记录 at most 300 ms, 平仓分析 over 100,000 closed trades at most 100 ms,
@@ -273,6 +274,7 @@ void BM_KlineRun(benchmark::State& state) {
     QImage image(dlg.size(), QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     dlg.render(&painter);
+    dlg.WaitForReport();
     return MsSince(start);
   };
   auto runnerRun = [] {
@@ -283,9 +285,13 @@ void BM_KlineRun(benchmark::State& state) {
   };
   previewRun();  // the history read once, as for a user's second run
   std::vector<double> preview, runner;
+  // In turn which goes first: each run leaves the caches and the heap to the one after it.
+  bool previewFirst = true;
   for (auto _ : state) {
-    preview.push_back(previewRun());
+    if (previewFirst) preview.push_back(previewRun());
     runner.push_back(runnerRun());
+    if (!previewFirst) preview.push_back(previewRun());
+    previewFirst = !previewFirst;
   }
   std::string why;
   if (dlg.Run().Running() || Evaluation_GetRunState(0, why) != EvaluationRunState::Complete) {
@@ -299,7 +305,7 @@ void BM_KlineRun(benchmark::State& state) {
   dlg.close();
 }
 
-BENCHMARK(BM_KlineRun)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KlineRun)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TradeRows)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Excursion)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 

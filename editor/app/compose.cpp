@@ -26,6 +26,7 @@
 #include "foundation/indicators.h"
 #include "foundation/programs.h"
 #include "marketdata/contracts.h"
+#include "panels/account_windows.h"
 #include "picker/select_contract_dlg.h"
 #include "platform/process.h"
 #include "preview/dlg_browser.h"
@@ -171,10 +172,20 @@ void ComposeCodeViews(CMainFrame::Services& s) {
   s.codeView.evaluationRunning = [] { return !Evaluation_IsAllStopped(); };
 }
 
+// ---- the contract tables ----
+// Read the first time a picker opens (the editor needs them nowhere else).
+void LoadContractTables() {
+  if (CFuturesInstrumentInfo::IsGoodsReady()) return;
+  if (CFuturesInstrumentInfo::GetUserId().empty())
+    CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
+  CFuturesInstrumentInfo::Goods_Data_Init();
+}
+
 // ---- the strategy preview ----
 // 预览评估 opens the preview of the strategy in front, modal over the frame:
-// the contract service names the codes, dialogkit picks a contract, the
-// user's settings file and the strategy's own beside its module.
+// the contract service names the codes, dialogkit picks a contract over the
+// installation's tables, the user's settings file and the strategy's own
+// beside its module; the money-curve window is the terminal's.
 }  // namespace
 
 PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
@@ -184,6 +195,7 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
     return CFuturesInstrumentInfo::GetCodeInfo(code, info) ? info.strInstrumentNameCh : std::string();
   };
   p.pickContract = [](QWidget* parent, std::string& code, std::string& codeName) {
+    LoadContractTables();
     std::map<std::string, ContractRecord> contracts;
     std::vector<ExchangeProducts> aliases;
     std::map<std::string, StrListMap> products;
@@ -208,6 +220,21 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
     return CFuturesInstrumentInfo::HasValidTradeDays(code, start, end);
   };
   p.openReportView = [](QWidget* parent) { OpenReportView(parent); };
+  p.moneyCurve = [](QWidget* parent, const std::vector<MoneyCurvePoint>& points, bool show) {
+    CMoneyCurveOnlyDlg* window = nullptr;
+    for (QObject* child : parent->children())
+      if ((window = dynamic_cast<CMoneyCurveOnlyDlg*>(child)) != nullptr) break;
+    if (!window && !show) return;
+    if (!window) {
+      window = new CMoneyCurveOnlyDlg(parent);
+      window->setWindowTitle("实时盈亏曲线");
+    }
+    std::vector<MoneyPoint> money;
+    money.reserve(points.size());
+    for (const MoneyCurvePoint& p : points) money.push_back({p.value, static_cast<double>(p.time)});
+    window->SetPoints(money);
+    if (show) window->show();
+  };
   p.catalogue = [] {
     std::vector<IndicatorEntry> groups;
     File_GetAllIndicators(groups, CFuturesInstrumentInfo::GetUserId());
@@ -218,6 +245,8 @@ PreviewServices ScriptStudio_PreviewServices(const std::string& name) {
 
 void ScriptStudio_ComposePreview(CMainFrame::Services& s) {
   s.codeView.openPreview = [](const std::string& name) {
+    // The run's figures (money a price point, fees, margins) come from the contract tables.
+    LoadContractTables();
     CDlgPreViewKline dialog(ScriptStudio_PreviewServices(name), QApplication::activeWindow());
     dialog.SetStrategy(name);
     dialog.exec();
@@ -247,11 +276,7 @@ void ComposeCodeLibrary(CMainFrame::Services& s, FormulaStore& store, EditorGlob
 }  // namespace
 
 std::optional<std::string> ScriptStudio_PickContract(QWidget* parent) {
-  if (!CFuturesInstrumentInfo::IsGoodsReady()) {
-    if (CFuturesInstrumentInfo::GetUserId().empty())
-      CFuturesInstrumentInfo::SetUserId(CFuturesInstrumentInfo::GetDefaultAccount(), "", "", 0, "");
-    CFuturesInstrumentInfo::Goods_Data_Init();
-  }
+  LoadContractTables();
   CSelectContractDlg picker(2, true, true, parent);
   if (picker.exec() != QDialog::Accepted) return std::nullopt;
   const ContractNameCode picked = picker.GetSelectedContract();

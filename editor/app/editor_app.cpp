@@ -17,6 +17,8 @@
 #include "foundation/program_instance.h"
 #include "foundation/log.h"
 #include "foundation/scriptdb.h"
+#include "marketdata/contracts.h"
+#include "platform/cli.h"
 #include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
@@ -124,6 +126,10 @@ int CScriptEditorDemoApp::Run(const std::string& argument) {
 
   if (!instance.acquired()) return OtherInstance(launch.userId, runtime);
   plat::WriteFileAtomic(runtime + "/" + kEditorInstanceName + ".user", launch.userId);
+  // The launch argument's user is the contract service's (once this start is the
+  // editor that runs: a refused one makes nothing): the files kept per user (the
+  // preview's last inputs, the chart's indicator list) are that user's.
+  CFuturesInstrumentInfo::SetUserId(launch.userId, "", plat::SuiteVersion(), 0, "");
 
   std::thread loader(PreLoaderThread);
   struct Joiner {

@@ -18,7 +18,7 @@
 
 namespace fs = std::filesystem;
 
-SampleWeekServer::SampleWeekServer() {
+SampleWeekServer::SampleWeekServer(bool tickOnHistoryPort) {
   const std::string dir = plat::ProgramDir();
   ready = (fs::temp_directory_path() / ("suitedemo-ready-" + std::to_string(::getpid()))).string();
   std::error_code ec;
@@ -27,7 +27,7 @@ SampleWeekServer::SampleWeekServer() {
   // listens on it (suitesrv then ends at once): then other ones.
   for (int attempt = 0; attempt < 5 && !up; ++attempt) {
     history = plat::FreeLoopbackPort();
-    tick = plat::FreeLoopbackPort();
+    tick = tickOnHistoryPort ? history : plat::FreeLoopbackPort();
     web = plat::FreeLoopbackPort();
     files = plat::FreeLoopbackPort();
     fs::remove(ready, ec);

@@ -15,9 +15,10 @@ RoadOutcome RunBacktestRoad(const std::string& name);
 
 // A suitesrv of the road's own on free loopback ports, serving the sample
 // week with --today 20250307; `up` false when it did not start. Stopped when
-// it goes.
+// it goes. `tickOnHistoryPort`: the tick-data server answers on the history
+// server's port (`tick` == `history`), the one data port the editor asks.
 struct SampleWeekServer {
-  SampleWeekServer();
+  explicit SampleWeekServer(bool tickOnHistoryPort = false);
   ~SampleWeekServer();
   SampleWeekServer(const SampleWeekServer&) = delete;
   SampleWeekServer& operator=(const SampleWeekServer&) = delete;

@@ -7,6 +7,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/tradingtime.h"
 #include "api_road.h"
+#include "apimarket_road.h"
 #include "quote_road.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
@@ -14,22 +15,28 @@
 #include "strategy_road.h"
 #include "backtest_road.h"
 #include "generated_road.h"
+#include "generator_road.h"
 #include "optimiser_road.h"
+#include "evaluation_road.h"
 #include "replay_road.h"
 #include "terminal_road.h"
 #include "copytrade_road.h"
 #include "msgcentre_road.h"
+#include "editor_road.h"
 #include "tickreel_road.h"
 
 int main(int argc, char** argv) {
   CLI::App app{"The suite's main job on the embedded default: the program start, the strategy\n"
                "road (script to module to trades, then a back-test of it over the sample week), the generated strategy\n"
-               "road (a strategy description built by the strategy generator and back-tested), the optimiser road (the\n"
-               "optimiser's window driven over the sample week, the best row saved), the quote road (MQTT quotes to bars) and the trading\n"
+               "road (a strategy description built by the strategy generator and back-tested), the generator road (a new\n"
+               "strategy made, built and previewed in the generator's windows, its signals back-tested), the optimiser road (the\n"
+               "optimiser's window driven over the sample week, the best row saved), the evaluation road (the evaluation\n"
+               "window driven: configuration, run, records, combination, publication), the quote road (MQTT quotes to bars) and the trading\n"
                "road (a model of the strategy trading those quotes on a simulated broker account), the API road (the trading\n"
                "API library's host program: login, an order placed and cancelled, the account), the copy-trading road\n"
                "(a followed account's fill copied into the main account's order at simfront), the message-centre road\n"
-               "(a crash report and a server notice mailed to a local mail server, the notice listed), the replay window\n"
+               "(a crash report and a server notice mailed to a local mail server, the notice listed), the editor road (the\n"
+               "script built, previewed over the sample week and exported in the strategy editor), the replay window\n"
                "road (tickreel driven over the sample week, its fills and account against the trading core's), and last the terminal\n"
                "road (dedizirez logged in through its login window by a drive file, its main window pictured).",
                "suitedemo"};
@@ -81,10 +88,19 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { backtest = RunBacktestRoad(strategy); });
   }
   RoadLog::PrintLine("back-test road", backtest, text);
+  // The same script opened in the strategy editor, built, previewed over the week and exported.
+  RoadOutcome editor;
+  editor.why = "no listed strategy to open in the editor";
+  if (!strategy.empty()) text = details.Capture([&] { editor = RunEditorRoad(); });
+  RoadLog::PrintLine("editor road", editor, text);
   // A strategy made from its description by the strategy generator, built and back-tested.
   RoadOutcome generated;
   text = details.Capture([&] { generated = RunGeneratedRoad(); });
   RoadLog::PrintLine("generated strategy road", generated, text);
+  // The generator through its windows: a new strategy built, previewed, its signals back-tested.
+  RoadOutcome generator;
+  text = details.Capture([&] { generator = RunGeneratorRoad(); });
+  RoadLog::PrintLine("generator road", generator, text);
   // The listed strategy's parameters optimised in the optimiser's window, the best row saved.
   RoadOutcome optimiser;
   optimiser.why = "no listed strategy to optimise";
@@ -92,6 +108,13 @@ int main(int argc, char** argv) {
     text = details.Capture([&] { optimiser = RunOptimiserRoad(); });
   }
   RoadLog::PrintLine("optimiser road", optimiser, text);
+  // The listed strategy evaluated in the evaluation window: configuration, run, records, combination, publication.
+  RoadOutcome evaluation;
+  evaluation.why = "no listed strategy to evaluate";
+  if (!strategy.empty()) {
+    text = details.Capture([&] { evaluation = RunEvaluationRoad(); });
+  }
+  RoadLog::PrintLine("evaluation road", evaluation, text);
   // The same strategy replayed tick by tick over the week.
   RoadOutcome replay;
   replay.why = "no listed strategy to replay";
@@ -118,6 +141,10 @@ int main(int argc, char** argv) {
   RoadOutcome api;
   text = details.Capture([&] { api = RunApiRoad(); });
   RoadLog::PrintLine("API road", api, text);
+  // The same library's quotes, a fill and a cloud account.
+  RoadOutcome apiMarket;
+  text = details.Capture([&] { apiMarket = RunApiMarketRoad(); });
+  RoadLog::PrintLine("API market road", apiMarket, text);
   // The copy-trading program: a followed account's fill becomes the main account's order at simfront.
   RoadOutcome copyTrading;
   text = details.Capture([&] { copyTrading = RunCopyTradingRoad(); });
@@ -133,5 +160,5 @@ int main(int argc, char** argv) {
   RoadLog::PrintLine("replay window road", replayWindow, text);
   // The terminal last, after the text roads, printing as it goes.
   const bool terminalOk = RunTerminalRoad(details);
-  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && generated.ok && optimiser.ok && replay.ok && quotes.ok && trading.ok && api.ok && copyTrading.ok && messageCentre.ok && replayWindow.ok && terminalOk ? 0 : 1;
+  return !strategy.empty() && outcome.ok && script.ok && backtest.ok && editor.ok && generated.ok && generator.ok && optimiser.ok && evaluation.ok && replay.ok && quotes.ok && trading.ok && api.ok && apiMarket.ok && copyTrading.ok && messageCentre.ok && replayWindow.ok && terminalOk ? 0 : 1;
 }

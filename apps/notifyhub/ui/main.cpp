@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   std::error_code ec;
   std::filesystem::create_directories(File_GetInstallDir() + "system/error", ec);
-  File_ResetDebugLog(log.c_str());
+  File_ResetDebugLog(kNotifyhubLogFile);  // a path below the installation, as the log's own
   File_SetLogFilePath(kNotifyhubLogFile);
   Log_Default("CNotifyhubApp::InitInstance", "消息中心启动\r\n");
   DrivePlayer player;

@@ -50,6 +50,7 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "compose.h"
 #include "foundation/indicators.h"
@@ -58,6 +59,7 @@
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
 #include "marketdata/contracts.h"
+#include "marketdata/history.h"
 #include "marketdata/joinedhistory.h"
 #include "marketdata/tradingtime.h"
 #include "platform/cli.h"
@@ -73,6 +75,7 @@
 #include "scorecard/runmodules.h"
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
+#include "strategyhost/policyids.h"
 
 namespace {
 
@@ -128,6 +131,20 @@ int main(int argc, char** argv) {
   BacktestRequest request;
   std::string problem = PrepareBacktestRequest(args, request);
   if (!problem.empty()) return plat::UsageError(app, problem);
+
+  // The runners' ids (two each) are taken now, the counter's write and sync
+  // going on beside the host's set-up (a run that then fails leaves the
+  // block's ids unused, as any block may); the kept trade-date indexes the
+  // bars' day files are found through are read beside it too. Both in the
+  // installation chosen now.
+  if (!args.dir.empty()) RunModules::UseInstallation(args.dir);
+  const PolicyIdsAhead idsAhead(2 * static_cast<int>(args.strategies.size()));
+  std::vector<std::unique_ptr<KeptIndexReadAhead>> indexesAhead;
+  if (!args.ticks) {
+    std::set<std::string> codes;
+    for (const auto& s : args.strategies) codes.insert(s.code);
+    for (const std::string& code : codes) indexesAhead.push_back(std::make_unique<KeptIndexReadAhead>(code));
+  }
 
   // The first Ctrl-C stops the run and has what was found written; a second
   // one, while the runners end, ends the program at once (files already
@@ -215,7 +232,9 @@ int main(int argc, char** argv) {
     WideString text;
     Evaluation_GetProgress(done, total, text);
     bar.Update(done, total, Str_WideToMultiByte(text, 65001), ProgressBar::Clock::now());
-    ended = session.WaitEnd(std::chrono::milliseconds(20));
+    // The bar moves at most every 100 ms, and a stop is looked for as often;
+    // the end itself wakes the wait at once.
+    ended = session.WaitEnd(std::chrono::milliseconds(100));
   }
   // The workers are past their end call-backs once joined (a cut one is
   // never joined: the program ends without it, below).

@@ -244,6 +244,7 @@ BacktestSession::~BacktestSession() {
     Evaluation_Release();
     Pm_Release();
   }
+  m_share.reset();
 }
 
 std::string BacktestSession::Open(const BacktestArgs& args, const BacktestRequest& request) {
@@ -435,7 +436,7 @@ std::vector<std::string> BacktestSession::HistoryGaps() const {
       for (auto& file : Evaluation_GetSkippedFiles(static_cast<int>(i))) files.push_back(std::move(file));
     }
   }
-  return HistoryGaps(runs, skipped);
+  return HistoryGaps(runs, skipped, m_share ? Pm_HeldHistoryFileSizes() : std::map<std::string, std::uint64_t>{});
 }
 
 std::vector<std::string> BacktestSession::HistoryGaps(const std::vector<BacktestStrategyArg>& runs,
@@ -552,6 +553,7 @@ std::string BacktestSession::SaveConfig(const std::string& name) {
 
 void BacktestSession::Start() {
   m_startedAt = Time_TimeToString(Time_GetNow(), 0);
+  if (!m_share) m_share = std::make_unique<HistoryShareScope>();
   {
     std::lock_guard guard(m_endLock);
     m_endedCount = 0;

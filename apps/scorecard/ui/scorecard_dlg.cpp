@@ -449,9 +449,12 @@ void CScorecardDlg::OnSaveRecords() {
     return;
   }
   if (outcome.nothing) return;
-  if (m_services.log && !outcome.skipped.empty())
+  if (m_services.log) {
+    std::string skipped;
+    for (const std::string& name : outcome.skipped) skipped += (skipped.empty() ? " (" : ", ") + name;
     m_services.log("评测记录: stored " + std::to_string(outcome.stored) + ", skipped " +
-                   std::to_string(outcome.skipped.size()));
+                   std::to_string(outcome.skipped.size()) + (skipped.empty() ? "" : skipped + ")"));
+  }
   Box(outcome.box, EvaluationBox::Information);
 }
 

@@ -339,6 +339,8 @@ CDlgPreviewCondition::CDlgPreviewCondition(QWidget* parent, Send send, AUTO_CREA
   const PickingControl buttons[2] = {{1000, {}, "添加时间设置", 7}, {1001, {}, "添加止盈止损", 7}};
   for (const PickingControl& c : buttons) {
     auto* b = new CPublicRectButton(this, c.id, ControlVariant::StrategyGenerator);
+    // Named apart from the picking panel's buttons of the same ids.
+    b->setObjectName(c.id == 1000 ? "addTimeSetting" : "addProfitLoss");
     b->SetStyle(7, 0, 0, c.text, 1, 100, 22, 0, 0);
     b->setText(Q(c.text));
     b->setFocusPolicy(Qt::NoFocus);

@@ -12,6 +12,7 @@
 
 #include "compose.h"
 #include "headless.h"
+#include "preview_kline_dlg.h"
 #include "ui/program_main.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -39,5 +40,5 @@ int main(int argc, char** argv) {
     CStratforgeApp generator(Stratforge_ComposeStartup({argument, screenshot}, state, screenshotFailed));
     generator.InitInstance();
     return generator.ExitStatus();
-  });
+  }, Stratforge_DriveDescriber());
 }

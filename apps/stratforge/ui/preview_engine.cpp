@@ -6,6 +6,7 @@
 
 #include "foundation/log.h"
 #include "settings/strategysettings.h"
+#include "strategyhost/hostlock.h"
 
 PreviewEngine::PreviewEngine() : m_owner(Pm_NewOwnerKey()) {}
 
@@ -75,6 +76,10 @@ void PreviewEngine::LoadStrategy(const Load& load, PreviewStepResult& out) {
   }
   m_strategyInfo = load.strategy.empty() ? nullptr : Create(load.strategy, load.catalogue);
   if (m_strategyInfo) {
+    // The chart's title shows the strategy by the name its user gave it, not by its module's.
+    const std::optional<PreviewModule> module = Preview_FindModule(load.strategy, load.catalogue);
+    if (module && !module->displayName.empty())
+      std::snprintf(m_strategyInfo->chName, sizeof m_strategyInfo->chName, "%s", module->displayName.c_str());
     Bind(*m_strategyInfo);
     const std::vector<Parameter> params(m_strategyInfo->arryPar,
                                         m_strategyInfo->arryPar + std::min(m_strategyInfo->nArryParSize,
@@ -121,6 +126,20 @@ void PreviewEngine::Recompute(std::int64_t endTime, PreviewStepResult& out) {
   out.refused = !m_instances.empty() && Pm_GetBarCount(m_owner) >= kMaxShownBars;
   if (!out.refused) Pm_UseHisCalPolicyFromKbarNum(m_owner, endTime, kPreviewBars, HIS_DATA);
   out.noBars = !out.refused && Pm_GetBarCount(m_owner) <= 0;
+  out.endTime = endTime;
+  out.bars = 0;
+  out.firstBar = out.lastBar = 0;
+  if (!m_instances.empty() && std::strcmp(m_instances.front()->chName, kKlinePseudoIndicator) == 0) {
+    // The host fills the series on this thread; the chart reads it under the host's lock.
+    Pm_Lock();
+    if (const std::vector<TickValue>* series = m_instances.front()->arryTarget[0].KBarTypeVecPtr;
+        series != nullptr && !series->empty()) {
+      out.bars = static_cast<int>(series->size());
+      out.firstBar = series->front().tradeTime;
+      out.lastBar = series->back().tradeTime;
+    }
+    Pm_Unlock();
+  }
   out.trades.clear();
   // The strategy's own trades; none when the host refused the recomputation
   // (nothing stale) or there is no strategy.

@@ -35,6 +35,9 @@ struct PreviewStepResult {
   bool refused = false;
   bool noBars = false;
   std::vector<TradeType> trades;  // the strategy's trade list (empty when refused)
+  std::int64_t endTime = 0;       // the end of the history it was computed to
+  int bars = 0;                   // the K-line's bars, the first and the last one's time
+  double firstBar = 0, lastBar = 0;
 };
 
 class PreviewEngine {

@@ -3,6 +3,8 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -416,9 +418,11 @@ void CDlgPreViewKline::AfterRecompute(PreviewStepResult& result) {
     m_statusBars = m_code + " 没有历史数据";
   else
     m_statusBars.clear();
+  m_computed = {result.endTime, result.bars, result.firstBar, result.lastBar};
   ShowProfitCurve();
-  Log_Default("CDlgPreViewKline::RefreshTradeList", "预览 %s %s %d×%d秒: %zu个交易信号, %zu个盈亏点%s\n",
-              m_strategyName.c_str(), m_code.c_str(), m_cycleCount, m_cycleUnit, m_tradeList.size(),
+  Log_Default("CDlgPreViewKline::RefreshTradeList", "预览 %s %s %d×%d秒 截至%s: %d根K线, %zu个交易信号, %zu个盈亏点%s\n",
+              m_strategyName.c_str(), m_code.c_str(), m_cycleCount, m_cycleUnit,
+              Time_TimeToString(m_computed.endTime, 1).c_str(), m_computed.bars, m_tradeList.size(),
               m_profitPoints.size(), m_statusBars.empty() ? "" : (" " + m_statusBars).c_str());
 }
 
@@ -673,6 +677,36 @@ CDlgPreViewKline* Stratforge_ShowPreview(QWidget* mainWindow, const std::string&
   preview->raise();
   preview->activateWindow();
   return preview;
+}
+
+WidgetLayoutMore Stratforge_DriveDescriber() {
+  return [](const QWidget& widget) -> QJsonObject {
+    // On the preview's chart's entry.
+    const auto* dlg = dynamic_cast<const CDlgPreViewKline*>(widget.parentWidget());
+    if (dlg == nullptr || &widget != static_cast<const QWidget*>(dlg->Chart())) return {};
+    const auto time = [](double t) { return Q(Time_TimeToString(static_cast<TimeValue>(t), 0)); };
+    QJsonArray trades;
+    for (const TradeType& t : dlg->TradeList())
+      trades.append(QJsonObject{{"time", time(t.tradeTime)}, {"kind", static_cast<int>(t.direction)},
+                                {"price", t.price}, {"lots", t.vol}, {"code", Q(t.strCode)}});
+    QJsonArray curve;
+    for (const ProfitPoint& p : dlg->ProfitPoints())
+      curve.append(QJsonObject{{"time", time(static_cast<double>(p.time))}, {"value", p.value}});
+    const CDlgPreViewKline::Computed& c = dlg->LastComputed();
+    return {{"strategy", Q(dlg->StrategyName())},
+            {"code", Q(dlg->Code())},
+            {"cycleCount", dlg->CycleCount()},
+            {"cycleUnit", dlg->CycleUnit()},
+            {"endDate", Q(Time_TimeToString(c.endTime, 1))},
+            {"bars", c.bars},
+            {"firstBar", c.bars > 0 ? time(c.firstBar) : QString()},
+            {"lastBar", c.bars > 0 ? time(c.lastBar) : QString()},
+            {"trades", trades},
+            {"curve", curve},
+            {"status", Q(dlg->StatusText())},
+            {"loadsDone", dlg->LoadsDone()},
+            {"stepsInFlight", dlg->StepsInFlight()}};
+  };
 }
 
 PreviewKlineServices Stratforge_PreviewServices(const std::string& userId) {

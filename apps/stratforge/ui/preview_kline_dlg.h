@@ -26,6 +26,7 @@
 #include "foundation/curvetip.h"
 #include "foundation/indicators.h"
 #include "stratforge/logic/preview_kline.h"
+#include "ui/widget_layout.h"
 
 class QDateEdit;
 class QLabel;
@@ -112,6 +113,13 @@ class CDlgPreViewKline : public QDialog {
   // How many loads have come back.
   int LoadsDone() const { return m_loadsDone; }
   const std::array<std::string, 12>& TimeRecord() const { return m_timeRecord; }
+  // What the last recomputation covered: its end, the K-line's bars and their first and last time.
+  struct Computed {
+    std::int64_t endTime = 0;
+    int bars = 0;
+    double firstBar = 0, lastBar = 0;
+  };
+  const Computed& LastComputed() const { return m_computed; }
   // The strategy host's owner key of the preview's instances.
   std::int64_t OwnerKey() const;
 
@@ -162,6 +170,7 @@ class CDlgPreViewKline : public QDialog {
   bool m_settingDate = false;
   std::array<std::string, 12> m_timeRecord{};
   std::string m_statusBars, m_statusCurve;
+  Computed m_computed;
   CurveTipThrottle m_curveTip;
   int m_stepsInFlight = 0;
   int m_loadsDone = 0;
@@ -188,6 +197,11 @@ CDlgPreViewKline* Stratforge_ShowPreview(QWidget* mainWindow, const std::string&
 CDlgPreViewKline* Stratforge_Preview();
 // The services the preview is made with (compose.cpp installs the program's).
 void Stratforge_SetPreviewServices(PreviewKlineServices services);
+// What a drive file's "layout" step adds to the preview's chart (its entry
+// "StockGraph"): the preview's strategy, test
+// contract, period and end, the bars computed on, the trade signals, the curve
+// and the status line ({} for other widgets).
+WidgetLayoutMore Stratforge_DriveDescriber();
 // The program's services for `userId`: the catalogue, dialogkit's picker,
 // the time dialog, the configuration, the property files, the logs.
 PreviewKlineServices Stratforge_PreviewServices(const std::string& userId);

@@ -75,7 +75,7 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   // The preview's own services; the kept indicators read from config/PreviewIndicator.json.
   const PreviewServices preview = ScriptStudio_PreviewServices("双均线");
   EXPECT_TRUE(preview.codeName && preview.pickContract && preview.previewIndicators && preview.catalogue &&
-              preview.hasTradeDays && preview.openReportView);
+              preview.hasTradeDays && preview.openReportView && preview.moneyCurve);
   install.write("config/PreviewIndicator.json", R"({"array": [{"key": "MACD"}]})");
   EXPECT_EQ(preview.previewIndicators(), std::vector<std::string>{"MACD"});
   bool failed = false;

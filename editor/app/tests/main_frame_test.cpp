@@ -36,7 +36,10 @@
 #include "editor_start.h"
 #include "editor_install.h"  // editor/documents/tests: the catalogues of a throw-away installation
 #include "frame_on_bus.h"
+#include "foundation/install.h"
 #include "library/fun_wnd_dlg.h"
+#include "marketdata/contracts.h"
+#include "panels/account_windows.h"
 #include "compose.h"
 #include "main_frame.h"
 #include "preview/dlg_preview_kline.h"
@@ -437,6 +440,54 @@ TEST_F(MainFrameTest, ThePreviewCommandOpensThePreviewOfTheStrategyInFront) {
   for (const auto& m : answerer->messageBoxes) texts.push_back(m.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"指标不存在,请确认!", "dialogkit.so 加载失败"}));
   EXPECT_EQ(Evaluation_RunnerCount(), 0);
+}
+
+// The preview's contract picker is dialogkit's (here the stub, which picks
+// the first contract it is given) over the installation's contract tables,
+// read the first time it opens; its money-curve window is the terminal's,
+// made once a preview and given each run's points.
+TEST_F(MainFrameTest, ThePreviewsPickerIsDialogkitsAndItsMoneyCurveWindowTheTerminals) {
+  const std::filesystem::path suiteUpdate =
+      std::filesystem::path(FORMULA_LIB_DIR).parent_path().parent_path().parent_path() / "update";
+  const std::filesystem::path update = std::filesystem::path(dir.path()) / "update";
+  std::filesystem::create_directories(update);
+  for (const char* file : {"Instrument.json", "holiday.json", "OneYearGoods.json"})
+    std::filesystem::copy_file(suiteUpdate / file, update / file, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(File_Init(&File_TerminalDataFiles()));
+  std::filesystem::copy_file(DIALOGKIT_STUB, dir / "dialogkit.so", std::filesystem::copy_options::overwrite_existing);
+  const PreviewServices p = ScriptStudio_PreviewServices("均线");
+  std::string code, name;
+  ASSERT_TRUE(p.pickContract(frame.get(), code, name));
+  std::map<std::string, ContractRecord> contracts;
+  std::vector<ExchangeProducts> aliases;
+  std::map<std::string, StrListMap> products;
+  CFuturesInstrumentInfo::CopyGoodsMaps(contracts, aliases, products);
+  ASSERT_FALSE(contracts.empty());
+  EXPECT_EQ(code, contracts.begin()->first);
+  EXPECT_EQ(name, contracts.begin()->second.displayName);
+  EXPECT_TRUE(answerer->messageBoxes.empty());
+
+  QWidget preview;
+  const auto windows = [&preview] {
+    std::vector<CMoneyCurveOnlyDlg*> found;
+    for (QObject* child : preview.children())
+      if (auto* w = dynamic_cast<CMoneyCurveOnlyDlg*>(child)) found.push_back(w);
+    return found;
+  };
+  p.moneyCurve(&preview, {{100, 1741000000}, {250, 1741000600}}, false);
+  EXPECT_TRUE(windows().empty()) << "a run's points make no window";
+  p.moneyCurve(&preview, {{100, 1741000000}, {250, 1741000600}}, true);
+  ASSERT_EQ(windows().size(), 1u);
+  CMoneyCurveOnlyDlg* window = windows()[0];
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(window->windowTitle().toStdString(), "实时盈亏曲线");
+  ASSERT_EQ(window->Points().size(), 2u);
+  EXPECT_EQ(std::make_pair(window->Points()[1].money, window->Points()[1].time), std::make_pair(250.0, 1741000600.0));
+  p.moneyCurve(&preview, {{-40, 1741003600}}, false);
+  ASSERT_EQ(windows().size(), 1u);
+  ASSERT_EQ(window->Points().size(), 1u);
+  EXPECT_EQ(window->Points()[0].money, -40.0);
+  window->close();
 }
 
 // 32904 策略模板 opens the one template browser of the frame and shows it

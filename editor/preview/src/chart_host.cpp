@@ -209,10 +209,12 @@ void Preview_BindChart(CQRXStockGraphCtrl& chart, const std::string& code, int c
   ChartInstrument& instr = chart.m_graph.m_instr;
   instr.contractCode = code;
   InstrumentDetailInfo detail;
-  if (CFuturesInstrumentInfo::GetCodeInfo(code, detail)) {
-    instr.contractName = detail.strInstrumentNameCh;
-    instr.marketCode = detail.strExchangeCode;
-    instr.marketName = detail.strExchangeName;
+  // A contract the service does not describe leaves the fields empty.
+  const bool described = CFuturesInstrumentInfo::GetCodeInfo(code, detail);
+  instr.contractName = described ? detail.strInstrumentNameCh : std::string();
+  instr.marketCode = described ? detail.strExchangeCode : std::string();
+  instr.marketName = described ? detail.strExchangeName : std::string();
+  if (described) {
     instr.nDot = detail.nReserveNum;
     instr.unitChange = detail.dMinChange;
     instr.detail = detail;

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <system_error>
 
 #include "chart/chart_control.h"
 #include "controls/adjust_edge_ctrl.h"
@@ -30,6 +31,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/small_dialogs.h"
+#include "foundation/log.h"
 #include "foundation/timeutil.h"
 #include "foundation/userdata.h"
 #include "marketdata/contracts.h"
@@ -54,6 +56,8 @@ QString Q(const std::string& t) { return QString::fromStdString(t); }
 QRect ToQRect(const gdi::RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
 
 constexpr const char* kUnits[] = {" 秒", " 分钟", " 小时", " 日"};
+// The summary's value columns at the start (a value column widens to its texts).
+constexpr int kSummaryValueWidth = 130;
 constexpr const char* kHint = "温馨提示";
 constexpr gdi::COLORREF kPaneColour = 0xD9E9EC;  // RGB(236, 233, 217)
 
@@ -104,6 +108,7 @@ CDlgPreViewKline::CDlgPreViewKline(PreviewServices services, QWidget* parent)
 
 CDlgPreViewKline::~CDlgPreViewKline() {
   WindowBus::Instance().Detach(this);
+  if (m_curvePage) WindowBus::Instance().Detach(m_curvePage);
   Release();
 }
 
@@ -189,6 +194,7 @@ void CDlgPreViewKline::BuildControls() {
 }
 
 void CDlgPreViewKline::SetStrategy(const std::string& name) {
+  WaitForReport();
   m_strName = name;
   m_settings = std::make_unique<PreviewSettings>(m_services.userFile, m_services.strategyFile, name,
                                                  m_services.foreignFutures, m_services.codeName);
@@ -245,6 +251,7 @@ void CDlgPreViewKline::OnInitDialog() {
     for (const std::string& name : m_services.previewIndicators()) {
       if (IndicatorInfo* info = Evaluation_AddIndicator(name)) {
         NameAfterCatalogue(*info, name, catalogue);
+        Preview_ApplyIndicatorStyles(*info);
         m_added.push_back(name);
         for (CQRXStockGraphCtrl* c : m_charts) c->m_graph.AddKlineIndicator(info, m_settings->Request().strCode);
       }
@@ -263,10 +270,15 @@ void CDlgPreViewKline::InitCharts() {
   SetControlId(*chart, 11001);
   chart->SetGraphType(0);
   m_charts.push_back(chart);
-  // The runner's K-line and its strategy, on the chart's contract.
+  // The chart of the default contract in 1-minute bars, the runner's K-line
+  // and its strategy on it.
   PolicyIndicatorInfo info;
-  if (Evaluation_GetIndicatorInfo(info)) {
-    const std::string code = m_services.defaultChartCode.empty() ? info.strCode : m_services.defaultChartCode;
+  const bool runner = Evaluation_GetIndicatorInfo(info);
+  const std::string code = !m_services.defaultChartCode.empty() ? m_services.defaultChartCode
+                           : runner                             ? info.strCode
+                                                                : std::string();
+  if (!code.empty()) Preview_BindChart(*chart, code, 1, 60);
+  if (runner) {
     if (info.klineIndicatorInfo) chart->SetChiefIndicator(info.klineIndicatorInfo, code);
     if (info.indicatorInfo) chart->m_graph.AddKlineIndicator(info.indicatorInfo, code);
   }
@@ -286,7 +298,7 @@ void CDlgPreViewKline::CreateResultTabs() {
   m_summaryGrid->verticalHeader()->setDefaultSectionSize(22);
   m_summaryGrid->setRowCount(kSummaryRows);
   m_summaryGrid->setColumnCount(kSummaryColumns * 2);
-  for (int c = 0; c < kSummaryColumns * 2; ++c) m_summaryGrid->setColumnWidth(c, c % 2 == 0 ? 95 : 130);
+  for (int c = 0; c < kSummaryColumns * 2; ++c) m_summaryGrid->setColumnWidth(c, c % 2 == 0 ? 95 : kSummaryValueWidth);
   for (int r = 0; r < kSummaryRows; ++r)
     for (int c = 0; c < kSummaryColumns; ++c) {
       m_summaryGrid->setItem(r, c * 2, new QTableWidgetItem(Q(EvaluationSummaryLabel(r, c))));
@@ -303,7 +315,15 @@ void CDlgPreViewKline::CreateResultTabs() {
   plot.marginTop = 30;
   plot.marginRight = 20;
   plot.marginBottom = 30;
+  m_curveTip.SetClock([this] { return Now(); });
+  m_curve->SetHoverTip([this](double value, double time) { return m_curveTip.Tip(value, time); });
   m_tabs->addTab(m_curve, ResultTabs::kTabs[1]);
+  // The curve tells its parent, the tab's page stack, of a double-click.
+  m_curvePage = m_curve->parentWidget();
+  WindowBus::Instance().Attach(m_curvePage, [this](const WindowMessage& m) -> std::intptr_t {
+    if (m.message == WND_NOTIFY) OnCurveNotify(m.code);
+    return 0;
+  });
   // The four list tabs share one grid: it moves to the page shown.
   for (std::size_t t = 2; t < ResultTabs::kTabs.size(); ++t) {
     auto* page = new QWidget(m_tabs);
@@ -325,6 +345,7 @@ void CDlgPreViewKline::CreateResultTabs() {
   detail->setObjectName("ctrl_1");
   detail->setGeometry(450, 1, 80, 20);  // beside the tabs once laid out
   connect(detail, &QPushButton::clicked, this, [this] {
+    WaitForReport();
     if (m_services.openReportView) m_services.openReportView(this);
   });
   detail->show();
@@ -337,6 +358,7 @@ void CDlgPreViewKline::ShowListForTab() {
   const int index = m_tabs->currentIndex();
   if (index < 0) return;
   const std::string label = m_tabs->tabText(index).toStdString();
+  if (index >= 3) WaitForReport();  // the report's and the probability analysis's tabs
   if (index >= 2) {
     QWidget* page = m_tabs->widget(index);
     if (m_list->parentWidget() != page) {
@@ -523,6 +545,7 @@ void CDlgPreViewKline::ShowBusyPrompt(bool show) {
 
 void CDlgPreViewKline::RunEvaluation(int kind) {
   if (!m_settings || m_run.Running()) return;
+  WaitForReport();
   PreviewRunFields f;
   for (int r = 0; r < m_paramGrid->rowCount(); ++r) {
     const QTableWidgetItem* cell = m_paramGrid->item(r, 1);
@@ -604,19 +627,14 @@ void CDlgPreViewKline::OnTimer(int id) {
   if (state == EvaluationRunState::Failed)
     for (const auto& [file, wrong] : Evaluation_GetSkippedFiles(0)) why += "；" + file + "（" + wrong + "）";
   m_endNote = PreviewRun_EndNote(state, why);
-  {
-    PolicyIndicatorInfo info;
-    const std::string code = Evaluation_GetIndicatorInfo(info) && info.tradeList && !info.tradeList->empty()
-                                 ? info.tradeList->front().strCode
-                                 : m_runInfo.contractCode;
-    const SnapshotContractFacts facts({code});
-    ShowEvaluationResult();
-    if (!m_trades.empty()) {
-      m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
-      m_results.BuildTradeRows(m_trades, m_result.rowPoints, m_result.rowMoney, m_nReserveNum);
-    }
-    // The report and the probability analysis before the list tabs show them.
+  ShowEvaluationResult();
+  if (!m_trades.empty()) {
+    const SnapshotContractFacts facts({m_trades.front().strCode});
+    m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
+    // The report and the probability analysis (with the fees just written
+    // into the kept trades) before the list tabs show them.
     BuildReport();
+    m_results.BuildTradeRows(m_trades, m_result.rowPoints, m_result.rowMoney, m_nReserveNum);
   }
   RefreshAfterEvaluation();
   EnableTestButtons(true);
@@ -626,12 +644,14 @@ void CDlgPreViewKline::OnTimer(int id) {
 }
 
 void CDlgPreViewKline::ShowEvaluationResult() {
+  WaitForReport();
   PolicyIndicatorInfo info;
   m_trades.clear();
   if (Evaluation_GetIndicatorInfo(info) && info.tradeList) m_trades = *info.tradeList;
 }
 
 void CDlgPreViewKline::BuildReport() {
+  WaitForReport();
   if (m_trades.empty()) return;
   const std::string& code = m_trades.front().strCode;
   const SnapshotContractFacts facts({code});
@@ -642,8 +662,31 @@ void CDlgPreViewKline::BuildReport() {
   const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
   const std::vector<TickValue>* bars = Evaluation_GetResultList();
   const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
-  EvaluationReport::Instance().Run(header, span, m_trades, contracts);
-  ProbabilityAnalysis::Instance().Run(span, m_trades, detail);
+  // Both walk the run's bars, side by side and beside the window thread,
+  // which meanwhile fills the tabs and paints; the bars and the kept trades
+  // stay as they are until WaitForReport.
+  // Without a thread to be had, each is booked where it is asked for.
+  const auto launch = [](auto work) {
+    try {
+      return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
+    } catch (const std::system_error&) {
+      return std::async(std::launch::deferred, std::move(work));
+    }
+  };
+  m_booking = launch([this, header, contracts, span, detail, launch] {
+    auto probability = launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+    EvaluationReport::Instance().Run(header, span, m_trades, contracts);
+    probability.get();
+  });
+}
+
+void CDlgPreViewKline::WaitForReport() {
+  if (!m_booking.valid()) return;
+  try {
+    m_booking.get();
+  } catch (const std::exception& e) {
+    Log_Default("CDlgPreViewKline", "评测报告生成失败: %s", e.what());
+  }
 }
 
 void CDlgPreViewKline::FillSummaryGrid() {
@@ -653,6 +696,13 @@ void CDlgPreViewKline::FillSummaryGrid() {
       const std::string value = at < m_result.summary.size() ? m_result.summary[at] : std::string();
       m_summaryGrid->item(r, c * 2 + 1)->setText(Q(value));
     }
+  // A value column widens to its longest text (the drawdown's times), never narrower than at the start.
+  for (int c = 1; c < kSummaryColumns * 2; c += 2) {
+    int width = kSummaryValueWidth;
+    for (int r = 0; r < kSummaryRows; ++r)
+      width = std::max(width, m_summaryGrid->fontMetrics().horizontalAdvance(m_summaryGrid->item(r, c)->text()) + 12);
+    m_summaryGrid->setColumnWidth(c, width);
+  }
   // A run that did not complete stays marked.
   QTableWidgetItem* last = m_summaryGrid->item(kSummaryRows - 1, kSummaryColumns * 2 - 2);
   last->setText(Q(m_endNote));
@@ -670,9 +720,14 @@ void CDlgPreViewKline::ShowMoneyCurve() {
   m_curve->update();
 }
 
+void CDlgPreViewKline::OnCurveNotify(std::intptr_t code) {
+  if (code == 4 && m_services.moneyCurve) m_services.moneyCurve(this, m_result.moneyCurve, true);
+}
+
 void CDlgPreViewKline::RefreshAfterEvaluation() {
   FillSummaryGrid();
   ShowMoneyCurve();
+  if (m_services.moneyCurve) m_services.moneyCurve(this, m_result.moneyCurve, false);
   ShowListForTab();
   PolicyIndicatorInfo info;
   if (!Evaluation_GetIndicatorInfo(info)) return;
@@ -762,6 +817,7 @@ void CDlgPreViewKline::OnContextMenu(const QPoint& global) {
 }
 
 void CDlgPreViewKline::OnCommand(int id) {
+  WaitForReport();
   if (id >= kPreviewAddFirst && id <= kPreviewAddLast) {
     const std::vector<IndicatorEntry> catalogue = Catalogue();
     const IndicatorFileInfo* entry = PreviewIndicatorOfCommand(catalogue, id);
@@ -890,6 +946,7 @@ void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {
 void CDlgPreViewKline::Release() {
   if (m_bReleased) return;
   m_bReleased = true;
+  WaitForReport();
   m_timer.stop();
   // A run in progress is asked to end before the runners are released.
   Evaluation_RequestStopAll();

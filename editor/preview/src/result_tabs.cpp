@@ -42,29 +42,55 @@ const std::vector<std::string>& ResultTabs::TradeHeaders() {
 
 void ResultTabs::BuildTradeRows(const std::vector<TradeType>& trades, const std::vector<double>& rowPoints,
                                 const std::vector<double>& rowMoney, int decimals) {
-  m_tradeRows.clear();
-  m_tradeRows.reserve(trades.size());
-  plat::LocalTimeText times;  // the local offset learnt once an hour, not asked a row
-  for (std::size_t i = 0; i < trades.size(); ++i) {
-    const TradeType& t = trades[i];
-    const bool opening = IsOpening(t.direction);
-    const bool sells = t.direction == SHORT_BUY || t.direction == LONG_SELL;
-    std::string step = "0";
-    if (!opening && i >= 1 && rowPoints.size() >= 2) {
-      const std::size_t at = i < rowPoints.size() ? i : rowPoints.size() - 1;
-      step = Fixed(decimals, rowPoints[at] - rowPoints[at - 1]);
+  m_built = std::make_shared<const TradeSource>(TradeSource{trades, rowPoints, rowMoney, decimals});
+}
+
+void ResultTabs::ClearTradeRows() { m_built = std::make_shared<const TradeSource>(); }
+
+std::string ResultTabs::TradeCellText(const TradeSource& source, std::size_t i, int column) const {
+  const TradeType& t = source.trades[i];
+  const std::vector<double>& points = source.rowPoints;
+  const bool opening = IsOpening(t.direction);
+  switch (column) {
+    case 0: return std::to_string(i + 1);
+    case 1: return t.strCode;
+    case 2: return t.direction == SHORT_BUY || t.direction == LONG_SELL ? "卖" : "买";
+    case 3: return opening ? "开" : "平";
+    case 4: return Fixed(source.decimals, t.price);
+    case 5: return std::to_string(t.vol);
+    case 6: return Fixed(2, t.fee);
+    case 7: {
+      if (opening || i < 1 || points.size() < 2) return "0";
+      const std::size_t at = i < points.size() ? i : points.size() - 1;
+      return Fixed(source.decimals, points[at] - points[at - 1]);
     }
-    m_tradeRows.push_back({std::to_string(i + 1), t.strCode, sells ? "卖" : "买", opening ? "开" : "平",
-                           Fixed(decimals, t.price), std::to_string(t.vol), Fixed(2, t.fee), std::move(step),
-                           Fixed(decimals, At(rowPoints, i)), Fixed(2, At(rowMoney, i)),
-                           std::string(times.Format(static_cast<std::int64_t>(t.tradeTime)))});
+    case 8: return Fixed(source.decimals, At(points, i));
+    case 9: return Fixed(2, At(source.rowMoney, i));
+    case 10: return std::string(m_times.Format(static_cast<std::int64_t>(t.tradeTime)));
+    default: return {};
   }
+}
+
+std::vector<std::string> ResultTabs::TradeRow(const TradeSource& source, std::size_t i) const {
+  std::vector<std::string> row;
+  if (i >= source.trades.size()) return row;
+  const int columns = static_cast<int>(TradeHeaders().size());
+  row.reserve(static_cast<std::size_t>(columns));
+  for (int c = 0; c < columns; ++c) row.push_back(TradeCellText(source, i, c));
+  return row;
+}
+
+ResultTabs::Rows ResultTabs::TradeRows(const TradeSource& source) const {
+  Rows rows;
+  rows.reserve(source.trades.size());
+  for (std::size_t i = 0; i < source.trades.size(); ++i) rows.push_back(TradeRow(source, i));
+  return rows;
 }
 
 bool ResultTabs::ShowListForTab(const std::string& label, EvaluationReport& report, ProbabilityAnalysis& probability) {
   if (label == "成交记录") {
     m_headers = TradeHeaders();
-    m_shown = m_tradeRows;
+    m_shown.clear();
   } else if (label == "交易记录") {
     report.FillTradeTable(m_headers, m_shown);
   } else if (label == "平仓分析") {
@@ -74,6 +100,7 @@ bool ResultTabs::ShowListForTab(const std::string& label, EvaluationReport& repo
   } else {
     return false;
   }
+  m_shownTrades = label == "成交记录" ? m_built : nullptr;
   return true;
 }
 
@@ -106,9 +133,13 @@ ResultCell ResultTabs::Cell(int row, int column) const {
     cell.background = kHeaderBackground;
     return cell;
   }
-  const std::vector<std::string>& r = m_shown[static_cast<std::size_t>(row - 1)];
   if (column == 0) cell.background = kFirstColumnBackground;
-  if (static_cast<std::size_t>(column) < r.size()) cell.text = r[static_cast<std::size_t>(column)];
+  if (m_shownTrades) {
+    cell.text = TradeCellText(*m_shownTrades, static_cast<std::size_t>(row - 1), column);
+  } else {
+    const std::vector<std::string>& r = m_shown[static_cast<std::size_t>(row - 1)];
+    if (static_cast<std::size_t>(column) < r.size()) cell.text = r[static_cast<std::size_t>(column)];
+  }
   cell.colour = TextColour(column, cell.text);
   return cell;
 }

@@ -40,13 +40,16 @@ const char* DrawOrderLineFormat(int kind) {
 
 std::string OrderMarkPriceText(double price) {
   if (!std::isfinite(price)) return plat::Format("%.1f", price);
-  // The fewest decimals from one to four that give the price back to a
-  // millionth (the prices of a tick of 0.02 or 0.005 need two or three).
-  for (int decimals = 1; decimals < 4; ++decimals) {
-    const double scale = std::pow(10.0, decimals);
-    if (std::fabs(std::round(price * scale) - price * scale) < 1e-6 * scale) return plat::Format("%.*f", decimals, price);
-  }
-  return plat::Format("%.4f", price);
+  // Four decimals at most, trailing zeros dropped down to one: a tick of 0.02
+  // or 0.005 keeps its decimals, and an average a hair off its tick
+  // (3746.99999) reads 3747.0.
+  std::string text = plat::Format("%.4f", price);
+  const std::size_t point = text.find('.');
+  if (point == std::string::npos) return text;
+  std::size_t end = text.size();
+  while (end > point + 2 && text[end - 1] == '0') --end;
+  text.resize(end);
+  return text;
 }
 
 std::string DrawOrderLineText(const DrawOrderLine& line) {

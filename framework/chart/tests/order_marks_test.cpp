@@ -80,7 +80,8 @@ TEST(DrawOrderLine, NewLineAndTextsByKind) {
   const std::pair<double, const char*> prices[] = {
       {3980, "买1手 3980.0"},     {3980.5, "买1手 3980.5"},   {560.02, "买1手 560.02"},
       {98.005, "买1手 98.005"},   {0.1 + 0.2, "买1手 0.3"},   {3980.04, "买1手 3980.04"},
-      {1.23456, "买1手 1.2346"},
+      {1.23456, "买1手 1.2346"},  {3746.99999, "买1手 3747.0"}, {3747.00004, "买1手 3747.0"},
+      {3747.33333, "买1手 3747.3333"}, {-2.5, "买1手 -2.5"},
   };
   for (const auto& [price, text] : prices) EXPECT_EQ(DrawOrderLineText(Line(2, "au2506", 1, price)), text) << price;
 }

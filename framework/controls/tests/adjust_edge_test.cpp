@@ -268,6 +268,7 @@ TEST(AdjustEdge, OtherProgramsModes) {
       {ControlVariant::StrategyEditor, "LrEdge", 1, true, OwnerLr},
       {ControlVariant::StrategyEditor, "lrEdge", 0, true, Inert},
       {ControlVariant::StrategyEditor, "", 0, true, Inert},
+      {ControlVariant::StrategyEditor, "ClientEdge", 0, true, Inert},  // the terminal's name: not the editor's
       {ControlVariant::StrategyEditor, "UpDownEdge", 0, false, Inert},
       {ControlVariant::Replay, "udEdge", 0, true, Owner},
       {ControlVariant::Replay, "ModelRun", 0, true, Owner},

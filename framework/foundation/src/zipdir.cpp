@@ -308,3 +308,19 @@ int File_UnzipToDir(const std::string& archive, const std::string& target, std::
   }
   return UNZIP_OK;
 }
+
+std::vector<std::string> File_ZipEntryNames(const std::string& archive) {
+  std::vector<std::string> names;
+  unzFile zip = unzOpen64(archive.c_str());
+  if (!zip) return names;
+  int rc = unzGoToFirstFile(zip);
+  for (; rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
+    unz_file_info64 info{};
+    char name[1024];
+    if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    names.emplace_back(name, std::min<std::size_t>(info.size_filename, sizeof name - 1));
+  }
+  unzClose(zip);
+  if (rc != UNZ_END_OF_LIST_OF_FILE) names.clear();
+  return names;
+}

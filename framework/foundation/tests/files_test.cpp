@@ -193,6 +193,14 @@ TEST_F(ZipTest, ZipWithExclusionsAndUnzip) {
   EXPECT_FALSE(File_ZipDir(src, ""));
 }
 
+TEST_F(ZipTest, EntryNamesInTheArchivesOrder) {
+  EXPECT_EQ(File_ZipEntryNames(MakeArchive({"b.txt", "a/c.txt", "a.txt"})),
+            (std::vector<std::string>{"b.txt", "a/c.txt", "a.txt"}));
+  EXPECT_TRUE(File_ZipEntryNames(tmp.path() + "/missing.zip").empty());
+  std::ofstream(tmp.path() + "/text.zip") << "not an archive";
+  EXPECT_TRUE(File_ZipEntryNames(tmp.path() + "/text.zip").empty());
+}
+
 TEST_F(ZipTest, UnzipResultCodes) {
   const std::string out = tmp.path() + "/out";
   EXPECT_EQ(File_UnzipToDir(tmp.path() + "/missing.zip", out), UNZIP_NO_ARCHIVE);

@@ -13,6 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "md_fixture.h"
@@ -322,4 +324,64 @@ TEST_F(JoinedHistoryTest, AWriteThatFailsIsReportedAndLeavesNoFile) {
     EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{}) << "each problem is told once";
     fs::remove_all(dir / "hisdata/f/joined");
   }
+}
+
+// A folder of day files is looked at once while nothing in it changed since
+// its files were looked at one by one (their stamps noted beside the kept
+// files), and one by one again once a file was made, replaced or removed.
+TEST_F(JoinedHistoryTest, AFolderUnchangedSinceItsFilesWereLookedAtIsLookedAtOnce) {
+  const std::string note = dir / "hisdata/f/joined/folder.stamps";
+  const auto look = [this] {
+    std::vector<DayFileStamp> now;
+    for (const std::optional<DayFileStamp>& s : Data_LookAtDayFiles(paths)) now.push_back(s.value_or(DayFileStamp{}));
+    return now;
+  };
+  // Just changed (the kept files' folder made in it): a change in the same
+  // tick of the clock would leave the folder's times as they are, so
+  // nothing is noted.
+  fs::create_directories(dir / "hisdata/f/joined");
+  dir.write("hisdata/f/changed", "");
+  fs::remove(dir / "hisdata/f/changed");
+  EXPECT_EQ(look(), stamps);
+  EXPECT_FALSE(fs::exists(note));
+  std::this_thread::sleep_for(std::chrono::seconds(kSettledSeconds) + std::chrono::milliseconds(200));
+  EXPECT_EQ(look(), stamps);
+  ASSERT_TRUE(fs::exists(note)) << "a settled folder's files are noted";
+  const std::string noted = dir.read("hisdata/f/joined/folder.stamps");
+  // The next look takes the note's stamps: one that says file 4 is 1 byte
+  // longer is believed while it is whole, and not once it is cut off.
+  const std::string size = std::to_string(stamps[4].size);
+  std::string lie = noted;
+  const std::size_t at = lie.find("rb2505-f-20250305.dat\t" + size);
+  ASSERT_NE(at, std::string::npos);
+  lie.replace(at + 22, size.size(), std::to_string(stamps[4].size + 1));
+  dir.write("hisdata/f/joined/folder.stamps", lie);
+  EXPECT_EQ(look()[4].size, stamps[4].size + 1) << "taken from the note, the file not looked at";
+  dir.write("hisdata/f/joined/folder.stamps", lie.substr(0, lie.size() - 4));
+  EXPECT_EQ(look(), stamps) << "a note cut off is not read";
+  dir.write("hisdata/f/joined/folder.stamps", lie);
+  // Day file 3 fetched again (a new file renamed into place) after the
+  // history was kept: the folder changed, so every file is looked at again
+  // and the load reads the new bars; nothing is noted of the changed folder.
+  Keep();
+  std::string bytes;
+  std::vector<double> fromFiles = closes;
+  for (int i = 0; i < kPerFile; ++i) {
+    const TickValue b = Bar(3 * kPerFile + i, 0.5);
+    bytes.append(reinterpret_cast<const char*>(&b), sizeof b);
+    fromFiles[3 * kPerFile + i] = 3 * kPerFile + i + 0.5;
+  }
+  const std::uint64_t oldInode = stamps[3].inode;
+  dir.write("hisdata/f/rb2505-f-20250304.dat.new", bytes);
+  fs::rename(dir / "hisdata/f/rb2505-f-20250304.dat.new", dir / "hisdata/f/rb2505-f-20250304.dat");
+  Stamp();
+  EXPECT_NE(stamps[3].inode, oldInode);
+  EXPECT_EQ(look()[4].size, static_cast<std::uint64_t>(kPerFile) * sizeof(TickValue)) << "the file itself, not the note";
+  EXPECT_EQ(Load(), fromFiles);
+  EXPECT_EQ(dir.read("hisdata/f/joined/folder.stamps"), lie) << "a folder changed just now is not noted";
+  // A file removed is no file.
+  fs::remove(paths[6]);
+  EXPECT_FALSE(Data_LookAtDayFiles(paths)[6].has_value());
+  std::vector<DayFileStamp> none;
+  EXPECT_FALSE(Data_StampDayFiles(paths, none));
 }

@@ -18,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "foundation/indicators.h"
+#include "foundation/scriptdb.h"
 #include "foundation/text.h"
+#include "foundation/userdata.h"
 #include "md_fixture.h"
 
 // The lines of a command's output or of a written file.
@@ -124,6 +127,25 @@ class SampleWeekTest : public MdTest {
     tickAddress = "127.0.0.1:" + std::to_string(server->port("tick"));
   }
   static std::string BuiltModule() { return SampleMaCross().Module(); }
+  // The built MaCross in `user`'s indicator list, as the editor leaves a built
+  // strategy (the module beside the user's catalogue, a row in it). The caller
+  // checks HasFatalFailure() after it.
+  void ListBuiltMaCross(const std::string& user) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(install.path()) / Path_GetUserFormulaDir(user);
+    fs::create_directories(folder);
+    fs::copy_file(BuiltModule(), folder / "MaCross.so", fs::copy_options::overwrite_existing);
+    fs::create_directories(install / "system/formula/lib");
+    if (!fs::exists(install / "system/formula/lib/formula.db"))
+      ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+    const std::string catalogue = Path_GetUserFormulaDbPath(user);
+    if (!fs::exists(install / catalogue)) ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
+    ScriptDB db;
+    ASSERT_TRUE(db.Open(catalogue));
+    ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);
+    db.Close();
+    File_SetUpdatePolicyFlag(user);
+  }
 
   // Stop the servers and point the commands and the installation at ports
   // that refuse for the rest of the test: the stopped servers' ports are free

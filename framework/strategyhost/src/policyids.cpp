@@ -107,6 +107,11 @@ PolicyIdTable& Pm_GetPolicyIdTable() {
   return table;
 }
 
+PolicyIdsAhead::PolicyIdsAhead(int ids)
+    : m_writer([ids] {
+        if (ids > 0) Pm_GetPolicyIdTable().ReserveIds(ids);
+      }) {}
+
 int Pm_GetPolicyIdByLabel(const std::string& label) { return Pm_GetPolicyIdTable().IdByLabel(label); }
 
 namespace {

@@ -15,9 +15,11 @@
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QContextMenuEvent>
 #include <QTreeWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -202,13 +204,16 @@ std::optional<std::pair<QWidget*, QPoint>> RowPoint(QWidget* widget, std::int64_
 }
 
 // The action of `menu` whose text (without "&" and what follows a tab) is `caption`.
-QAction* MenuAction(QMenu& menu, const QString& caption) {
-  for (QAction* action : menu.actions()) {
-    QString text = action->text();
-    text.remove('&');
-    if (const int tab = text.indexOf('\t'); tab >= 0) text.truncate(tab);
-    if (text.trimmed() == caption && action->isEnabled() && action->isVisible()) return action;
-  }
+// A menu item's or menu's caption as a drive names it: without "&" and the key after a tab.
+QString Caption(QString text) {
+  text.remove('&');
+  if (const int tab = text.indexOf('\t'); tab >= 0) text.truncate(tab);
+  return text.trimmed();
+}
+
+QAction* MenuAction(const QWidget& menu, const QString& caption) {
+  for (QAction* action : menu.actions())
+    if (Caption(action->text()) == caption && action->isEnabled() && action->isVisible()) return action;
   return nullptr;
 }
 
@@ -499,6 +504,30 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
       slider->setSliderPosition(value);
       return true;
     }
+    // A date or time edit goes to the date or time typed, in its display
+    // format, as if picked in its calendar or spun there: its sections are
+    // not typed into one key at a time, each key a change of its own.
+    if (auto* edit = qobject_cast<QDateTimeEdit*>(widget); edit && step.command == "type") {
+      const QString text = QString::fromStdString(step.text), format = edit->displayFormat();
+      const bool date = (edit->displayedSections() & QDateTimeEdit::DateSections_Mask) != 0;
+      const bool time = (edit->displayedSections() & QDateTimeEdit::TimeSections_Mask) != 0;
+      advance();
+      const QDateTime both = QDateTime::fromString(text, format);
+      const QDate day = QDate::fromString(text, format);
+      const QTime clock = QTime::fromString(text, format);
+      if (date && time ? !both.isValid() : date ? !day.isValid() : !clock.isValid()) {
+        Fail(step, "\"" + step.text + "\" is no " + (date ? "date" : "time") + " written " + format.toStdString());
+        return true;
+      }
+      edit->setFocus(Qt::OtherFocusReason);
+      if (date && time)
+        edit->setDateTime(both);
+      else if (date)
+        edit->setDate(day);
+      else
+        edit->setTime(clock);
+      return true;
+    }
     advance();
     target->setFocus(Qt::OtherFocusReason);
     // A spin box's number is replaced by what is typed, as after a click and select-all.
@@ -635,14 +664,26 @@ bool DrivePlayer::TryStep(const DriveStep& step) {
   }
   if (step.command == "menu") {
     // The open popup menu, then its sub-menus item by item, as the keys do.
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return false;
     const QStringList path = QString::fromStdString(step.name).split('>');
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+      // None open: the first caption names a menu of the active window's menu bar, opened as a click opens it.
+      QWidget* window = FindWindow("");
+      QMenuBar* bar = window ? window->findChild<QMenuBar*>() : nullptr;
+      QAction* action = bar && path.size() > 1 ? MenuAction(*bar, path[0].trimmed()) : nullptr;
+      if (action && action->menu()) bar->setActiveAction(action);
+      return false;  // the menu shows; the next tick goes on from it
+    }
     // The popup open now is the deepest one reached so far: find where it is on the path.
     QMenu* root = menu;
     while (auto* parent = qobject_cast<QMenu*>(root->parentWidget())) root = parent;
     QMenu* current = root;
-    for (int i = 0; i < path.size(); ++i) {
+    // A menu of the menu bar stands for the path's first caption.
+    const int first = qobject_cast<QMenuBar*>(root->parentWidget()) && path.size() > 1 &&
+                              Caption(root->title()) == path[0].trimmed()
+                          ? 1
+                          : 0;
+    for (int i = first; i < path.size(); ++i) {
       QAction* action = MenuAction(*current, path[i].trimmed());
       if (!action) return false;
       if (i + 1 == path.size()) {

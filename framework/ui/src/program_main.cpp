@@ -108,7 +108,8 @@ bool Ui_LoadDrive(DrivePlayer& player, const std::string& file, const std::strin
 }
 
 int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
-                     const std::function<int(const std::string&, const std::string&, bool&)>& run) {
+                     const std::function<int(const std::string&, const std::string&, bool&)>& run,
+                     const WidgetLayoutMore& describer) {
   CLI::App app{program.description, program.name};
   plat::SetUpCommandLine(app);
   std::string argument;
@@ -131,6 +132,7 @@ int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
   const UiProgram qt(argv[0], program.name, true);
 
   DrivePlayer player;
+  if (describer) player.SetDescriber(describer);
   if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + program.logFile)) return *status;
 
   bool screenshotFailed = false;

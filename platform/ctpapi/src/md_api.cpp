@@ -26,6 +26,7 @@
 
 #include "ctpapi/md_api.h"
 #include "ctpapi/wire.h"
+#include "depth_line.h"
 #include "field_codec.h"
 
 namespace ctpapi {
@@ -103,18 +104,6 @@ bool DecodeMember(const Json::Value& message, const char* key, T& record) {
   return true;
 }
 
-// A depth record; a price that travels as null (a NaN at the front) is a NaN here.
-void DecodeDepth(const Json::Value& object, CThostFtdcDepthMarketDataField& record) {
-  const RecordDesc& desc = Describe<CThostFtdcDepthMarketDataField>();
-  DecodeRecord(desc, object, &record);
-  for (std::size_t i = 0; i < desc.count; ++i) {
-    const FieldDesc& f = desc.fields[i];
-    if (f.kind != FieldKind::kDouble || !object.isMember(f.name) || !object[f.name].isNull()) continue;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::memcpy(reinterpret_cast<char*>(&record) + f.offset, &nan, sizeof nan);
-  }
-}
-
 bool IsLast(const Json::Value& m) { return m[ctpwire::kLast].isBool() && m[ctpwire::kLast].asBool(); }
 int RequestId(const Json::Value& m) { return m[ctpwire::kId].isInt() ? m[ctpwire::kId].asInt() : 0; }
 
@@ -129,7 +118,15 @@ void CallInstrumentRsp(CThostFtdcMdSpi* spi, const Json::Value& m) {
 
 // One line of the front: 0 to go on, else the reason to end the connection
 // (-1: the front said goodbye with reason `bye`).
-int HandleLine(MdShared& s, const std::string& line, int& bye) {
+int HandleLine(MdShared& s, DepthLineReader& depth, const std::string& line, int& bye) {
+  // Depth records, nearly every line, without the general JSON tree.
+  {
+    CThostFtdcDepthMarketDataField record;
+    if (depth.Read(line, record)) {
+      if (auto* spi = s.spi.load()) spi->OnRtnDepthMarketData(&record);
+      return 0;
+    }
+  }
   Json::Value m;
   std::string error;
   if (!ctpwire::ParseMessage(line, m, error)) return kReasonBadMessage;
@@ -193,6 +190,7 @@ int RunConnection(MdShared& s, int fd) {
   opening[ctpwire::kHello] = hello;
   if (!ctpwire::SendAll(fd, ctpwire::FormatMessage(opening))) return kReasonWriteFailed;
   ctpwire::LineBuffer buffer;
+  DepthLineReader depth;
   std::vector<char> chunk(65536);
   while (!s.stop) {
     pollfd p[2] = {{fd, POLLIN, 0}, {s.wakeFd, POLLIN, 0}};
@@ -216,7 +214,7 @@ int RunConnection(MdShared& s, int fd) {
       if (!line) break;
       if (line->empty()) continue;
       int bye = 0;
-      const int end = HandleLine(s, *line, bye);
+      const int end = HandleLine(s, depth, *line, bye);
       if (end == -1) return bye;
       if (end != 0) {
         WriteLog(s, "market-data front sent a line that is not a message: connection closed");

@@ -84,6 +84,12 @@ class Transport {
   virtual ~Transport() = default;
   // Send one message on a connection.
   virtual void Send(int conn, const Json::Value& message) = 0;
+  // The same, with `text` its line as ctpwire::FormatMessage writes it (one
+  // text for many connections).
+  virtual void SendText(int conn, const Json::Value& message, const std::string& text) {
+    (void)text;
+    Send(conn, message);
+  }
   // Say goodbye with a reason and close the connection.
   virtual void Close(int conn, int reason) = 0;
   // One line of the request log.

@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
 
   simfront::Data data;
   std::string error;
+  options.dataDir = dataDir;
   if (!simfront::LoadDataFolder(dataDir, data, error)) {
     std::fprintf(stderr, "simfront: %s\n", error.c_str());
     return 1;

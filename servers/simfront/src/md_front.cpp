@@ -1,6 +1,7 @@
 #include "md_front.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <ctime>
 
@@ -17,6 +18,48 @@ Json::Value RspInfo(int error, const std::string& text) {
 }
 
 }  // namespace
+
+bool MdFeed::Check(const MdFeedSpec& spec, std::string& error) {
+  if (spec.count < 1 || spec.count > 10000000) {
+    error = "\"count\" must be 1-10000000";
+    return false;
+  }
+  if (!(spec.rate >= 0 && spec.rate <= 10000000)) {
+    error = "\"rate\" must be 0-10000000 (0: as fast as taken)";
+    return false;
+  }
+  if (spec.stamp.size() > 40 ||
+      !std::all_of(spec.stamp.begin(), spec.stamp.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+    error = "\"stamp\" must name a field: at most 40 letters and digits";
+    return false;
+  }
+  return true;
+}
+
+void MdFeed::Start(MdFeedSpec spec, Clock::time_point now) {
+  m_spec = std::move(spec);
+  m_start = now;
+  m_sent = 0;
+}
+
+long MdFeed::Due(Clock::time_point now, long cap) const {
+  if (!Active() || cap <= 0) return 0;
+  long target = m_spec.count;
+  if (m_spec.rate > 0) {
+    // The first record at the start, then one every 1/rate s.
+    const double elapsed = std::chrono::duration<double>(now - m_start).count();
+    target = std::min(m_spec.count, static_cast<long>(std::max(0.0, elapsed) * m_spec.rate) + 1);
+  }
+  return std::clamp(target - m_sent, 0L, cap);
+}
+
+int MdFeed::Timeout(Clock::time_point now) const {
+  if (!Active()) return -1;
+  if (m_spec.rate <= 0 || Due(now, 1) > 0) return 0;
+  const auto next = m_start + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(static_cast<double>(m_sent) / m_spec.rate));
+  return static_cast<int>(std::max<long long>(1, std::chrono::ceil<std::chrono::milliseconds>(next - now).count()));
+}
 
 MdFront::MdFront(Transport& transport, const std::vector<Instrument>& instruments, Clock clock,
                  std::function<std::string()> tradingDay)
@@ -159,9 +202,42 @@ void MdFront::Publish(const std::string& code, const Quote& quote, const Json::V
 
   Json::Value message;
   message[ctpwire::kCb] = "OnRtnDepthMarketData";
-  message[ctpwire::kFields] = f;
+  message[ctpwire::kFields] = std::move(f);
+  // One text for every subscriber.
+  std::string text;
+  for (const auto& [conn, s] : m_sessions) {
+    if (!s.codes.count(code)) continue;
+    if (text.empty()) text = ctpwire::FormatMessage(message);
+    m_transport.SendText(conn, message, text);
+  }
+}
+
+void MdFront::PublishLine(const std::string& code, const Json::Value& message, const std::string& text) {
   for (const auto& [conn, s] : m_sessions)
-    if (s.codes.count(code)) m_transport.Send(conn, message);
+    if (s.codes.count(code)) m_transport.SendText(conn, message, text);
+}
+
+bool MdFront::ReadFeedLines(const std::string& text, const std::string& code,
+                            std::vector<std::pair<Json::Value, std::string>>& lines, std::string& error) {
+  lines.clear();
+  std::size_t at = 0, number = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    ++number;
+    if (line.empty()) continue;
+    Json::Value m;
+    std::string why;
+    if (!ctpwire::ParseMessage(line, m, why) || m[ctpwire::kCb] != "OnRtnDepthMarketData" ||
+        !m[ctpwire::kFields].isObject() || m[ctpwire::kFields]["InstrumentID"] != code) {
+      error = "line " + std::to_string(number) + " is not a depth record of " + code;
+      return false;
+    }
+    lines.emplace_back(std::move(m), line + "\n");
+  }
+  if (lines.empty()) error = "no depth record in the file";
+  return !lines.empty();
 }
 
 int MdFront::DisconnectAll(int reason) {

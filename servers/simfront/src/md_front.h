@@ -12,12 +12,54 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "data.h"
 #include "engine.h"
 
 namespace simfront {
+
+// A bulk feed of the market-data front for load measurements (the control
+// command "mdFeed"): `count` depth records of one quote, at `rate` a second
+// (0: as fast as the subscribers' connections take them). The trading side
+// does not see them (no matching). Pacing only: the server publishes.
+struct MdFeedSpec {
+  std::string code;
+  Quote quote;
+  long count = 0;
+  double rate = 0;
+  // A double field of the record that carries each record's send time,
+  // microseconds since 1970 ("" none).
+  std::string stamp;
+  // Depth lines sent as they stand, in turn, in place of records of `quote`
+  // (read from a file of the data folder: the front spends nothing on them).
+  std::vector<std::pair<Json::Value, std::string>> lines;
+};
+
+class MdFeed {
+ public:
+  using Clock = std::chrono::steady_clock;
+  // Refuses (false, `error` set) a spec out of range: count 1-10,000,000,
+  // rate 0-10,000,000, a stamp of at most 40 letters and digits.
+  static bool Check(const MdFeedSpec& spec, std::string& error);
+  void Start(MdFeedSpec spec, Clock::time_point now);
+  bool Active() const { return m_sent < m_spec.count; }
+  // The records due by `now` not yet sent, at most `cap`.
+  long Due(Clock::time_point now, long cap) const;
+  void Sent(long n) { m_sent += n; }
+  // The poll timeout in milliseconds until the next record is due: 0 when
+  // one is due now, -1 when no feed runs.
+  int Timeout(Clock::time_point now) const;
+  const MdFeedSpec& Spec() const { return m_spec; }
+  long SentCount() const { return m_sent; }
+
+ private:
+  MdFeedSpec m_spec;
+  Clock::time_point m_start{};
+  long m_sent = 0;
+};
 
 class MdFront {
  public:
@@ -39,6 +81,14 @@ class MdFront {
   int DisconnectAll(int reason);
   // Connections subscribed to `code`.
   int Subscribers(const std::string& code) const;
+  // A depth line as it stands (`message` its JSON) to the connections subscribed to `code`.
+  void PublishLine(const std::string& code, const Json::Value& message, const std::string& text);
+  // The depth lines of a feed file's text: each a depth record of `code`;
+  // false with `error` naming the first line that is not.
+  static bool ReadFeedLines(const std::string& text, const std::string& code,
+                            std::vector<std::pair<Json::Value, std::string>>& lines, std::string& error);
+  // True for a contract the front knows.
+  bool Knows(const std::string& code) const { return m_instruments.count(code) != 0; }
 
  private:
   struct Session {

@@ -23,6 +23,13 @@ namespace {
 
 // A client that lets this much pile up unread is dropped.
 constexpr std::size_t kMaxQueuedBytes = 64u * 1024 * 1024;
+// A bulk feed waits while a market-data connection has this much queued, and
+// sends at most this many records a round of the poll loop.
+constexpr std::size_t kFeedBacklogBytes = 1024 * 1024;
+constexpr long kFeedRecordsPerRound = 1000;
+// A feed file: at most this big, this many lines.
+constexpr std::uint64_t kFeedFileBytes = 16u * 1024 * 1024;
+constexpr std::size_t kFeedFileLines = 10000;
 
 int Listen(const std::string& host, int port, int& bound, std::string& error) {
   addrinfo hints{};
@@ -213,6 +220,88 @@ void Server::Send(int conn, const Json::Value& message) {
   if (it->second.out.size() > kMaxQueuedBytes) Drop(it->second, "the client does not read");
 }
 
+void Server::SendText(int conn, const Json::Value&, const std::string& text) {
+  const auto it = m_connections.find(conn);
+  if (it == m_connections.end() || it->second.closing || it->second.dead) return;
+  it->second.out += text;
+  if (it->second.out.size() > kMaxQueuedBytes) Drop(it->second, "the client does not read");
+}
+
+Json::Value Server::StartFeed(const Json::Value& command) {
+  Json::Value reply;
+  reply["ok"] = false;
+  MdFeedSpec spec;
+  spec.code = command["code"].isString() ? command["code"].asString() : std::string();
+  spec.quote.last = command["last"].isNumeric() ? command["last"].asDouble() : 0;
+  spec.quote.bid = command["bid"].isNumeric() ? command["bid"].asDouble() : spec.quote.last;
+  spec.quote.ask = command["ask"].isNumeric() ? command["ask"].asDouble() : spec.quote.last;
+  spec.count = command["count"].isInt64() ? static_cast<long>(command["count"].asInt64()) : 0;
+  spec.rate = command["rate"].isNumeric() ? command["rate"].asDouble() : -1;
+  spec.stamp = command["stamp"].isString() ? command["stamp"].asString() : std::string();
+  std::string error;
+  // "file": depth lines of a file in the data folder (a plain name).
+  const std::string file = command["file"].isString() ? command["file"].asString() : std::string();
+  const bool plainName = file.size() <= 64 && file.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789._-") == std::string::npos && file[0] != '.';
+  if (!file.empty() && !m_feed.Active() && m_md.Knows(spec.code)) {
+    if (!plainName) {
+      reply["error"] = "\"file\" must be a plain name of a file in the data folder";
+      return reply;
+    }
+    const auto text = plat::ReadWholeFile(m_options.dataDir + "/" + file, kFeedFileBytes);
+    if (!text) {
+      reply["error"] = "cannot read " + file + " (at most " + std::to_string(kFeedFileBytes) + " bytes)";
+      return reply;
+    }
+    if (!MdFront::ReadFeedLines(*text, spec.code, spec.lines, error) || spec.lines.size() > kFeedFileLines) {
+      reply["error"] = spec.lines.size() > kFeedFileLines ? "more than " + std::to_string(kFeedFileLines) + " lines"
+                                                          : error;
+      return reply;
+    }
+  }
+  if (m_feed.Active()) {
+    reply["error"] = "a feed is running (" + std::to_string(m_feed.Spec().count - m_feed.SentCount()) + " left)";
+  } else if (!m_md.Knows(spec.code)) {
+    reply["error"] = "unknown instrument \"" + spec.code + "\"";
+  } else if (!MdFeed::Check(spec, error)) {
+    reply["error"] = error;
+  } else {
+    reply["ok"] = true;
+    reply["count"] = static_cast<Json::Int64>(spec.count);
+    m_feed.Start(std::move(spec), MdFeed::Clock::now());
+  }
+  return reply;
+}
+
+void Server::FeedStep() {
+  if (!m_feed.Active()) return;
+  for (const auto& [id, c] : m_connections)
+    if (c.md && !c.dead && c.out.size() > kFeedBacklogBytes) return;  // its POLLOUT wakes the loop
+  const long due = m_feed.Due(MdFeed::Clock::now(), kFeedRecordsPerRound);
+  const MdFeedSpec& spec = m_feed.Spec();
+  Json::Value depth(Json::objectValue);
+  for (long i = 0; i < due; ++i) {
+    if (!spec.lines.empty()) {
+      const auto& [message, text] = spec.lines[static_cast<std::size_t>(m_feed.SentCount() + i) % spec.lines.size()];
+      m_md.PublishLine(spec.code, message, text);
+      continue;
+    }
+    if (!spec.stamp.empty())
+      depth[spec.stamp] = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                  std::chrono::system_clock::now().time_since_epoch())
+                                                  .count());
+    m_md.Publish(spec.code, spec.quote, depth);
+  }
+  m_feed.Sent(due);
+  if (!m_feed.Active() && due > 0) {
+    Json::Value entry;
+    entry["event"] = "feed";
+    entry["code"] = spec.code;
+    entry["sent"] = static_cast<Json::Int64>(spec.count);
+    Log(entry);
+  }
+}
+
 void Server::Close(int conn, int reason) {
   const auto it = m_connections.find(conn);
   if (it == m_connections.end() || it->second.closing || it->second.dead) return;
@@ -317,6 +406,8 @@ void Server::HandleLine(int id, Connection& c, const std::string& line) {
         // Close every market-data connection (the clients reconnect by themselves).
         reply["ok"] = true;
         reply["closed"] = m_md.DisconnectAll(message["reason"].isInt() ? message["reason"].asInt() : 4097);
+      } else if (cmd == "mdFeed") {
+        reply = StartFeed(message);
       } else if (cmd == "mdSubscribers") {
         reply["ok"] = true;
         reply["count"] = m_md.Subscribers(message["code"].isString() ? message["code"].asString() : std::string());
@@ -405,7 +496,15 @@ void Server::Run() {
       fds.push_back({c.fd, static_cast<short>((c.closing ? 0 : POLLIN) | (c.out.empty() ? 0 : POLLOUT)), 0});
       ids.push_back(id);
     }
-    if (::poll(fds.data(), fds.size(), m_acceptPause.PollTimeout(now)) < 0 && errno != EINTR) break;
+    // A running feed wakes the loop when its next record is due.
+    int timeout = m_acceptPause.PollTimeout(now);
+    const int feedTimeout = m_feed.Timeout(MdFeed::Clock::now());
+    if (feedTimeout >= 0) {
+      bool backlog = false;
+      for (const auto& [id, c] : m_connections) backlog = backlog || (c.md && !c.dead && c.out.size() > kFeedBacklogBytes);
+      if (!backlog) timeout = timeout < 0 ? feedTimeout : std::min(timeout, feedTimeout);
+    }
+    if (::poll(fds.data(), fds.size(), timeout) < 0 && errno != EINTR) break;
 
     if (fds[0].revents & POLLIN) {
       uint64_t count = 0;
@@ -428,6 +527,7 @@ void Server::Run() {
       if (!c.dead && (fds[i].revents & (POLLIN | POLLHUP | POLLERR))) ReadFrom(it->first, c);
       if (!c.dead && (fds[i].revents & POLLOUT)) WriteTo(c);
     }
+    FeedStep();
     // Flush what the engine queued during this round, then close the dead.
     for (auto& [id, c] : m_connections)
       if (!c.dead && !c.out.empty()) WriteTo(c);

@@ -67,6 +67,8 @@ struct ServerOptions {
   // zone; password and authentication-code fields are written as "***".
   // "" : standard output.
   std::string logFile;
+  // The data folder: the files of the control command "mdFeed" are read from it.
+  std::string dataDir;
 };
 
 class Server final : public Transport {
@@ -92,6 +94,7 @@ class Server final : public Transport {
 
   // Transport
   void Send(int conn, const Json::Value& message) override;
+  void SendText(int conn, const Json::Value& message, const std::string& text) override;
   void Close(int conn, int reason) override;
   void Log(Json::Value entry) override;
   void QuoteChanged(const std::string& code, const Quote& quote) override;
@@ -116,6 +119,10 @@ class Server final : public Transport {
   void WriteTo(Connection& c);
   void HandleLine(int id, Connection& c, const std::string& line);
   void Drop(Connection& c, const std::string& why);
+  // The control command "mdFeed": its reply.
+  Json::Value StartFeed(const Json::Value& command);
+  // The feed's records due now, while no subscriber has more than a little queued.
+  void FeedStep();
   int LiveConnections() const;
 
   ServerOptions m_options;
@@ -123,6 +130,7 @@ class Server final : public Transport {
   Engine m_engine;
   // Fields the running control command "quote" lays over its depth record.
   Json::Value m_quoteDepth;
+  MdFeed m_feed;
   int m_listenFd = -1, m_controlFd = -1, m_spFd = -1, m_mdFd = -1, m_wakeFd = -1;
   int m_port = 0, m_controlPort = 0, m_spPort = 0, m_mdPort = 0;
   bool m_stop = false;

@@ -44,12 +44,9 @@ TEST(ModeWindowsGui, ANewUserTakesTheModeButtonsToBothWindowsAndTheirSettings) {
                                         "screenshot " + automatic + " CPaoModelDlg\n"
                                         "press set6926\n"
                                         "wait-window COrderAutoSetDlg\n"
-                                        // a picker that has the focus steps its hour: 1:00:00 to 2:00:00
-                                        "type time7611 0\n"
-                                        "key Up\n"
-                                        "type time7616 0\n"
-                                        "key Up\n"
-                                        "key Up\n"
+                                        // the period picked in the two time pickers (their display form)
+                                        "type time7611 2:00:00\n"
+                                        "type time7616 3:00:00\n"
                                         "type lots7603 1\n"
                                         "screenshot " + settings + " COrderAutoSetDlg\n"
                                         "press ok7601\n"

@@ -46,7 +46,7 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
   const std::string ready = m_dir + "/ready.json";
   plat::ProcessOptions how;
   how.ownProcessGroup = m_ownGroup;
-  std::vector<std::string> args{"--port", "0", "--control", "0", "--data", m_dir, "--log", RequestLog(), "--ready",
+  std::vector<std::string> args{"--port", "0", "--control", "0", "--md-port", "0", "--data", m_dir, "--log", RequestLog(), "--ready",
                                 ready, "--mqtt-host", mqttHost, "--mqtt-port", std::to_string(mqttPort)};
   if (m_clockStart != 0) args.insert(args.end(), {"--clock-start", std::to_string(m_clockStart)});
   const plat::SpawnResult started =
@@ -65,6 +65,7 @@ bool DemoFront::Start(const std::string& mqttHost, int mqttPort) {
   if (!up) return Fail("simfront did not get ready");
   m_port = info["port"].asInt();
   m_controlPort = info["control"].asInt();
+  m_mdPort = info["md"].asInt();
   return true;
 }
 

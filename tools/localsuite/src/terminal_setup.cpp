@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "foundation/timeutil.h"
 #include "platform/fileio.h"
 
 namespace fs = std::filesystem;
@@ -146,6 +147,27 @@ bool WriteTerminalSettings(const fs::path& install, const TerminalServers& s, st
   const fs::path loginFile = install / "Hq_Config.ini";
   if (!plat::WriteFileAtomic(loginFile.string(), login, 0600)) return Fail(error, "cannot write " + loginFile.string());
   ::chmod(loginFile.c_str(), 0600);
+  return true;
+}
+
+bool WriteSampleWeekPreviewInputs(const fs::path& install, const std::string& user, std::string* error) {
+  // The file's keys hold texts, numbers as well.
+  Json::Value inputs(Json::objectValue);
+  inputs["strCode"] = "rb2505";
+  inputs["strCodeName"] = "螺纹钢2505";
+  inputs["nCycle"] = "1";
+  inputs["emCycleType"] = "60";
+  inputs["dInitMoney"] = "1000000";
+  inputs["ttStartTime"] = std::to_string(static_cast<long long>(Time_MakeLocal(2025, 3, 3)));
+  inputs["ttEndTime"] = std::to_string(static_cast<long long>(Time_MakeLocal(2025, 3, 7)));
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  writer["emitUTF8"] = true;
+  const fs::path file = install / "user" / user / "PreviewKlineCfg.json";
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  if (!plat::WriteFileAtomic(file.string(), Json::writeString(writer, inputs) + "\n"))
+    return Fail(error, "cannot write " + file.string());
   return true;
 }
 

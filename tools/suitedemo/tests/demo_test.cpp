@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <regex>
@@ -48,17 +49,34 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       {"strategy road", std::regex(R"(\nstrategy road: ok, \d+ bars, \d+ trades\n)")},
       {"script road", std::regex(R"(\nscript road: ok, MaCross built and listed, 483 bars, 4 trades\n)")},
       {"back-test road", std::regex(R"(\nback-test road: ok, 最终净值 \d+\.\d\d RMB, 手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"editor road",
+       std::regex(R"(\neditor road: ok, MaCross built in the editor, K线回测 最终净值 \S+ RMB 交易次数 \d+ 次, package )"
+                  R"(of 3 entries, backtest table equal to the script road's, picture \S+/screenshots/demo/editor\.png\n)")},
       {"generated strategy road",
        std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as \w+_\d{14}, back-tested: 最终净值 \d+\.\d\d RMB, )"
                   R"(手续费 \d+\.\d\d RMB, 交易次数 \d+ 次\n)")},
+      {"generator road",
+       std::regex(R"(\ngenerator road: ok, 均线测试 built as \w+_\d{14} through the windows, previewed on rb2505 over )"
+                  R"([1-9]\d* bars \(2025-0[23]-\d\d to 2025-03-07\): [1-9]\d* signals, backtest's trades, \d+ curve points, )"
+                  R"(scorecard started for demo, picture \S+/screenshots/demo/generator_road\.png\n)")},
       {"optimiser road",
        std::regex(R"(\noptimiser road: ok, 9 combinations, 9 traded, best [357],[123]0,1 综合评分 \S+ 最终净值 \S+, )"
                   R"(picture \S+/screenshots/demo/optimiser_road\.png\n)")},
+      {"evaluation road",
+       std::regex(R"(\nevaluation road: ok, window for demo with MaCross listed twice \(1 and 5 分钟\), configuration 双均线 saved and loaded, )"
+                  R"(K线评测 最终净值 \d+\.\d\d RMB, 交易次数 [1-9]\d* 次, records stored 2/skipped 0, best combination 组合1 )"
+                  R"(综合评分 \S+, published, picture \S+/screenshots/demo/evaluation_road\.png\n)")},
       {"replay road", std::regex(R"(\nreplay road: ok, [1-9]\d* fills, account: balance \d+\.\d\d available [^\n]*\n)")},
       {"quote road", std::regex(R"(\nquote road: ok, rb2505 (\d+) of \1 quotes, cu2505 (\d+) of \2 quotes\n)")},
       {"trading road", std::regex(R"(\ntrading road: ok, \d+ orders, \d+ fills, simfront balance \d+\.\d\d\n)")},
       {"API road", std::regex(R"(\nAPI road: ok, logged in demo, 1 lot rb2505 at 3300 accepted \(委托号 \S+\) and )"
                               R"(cancelled at simfront, account demo available \d+\.\d\d [^\n]* 在线\n)")},
+      // 1 lot bought at the ask of 3511 (the quote 3510 +- 1), then the last
+      // 3520: (3520 - 3511) x 10 = 90.00, simfront's own figure beside it.
+      {"API market road",
+       std::regex(R"(\nAPI market road: ok, 3 rb2505 ticks from the market-data front \(last 35\d\d\.00\), 1 lot bought )"
+                  R"(at the ask and filled at 3511\.00, position profit 90\.00 at 3520\.00 \(simfront 90\.00\), )"
+                  R"(cloud account demo logged in, 0 position\(s\)\n)")},
       {"copy-trading road",
        std::regex(R"(\ncopy-trading road: ok, 1 followed fill\(s\), 1 follow order\(s\) from OrderRef 920334 \(sell 1 at )"
                   R"([\d.]+\), 1 filled at simfront, picture \S+/screenshots/demo/copytrade_road\.png\n)")},
@@ -177,6 +195,37 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
     EXPECT_EQ(log.find("warning: "), std::string::npos) << log;
   }
   {
+    // The editor road: the preview's summary as the window showed it (the
+    // line's figures are its cells), the package's entries with the source,
+    // and the editor's module's backtest table.
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(out, e, std::regex(R"(\neditor road: ok, MaCross built in the editor, K线回测 )"
+                                                     R"(最终净值 (\S+) RMB 交易次数 (\d+) 次, )")))
+        << out;
+    const auto road = log.find("editor road: scriptstudio for MaCross");
+    ASSERT_NE(road, std::string::npos) << log;
+    const std::string editor = log.substr(road, log.find("generated strategy road:", road) - road);
+    EXPECT_TRUE(std::regex_search(editor, std::regex(R"(\n  评测概览 of 预览评估:\n    策略名称 MaCross   )"))) << editor;
+    EXPECT_NE(editor.find(" 最终净值 " + e[1].str() + " RMB   "), std::string::npos) << editor;
+    EXPECT_NE(editor.find(" 交易次数 " + e[2].str() + " 次   "), std::string::npos) << editor;
+    EXPECT_GT(std::stoi(e[2]), 0) << "MaCross trades over the week";
+    // The package: the source, the module and the script's text.
+    EXPECT_NE(editor.find("\n  package MaCross.cz: MaCross.qrx MaCross.so MaCross.txt\n"), std::string::npos) << editor;
+    // The preview's figures are backtest's for the same module, contract, week and capital.
+    const auto table = editor.find("\n  backtest of the editor's module:\n");
+    ASSERT_NE(table, std::string::npos) << editor;
+    const std::string backtestTable = editor.substr(table);
+    EXPECT_TRUE(std::regex_search(backtestTable, std::regex(R"(\n    策略名称\s+MaCross\n)"))) << editor;
+    for (const std::string label : {"最终净值", "手续费", "交易次数", "盈利笔数", "亏损笔数", "胜率", "最大回撤资金"}) {
+      std::smatch row;
+      ASSERT_TRUE(std::regex_search(backtestTable, row, std::regex("\n    " + label + R"(\s+(\S+ \S+)\n)"))) << label;
+      const std::string cell = " " + label + " " + row[1].str();
+      EXPECT_TRUE(editor.find(cell + "   ") != std::string::npos || editor.find(cell + "\n") != std::string::npos)
+          << label << " " << row[1] << "\n" << editor;
+    }
+    EXPECT_NE(editor.find("\n  backtest of the script road's MaCross: the same table\n"), std::string::npos) << editor;
+  }
+  {
     // The generated strategy: stratforge's build line, then backtest's table of the strategy with its figures.
     std::smatch g;
     ASSERT_TRUE(std::regex_search(out, g, std::regex(R"(\ngenerated strategy road: ok, 均线测试 built as (\w+), back-tested: )"
@@ -194,6 +243,25 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
       EXPECT_TRUE(std::regex_search(generated, std::regex("\n    " + label + R"(\s+)" + value + " RMB\n"))) << label;
     EXPECT_TRUE(std::regex_search(generated, std::regex(R"(\n    交易次数\s+)" + g[4].str() + " 次\n"))) << generated;
     EXPECT_GT(std::stoi(g[4]), 0) << "the MACD crossings of the week trade";
+  }
+  {
+    // The generator's windows: the preview's signals and backtest's trades, each counted in the details by
+    // what printed them, the line's figures theirs; the picture.
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(out, g, std::regex(R"(\ngenerator road: ok, 均线测试 built as (\w+) through the windows, )"
+                                                     R"(previewed on rb2505 over (\d+) bars \(\S+ to \S+\): (\d+) signals, )"
+                                                     R"(backtest's trades, (\d+) curve points, [^\n]*picture (\S+)\n)")))
+        << out;
+    const std::string funcname = g[1];
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  preview of " + funcname + " on rb2505: " + g[2].str() +
+                                                  " bars from \\S+ \\S+ to \\S+ \\S+, " + g[3].str() +
+                                                  " trade signals, " + g[4].str() + " curve points\n")))
+        << log;
+    EXPECT_TRUE(std::regex_search(log, std::regex("\n  backtest " + funcname + R"( rb2505 1f \d{8} to 20250307: )" +
+                                                  g[3].str() + " trades\n")))
+        << log;
+    EXPECT_LE(std::stoi(g[4]), std::stoi(g[3])) << "a curve point for each close";
+    EXPECT_TRUE(std::filesystem::exists(g[5].str()));
   }
   {
     // The optimiser: its completion line in the details, the best row's figures on the road's line, the

@@ -83,6 +83,29 @@ TEST_F(NotifyhubInstance, AStoreThatCannotBeOpenedLeavesTheProgramRunning) {
   EXPECT_NE(log.find("消息中心启动"), std::string::npos);
 }
 
+// The log is reset at start with one copy kept, in the installation itself
+// (once it was looked for below a folder named by the whole path again).
+TEST_F(NotifyhubInstance, TheLogIsResetAtStartWithOneCopyKept) {
+  {
+    std::ofstream old(install / "system/error/message.txt");
+    old << "1 2026-12-30 09:00:00 <Earlier>:an earlier run's line\r\n";
+  }
+  const std::string picture = (fs::path(root.path()) / "hub.png").string();
+  const plat::ProgramRun run = plat::RunProgramCaptured((install / "notifyhub").string(), {"--screenshot", picture});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const auto read = [](const fs::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+  };
+  const std::string log = read(install / "system/error/message.txt");
+  EXPECT_EQ(log.find("an earlier run's line"), std::string::npos) << log;
+  EXPECT_NE(log.find("消息中心启动"), std::string::npos) << log;
+  EXPECT_NE(read(install / "system/error/message.txt.bak").find("an earlier run's line"), std::string::npos);
+  for (const auto& e : fs::recursive_directory_iterator(install))
+    EXPECT_FALSE(e.path().filename() == "message.txt" && e.path().parent_path() != install / "system/error")
+        << "a log outside the installation's folder: " << e.path();
+}
+
 // The demo's road: a test message stored at start pops up; both pictures written.
 TEST_F(NotifyhubInstance, ATestMessageIsStoredAndPopsUp) {
   const std::string picture = (fs::path(root.path()) / "hub.png").string();

@@ -27,10 +27,7 @@ LocalRunnerPool::LocalRunnerPool() {
 
 LocalRunnerPool::~LocalRunnerPool() { Release(); }
 
-RunnerIdsAhead::RunnerIdsAhead(int runners)
-    : m_writer([runners] {
-        if (runners > 0) Pm_GetPolicyIdTable().ReserveIds(LocalRunnerPool::kIdsPerRunner * runners);
-      }) {}
+RunnerIdsAhead::RunnerIdsAhead(int runners) : m_ids(runners > 0 ? LocalRunnerPool::kIdsPerRunner * runners : 0) {}
 
 RunModalClass* LocalRunnerPool::At(int index) const {
   if (index < 0 || static_cast<std::size_t>(index) >= m_runners.size()) return nullptr;

@@ -31,23 +31,6 @@ namespace {
 
 class ParamtunerRoad : public SampleWeekTest {
  protected:
-  // MaCross in user u1's indicator list, as the editor leaves a built strategy.
-  void ListMaCross() {
-    const fs::path folder = fs::path(install.path()) / Path_GetUserFormulaDir(kUser);
-    fs::create_directories(folder);
-    fs::copy_file(BuiltModule(), folder / "MaCross.so", fs::copy_options::overwrite_existing);
-    // The installation's own catalogue (empty here) and the user's.
-    fs::create_directories(install / "system/formula/lib");
-    if (!fs::exists(install / "system/formula/lib/formula.db"))
-      ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    const std::string catalogue = Path_GetUserFormulaDbPath(kUser);
-    if (!fs::exists(install / catalogue)) ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
-    ScriptDB db;
-    ASSERT_TRUE(db.Open(catalogue));
-    ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);
-    db.Close();
-    File_SetUpdatePolicyFlag(kUser);
-  }
   // The value after `label` in backtest's table ("<label>  <value>").
   static std::string TableValue(const std::string& table, const std::string& label) {
     for (const std::string& line : Lines(table))
@@ -62,7 +45,7 @@ class ParamtunerRoad : public SampleWeekTest {
 };
 
 TEST_F(ParamtunerRoad, RangesToTheBestRowSavedAndBacktestGivesItsFigures) {
-  ListMaCross();
+  ListBuiltMaCross(kUser);
   if (HasFatalFailure()) return;
   Paramtuner::OptimiserSettings settings;
   settings.ContractDef = "rbZL";

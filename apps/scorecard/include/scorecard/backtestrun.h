@@ -76,6 +76,8 @@ bool RunnerImportsOtherPeriods(int index);
 // did, "stopped" when a stop cut it short, else "name: why".
 std::string RunnerEndNote(int index, const std::string& name);
 
+class HistoryShareScope;
+
 class BacktestSession {
  public:
   BacktestSession() = default;
@@ -112,6 +114,7 @@ class BacktestSession {
   // After a --ticks run: the same of the tick day files the runners skipped
   // as not to be had (missing and not fetched, empty, or of no use), named
   // with what was wrong with each before the fetch ("holds no ticks of").
+  // A day file the runs read is judged by the size it was read with.
   std::vector<std::string> HistoryGaps() const;
   // The same of runs whose runners the session did not make (the
   // optimiser's): their contracts and cycles, and for --ticks each
@@ -196,4 +199,7 @@ class BacktestSession {
   // By runner index (null: booked after the run); destroyed after the
   // runners' workers are joined (the destructor's body).
   std::vector<std::unique_ptr<BookingStream>> m_bookings;
+  // From Start on: the history the runners read is looked at once, and the
+  // sizes its day files were read with tell HistoryGaps what the run had.
+  std::unique_ptr<HistoryShareScope> m_share;
 };

@@ -289,10 +289,15 @@ TEST_F(BacktestCommand, MaCrossGivesTheTradesAndFiguresOfItsRules) {
 
 TEST_F(BacktestCommand, TwoStrategiesAddTheCombinedColumn) {
   const std::string out = work.path() + "/two";
+  // Each runner draws two ids of --dir's counter (taken in one block beside
+  // the set-up).
+  const auto counter = [&] { return std::atoi(install.read("config/policyid.dat").c_str()); };
+  const int before = counter();
   const auto run = Backtest({"--code", "rb2505", "--cycle", "1f", "--from", "20250303", "--to", "20250307", "--out", out,
                              "--strategy", MACROSS_SCRIPT, "--param", "Fast=5", "--strategy", MACROSS_SCRIPT, "--param",
                              "Fast=8"});
   ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(counter(), before + 4);
   const std::string first = Row(run.out, "策略名称");
   EXPECT_NE(first.find("MaCross(Fast=5)"), std::string::npos) << first;
   EXPECT_NE(first.find("MaCross(Fast=8)"), std::string::npos) << first;

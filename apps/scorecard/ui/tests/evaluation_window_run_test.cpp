@@ -375,7 +375,7 @@ namespace {
 // 智能加载 set-up dialog (its pickers' choices given), the list saved as "双均线",
 // emptied and loaded again, a K-line run over the sample week, its records
 // stored (counted in evaluationdb.db), the combination window on the two
-// records. Screenshot scorecard_road.png.
+// records. Screenshot records_combination.png.
 TEST_F(EvaluationWindowRun, SaveLoadRunStoreAndCombine) {
   // A new user: the window makes the evaluation database when a command needs it.
   EXPECT_FALSE(UserEvaluationDbExists("demo"));
@@ -448,7 +448,7 @@ TEST_F(EvaluationWindowRun, SaveLoadRunStoreAndCombine) {
     shown = d.StatsGrid()->item(0, 1)->text().toStdString();
     d.resize(1300, 760);
     QApplication::processEvents();
-    suitetest::SaveScreenshotIn("scorecard", "scorecard_road", d);
+    suitetest::SaveScreenshotIn("scorecard", "records_combination", d);
     d.close();
   });
   Press(IDC_SC_GROUP_OPTIMISE);

@@ -228,11 +228,11 @@ PreviewParamEdit Preview_EditTarget(const std::vector<Parameter>& strategyParams
 }
 
 std::optional<PreviewModule> Preview_FindModule(const std::string& name, const std::vector<IndicatorEntry>& catalogue) {
-  if (name == "RuvUz") return PreviewModule{kPreviewRuvUzPath, false};
-  if (name == kKlinePseudoIndicator) return PreviewModule{kKlinePseudoIndicator, true};
+  if (name == "RuvUz") return PreviewModule{kPreviewRuvUzPath, false, ""};
+  if (name == kKlinePseudoIndicator) return PreviewModule{kKlinePseudoIndicator, true, kKlinePseudoIndicator};
   for (const IndicatorEntry& group : catalogue)
     for (const IndicatorFileInfo& e : group.list)
-      if ((e.name == name || e.displayName == name) && !e.modulePath.empty()) return PreviewModule{e.modulePath, e.isMain};
+      if ((e.name == name || e.displayName == name) && !e.modulePath.empty()) return PreviewModule{e.modulePath, e.isMain, e.displayName};
   return std::nullopt;
 }
 

@@ -303,6 +303,17 @@ TEST(PreviewSettings, ModulesSubWindowsAndLineStyles) {
   EXPECT_EQ(Preview_FindModule("MACD 平滑异同移动平均线", catalogue)->path, "system/formula/standard/MACD.so");
   EXPECT_EQ(Preview_FindModule("MACD", catalogue)->path, "system/formula/standard/MACD.so");
   EXPECT_FALSE(Preview_FindModule("KDJ", catalogue));
+  // A built strategy is found by its module's name and titled by its own.
+  IndicatorFileInfo built;
+  built.name = "JunXianCeShi_20250307100000";
+  built.displayName = "均线测试";
+  built.modulePath = "system/user/u1/JunXianCeShi_20250307100000.so";
+  catalogue.resize(6);
+  catalogue[5].list = {built};
+  const auto strategy = Preview_FindModule(built.name, catalogue);
+  ASSERT_TRUE(strategy);
+  EXPECT_EQ(strategy->path, built.modulePath);
+  EXPECT_EQ(strategy->displayName, "均线测试");
 
   int sub = 0;
   EXPECT_EQ(Preview_ShowRect(false, sub), 1u);

@@ -178,6 +178,7 @@ TEST_F(PreviewWindow, TheBuiltStrategyTradesOnTheSampleWeek) {
   EXPECT_EQ(list[1]->numShowRect, 1u);
   EXPECT_EQ(list[1]->arryTarget[2].lstyle, LINE_TYPE_THIN_COLUMN);
   EXPECT_EQ(list[2]->numShowRect, 0u);
+  EXPECT_STREQ(list[2]->chName, "均线测试") << "the chart's title names the strategy as its user did";
   EXPECT_EQ(list[0]->valCycle, 60u) << "bound to one-minute bars (the host keeps seconds)";
   const std::vector<TickValue>* bars = list[0]->arryTarget[0].KBarTypeVecPtr;
   ASSERT_NE(bars, nullptr);

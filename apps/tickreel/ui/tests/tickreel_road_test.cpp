@@ -138,25 +138,6 @@ class TickreelRoad : public SampleWeekTest {
     install.write("config/config.ini",
                   "[BusinessServer]\nIP=127.0.0.1\nPort=" + std::to_string(server->port("web")) + "\n");
   }
-  // MaCross in user u1's indicator list, as the editor leaves a built strategy.
-  void ListMaCross() {
-    const fs::path folder = fs::path(install.path()) / Path_GetUserFormulaDir(kUser);
-    fs::create_directories(folder);
-    fs::copy_file(BuiltModule(), folder / "MaCross.so", fs::copy_options::overwrite_existing);
-    fs::create_directories(install / "system/formula/lib");
-    if (!fs::exists(install / "system/formula/lib/formula.db")) {
-      ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
-    }
-    const std::string catalogue = Path_GetUserFormulaDbPath(kUser);
-    if (!fs::exists(install / catalogue)) {
-      ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
-    }
-    ScriptDB db;
-    ASSERT_TRUE(db.Open(catalogue));
-    ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);
-    db.Close();
-    File_SetUpdatePolicyFlag(kUser);
-  }
   // The user's page: one rb2505 one-minute K-line pane with MaCross on it.
   void WritePage() {
     Json::Value pane = ChartPaneObject_DefaultKline("rb2505");
@@ -209,7 +190,7 @@ class TickreelRoad : public SampleWeekTest {
 };
 
 TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsComeBack) {
-  ListMaCross();
+  ListBuiltMaCross(kUser);
   if (HasFatalFailure()) return;
   WritePage();
   WriteStrategyRecord();

@@ -14,12 +14,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "controls/adjust_edge.h"
+#include "foundation/curvetip.h"
 #include "foundation/indicators.h"
 #include "preview/preview_layout.h"
 #include "preview/preview_run.h"
@@ -64,6 +66,10 @@ struct PreviewServices {
   // 评测详情: the report view over the last run's report, modal over the
   // window (none: the button does nothing).
   std::function<void(QWidget* parent)> openReportView;
+  // The money-curve window "实时盈亏曲线" (a double-click on the curve): made
+  // once as a child of `parent` and shown with the curve's points; after a
+  // run, when it exists, given the new points (`show` false).
+  std::function<void(QWidget* parent, const std::vector<MoneyCurvePoint>& points, bool show)> moneyCurve;
   // Seconds since 1970 (none: the system clock).
   std::function<std::int64_t()> now;
   std::string userFile;          // "user/<id>/PreviewKlineCfg.json"
@@ -129,6 +135,10 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   QMenu* LastMenu() const { return m_menu; }
   // The active result tab changed.
   void ShowListForTab();
+  // The report and the probability analysis of the last run with trades are
+  // booked beside the window thread once the run ended: whatever reads them,
+  // or changes the runner's bars or the kept trades, waits here first.
+  void WaitForReport();
   const PreviewRun& Run() const { return m_run; }
   const ResultTabs& Results() const { return m_results; }
   ResultListView* ListGrid() const { return m_list; }
@@ -177,6 +187,7 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   void EnableTestButtons(bool enable);
   void ShowBusyPrompt(bool show);
   void MoveChartsTo(double time);
+  void OnCurveNotify(std::intptr_t code);
   const IndicatorInfo* SelectedIndicator() const;
   std::vector<IndicatorEntry> Catalogue() const;
   std::int64_t Now() const;
@@ -197,6 +208,8 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   QTabWidget* m_tabs = nullptr;
   CGridCtrl* m_summaryGrid = nullptr;
   CQXCurveCtrlEx* m_curve = nullptr;
+  QObject* m_curvePage = nullptr;  // the curve's page stack, which its notices reach
+  CurveTipThrottle m_curveTip;     // the curve's hover tip, at most once a second
   CNoteListEx* m_paramGrid = nullptr;
   CGridCtrl* m_infoGrid = nullptr;
   CAdjustEdgeCtrl* m_upDown = nullptr;
@@ -211,6 +224,7 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   ResultTabs m_results;
   QTimer m_timer;                  // 1800: the run's progress, once a second
   std::vector<TradeType> m_trades;  // the kept trade list of the last run
+  std::future<void> m_booking;      // the report and the probability analysis of it, being booked
   EvaluationResult m_result;
   EvaluationRunInfo m_runInfo;
   int m_nReserveNum = 0;           // the tested contract's price decimals

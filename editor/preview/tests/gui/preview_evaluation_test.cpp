@@ -6,13 +6,17 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QSpinBox>
 #include <QMenu>
 #include <QProgressBar>
+#include <QStyle>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolTip>
 
 #include <filesystem>
 
@@ -22,6 +26,7 @@
 #include "controls/curve_ctrl.h"
 #include "controls/grid_bases.h"
 #include "controls/grid_ctrl.h"
+#include "foundation/curvetip.h"
 #include "platform/process.h"
 #include "platform/timezone.h"
 #include "foundation/install.h"
@@ -72,6 +77,9 @@ class PreviewEvaluation : public HostServerTest {
     s.userFile = kUserFile;
     s.strategyFile = "system/user/u1/MaCross.json";
     s.defaultChartCode = "rb2505";
+    s.moneyCurve = [this](QWidget*, const std::vector<MoneyCurvePoint>& points, bool show) {
+      curveWindow.emplace_back(points.size(), show);
+    };
     s.openReportView = [this](QWidget* parent) {
       OpenReportView(parent, [this](CDlgBrowserGraph& view) {
         if (onReportView) onReportView(view);
@@ -101,7 +109,9 @@ class PreviewEvaluation : public HostServerTest {
     return static_cast<W*>(dlg->Control(id));
   }
   bool WaitEnd(int ms = 60000) {
-    return suitetest::WaitForGui([&] { return !dlg->Run().Running(); }, ms);
+    const bool ended = suitetest::WaitForGui([&] { return !dlg->Run().Running(); }, ms);
+    dlg->WaitForReport();  // the test reads the process's report itself
+    return ended;
   }
   std::vector<std::string> Messages() const {
     std::vector<std::string> out;
@@ -152,6 +162,7 @@ class PreviewEvaluation : public HostServerTest {
   ScopedPromptAnswerer scoped{answers};
   std::unique_ptr<CDlgPreViewKline> dlg;
   std::function<void(CDlgBrowserGraph&)> onReportView;
+  std::vector<std::pair<std::size_t, bool>> curveWindow;  // the money-curve window's calls: points, shown
 };
 
 TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
@@ -203,10 +214,39 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
         EXPECT_EQ(SummaryCell(r, 2 * c + 1), expected.summary[at]) << r << "," << c;
       }
     }
+  // Every value shows whole, the drawdown's times too: its column holds its text and the
+  // margins the item view leaves on both sides of it (else the text ends in "...").
+  QTableWidget* summary = dlg->SummaryGrid();
+  const int margins = 2 * (summary->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, summary) + 1);
+  for (int r = 0; r < kSummaryRows; ++r)
+    for (int c = 1; c < 2 * kSummaryColumns; c += 2) {
+      const QString text = QString::fromStdString(SummaryCell(r, c));
+      EXPECT_GE(summary->columnWidth(c), summary->fontMetrics().horizontalAdvance(text) + margins) << text.toStdString();
+    }
   // The money curve: a point a close.
   ASSERT_EQ(dlg->Curve()->Model().Curves().size(), 1u);
   EXPECT_EQ(dlg->Curve()->Model().Curves()[0].m_points.size(), expected.moneyCurve.size());
-  EXPECT_FALSE(expected.moneyCurve.empty());
+  ASSERT_GE(expected.moneyCurve.size(), 2u);
+  // The money-curve window, when made, gets each run's points; a
+  // double-click on the curve makes and shows it.
+  const std::size_t points = expected.moneyCurve.size();
+  EXPECT_EQ(curveWindow, (std::vector<std::pair<std::size_t, bool>>{{points, false}}));
+  ChooseTab("盈亏曲线");
+  dlg->Curve()->grab();  // laid out: the points have their pixels
+  const std::vector<CurvePoint>& drawn = dlg->Curve()->Model().Curves()[0].m_points;
+  const QPoint first(drawn[0].x, drawn[0].y), second(drawn[1].x, drawn[1].y);
+  // Its hover tip names the point, and stays for the rest of that second.
+  QToolTip::hideText();
+  QTest::mouseMove(dlg->Curve(), first);
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), Curve_TipText(drawn[0].value, drawn[0].time));
+  QTest::mouseMove(dlg->Curve(), second);
+  QApplication::processEvents();
+  EXPECT_EQ(QToolTip::text().toStdString(), Curve_TipText(drawn[0].value, drawn[0].time)) << "the same second";
+  QTest::mouseDClick(dlg->Curve(), Qt::LeftButton, {}, second);
+  EXPECT_EQ(curveWindow.back(), std::make_pair(points, true));
+  QToolTip::hideText();
+  ChooseTab("评测概览");
   // The charts show the run's bars, strategy and signals.
   PolicyIndicatorInfo info;
   ASSERT_TRUE(Evaluation_GetIndicatorInfo(info));
@@ -224,8 +264,14 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   ChooseTab("成交记录");
   const auto& trades = dlg->KeptTrades();
   ASSERT_EQ(dlg->ListGrid()->model()->rowCount(), static_cast<int>(trades.size()));
-  EXPECT_EQ(dlg->Results().Shown()[0][2], "买");
-  EXPECT_EQ(dlg->Results().Shown()[0][10], Time_TimeToString(static_cast<std::int64_t>(trades[0].tradeTime), 0));
+  const auto cell = [&](int row, int column) {
+    return dlg->ListGrid()->model()->index(row, column).data().toString().toStdString();
+  };
+  EXPECT_EQ(cell(0, 2), "买");
+  EXPECT_EQ(cell(0, 10), Time_TimeToString(static_cast<std::int64_t>(trades[0].tradeTime), 0));
+  const int lastRow = static_cast<int>(trades.size()) - 1;
+  EXPECT_EQ(cell(lastRow, 0), std::to_string(trades.size()));
+  EXPECT_EQ(cell(lastRow, 10), Time_TimeToString(static_cast<std::int64_t>(trades.back().tradeTime), 0));
   // "交易记录" and "平仓分析": the report's tables of the same trades.
   const ReportRecord& record = EvaluationReport::Instance().Record();
   ChooseTab("交易记录");
@@ -283,6 +329,18 @@ TEST_F(PreviewEvaluation, RefusalsTouchNothingAndStopEndsMarked) {
     EXPECT_FALSE(install.exists(kUserFile)) << "no settings written";
     EXPECT_TRUE(ButtonsEnabled());
   }
+  // A cycle of 12 seconds, typed past the spin's steps of 5: its message, nothing started.
+  answers->messageBoxes.clear();
+  C<QLineEdit>(CDlgPreViewKline::IDC_CAPITAL)->setText("1000000");
+  SetDates(QDate(2025, 3, 3), QDate(2025, 3, 7));
+  C<QComboBox>(CDlgPreViewKline::IDC_UNIT)->setCurrentIndex(0);
+  C<QSpinBox>(CDlgPreViewKline::IDC_CYCLE)->setValue(12);
+  QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_KLINE_TEST), Qt::LeftButton);
+  EXPECT_EQ(Messages(), (std::vector<std::string>{"K线周期以秒为单位，请输入5到1000间且为5的倍数的整数值！"}));
+  EXPECT_FALSE(dlg->Run().Running());
+  EXPECT_FALSE(install.exists(kUserFile)) << "no settings written";
+  C<QComboBox>(CDlgPreViewKline::IDC_UNIT)->setCurrentIndex(1);
+  C<QSpinBox>(CDlgPreViewKline::IDC_CYCLE)->setValue(1);
   // "停止" with no run: nothing.
   answers->messageBoxes.clear();
   QTest::mouseClick(C<QPushButton>(CDlgPreViewKline::IDC_STOP), Qt::LeftButton);

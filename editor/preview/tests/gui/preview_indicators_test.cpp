@@ -74,8 +74,9 @@ struct PreviewIndicatorsGui : HostFixture {
     dlg.reset();
     HostFixture::TearDown();
   }
-  void Open() {
+  void Open(bool keptIndicators = false) {
     PreviewServices s;
+    if (keptIndicators) s.previewIndicators = PreviewIndicatorList_Read;
     s.codeName = [](const std::string&) { return std::string(); };
     s.now = [] { return static_cast<std::int64_t>(1749000000); };
     s.userFile = "user/u1/PreviewKlineCfg.json";
@@ -111,6 +112,24 @@ struct PreviewIndicatorsGui : HostFixture {
     return info.indicatorList;
   }
 };
+
+// The indicators kept in config/PreviewIndicator.json are added again when
+// the window opens, in their order, on the chart, in the preview's look; a
+// name without a module adds nothing.
+TEST_F(PreviewIndicatorsGui, TheKeptIndicatorsAreAddedAgainWhenTheWindowOpens) {
+  install.write("config/PreviewIndicator.json", R"({"array": [{"key": "MA2"}, {"key": "NONE"}, {"key": "MA2"}]})");
+  Open(true);
+  EXPECT_EQ(dlg->AddedIndicators(), (std::vector<std::string>{"MA2", "MA2"}));
+  const std::vector<IndicatorInfo*> added = Added();
+  ASSERT_EQ(added.size(), 2u);
+  const auto& shown = Chart()->m_graph.m_instr.arryIndicator;
+  for (IndicatorInfo* info : added) {
+    EXPECT_STREQ(info->chName, "均线二") << "the catalogue's name";
+    EXPECT_NE(std::find(shown.begin(), shown.end(), info), shown.end()) << "on the chart";
+    EXPECT_EQ(info->arryTarget[0].lcolor, 231 | 231 << 8 | 231 << 16) << "the preview's first colour";
+  }
+  EXPECT_EQ(PreviewIndicatorList_Read(), (std::vector<std::string>{"MA2", "NONE", "MA2"})) << "the list as it was";
+}
 
 TEST_F(PreviewIndicatorsGui, TheMenuAddsRemovesAndChangesIndicators) {
   Open();

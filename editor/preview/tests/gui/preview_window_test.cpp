@@ -139,6 +139,11 @@ TEST_F(PreviewWindow, OpensWithTheStrategyItsDefaultsAndParameters) {
   const gdi::RECT& r0 = dlg->Layout().m_rc[PreviewLayout::kCharts];
   EXPECT_EQ(dlg->Charts()[0]->geometry(), QRect(r0.left, r0.top, r0.Width(), r0.Height()));
   EXPECT_EQ(dlg->Charts()[0]->objectName().toStdString(), "StockGraph");
+  // The chart of the default contract at 1 x 60 seconds.
+  const CStockGraph& graph = dlg->Charts()[0]->m_graph;
+  EXPECT_EQ(graph.m_instr.contractCode, "rb2505");
+  EXPECT_EQ(graph.m_instr.contractName, "") << "the contract service does not describe it here";
+  EXPECT_EQ(std::make_pair(graph.m_nCycleValue, graph.m_nCycleUnit), std::make_pair(1, 60));
   EXPECT_EQ(dlg->SummaryGrid()->rowCount(), 9);
   EXPECT_EQ(dlg->SummaryGrid()->columnCount(), 8);
   // The money curve's tab: its plot margins.
@@ -316,6 +321,17 @@ TEST_F(PreviewWindow, EdgeBarsDragToTheirLimits) {
   mouse(lr, QEvent::MouseButtonRelease, {barX - 60, 300});
   EXPECT_FALSE(dlg->LrGuide()->isVisible());
   ASSERT_TRUE(suitetest::WaitForGui([&] { return dlg->ParamGrid()->geometry().left() == W - 280 + 10; }, 2000));
+  // A bar of any other name (the terminal's "ClientEdge") ignores the mouse.
+  auto* other = new CAdjustEdgeCtrl("ClientEdge", dlg.get(), ControlVariant::StrategyEditor);
+  other->setGeometry(10, 400, 500, 5);
+  other->show();
+  mouse(other, QEvent::MouseButtonPress, {200, 402});
+  mouse(other, QEvent::MouseMove, {200, 330});
+  EXPECT_EQ(other->geometry(), QRect(10, 400, 500, 5));
+  EXPECT_FALSE(dlg->UpDownGuide()->isVisible());
+  mouse(other, QEvent::MouseButtonRelease, {200, 330});
+  EXPECT_EQ(std::make_pair(dlg->Layout().m_nBottomHeight, dlg->Layout().m_nRightWidth), std::make_pair(340, 280));
+  EXPECT_EQ(other->geometry(), QRect(10, 400, 500, 5));
 }
 
 }  // namespace

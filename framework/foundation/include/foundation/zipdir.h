@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Zips the tree below `source` into `archive` (entry names relative to the
 // source folder). Entries whose name begins with "." are left out (a left-out
@@ -30,6 +31,10 @@ enum UnzipResult {
   UNZIP_TOO_LARGE = 9,      // the entries unpack to more than the limit: nothing extracted
   UNZIP_WRITE_FAILED = 10,  // an entry could not be written or moved into place
 };
+
+// The entry names of a zip archive in the archive's order, as stored; none
+// when it cannot be opened or read.
+std::vector<std::string> File_ZipEntryNames(const std::string& archive);
 
 // The most a zip archive (all its entries) or a gzip file may unpack to: a
 // small archive can unpack to gigabytes. Setting "MaxUnpackedMB" of

@@ -11,6 +11,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,9 +185,12 @@ bool Data_GetDataFromServerFromStartTime(HisDataSliceRequest& request, int count
 // `fresh` (today's file, still growing) fetches it whatever is there: the
 // new bars replace the file in one step, so a reader of the file beside the
 // fetch gets the old day or the new one whole; a day that cannot be fetched
-// is removed, with its cycle file, as a stale one.
+// is removed, with its cycle file, as a stale one. `seenSize`: the file's
+// size as a look at its folder just found it (Data_LookAtDayFiles), so it is
+// not looked at again; nothing: looked at here.
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
-                         const std::string& urlPath, bool direct, bool fresh = false, int count = 1);
+                         const std::string& urlPath, bool direct, bool fresh = false, int count = 1,
+                         std::optional<std::uint64_t> seenSize = std::nullopt);
 // At most 40,000 records; the vector is left as it was when the file is missing or empty.
 void Data_GetFileDataToVector(const std::string& path, std::vector<TickValue>& bars);
 bool Data_FindTimeIndex(const std::vector<TickValue>& bars, std::int64_t time, int& index);

@@ -28,6 +28,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,25 @@ struct DayFileStamp {
   bool operator==(const DayFileStamp&) const = default;
 };
 
-// The stamps of `paths`, one stat each; false when one cannot be looked at or
-// is no regular file (the stamps are then incomplete).
+// How each of `paths` (absolute) is now: its stamp, or nothing where it cannot
+// be looked at or is no regular file. A folder of day files is looked at
+// once, its files one by one only when something in it changed: every
+// writer of day files writes a new file and renames it into place (or
+// removes one), which changes the folder's own times. So the stamps of a
+// folder's files looked at one by one are noted beside the kept joined
+// histories ("joined/folder.stamps", with the folder's times and inode),
+// and a later look whose folder still has those times takes its files'
+// stamps from that note. A note is made only of a folder whose times were
+// at least kSettledSeconds old when its files were looked at (a change in
+// the same tick of the clock would leave the folder's times as they were),
+// and only when the folder's times stayed the same over the look. A file
+// rewritten in place, with no new name in its folder, is not seen by a
+// look from a note: the suite's writers never do so.
+inline constexpr int kSettledSeconds = 2;
+std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<std::string>& paths);
+
+// The stamps of `paths` (Data_LookAtDayFiles); false when one cannot be
+// looked at or is no regular file (the stamps are then incomplete).
 bool Data_StampDayFiles(const std::vector<std::string>& paths, std::vector<DayFileStamp>& stamps);
 
 class JoinedHistory {

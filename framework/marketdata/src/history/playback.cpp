@@ -13,6 +13,7 @@
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
 #include "marketdata/history.h"
+#include "marketdata/joinedhistory.h"
 #include "marketdata/kline.h"
 
 using namespace md_history;
@@ -55,19 +56,53 @@ bool WalkDays(HisDataSliceRequest& request, int count, char letter, bool byCount
     codes.push_back(codes.back());
   }
   const int idx = CalVecIndex(dates, request.endDate);
-  std::vector<std::string> listed;
-  int total = 0;
+  // The days of a range, newest first, and how their files are: their folder
+  // looked at once (a long range has thousands of files).
+  struct Day {
+    int u = 0;
+    std::string name, fileName, urlPath;
+  };
+  std::vector<Day> days;
   for (int u = idx; u >= 0; --u) {
     if (!byCount && dates[u] < request.startDate) break;
-    std::string fileName, urlPath;
-    const std::string name = Data_MakeDayFileName(codes[u], letter, dates[u], fileName, urlPath);
+    Day day{u, {}, {}, {}};
+    day.name = Data_MakeDayFileName(codes[u], letter, dates[u], day.fileName, day.urlPath);
+    days.push_back(std::move(day));
+    if (byCount) break;  // a count of bars walks only as far back as it needs: looked at one by one
+  }
+  std::vector<std::optional<DayFileStamp>> seen;
+  if (!byCount) {
+    std::vector<std::string> paths;
+    paths.reserve(days.size());
+    for (const Day& day : days) paths.push_back(Data_AbsolutePath(Folder(letter) + day.fileName));
+    seen = Data_LookAtDayFiles(paths);
+  }
+  std::vector<std::string> listed;
+  int total = 0;
+  for (std::size_t d = 0;; ++d) {
+    if (byCount && d == days.size()) {
+      // One more day back, while the bars are not enough.
+      const int u = days.empty() ? idx : days.back().u - 1;
+      if (u < 0) break;
+      Day day{u, {}, {}, {}};
+      day.name = Data_MakeDayFileName(codes[u], letter, dates[u], day.fileName, day.urlPath);
+      days.push_back(std::move(day));
+    }
+    if (d == days.size()) break;
+    const Day& day = days[d];
+    const int u = day.u;
+    const std::string& name = day.name;
+    const std::string& fileName = day.fileName;
     // Today's file is fetched again whatever is there (it grows through the
     // day); in the night session the next day's name is cleared instead.
     const bool today = !name.empty();
     const bool fresh = today && name == fileName;
     if (today && !fresh) DeleteTodayKdata(count, letter, Folder(letter) + name);
     const std::string local = Folder(letter) + fileName;
-    const int bars = Data_DownloadDayFile(codes[u], letter, local, urlPath, today, fresh, count);
+    // What the look found holds unless this walk changed the file (today's).
+    std::optional<std::uint64_t> seenSize;
+    if (d < seen.size() && seen[d] && !today) seenSize = seen[d]->size;
+    const int bars = Data_DownloadDayFile(codes[u], letter, local, day.urlPath, today, fresh, count, seenSize);
     if (bars > 0) listed.push_back(local);
     if (byCount && bars > 0) {
       total += bars;
@@ -119,13 +154,14 @@ bool Slice(HisDataSliceRequest& request, int count, char letter, bool byCount) {
 }  // namespace
 
 int Data_DownloadDayFile(const std::string& code, char letter, const std::string& localFile,
-                         const std::string& urlPath, bool direct, bool fresh, int count) {
+                         const std::string& urlPath, bool direct, bool fresh, int count,
+                         std::optional<std::uint64_t> seenSize) {
   // A file that is there: its bars, in one look where it has any (a long
   // range walks thousands of days). One cut off (its size no whole number
   // of bars) is fetched again: its bars would pass for the whole day's.
   if (!fresh) {
     std::error_code ec;
-    const auto size = std::filesystem::file_size(Data_AbsolutePath(localFile), ec);
+    const auto size = seenSize ? *seenSize : std::filesystem::file_size(Data_AbsolutePath(localFile), ec);
     if (!ec) {
       if (size % sizeof(TickValue) == 0) return static_cast<int>(size / sizeof(TickValue));
       Log_Default("Data_DownloadDayFile", "%s 文件不完整, 重新下载", localFile.c_str());

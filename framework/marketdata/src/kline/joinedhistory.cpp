@@ -9,6 +9,10 @@
 #include <chrono>
 #include <atomic>
 #include <bit>
+#include <charconv>
+#include <map>
+#include <optional>
+#include <string_view>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -36,6 +40,9 @@ constexpr std::uint64_t kAlign = 65536;
 // process however it ends, so a temporary file nobody holds was left by a
 // writer that did not end.
 constexpr char kTemporaryMark[] = ".bars.tmp-";
+// The day folder's note of its files' stamps while it is written
+// ("folder.stamps.tmp-<pid>"), held (flock) by its writer likewise.
+constexpr char kNoteTemporary[] = "folder.stamps.tmp-";
 // Tests only: the milliseconds a writer waits after each day file it copied.
 constexpr char kPauseVariable[] = "SUITE_TEST_JOINED_PAUSE_MS";
 
@@ -135,7 +142,7 @@ bool Prune(const std::string& folder, const std::string& name = {}) {
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path& path = it->path();
     const std::string file = path.filename().string();
-    if (file.find(kTemporaryMark) != std::string::npos) {
+    if (file.find(kTemporaryMark) != std::string::npos || file.rfind(kNoteTemporary, 0) == 0) {
       if (HeldOrRemoved(path) && !name.empty() && file.rfind(name + ".tmp-", 0) == 0) writing = true;
       continue;
     }
@@ -174,13 +181,164 @@ KeptWriter& Writer() {
 
 }  // namespace
 
+namespace {
+
+// What identifies a folder's list of files as it is now: its times change
+// whenever a file is made, renamed into it or removed.
+struct FolderStamp {
+  std::int64_t mtimeSec = 0, mtimeNsec = 0, ctimeSec = 0, ctimeNsec = 0;
+  std::uint64_t inode = 0, device = 0;
+  bool operator==(const FolderStamp&) const = default;
+};
+
+std::optional<FolderStamp> StampFolder(const std::string& folder) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  return FolderStamp{st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec,
+                     static_cast<std::uint64_t>(st.st_ino), static_cast<std::uint64_t>(st.st_dev)};
+}
+
+constexpr char kNoteMagic[] = "day folder stamps 1\n";
+constexpr char kNoteEnd[] = "end\n";
+
+// A folder's note: its stamp when its files were looked at, and theirs by name.
+struct FolderNote {
+  FolderStamp folder;
+  std::map<std::string, DayFileStamp, std::less<>> files;
+};
+
+std::string NotePath(const std::string& folder) { return folder + "/joined/folder.stamps"; }
+
+std::string NoteText(const FolderNote& note) {
+  std::string text = kNoteMagic;
+  const FolderStamp& f = note.folder;
+  text += std::to_string(f.mtimeSec) + ' ' + std::to_string(f.mtimeNsec) + ' ' + std::to_string(f.ctimeSec) + ' ' +
+          std::to_string(f.ctimeNsec) + ' ' + std::to_string(f.inode) + ' ' + std::to_string(f.device) + ' ' +
+          std::to_string(note.files.size()) + '\n';
+  for (const auto& [name, s] : note.files)
+    text += name + '\t' + std::to_string(s.size) + '\t' + std::to_string(s.mtimeSec) + '\t' +
+            std::to_string(s.mtimeNsec) + '\t' + std::to_string(s.inode) + '\n';
+  return text + kNoteEnd;
+}
+
+// The note as written, or nothing when it is not whole (cut off, another
+// format, a number that does not read).
+std::optional<FolderNote> ParseNote(std::string_view text) {
+  if (!text.starts_with(kNoteMagic) || !text.ends_with(kNoteEnd)) return std::nullopt;
+  text.remove_prefix(sizeof kNoteMagic - 1);
+  text.remove_suffix(sizeof kNoteEnd - 1);
+  const auto number = [&text](auto& value, char after) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() + text.size() || *end != after) return false;
+    text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
+    return true;
+  };
+  FolderNote note;
+  FolderStamp& f = note.folder;
+  std::size_t count = 0;
+  if (!number(f.mtimeSec, ' ') || !number(f.mtimeNsec, ' ') || !number(f.ctimeSec, ' ') || !number(f.ctimeNsec, ' ') ||
+      !number(f.inode, ' ') || !number(f.device, ' ') || !number(count, '\n'))
+    return std::nullopt;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t tab = text.find('\t');
+    if (tab == 0 || tab == std::string_view::npos) return std::nullopt;
+    const std::string name(text.substr(0, tab));
+    text.remove_prefix(tab + 1);
+    DayFileStamp s;
+    if (!number(s.size, '\t') || !number(s.mtimeSec, '\t') || !number(s.mtimeNsec, '\t') || !number(s.inode, '\n'))
+      return std::nullopt;
+    note.files.emplace(name, s);
+  }
+  if (!text.empty() || note.files.size() != count) return std::nullopt;
+  return note;
+}
+
+// Written beside the kept files through a temporary file renamed into place
+// (never into the day folder itself, whose times it would change). A note
+// is a cache: one lost to a crash is made again. Where the kept files'
+// folder is not there yet it is made, and nothing noted: making it changed
+// the day folder's times.
+void WriteNote(const std::string& folder, const FolderNote& note) {
+  const std::string path = NotePath(folder);
+  const std::string temporary = folder + "/joined/" + kNoteTemporary + std::to_string(::getpid());
+  const plat::FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+  if (!out) {
+    std::error_code ec;
+    if (errno == ENOENT) fs::create_directories(folder + "/joined", ec);
+    return;
+  }
+  ::flock(out.get(), LOCK_EX | LOCK_NB);  // the lock goes with the process: one it left is pruned
+  const std::string text = NoteText(note);
+  if (!WriteAt(out.get(), text.data(), text.size(), 0) || ::rename(temporary.c_str(), path.c_str()) != 0)
+    ::unlink(temporary.c_str());
+}
+
+// The note of `folder` that holds while it is as `now` says, or nothing.
+std::optional<FolderNote> NoteFor(const std::string& folder, const FolderStamp& now) {
+  const std::optional<std::string> text = plat::ReadWholeFile(NotePath(folder), std::uint64_t{64} << 20);
+  std::optional<FolderNote> note = text ? ParseNote(*text) : std::nullopt;
+  if (!note || !(note->folder == now)) return std::nullopt;
+  return note;
+}
+
+// True when the folder's times are older than `start` (the clock when its
+// look began) by the settled margin.
+bool Settled(const FolderStamp& f, std::chrono::system_clock::time_point start) {
+  const auto at = [](std::int64_t sec, std::int64_t nsec) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(sec) + std::chrono::nanoseconds(nsec)));
+  };
+  const auto margin = std::chrono::seconds(kSettledSeconds);
+  return at(f.mtimeSec, f.mtimeNsec) + margin <= start && at(f.ctimeSec, f.ctimeNsec) + margin <= start;
+}
+
+}  // namespace
+
+std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<std::string>& paths) {
+  std::vector<std::optional<DayFileStamp>> stamps(paths.size());
+  // The paths by folder, in the order asked.
+  std::map<std::string, std::vector<std::size_t>> byFolder;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::size_t slash = paths[i].rfind('/');
+    byFolder[slash == std::string::npos ? std::string(".") : paths[i].substr(0, slash)].push_back(i);
+  }
+  for (const auto& [folder, indexes] : byFolder) {
+    const auto start = std::chrono::system_clock::now();
+    const std::optional<FolderStamp> before = StampFolder(folder);
+    std::optional<FolderNote> note = before ? NoteFor(folder, *before) : std::nullopt;
+    bool looked = false;  // a file looked at one by one
+    for (const std::size_t i : indexes) {
+      const std::string_view name = std::string_view(paths[i]).substr(folder.size() + 1);
+      if (note)
+        if (const auto found = note->files.find(name); found != note->files.end()) {
+          stamps[i] = found->second;
+          continue;
+        }
+      struct stat st {};
+      if (::stat(paths[i].c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      stamps[i] = StampOf(st);
+      looked = true;
+    }
+    if (!looked || !before || !Settled(*before, start)) continue;
+    // Noted only when nothing in the folder changed while its files were looked at.
+    const std::optional<FolderStamp> after = StampFolder(folder);
+    if (!after || !(*after == *before)) continue;
+    FolderNote made;
+    if (note) made = std::move(*note);
+    made.folder = *before;
+    for (const std::size_t i : indexes)
+      if (stamps[i]) made.files[paths[i].substr(folder.size() + 1)] = *stamps[i];
+    WriteNote(folder, made);
+  }
+  return stamps;
+}
+
 bool Data_StampDayFiles(const std::vector<std::string>& paths, std::vector<DayFileStamp>& stamps) {
   stamps.clear();
   stamps.reserve(paths.size());
-  for (const std::string& path : paths) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    stamps.push_back(StampOf(st));
+  for (const std::optional<DayFileStamp>& stamp : Data_LookAtDayFiles(paths)) {
+    if (!stamp) return false;
+    stamps.push_back(*stamp);
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 struct PolicyLabel {
   std::string strLabel;
@@ -72,6 +73,21 @@ class PolicyIdTable {
 };
 
 PolicyIdTable& Pm_GetPolicyIdTable();
+
+// `ids` ids of the installation's counter reserved in one block on a thread
+// of its own while the caller goes on: the counter's write and sync
+// (milliseconds to a tenth of a second on a busy disk) go on beside a run's
+// set-up, and the NextId calls of the runners made then take their ids from
+// the block without a write of their own (one that comes first writes its
+// own, as ever). The installation must be chosen before. Joined when the
+// object goes.
+class PolicyIdsAhead {
+ public:
+  explicit PolicyIdsAhead(int ids);
+
+ private:
+  std::jthread m_writer;
+};
 int Pm_GetPolicyIdByLabel(const std::string& label);
 
 // Progress counters (key -> step count up to a maximum).

@@ -13,7 +13,9 @@
 //                          a later password line serves the steps after it
 //   type NAME TEXT         focuses NAME (an edit, an editable box or a spin box, whose
 //                          number TEXT replaces) and types TEXT; a slider goes to the
-//                          number TEXT as if dragged there (another TEXT fails the step)
+//                          number TEXT as if dragged there (another TEXT fails the step);
+//                          a date or time edit goes to TEXT written in its display format
+//                          ("2025-03-07", "09:30:00") as if picked there (another TEXT fails)
 //   type-password NAME     types the password into NAME
 //   clear NAME             empties edit NAME as a person would (all selected, then Delete)
 //   press NAME             clicks NAME (a button, a check box, a link) with the mouse
@@ -61,7 +63,8 @@
 //   choose NAME TEXT       chooses the entry TEXT of box NAME (blanks around an
 //                          entry's text do not count)
 //   menu A>B>C             chooses, in the popup menu open now, item A, its sub-menu's
-//                          item B and so on (captions without "&"), as the keys do
+//                          item B and so on (captions without "&"), as the keys do; with
+//                          none open, A is a menu of the active window's menu bar
 //   answer BUTTON [TEXT]   answers the next message box (the next whose text holds TEXT,
 //                          when given) with BUTTON (ok, cancel, yes or no) instead of
 //                          showing it; the step goes on at once, and the answered

@@ -105,6 +105,7 @@ std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const
 // the process set-up, Qt, the drive file; then `run` with the argument and
 // the picture (it sets `screenshotFailed` when the picture could not be
 // written) gives the status. 1 for a picture that could not be written.
+// `describer` adds the program's own keys to the drive's "layout" files.
 struct SatelliteProgram {
   const char* name;           // "scorecard": the program and its Qt messages
   std::string description;    // the help's first lines
@@ -115,4 +116,5 @@ struct SatelliteProgram {
 };
 int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
                      const std::function<int(const std::string& argument, const std::string& screenshot,
-                                             bool& screenshotFailed)>& run);
+                                             bool& screenshotFailed)>& run,
+                     const WidgetLayoutMore& describer = {});

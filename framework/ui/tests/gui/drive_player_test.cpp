@@ -4,11 +4,14 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QDialog>
@@ -162,6 +165,33 @@ TEST(DrivePlayer, TypesASlidersNumberAndNeverAWord) {
   EXPECT_EQ(speed->value(), 73);
   EXPECT_EQ(heard, std::vector<int>{73});
   EXPECT_EQ(failure, "drive: line 2 'type speed' a slider takes a number, not \"fast\"");
+}
+
+// A date or a time edit goes to what is typed in its display format, one
+// change as a pick makes (no day between on the way); another text is refused.
+TEST(DrivePlayer, TypesADateAndATimeAsPickedAndNeverAnotherForm) {
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("type end 2025-03-07\ntype from 09:30:00\ntype end 07.03.2025\n", error)) << error;
+  QDialog form;
+  auto* end = new QDateEdit(QDate(2026, 12, 31), &form);
+  end->setObjectName("end");
+  end->setDisplayFormat("yyyy-MM-dd");
+  auto* from = new QTimeEdit(QTime(0, 0, 0), &form);
+  from->setObjectName("from");
+  from->setDisplayFormat("HH:mm:ss");
+  from->move(0, 40);
+  std::vector<QDate> days;
+  QObject::connect(end, &QDateEdit::dateChanged, [&](const QDate& d) { days.push_back(d); });
+  form.show();
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !failure.empty(); }, 5000));
+  EXPECT_EQ(days, std::vector<QDate>{QDate(2025, 3, 7)});
+  EXPECT_EQ(from->time(), QTime(9, 30, 0));
+  EXPECT_EQ(end->date(), QDate(2025, 3, 7));
+  EXPECT_EQ(failure, "drive: line 3 'type end' \"07.03.2025\" is no date written yyyy-MM-dd");
 }
 
 TEST(DrivePlayer, AStepThatTimesOutNamesItself) {
@@ -451,6 +481,34 @@ TEST(DrivePlayer, RightClicksARowChoosesThroughSubMenusAndDoubleClicksARow) {
     DrivePlayer refused;
     EXPECT_FALSE(refused.Parse(bad, error)) << bad;
   }
+}
+
+TEST(DrivePlayer, ChoosesAnItemOfAMenuOfTheMenuBar) {
+  QMainWindow window;
+  std::vector<std::string> chosen;
+  const auto add = [&](QMenu* menu, const char* text) {
+    QObject::connect(menu->addAction(text), &QAction::triggered, [&chosen, text] { chosen.push_back(text); });
+  };
+  QMenu* file = window.menuBar()->addMenu("文件(&F)");
+  add(file, "新建");
+  QMenu* strategy = window.menuBar()->addMenu("策略(&P)");
+  add(strategy, "语法检查");
+  add(strategy, "同步代码片段");
+  add(strategy->addMenu("导出"), "全部");
+  window.resize(400, 300);
+  window.show();
+  window.activateWindow();
+  DrivePlayer player;
+  std::string error;
+  ASSERT_TRUE(player.Parse("menu 策略(P)>同步代码片段\nmenu 策略(P)>导出>全部\nmenu 文件(F)>新建\n", error)) << error;
+  std::string failure;
+  player.SetOnFailure([&](const DriveStep&, const std::string& message) { failure = message; });
+  player.Start();
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return player.Finished() || !failure.empty(); }));
+  EXPECT_EQ(failure, "");
+  EXPECT_TRUE(suitetest::WaitForGui([&] { return chosen.size() == 3; }));
+  EXPECT_EQ(chosen, (std::vector<std::string>{"同步代码片段", "全部", "新建"}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the menus closed";
 }
 
 TEST(DrivePlayer, AnswersTheProgramsQuestionsAheadOfTimeAndLogsThem) {

@@ -1,169 +1,25 @@
 // Combination orders as a user runs them: brokerlink-cli against simfront on
 // free ports, commands typed one by one and the front filling the legs.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
-#include <thread>
 
+#include "cli_session.h"
 #include "testing/simfront.h"
 #include "testing/suite_test.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// brokerlink-cli with its standard input and output on pipes.
-class Cli {
- public:
-  explicit Cli(const std::vector<std::string>& args) {
-    int in[2], out[2];
-    if (::pipe(in) != 0 || ::pipe(out) != 0) return;
-    m_pid = ::fork();
-    if (m_pid == 0) {
-      ::dup2(in[0], 0);
-      ::dup2(out[1], 1);
-      const int err = ::open("/dev/null", O_WRONLY);
-      ::dup2(err, 2);
-      ::close(in[1]);
-      ::close(out[0]);
-      std::vector<char*> argv;
-      const std::string program = suitetest::BuiltSuiteDir() + "/brokerlink-cli";
-      argv.push_back(const_cast<char*>(program.c_str()));
-      for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    m_in = in[1];
-    m_out = out[0];
-  }
-  ~Cli() {
-    if (m_in >= 0) ::close(m_in);  // end of input: the program logs out and ends
-    if (m_pid > 0) {
-      const auto end = Clock::now() + std::chrono::seconds(30);
-      int status = 0;
-      while (::waitpid(m_pid, &status, WNOHANG) == 0) {
-        if (Clock::now() > end) {
-          ::kill(m_pid, SIGKILL);
-          ::waitpid(m_pid, &status, 0);
-          break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-    }
-    if (m_out >= 0) ::close(m_out);
-  }
-
-  void Send(const std::string& line) const {
-    const std::string text = line + "\n";
-    ASSERT_EQ(::write(m_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-
-  // The next line of output; false after 30 s without one.
-  bool Line(std::string& line) {
-    const auto end = Clock::now() + std::chrono::seconds(30);
-    for (;;) {
-      const size_t at = m_buffer.find('\n');
-      if (at != std::string::npos) {
-        line = m_buffer.substr(0, at);
-        m_buffer.erase(0, at + 1);
-        return true;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-      if (left <= 0) return false;
-      pollfd p{m_out, POLLIN, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char chunk[4096];
-      const ssize_t n = ::read(m_out, chunk, sizeof chunk);
-      if (n <= 0) return false;
-      m_buffer.append(chunk, static_cast<size_t>(n));
-    }
-  }
-
-  // A command whose answer is a line "<header> N" and N rows: the rows.
-  std::vector<std::string> Rows(const std::string& command) {
-    Send(command);
-    std::string line;
-    while (Line(line)) {
-      if (line.rfind(command + " ", 0) != 0) continue;
-      const int count = std::atoi(line.c_str() + command.size() + 1);
-      std::vector<std::string> rows;
-      for (int i = 0; i < count && Line(line); ++i) rows.push_back(line);
-      return rows;
-    }
-    return {};
-  }
-
-  // Runs `command` until `done` holds for its rows (60 s at most).
-  bool WaitRows(const std::string& command, const std::function<bool(const std::vector<std::string>&)>& done,
-                std::vector<std::string>* rows = nullptr) {
-    const auto end = Clock::now() + std::chrono::seconds(60);
-    while (Clock::now() < end) {
-      const std::vector<std::string> got = Rows(command);
-      if (done(got)) {
-        if (rows) *rows = got;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-  }
-
-  // The reply line of a one-line command.
-  std::string Reply(const std::string& command) {
-    Send(command);
-    std::string line;
-    return Line(line) ? line : std::string();
-  }
-
- private:
-  pid_t m_pid = -1;
-  int m_in = -1;
-  int m_out = -1;
-  std::string m_buffer;
-};
-
-std::string Word(const std::string& row, size_t n) {
-  std::istringstream in(row);
-  std::string word;
-  for (size_t i = 0; i <= n; ++i) in >> word;
-  return word;
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-suitetest::SimFront::Options TwoContracts() {
-  suitetest::SimFront::Options o;
-  o.files["instruments.json"] = R"({"instruments":[
-    {"code":"rb2505","exchange":"SHFE","name":"螺纹钢2505","product":"rb","multiple":10,"tick":1,
-     "preSettlement":3500,"upperLimit":3745,"lowerLimit":3255,"longMargin":0.1,"shortMargin":0.1,
-     "expireDate":"20250515","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,"closeTodayByMoney":0.0001}},
-    {"code":"rb2510","exchange":"SHFE","name":"螺纹钢2510","product":"rb","multiple":10,"tick":1,
-     "preSettlement":3450,"upperLimit":3690,"lowerLimit":3210,"longMargin":0.1,"shortMargin":0.1,
-     "expireDate":"20251015","commission":{"openByMoney":0.0001,"closeByMoney":0.0001,"closeTodayByMoney":0.0001}},
-    {"code":"m2509","exchange":"DCE","name":"豆粕2509","product":"m","multiple":10,"tick":1,
-     "preSettlement":2900,"longMargin":0.08,"shortMargin":0.08,"expireDate":"20250914",
-     "commission":{"openByVolume":1.5,"closeByVolume":1.5,"closeTodayByVolume":0}}]})";
-  o.files["quotes.json"] = R"({"quotes":[
-    {"code":"rb2505","last":3500,"bid":3499,"ask":3500},
-    {"code":"rb2510","last":3450,"bid":3449,"ask":3450},
-    {"code":"m2509","last":2905,"bid":2904,"ask":2905}]})";
-  return o;
-}
+using brokerlink_test::Cli;
+using brokerlink_test::Has;
+using brokerlink_test::TwoContracts;
+using brokerlink_test::Word;
 
 class BrokerlinkSpreadRoad : public ::testing::Test {
  protected:

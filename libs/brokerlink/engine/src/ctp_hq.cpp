@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "foundation/dirremove.h"
 
@@ -189,6 +190,7 @@ void CtpHq::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* record) {
     }
     m_queue.push_back(*record);
     length = m_queue.size();
+    m_queued.store(length, std::memory_order_relaxed);
   }
   if (length > m_queueHigh.load()) m_queueHigh = length;
   if (length == 1) m_queueReady.notify_one();
@@ -207,19 +209,34 @@ void CtpHq::PopTicks(std::vector<BrokerlinkApi::TickData>& ticks) {
   m_popBuffer.clear();
   {
     std::unique_lock lock(m_queueLock);
+    if (m_queue.empty() && m_inBurst) {
+      // A burst seldom pauses for long: look again for a moment before
+      // sleeping, so a busy feed is not woken for every record (an idle
+      // client sleeps at once).
+      lock.unlock();
+      for (const auto until = std::chrono::steady_clock::now() + 50us;
+           m_queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until;)
+        std::this_thread::yield();
+      lock.lock();
+    }
     if (m_queue.empty()) {
       m_queueReady.wait_for(lock, 2ms, [this] { return !m_queue.empty() || m_stopping || m_disconnectPending; });
-      if (m_queue.empty()) return;
+      if (m_queue.empty()) {
+        m_inBurst = false;
+        return;
+      }
     }
+    m_inBurst = true;
     const std::size_t n = std::min(m_queue.size(), kPassRecords);
     m_popBuffer.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
     m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
+    m_queued.store(m_queue.size(), std::memory_order_relaxed);
     if (m_queue.size() < m_options.queueCap / 2) m_floodReported = false;
   }
   const std::time_t now = m_options.clock();
   for (const auto& record : m_popBuffer) {
     BrokerlinkApi::TickData tick;
-    if (ToTickData(record, now, tick)) ticks.push_back(tick);
+    if (ToTickData(record, now, tick, &m_timeCache)) ticks.push_back(tick);
   }
 }
 
@@ -255,7 +272,8 @@ bool CtpHq::ReceiveLoop() {
   return true;
 }
 
-bool CtpHq::ToTickData(const CThostFtdcDepthMarketDataField& r, std::time_t now, BrokerlinkApi::TickData& t) {
+bool CtpHq::ToTickData(const CThostFtdcDepthMarketDataField& r, std::time_t now, BrokerlinkApi::TickData& t,
+                       TimeCache* cache) {
   t = BrokerlinkApi::TickData{};
   if (!(r.OpenPrice <= kNoOpenPrice)) {
     // The largest double (no price yet) goes; a NaN open price is no price either way.
@@ -264,20 +282,33 @@ bool CtpHq::ToTickData(const CThostFtdcDepthMarketDataField& r, std::time_t now,
   CopyText(t.instrumentId, r.InstrumentID);
   CopyText(t.exchangeId, r.ExchangeID);
 
-  std::tm local{};
-  localtime_r(&now, &local);
+  TimeCache own;
+  TimeCache& c = cache ? *cache : own;
+  if (c.now != now) {
+    localtime_r(&now, &c.local);
+    c.now = now;
+  }
+  std::tm local = c.local;
   const std::size_t size = sizeof r.UpdateTime;
   const int h = TwoDigits(r.UpdateTime, size, 0), m = TwoDigits(r.UpdateTime, size, 3),
             s = TwoDigits(r.UpdateTime, size, 6);
   const int updateSeconds = h < 0 || m < 0 || s < 0 ? 0 : h * 3600 + m * 60 + s;
   const int clockSeconds = local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
   // A record of late yesterday converted just after midnight keeps its own day.
-  if (updateSeconds - clockSeconds > kLateRecordSeconds) local.tm_mday -= 1;
-  local.tm_hour = updateSeconds / 3600;
-  local.tm_min = updateSeconds / 60 % 60;
-  local.tm_sec = updateSeconds % 60;
-  local.tm_isdst = -1;
-  t.tickTime = static_cast<double>(std::mktime(&local)) + r.UpdateMillisec / 1000.0;
+  const bool yesterday = updateSeconds - clockSeconds > kLateRecordSeconds;
+  const int yday = local.tm_yday - (yesterday ? 1 : 0);
+  if (c.updateSeconds != updateSeconds || c.year != local.tm_year || c.yday != yday) {
+    c.year = local.tm_year;
+    c.yday = yday;
+    c.updateSeconds = updateSeconds;
+    if (yesterday) local.tm_mday -= 1;
+    local.tm_hour = updateSeconds / 3600;
+    local.tm_min = updateSeconds / 60 % 60;
+    local.tm_sec = updateSeconds % 60;
+    local.tm_isdst = -1;
+    c.tickSecond = std::mktime(&local);
+  }
+  t.tickTime = static_cast<double>(c.tickSecond) + r.UpdateMillisec / 1000.0;
 
   t.openPrice = Num(r.OpenPrice);
   t.lastPrice = Num(r.LastPrice);

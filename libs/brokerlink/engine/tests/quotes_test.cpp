@@ -12,8 +12,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <utility>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -188,13 +191,18 @@ TEST_F(BrokerlinkQuotes, ConversionTable) {
   };
   const Row rows[] = {
       {"23:59:59", 0, 0, 1, -1},   // late record after midnight: the day before
+      {"23:59:59", 23, 59, 58, 0}, // the same update time, today
       {"09:00:00", 10, 0, 0, 0},   // ordinary
       {"10:00:01", 10, 0, 0, 0},   // a second ahead of the clock: today
       {"21:00:00", 9, 0, 0, 0},    // 12 hours ahead exactly: today
       {"21:00:01", 9, 0, 0, -1},   // more than 12 hours ahead: the day before
       {"00:00:01", 23, 59, 59, 0}, // behind the clock: today
   };
+  // Alone, and in turn through one cache of the local times (as the receiving thread converts).
+  CtpHq::TimeCache cache;
+  for (const bool cached : {false, true})
   for (const Row& r : rows) {
+    SCOPED_TRACE(cached ? "through the cache" : "alone");
     const std::time_t clock = static_cast<std::time_t>(LocalTime(2025, 3, 1, r.clockH, r.clockM, r.clockS));
     CThostFtdcDepthMarketDataField d{};
     std::strcpy(d.InstrumentID, "rb2505");
@@ -202,7 +210,7 @@ TEST_F(BrokerlinkQuotes, ConversionTable) {
     d.UpdateMillisec = 500;
     d.OpenPrice = 3500;
     BrokerlinkApi::TickData t;
-    ASSERT_TRUE(CtpHq::ToTickData(d, clock, t)) << r.update;
+    ASSERT_TRUE(CtpHq::ToTickData(d, clock, t, cached ? &cache : nullptr)) << r.update;
     int h = 0, m = 0, s = 0;
     std::sscanf(r.update, "%d:%d:%d", &h, &m, &s);
     EXPECT_EQ(t.tickTime, LocalTime(2025, 3, 1 + r.dayOffset, h, m, s) + 0.5) << r.update << " at " << r.clockH;
@@ -313,6 +321,68 @@ TEST_F(BrokerlinkQuotes, AFrontThatNeverAnswersIsReportedOnceAfterTheTimeOut) {
   EXPECT_EQ(got.TextCount(CtpHq::kConnectFailedText), 1);
   EXPECT_EQ(got.Ticks(), 0u);
   hq.Release();
+}
+
+// simfront's bulk feed: a file's depth lines in turn, every one through the
+// client in order, none dropped; records the front makes carry their send
+// time; a feed file is a plain name of the data folder.
+TEST_F(BrokerlinkQuotes, ABulkFeedReachesTheCallbackInOrder) {
+  suitetest::SimFront front;
+  {
+    std::ofstream feed(front.dataDir() + "/feed.jsonl");
+    for (int i = 0; i < 3; ++i)
+      feed << R"({"cb":"OnRtnDepthMarketData","f":{"InstrumentID":"rb2505","LastPrice":)" << 3501 + i
+           << R"(,"OpenPrice":3500,"UpdateTime":"10:00:00","Volume":)" << i + 1 << "}}\n";
+    std::ofstream(front.dataDir() + "/bad.jsonl") << R"({"cb":"OnRtnDepthMarketData","f":{"InstrumentID":"rb2505"}})"
+                                                  << "\n" << R"({"cb":"OnRspError"})" << "\n";
+  }
+  Received got;
+  CtpHq hq(work);
+  Connect(hq, front, got);
+  Subscribed(hq, front, "rb2505");
+  const auto feed = [&](const std::string& members) {
+    return Parse(front.Control(R"({"cmd":"mdFeed","code":"rb2505",)" + members + "}"));
+  };
+  ASSERT_TRUE(feed(R"("file":"feed.jsonl","count":3000,"rate":0)")["ok"].asBool());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Ticks() >= 3000; }, seconds(60))) << got.Ticks();
+  {
+    std::lock_guard guard(got.lock);
+    ASSERT_EQ(got.ticks.size(), 3000u);
+    for (size_t k = 0; k < got.ticks.size(); ++k) {
+      ASSERT_EQ(got.ticks[k].lastPrice, 3501 + static_cast<double>(k % 3)) << k;
+      ASSERT_EQ(got.ticks[k].volume, static_cast<double>(k % 3 + 1)) << k;
+    }
+  }
+  EXPECT_EQ(hq.Dropped(), 0u);
+  // Records the front makes, their send time in Turnover (microseconds since 1970).
+  const double before = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                                std::chrono::system_clock::now().time_since_epoch())
+                                                .count());
+  ASSERT_TRUE(feed(R"("last":3600,"bid":3599,"ask":3601,"stamp":"Turnover","count":5,"rate":1000)")["ok"].asBool());
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Ticks() >= 3005; }, seconds(30)));
+  const double after = static_cast<double>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+  {
+    std::lock_guard guard(got.lock);
+    for (size_t k = 3000; k < 3005; ++k) {
+      EXPECT_EQ(got.ticks[k].lastPrice, 3600);
+      EXPECT_GE(got.ticks[k].turnover, before);
+      EXPECT_LE(got.ticks[k].turnover, after);
+    }
+  }
+  // Refused: a name with a folder, a file not there, a line of another kind, a count out of range.
+  for (const auto& [members, error] : std::vector<std::pair<std::string, std::string>>{
+           {R"("file":"../accounts.json","count":1,"rate":0)", "plain name"},
+           {R"("file":"none.jsonl","count":1,"rate":0)", "cannot read none.jsonl"},
+           {R"("file":"bad.jsonl","count":1,"rate":0)", "line 2 is not a depth record of rb2505"},
+           {R"("last":1,"count":0,"rate":0)", "\"count\""}}) {
+    const Json::Value reply = feed(members);
+    EXPECT_FALSE(reply["ok"].asBool()) << members;
+    EXPECT_NE(reply["error"].asString().find(error), std::string::npos) << members << ": " << reply["error"];
+  }
+  const Json::Value unknown = Parse(front.Control(R"({"cmd":"mdFeed","code":"zz9999","file":"feed.jsonl","count":1,"rate":0})"));
+  EXPECT_NE(unknown["error"].asString().find("unknown instrument"), std::string::npos) << unknown;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // simfront for the demo's roads: a data folder of the road's own with the
 // demo broker account without earlier positions and rb2505 without price
 // limits (the sample week's prices leave the shipped contract's band), on
-// free loopback ports, taking its quotes from the road's MQTT broker.
+// free loopback ports (trading, control, market data), taking its quotes from
+// the road's MQTT broker.
 #pragma once
 
 #include <sys/types.h>
@@ -42,6 +43,8 @@ class DemoFront {
   void AddAccount(const FrontAccount& account) { m_more.push_back(account); }
   // The front port (0 before Start).
   int Port() const { return m_port; }
+  // The market-data front's port (0 before Start).
+  int MdPort() const { return m_mdPort; }
   // The file of every request simfront received.
   std::string RequestLog() const { return m_dir + "/requests.log"; }
   // One command of simfront's control port (a JSON object text, e.g. an order
@@ -56,6 +59,7 @@ class DemoFront {
   pid_t m_pid = -1;
   int m_port = 0;
   int m_controlPort = 0;
+  int m_mdPort = 0;
   bool m_ownGroup = false;
   std::int64_t m_clockStart = 0;
   std::vector<FrontAccount> m_more;

@@ -55,4 +55,11 @@ bool LayOutTerminal(const std::filesystem::path& built, const std::filesystem::p
 // cannot be written or a setting file in place does not read.
 bool WriteTerminalSettings(const std::filesystem::path& install, const TerminalServers& servers, std::string* error);
 
+// Writes the strategy preview's remembered inputs of `user` in `install`
+// ("user/<user>/PreviewKlineCfg.json", made afresh): rb2505 (螺纹钢2505) at
+// one minute over the sample week, 2025-03-03 to 03-07 (local midnights), with
+// 1000000 of capital, the default of the `backtest` command. The editor's
+// 预览评估 opens with them. False, with `error` set, when it cannot be written.
+bool WriteSampleWeekPreviewInputs(const std::filesystem::path& install, const std::string& user, std::string* error);
+
 }  // namespace localsuite

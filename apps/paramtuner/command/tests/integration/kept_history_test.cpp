@@ -44,12 +44,13 @@ class KeptHistory : public ::testing::Test {
   plat::ProgramRun Backtest(const std::string& out) const {
     return plat::RunProgramCaptured(suitetest::BuiltProgram("backtest"), Args(out));
   }
-  // What the kept files' folder holds, sorted.
+  // What the kept files' folder holds, sorted, but for the day folder's note
+  // of its files' stamps.
   std::vector<std::string> Joined() const {
     std::vector<std::string> names;
     std::error_code ec;
     for (fs::directory_iterator it(install / "hisdata/f/joined", ec), end; !ec && it != end; it.increment(ec))
-      names.push_back(it->path().filename().string());
+      if (it->path().filename() != "folder.stamps") names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

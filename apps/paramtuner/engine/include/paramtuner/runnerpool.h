@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "paramtuner/engine.h"
+#include "strategyhost/policyids.h"
 
 class RunModalClass;
 class HistoryShareScope;
@@ -82,7 +83,7 @@ class RunnerIdsAhead {
   explicit RunnerIdsAhead(int runners);
 
  private:
-  std::jthread m_writer;
+  PolicyIdsAhead m_ids;
 };
 
 }  // namespace Paramtuner

@@ -158,6 +158,7 @@ std::vector<int> Preview_MapParams(const std::string& text);
 struct PreviewModule {
   std::string path;  // relative to the installation
   bool isMain = false;
+  std::string displayName;  // the catalogue entry's (a strategy's name as its user typed it); "" for none
 };
 inline constexpr const char* kPreviewRuvUzPath = "system/formula/standard/RuvUz.so";
 // "RuvUz": the shipped module, off the main chart; "K线": the plain K-line

@@ -12,7 +12,9 @@
 //
 // Threads: the CTP library's thread runs the Spi slots (a record copy under
 // the queue lock); the receiving thread pops batches under that lock,
-// converts outside it and runs the callback, one tick at a time; the caller's
+// converts outside it and runs the callback, one tick at a time (it sleeps
+// only on an empty queue, and while a burst goes on looks again for up to
+// 50 us first, so a busy feed does not wake it for each record); the caller's
 // thread calls Connect, SubCode, UnSubCode and Release. The counts have a
 // lock of their own.
 //
@@ -87,8 +89,16 @@ class CtpHq : public CThostFtdcMdSpi {
 
   // The tick of one depth record, its date from `now` (see the header); false
   // for a record without an open price (OpenPrice above 300000).
+  // The receiving thread's last local times, so the ticks of one second ask
+  // the C library once (its local-time calls take a process-wide lock).
+  struct TimeCache {
+    std::time_t now = -1;
+    std::tm local{};
+    int year = -1, yday = -1, updateSeconds = -1;
+    std::time_t tickSecond = 0;
+  };
   static bool ToTickData(const CThostFtdcDepthMarketDataField& record, std::time_t now,
-                         BrokerlinkApi::TickData& tick);
+                         BrokerlinkApi::TickData& tick, TimeCache* cache = nullptr);
 
   bool IsLogin() const { return m_logined.load(); }
   int Count(const std::string& code) const;
@@ -121,12 +131,15 @@ class CtpHq : public CThostFtdcMdSpi {
   std::deque<CThostFtdcDepthMarketDataField> m_queue;
   std::atomic<std::uint64_t> m_dropped{0};
   std::atomic<std::size_t> m_queueHigh{0};
+  std::atomic<std::size_t> m_queued{0};  // the queue's length, read without the lock
   bool m_floodReported = false;  // under m_queueLock
   bool m_stopping = false;       // under m_queueLock
   bool m_disconnectPending = false;  // under m_queueLock: the receiving thread reports it
 
   std::atomic<int> m_requestId{0};
   std::vector<CThostFtdcDepthMarketDataField> m_popBuffer;
+  TimeCache m_timeCache;  // the receiving thread's
+  bool m_inBurst = false;  // the receiving thread's: its last pass found records
 
   mutable std::mutex m_countLock;
   std::map<std::string, int> m_counts;
