@@ -122,9 +122,9 @@ RoadOutcome RunCopyTradingRoad() {
                               "password " + followedPassword + "\n"
                               "type-password 3026\n"
                               "press 3013\n"
-                              "wait-text 126 已登录 30000\n"
+                              "wait-text 126 已登录 60000\n"
                               "press 3\n"
-                              "wait-text 126 运行中 30000\n"
+                              "wait-text 126 运行中 60000\n"
                               "wait-file " + go.string() + " 60000\n"
                               "tab 130 跟单账号成交纪录\n"
                               "wait-rows 128 1 30000\n"
@@ -179,8 +179,17 @@ RoadOutcome RunCopyTradingRoad() {
     std::ofstream(go) << "go";
     std::optional<int> ended = plat::WaitProcess(started.pid, std::chrono::seconds(120));
     if (!ended) ended = plat::StopProcess(started.pid);
-    if (!running) return Road_Failed("the followed account did not run (" + deskLog.string() + ")");
     const std::string text = log();
+    // The end of the program's log (its drive steps among them) into the details: the folder goes with the run.
+    const auto printTail = [&text] {
+      const std::string tail = text.size() > 3000 ? text.substr(text.size() - 3000) : text;
+      std::printf("  the end of mirrordesk's log:\n%s\n", tail.c_str());
+    };
+    if (!running) {
+      printTail();
+      return Road_Failed("the followed account did not run, mirrordesk ended with status " +
+                         std::to_string(ended.value_or(-1)));
+    }
     const std::size_t followedFills = Road_Count(text, "正常开平仓");
     const std::vector<Json::Value> orders = FollowOrders(servers.FrontRequestLog());
     std::vector<TradeRspMsg> trades;
@@ -195,9 +204,7 @@ RoadOutcome RunCopyTradingRoad() {
                   Field(o, "LimitPrice").c_str());
     std::printf("  fills of the main account at simfront: %zu\n", followFills);
     if (ended.value_or(-1) != 0) {
-      // The end of the program's log (its drive steps among them) into the details: the folder goes with the run.
-      std::string tail = text.size() > 3000 ? text.substr(text.size() - 3000) : text;
-      std::printf("  the end of mirrordesk's log:\n%s\n", tail.c_str());
+      printTail();
       return Road_Failed("mirrordesk ended with status " + std::to_string(ended.value_or(-1)));
     }
     if (followedFills == 0) return Road_Failed("mirrordesk took no followed fill");
