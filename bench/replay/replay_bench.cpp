@@ -153,6 +153,16 @@ class ReplayData {
   std::vector<std::string> m_dates;
 };
 
+// The engine's steps that list and fetch the week's files from `data` (kept
+// alive by the caller); the others are the engine's defaults.
+TickReplaySteps DataSteps(ReplayData& data) {
+  TickReplaySteps steps;
+  steps.listFiles = [&data](const std::string& code, const std::string&, const std::string&,
+                            std::vector<std::string>& files) { data.List(code, files); };
+  steps.fetchFile = [&data](const std::string& path) { data.Fetch(path); };
+  return steps;
+}
+
 // MaCross built from the installation's sample into the data folder.
 std::string MaCrossModule(const ReplayData& data, std::string& error) {
   std::string module;
@@ -259,10 +269,7 @@ void RunReplay(benchmark::State& state, Consumers consumers, int strategies) {
   }
 
   CHandleTickClass engine;
-  TickReplaySteps steps;
-  steps.listFiles = [&](const std::string& code, const std::string&, const std::string&,
-                        std::vector<std::string>& files) { data.List(code, files); };
-  steps.fetchFile = [&](const std::string& path) { data.Fetch(path); };
+  TickReplaySteps steps = DataSteps(data);
   if (consumers == Consumers::Empty) {
     steps.pushQuote = steps.addKline = steps.recalcImports = [](const TickValue&) {};
     steps.runStrategies = [](ReplayOwnerKey, const TickValue&) {};
@@ -376,10 +383,7 @@ void BM_ReplayWindow(benchmark::State& state) {
   ReplayData data;
   ReplayWorld world;
   CHandleTickClass engine;
-  TickReplaySteps steps;
-  steps.listFiles = [&](const std::string& code, const std::string&, const std::string&,
-                        std::vector<std::string>& files) { data.List(code, files); };
-  steps.fetchFile = [&](const std::string& path) { data.Fetch(path); };
+  TickReplaySteps steps = DataSteps(data);
   engine.SetSteps(steps);
   WindowRoadPort port(engine);
   for (int pane = 0; pane < 2; ++pane) {
@@ -446,10 +450,7 @@ void BM_ReplayPacing(benchmark::State& state) {
   ReplayData data(kTicks);
   ReplayWorld world;
   CHandleTickClass engine;
-  TickReplaySteps steps;
-  steps.listFiles = [&](const std::string& code, const std::string&, const std::string&,
-                        std::vector<std::string>& files) { data.List(code, files); };
-  steps.fetchFile = [&](const std::string& path) { data.Fetch(path); };
+  TickReplaySteps steps = DataSteps(data);
   steps.pushQuote = steps.addKline = steps.recalcImports = [](const TickValue&) {};
   steps.runStrategies = [](ReplayOwnerKey, const TickValue&) {};
   steps.setSoundMute = [](bool) {};
