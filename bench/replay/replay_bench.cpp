@@ -51,6 +51,7 @@
 #include "strategyhost/policyids.h"
 #include "testing/suite_test.h"
 #include "marketdata/tickregistry.h"
+#include "tickreel/engine_run_port.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_control.h"
 #include "trading/order_entry.h"
@@ -338,14 +339,13 @@ void RunReplay(benchmark::State& state, Consumers consumers, int strategies) {
 // The run control's port of the window road: two rb2505 K-line panes (their
 // owners in `panes`), the engine, the trading core; the window's controls
 // hold the week, capital 1000000 and speed 100.
-class WindowRoadPort : public ReplayWindowlessPort {
+class WindowRoadPort : public ReplayEngineRunPort {
  public:
-  explicit WindowRoadPort(CHandleTickClass& engine) : m_engine(engine) {
+  explicit WindowRoadPort(CHandleTickClass& engine) : ReplayEngineRunPort(engine) {
     start = Time_ParseCompactDate(DateText(0));
     end = Time_ParseCompactDate(DateText(4));
     codes = {kCodes[0], kCodes[0]};
   }
-  std::function<void(int kind, const TickValue* tick)> onTick;
   std::vector<PolicyOwnerKey> panes;
   // The panes' bars cleared before the first tick.
   void PrepareCharts(std::int64_t) override {
@@ -358,24 +358,6 @@ class WindowRoadPort : public ReplayWindowlessPort {
   void SetStrategiesRunMode(int mode) override {
     for (PolicyOwnerKey key : panes) Pm_SetOwnerRunMode(key, mode);
   }
-  bool EngineRunning() override { return m_engine.IsRunning(); }
-  void EngineStart(const std::vector<std::string>& startCodes, const std::string& startDay, const std::string& endDay,
-                   int startSpeed) override {
-    PlaybackStartParam p;
-    p.codes = startCodes;
-    p.startDay = startDay;
-    p.endDay = endDay;
-    p.speed = startSpeed;
-    p.tickFun = [this](int kind, const TickValue* tick, ReplayOwnerKey) { onTick(kind, tick); };
-    m_engine.StartPlayBack(p);
-  }
-  void EngineTogglePause() override { m_engine.TogglePause(); }
-  void EngineStop() override { m_engine.Stop(); }
-  void EngineSetSpeed(int value) override { m_engine.SetSpeed(value); }
-  void EngineProgress(int& days, int& sent) override { m_engine.GetProgress(days, sent); }
-
- private:
-  CHandleTickClass& m_engine;
 };
 
 void BM_ReplayWindow(benchmark::State& state) {
@@ -401,7 +383,7 @@ void BM_ReplayWindow(benchmark::State& state) {
   bool done = false;
   long long ticks = 0;
   double lastClose = 0;
-  port.onTick = [&](int kind, const TickValue* tick) {
+  port.startRecord.tickFun = [&](int kind, const TickValue* tick, ReplayOwnerKey) {
     if (kind == kReplayEnd) {
       std::lock_guard guard(lock);
       done = true;

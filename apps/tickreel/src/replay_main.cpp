@@ -69,6 +69,7 @@
 #include "strategyhost/evaluation.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
+#include "tickreel/engine_run_port.h"
 #include "tickreel/handletick.h"
 #include "tickreel/logic/replay_control.h"
 #include "trading/order_entry.h"
@@ -118,32 +119,14 @@ const char* DirectionLabel(int direction) {
 // days of --from and --to, the --capital text, --speed, the --codes as the
 // chart page's K-line panes; a box is the refusal the command names (exit
 // 2). The engine starts with the command's call-back and owner.
-class CommandRunPort : public ReplayWindowlessPort {
+class CommandRunPort : public ReplayEngineRunPort {
  public:
-  explicit CommandRunPort(CHandleTickClass& engine) : m_engine(engine) {}
-  // The start record's call-back and owner, set before the start.
-  PlaybackStartParam startRecord;
+  using ReplayEngineRunPort::ReplayEngineRunPort;
 
   void ResetTrading(double capital) override { ReplayResetTrading(capital); }
   void SetStrategiesRunMode(int mode) override {
     if (startRecord.owner != 0) Pm_SetOwnerRunMode(startRecord.owner, mode);
   }
-  bool EngineRunning() override { return m_engine.IsRunning(); }
-  void EngineStart(const std::vector<std::string>& startCodes, const std::string& startDay,
-                   const std::string& endDay, int startSpeed) override {
-    startRecord.codes = startCodes;
-    startRecord.startDay = startDay;
-    startRecord.endDay = endDay;
-    startRecord.speed = startSpeed;
-    m_engine.StartPlayBack(startRecord);
-  }
-  void EngineTogglePause() override { m_engine.TogglePause(); }
-  void EngineStop() override { m_engine.Stop(); }
-  void EngineSetSpeed(int value) override { m_engine.SetSpeed(value); }
-  void EngineProgress(int& dayCount, int& daysSent) override { m_engine.GetProgress(dayCount, daysSent); }
-
- private:
-  CHandleTickClass& m_engine;
 };
 
 // What the replay's call-back collects on the sender thread.
