@@ -1,4 +1,5 @@
 #include "testing/suite_test.h"
+#include "testing/built_libraries.h"
 
 #include <algorithm>
 #include <csignal>
@@ -124,6 +125,14 @@ void PlaceBuilt(const std::filesystem::path& from, const std::filesystem::path& 
   std::error_code ec;
   std::filesystem::create_hard_link(from, to, ec);
   if (ec) std::filesystem::copy_file(from, to);
+}
+
+void LinkBuiltLibraries(const std::filesystem::path& to) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(BuiltSuiteDir()))
+    if (e.path().filename().string().find(".so") != std::string::npos &&
+        !std::filesystem::exists(to / e.path().filename(), ec))
+      std::filesystem::create_symlink(e.path(), to / e.path().filename());
 }
 
 std::string StoppedBuild::Leftovers() const {

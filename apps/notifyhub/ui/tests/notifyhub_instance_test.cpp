@@ -10,6 +10,7 @@
 
 #include "platform/ipc.h"
 #include "platform/process.h"
+#include "testing/built_libraries.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -29,9 +30,7 @@ struct NotifyhubInstance : ::testing::Test {
     // installation), the libraries it loads beside it.
     for (const char* name : {"notifyhub", "notifyhub_Sp"})
       fs::copy_file(suitetest::BuiltSuiteDir() + "/notifyhub", install / name);
-    for (const auto& e : fs::directory_iterator(suitetest::BuiltSuiteDir()))
-      if (e.path().filename().string().find(".so") != std::string::npos)
-        fs::create_symlink(e.path(), install / e.path().filename());
+    suitetest::LinkBuiltLibraries(install);
     runtime.emplace(root.path());
   }
   std::string Shared() const { return runtime->path() + "/suite"; }

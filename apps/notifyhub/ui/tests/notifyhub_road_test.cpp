@@ -19,6 +19,7 @@
 #include "platform/fileio.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
+#include "testing/built_libraries.h"
 #include "testing/suite_test.h"
 #include "testing/suitesrv.h"
 
@@ -51,9 +52,7 @@ TEST(NotifyhubRoad, CrashNoticeAndNewRowsAreMailedListedAndPoppedUp) {
   suitetest::PrivateRuntimeDir runtime(root.path());
   // The program copied in (its folder is its installation), the libraries it loads beside it.
   fs::copy_file(suitetest::BuiltSuiteDir() + "/notifyhub", install / "notifyhub");
-  for (const auto& e : fs::directory_iterator(suitetest::BuiltSuiteDir()))
-    if (e.path().filename().string().find(".so") != std::string::npos)
-      fs::create_symlink(e.path(), install / e.path().filename().string());
+  suitetest::LinkBuiltLibraries(install.path());
 
   // The business server: one unread notice of level 2 for user q1.
   suitetest::SuiteServer server;

@@ -22,6 +22,7 @@
 #include "../../../../tools/suitedemo/evaluation_steps.h"
 #include "platform/fileio.h"
 #include "platform/process.h"
+#include "testing/built_libraries.h"
 #include "testing/suitesrv.h"
 
 namespace fs = std::filesystem;
@@ -55,16 +56,10 @@ TEST_F(ScorecardRoad, ListSaveLoadRunStoreBrowseCombineAndPublish) {
   fs::create_directory_symlink(suitetest::BuiltSuiteDir() + "/resource", install / "resource", ec);
   // The program and its dialog library in the installation's folder, as an
   // installation has them: the library finds its files beside the program.
-  for (const char* file : {"scorecard", "dialogkit.so"}) {
-    const fs::path to = install / file;
-    fs::create_hard_link(fs::canonical(suitetest::BuiltSuiteDir() + "/" + file), to, ec);
-    if (ec) ASSERT_TRUE(fs::copy_file(suitetest::BuiltSuiteDir() + "/" + file, to, ec)) << file << ": " << ec.message();
-    ec.clear();
-  }
+  for (const char* file : {"scorecard", "dialogkit.so"})
+    suitetest::PlaceBuilt(fs::canonical(suitetest::BuiltSuiteDir() + "/" + file), install / file);
   // The other libraries it loads or is linked with (a sanitized build links more of them) beside it.
-  for (const auto& e : fs::directory_iterator(suitetest::BuiltSuiteDir()))
-    if (e.path().filename().string().find(".so") != std::string::npos && !fs::exists(install / e.path().filename()))
-      fs::create_symlink(e.path(), install / e.path().filename(), ec);
+  suitetest::LinkBuiltLibraries(install.path());
   // The tick server (the trading days a run walks) beside the quote host, on suitesrv's port.
   install.write("config/sysset.json", R"({"TickServerPort":")" + std::to_string(server->port("tick")) + R"("})");
   install.write(std::string("user/") + kUser + "/EvaluationConfig.json",
