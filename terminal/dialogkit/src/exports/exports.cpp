@@ -9,6 +9,7 @@
 
 #include "dialogkit/dialogkit.h"
 #include "dialogkit/evaluation_dlgs.h"
+#include "dialogkit/library_folder.h"
 #include "dialogkit/load_cfg_dlg.h"
 #include "dialogkit/offscreen_prompts.h"
 #include "dialogkit/order_dlgs.h"
@@ -36,6 +37,7 @@ DIALOGKIT_EXPORT int ShowDlg(ContractNameCode& record, const std::map<std::strin
                              const std::vector<ExchangeProducts>& aliasList,
                              const std::map<std::string, StrListMap>& products, std::string settingsPath) {
   if (!QApplication::instance()) return 0;
+  DialogKit_UseLibraryFolder();
   auto model = std::make_unique<ContractPickerModel>(0, false, true, PickerBuild::DialogLibrary,
                                                      PickerSnapshot{contracts, aliasList, products}, LibraryHooks());
   model->Recent().UseFile(settingsPath);
@@ -48,6 +50,7 @@ DIALOGKIT_EXPORT int ShowDlg(ContractNameCode& record, const std::map<std::strin
 
 DIALOGKIT_EXPORT int ShowSelectIndexDlg(std::string& name, const std::vector<IndicatorEntry>& groups) {
   if (!QApplication::instance()) return 0;
+  DialogKit_UseLibraryFolder();
   CSelectIndexDlg dialog(groups, nullptr);
   dialog.setObjectName("SelectIndexDlg");
   // Names for drive files and tests: the tree and the two buttons.
@@ -66,6 +69,7 @@ DIALOGKIT_EXPORT int ShowArbitrageDlg(std::vector<std::string>& spreads,
                                       const std::vector<ExchangeProducts>& aliasList,
                                       const std::map<std::string, StrListMap>& products, std::string spreadFile) {
   if (!QApplication::instance()) return 0;
+  DialogKit_UseLibraryFolder();
   OffscreenPrompts prompts;
   CAddArbitrageCodeDlg dialog(ArbitrageRows(contracts, aliasList, products), spreadFile,
                               Arbitrage_InitialTab(spreads));
@@ -76,6 +80,7 @@ DIALOGKIT_EXPORT int ShowArbitrageDlg(std::vector<std::string>& spreads,
 
 DIALOGKIT_EXPORT CLoadCfgDlg* CreateLoadCfgDlg(QWidget* parent) {
   if (!QApplication::instance()) return nullptr;
+  DialogKit_UseLibraryFolder();
   auto* panel = new CLoadCfgDlg(parent);
   panel->setAttribute(Qt::WA_ShowWithoutActivating);
   panel->show();
@@ -86,6 +91,7 @@ DIALOGKIT_EXPORT int DllPreTranslateMessage(const void*) { return 0; }
 
 DIALOGKIT_EXPORT void ShowEvaluationDlg(std::string userId) {
   if (!QApplication::instance()) return;
+  DialogKit_UseLibraryFolder();
   OffscreenPrompts prompts;
   CEvaluationRecodeDlg dialog(userId);
   dialog.exec();
@@ -95,6 +101,7 @@ DIALOGKIT_EXPORT int CreateConditionOrderDlg(const ConditionOrderParam& param, c
                                              QuoteRefreshCallback quote, SubmitOrderCallback submit,
                                              CloseQueryCallback closeQuery) {
   if (!QApplication::instance()) return 0;
+  DialogKit_UseLibraryFolder();
   OrderDlg_Callbacks() = {quote, submit, closeQuery};
   OffscreenPrompts prompts;
   CConditionOrderDlg dialog(param, info);
@@ -105,6 +112,7 @@ DIALOGKIT_EXPORT int CreateProfitLossOrderDlg(const ProfitLossOrderParam& param,
                                               QuoteRefreshCallback quote, SubmitOrderCallback submit,
                                               CloseQueryCallback closeQuery) {
   if (!QApplication::instance()) return 0;
+  DialogKit_UseLibraryFolder();
   OrderDlg_Callbacks() = {quote, submit, closeQuery};
   OffscreenPrompts prompts;
   CProfitLossOrderDlg dialog(param, info);

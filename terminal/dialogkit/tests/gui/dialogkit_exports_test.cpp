@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -31,6 +32,7 @@
 #include "dialogkit/evaluation_dlgs.h"
 #include "dialogkit/order_dialogs.h"
 #include "platform/fileio.h"
+#include "platform/installdir.h"
 #include "platform/library.h"
 #include "platform/process.h"
 #include "testing/gui_test.h"
@@ -99,6 +101,30 @@ TEST_F(DialogkitExports, TheLibraryExportsExactlyTheEightFunctions) {
   EXPECT_EQ(names, expected);
   for (const char* name : kDialogkitExports) EXPECT_NE(library.Symbol(name), nullptr) << name;
   EXPECT_EQ(reinterpret_cast<DllPreTranslateMessageFunction>(library.Symbol("DllPreTranslateMessage"))(nullptr), 0);
+}
+
+// A program started on another installation (--dir) loads that installation's
+// library (this process's folder is the test's, the installation a throw-away
+// one): the browser lists that installation's records of the user.
+TEST_F(DialogkitExports, TheDialogsReadTheInstallationTheLibraryWasLoadedFrom) {
+  fs::create_directories(install / "system/user/u7");
+  {
+    dialogkittest::Db db(install / "system/user/u7/evaluationdb.db");
+    db.Exec(dialogkittest::TemplateSql());
+    db.AddRecord(1, "双均线", "rb2505", "1分钟", "Tick", "2025-03-01 09:00:00");
+    db.AddRecord(2, "海龟交易", "ag2506", "5分钟", "K线", "2025-03-02 09:00:00");
+  }
+  ASSERT_NE(fs::path(plat::ExecutablePath()).parent_path(), fs::path(install / ""));
+  auto show = library.Function<ShowEvaluationDlgFunction>("ShowEvaluationDlg");
+  int rows = -1;
+  WhenModal([&](QDialog& dialog) {
+    rows = dialog.findChild<QTableWidget*>("EvaRecordList")->rowCount();
+    dialog.reject();
+  });
+  show("u7");
+  EXPECT_EQ(rows, 2);
+  EXPECT_FALSE(fs::exists(fs::path(plat::ExecutablePath()).parent_path() / "system/user/u7"))
+      << "nothing made beside the program";
 }
 
 TEST_F(DialogkitExports, EmptyContainersGiveAnEmptyPickerAndCancelLeavesThePair) {
