@@ -248,6 +248,7 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   S().exiting.store(false);  // a new run of the host is not closing
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::RunListsChanged();
   host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();  // its hidden instances went with the store
   S().bridge.SetExternFun(table != nullptr ? table : &kBuiltinTable);
@@ -301,6 +302,7 @@ int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrTyp
   std::lock_guard guard(Pm_HostLock());
   const bool pseudo = path == kKlinePseudoIndicator;
   auto& list = S().instanceMap[key];
+  host_detail::RunListsChanged();
   list.emplace_back();
   PolicyInstanceInfo& e = list.back();
   int result = -1;
@@ -390,6 +392,7 @@ int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrTyp
     Pm_SetIndicatorInfoById(e.policyId, e.indicatorInfo);
     Pm_BindData(key, result, "", 0, NOW_PRICE);
     S().runListMap[key].push_back(result);
+    host_detail::RunListsChanged();
   }
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator result=%d  tick=%lld", result, Tick());
   return result;
@@ -469,6 +472,7 @@ void Pm_ReleasePolicyFun(PolicyOwnerKey key, int index) {
   e->bEnabled = false;
   auto& runList = S().runListMap[key];
   std::erase(runList, index);
+  host_detail::RunListsChanged();
   // The loader removed the private copy as soon as it was mapped; a copy
   // left by an older start is removed here.
   if (!e->IsPseudo() && !e->strTempPath.empty()) {
@@ -506,6 +510,7 @@ bool Pm_Release() {
     }
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::RunListsChanged();
   host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();
   return true;

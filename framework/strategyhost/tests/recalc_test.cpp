@@ -610,6 +610,45 @@ TEST_F(HostRecalc, AFormulaThatReadsAheadIsRecomputedAtEveryPlaybackTick) {
   EXPECT_FALSE(Pm_PlayBackCalPolicy(Pm_NewOwnerKey(), Bar("rb2410", kT0, 1)));
 }
 
+TEST_F(HostRecalc, PlaybackReachesTheInstancesAnOwnerGainsAfterTicksFoundItWithout) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  // Unknown twice (the second answer without a look at the store), then nine
+  // instances on one store: each takes the next bar once.
+  EXPECT_FALSE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0, 1)));
+  EXPECT_FALSE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0, 1)));
+  std::vector<int> indexes(9);
+  std::string store;
+  for (int& index : indexes) store = Bound(key, ma, HIS_DATA, index);
+  for (int i = 0; i < 3; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+  std::vector<double> runsBefore;
+  for (int index : indexes) {
+    Pm_CalPolicyAllBars(key, index, HIS_DATA);
+    runsBefore.push_back(Curve(Pm_GetPolicyInfo(key, index), "Runs").back());
+  }
+  Kline_AppendKbar(store, Bar("rb2410", kT0 + 180, 40));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 180, 40)));
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, indexes[i]);
+    EXPECT_EQ(Curve(info, "Runs").back() - runsBefore[i], 1) << i;
+    EXPECT_EQ(Curve(info, "MA").back(), 30) << i;
+    EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u) << i;
+  }
+  // Released, the owner is known with nothing to run; an instance it gains then runs.
+  Pm_ReleaseOwner(key);
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 240, 50)));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 240, 50)));
+  int index = -1;
+  store = Bound(key, ma, HIS_DATA, index);
+  for (int i = 0; i < 3; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+  Pm_CalPolicyAllBars(key, index, HIS_DATA);
+  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+  const double runs = Curve(info, "Runs").back();
+  Kline_AppendKbar(store, Bar("rb2410", kT0 + 180, 40));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 180, 40)));
+  EXPECT_EQ(Curve(info, "Runs").back() - runs, 1);
+  EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u);
+}
+
 TEST_F(HostRecalc, AStrategyStartedOnHistoryDataComputesItAndStartsNoWorker) {
   Install("hostsignal", "demo_C_indicator.so");
   RunPolicyClass policy;
