@@ -8,6 +8,7 @@
 #include <future>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 
 #include "foundation/log.h"
@@ -201,21 +202,20 @@ std::int64_t LoadAndRecomputeOwner(PolicyOwnerKey key, const std::string& start,
 // One playback step of an instance: new bars of its series, then Execute.
 // The bars' room is the thread's, kept from step to step (a step inside a
 // formula's call-back finds it taken and makes its own).
-void PlaybackStep(PolicyOwnerKey key, int index, const TickValue& tick) {
-  PolicyInstanceInfo* e = host_detail::Find(key, index);
-  if (e == nullptr || !Pm_IsRunnable(*e, 1)) return;
-  if (e->exports.HasFutureData != nullptr) {
+void PlaybackStep(PolicyOwnerKey key, PolicyInstanceInfo& e, const TickValue& tick) {
+  if (!Pm_IsRunnable(e, 1)) return;
+  if (e.exports.HasFutureData != nullptr) {
     // A formula that looks ahead is computed again over all its bars.
     Pm_ClearData(key, false, 0);
     Pm_ReCalAllHisFormula(key, HIS_DATA);
   }
-  if (e->formulaDataVec.empty()) return;
-  FormulaDataFunClass& record = *e->formulaDataVec.front();
+  if (e.formulaDataVec.empty()) return;
+  FormulaDataFunClass& record = *e.formulaDataVec.front();
   thread_local std::vector<TickValue> t_bars;
   std::vector<TickValue> bars = std::move(t_bars);
   bars.clear();
   Kline_UpdateKLine(record, bars);
-  host_detail::TakeNewBars(*e, record, bars, tick, false);
+  host_detail::TakeNewBars(e, record, bars, tick, false);
   t_bars = std::move(bars);
 }
 
@@ -335,11 +335,27 @@ bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
   if (found == S().runListMap.end() || found->second.empty()) return RememberIdle(changes, key, true);
   const RunListCopy runList(found->second);
   for (int index : runList) {
-    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    PolicyInstanceInfo* e = host_detail::Find(key, index);
     if (e == nullptr || e->hrType != HIS_DATA) continue;
-    PlaybackStep(key, index, tick);
+    PlaybackStep(key, *e, tick);
   }
   return true;
+}
+
+void Pm_PlayBackCalPolicies(const std::vector<PolicyOwnerKey>& keys, const TickValue& tick) {
+  bool imports = false;
+  {
+    // One share of the host lock for the tick; each owner's run nests in it.
+    std::shared_lock share(Pm_HostLock());
+    for (const PolicyOwnerKey key : keys) {
+      if (key == kImportOwnerKey)
+        imports = true;
+      else
+        Pm_PlayBackCalPolicy(key, tick);
+    }
+  }
+  // The import owner's runs take the lock whole.
+  if (imports) Pm_PlayBackCalPolicy(kImportOwnerKey, tick);
 }
 
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
@@ -348,5 +364,6 @@ void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end()) return;
   const RunListCopy runList(run->second);
-  for (int index : runList) PlaybackStep(key, index, tick);
+  for (int index : runList)
+    if (PolicyInstanceInfo* e = host_detail::Find(key, index)) PlaybackStep(key, *e, tick);
 }

@@ -649,6 +649,36 @@ TEST_F(HostRecalc, PlaybackReachesTheInstancesAnOwnerGainsAfterTicksFoundItWitho
   EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u);
 }
 
+TEST_F(HostRecalc, OneTickForSeveralOwnersReachesEachOwnersInstancesOnce) {
+  // Two owners on their own stores, an unknown key and the import owner (no imports) between them.
+  const std::vector<PolicyOwnerKey> owners = {Pm_NewOwnerKey(), Pm_NewOwnerKey()};
+  std::vector<std::string> stores;
+  std::vector<int> indexes;
+  for (const PolicyOwnerKey key : owners) {
+    int index = -1;
+    stores.push_back(Bound(key, ma, HIS_DATA, index));
+    indexes.push_back(index);
+  }
+  ASSERT_NE(stores[0], stores[1]);
+  std::vector<double> runsBefore;
+  for (size_t o = 0; o < owners.size(); ++o) {
+    for (int i = 0; i < 3; ++i) Kline_AppendKbar(stores[o], Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+    Pm_CalPolicyAllBars(owners[o], indexes[o], HIS_DATA);
+    runsBefore.push_back(Curve(Pm_GetPolicyInfo(owners[o], indexes[o]), "Runs").back());
+    Kline_AppendKbar(stores[o], Bar("rb2410", kT0 + 180, 40));
+  }
+  Pm_PlayBackCalPolicies({owners[0], Pm_NewOwnerKey() + 7, kImportOwnerKey, owners[1]}, Bar("rb2410", kT0 + 180, 40));
+  for (size_t o = 0; o < owners.size(); ++o) {
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(owners[o], indexes[o]);
+    EXPECT_EQ(Curve(info, "Runs").back() - runsBefore[o], 1) << o;
+    EXPECT_EQ(Curve(info, "MA").back(), 30) << o;
+    EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u) << o;
+  }
+  // The lock is free again: a whole holder takes it at once.
+  EXPECT_TRUE(Pm_HostLock().try_lock());
+  Pm_HostLock().unlock();
+}
+
 TEST_F(HostRecalc, AStrategyStartedOnHistoryDataComputesItAndStartsNoWorker) {
   Install("hostsignal", "demo_C_indicator.so");
   RunPolicyClass policy;
