@@ -391,7 +391,7 @@ void BM_ReplayWindow(benchmark::State& state) {
       return;
     }
     // The panes' bar data on the sender, the quote the page takes.
-    for (PolicyOwnerKey key : port.panes) Pm_PlayBackCalPolicy(key, *tick);
+    Pm_PlayBackCalPolicies(port.panes, *tick);
     lastClose = Data_TickToQuote(*tick).close;
     ++ticks;
   };

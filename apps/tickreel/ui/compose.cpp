@@ -171,7 +171,7 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
   };
   services.chartTick = [owners](const TickValue& tick) {
     std::lock_guard hold(owners->lock);
-    for (const PolicyOwnerKey key : owners->keys) Pm_PlayBackCalPolicy(key, tick);
+    Pm_PlayBackCalPolicies(owners->keys, tick);
   };
   // The K-line panes' strategies run on the replayed ticks (mode 2).
   services.setStrategiesRunMode = [page](int mode) {

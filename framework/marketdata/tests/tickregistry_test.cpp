@@ -98,4 +98,9 @@ TEST(TickQuoteCopies, ATickSurvivesTheQuoteRecord) {
   std::memset(quote.instrumentCode, 'a', sizeof quote.instrumentCode);
   Data_QuoteToTick(quote, back);
   EXPECT_EQ(std::string(back.instrumentCode), std::string(sizeof back.instrumentCode - 1, 'a'));
+  // And a tick whose code fills its field gives a quote with the code cut to the quote's room, ended.
+  std::memset(tick.instrumentCode, 'b', sizeof tick.instrumentCode);
+  quote = Data_TickToQuote(tick);
+  EXPECT_EQ(std::string(quote.instrumentCode), std::string(sizeof quote.instrumentCode - 1, 'b'));
+  EXPECT_EQ(quote.exchangeCode[0], 0);
 }

@@ -2,9 +2,13 @@
 // history an owner's instances need (local cache or the history-data
 // service), recomputing all bars of every instance of an owner, and the
 // per-tick playback step.
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <future>
 #include <optional>
 #include <set>
+#include <shared_mutex>
 #include <utility>
 
 #include "foundation/log.h"
@@ -196,19 +200,60 @@ std::int64_t LoadAndRecomputeOwner(PolicyOwnerKey key, const std::string& start,
 }
 
 // One playback step of an instance: new bars of its series, then Execute.
-void PlaybackStep(PolicyOwnerKey key, int index, const TickValue& tick) {
-  PolicyInstanceInfo* e = host_detail::Find(key, index);
-  if (e == nullptr || !Pm_IsRunnable(*e, 1)) return;
-  if (e->exports.HasFutureData != nullptr) {
+// The bars' room is the thread's, kept from step to step (a step inside a
+// formula's call-back finds it taken and makes its own).
+void PlaybackStep(PolicyOwnerKey key, PolicyInstanceInfo& e, const TickValue& tick) {
+  if (!Pm_IsRunnable(e, 1)) return;
+  if (e.exports.HasFutureData != nullptr) {
     // A formula that looks ahead is computed again over all its bars.
     Pm_ClearData(key, false, 0);
     Pm_ReCalAllHisFormula(key, HIS_DATA);
   }
-  if (e->formulaDataVec.empty()) return;
-  FormulaDataFunClass& record = *e->formulaDataVec.front();
-  std::vector<TickValue> bars;
+  if (e.formulaDataVec.empty()) return;
+  FormulaDataFunClass& record = *e.formulaDataVec.front();
+  thread_local std::vector<TickValue> t_bars;
+  std::vector<TickValue> bars = std::move(t_bars);
+  bars.clear();
   Kline_UpdateKLine(record, bars);
-  host_detail::TakeNewBars(*e, record, bars, tick, false);
+  host_detail::TakeNewBars(e, record, bars, tick, false);
+  t_bars = std::move(bars);
+}
+
+// The indexes of a run list copied for one pass (a step may change the
+// list): a few in place, more on the heap.
+class RunListCopy {
+ public:
+  explicit RunListCopy(const std::vector<int>& list) : m_size(list.size()) {
+    if (m_size <= m_few.size())
+      std::copy(list.begin(), list.end(), m_few.begin());
+    else
+      m_many = list;
+  }
+  const int* begin() const { return m_many.empty() ? m_few.data() : m_many.data(); }
+  const int* end() const { return begin() + m_size; }
+
+ private:
+  std::size_t m_size;
+  std::array<int, 8> m_few{};
+  std::vector<int> m_many;
+};
+
+// Owners this thread found with nothing to play back (absent: false, no run
+// list: true), while the store's run lists are as they were then: their
+// playback asks no lock (the replay's sender offers every tick to owners
+// that have none, the import owner and the window's own key).
+struct IdleOwner {
+  std::uint64_t changes = ~std::uint64_t{0};
+  PolicyOwnerKey key = 0;
+  bool result = false;
+};
+thread_local std::array<IdleOwner, 4> t_idleOwners;
+thread_local std::size_t t_nextIdle = 0;
+
+bool RememberIdle(std::uint64_t changes, PolicyOwnerKey key, bool result) {
+  t_idleOwners[t_nextIdle] = {changes, key, result};
+  t_nextIdle = (t_nextIdle + 1) % t_idleOwners.size();
+  return result;
 }
 
 }  // namespace
@@ -280,17 +325,37 @@ std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t star
 }
 
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
+  // Read before the run: a change after it is seen at the next tick.
+  const std::uint64_t changes = S().runListsChanged.load(std::memory_order_acquire);
+  for (const IdleOwner& idle : t_idleOwners)
+    if (idle.changes == changes && idle.key == key) return idle.result;
   host_detail::OwnerRun ownerRun(key);
-  if (S().instanceMap.count(key) == 0) return false;
+  if (S().instanceMap.count(key) == 0) return RememberIdle(changes, key, false);
   const auto found = S().runListMap.find(key);
-  if (found == S().runListMap.end()) return true;
-  const std::vector<int> runList = found->second;
+  if (found == S().runListMap.end() || found->second.empty()) return RememberIdle(changes, key, true);
+  const RunListCopy runList(found->second);
   for (int index : runList) {
-    const PolicyInstanceInfo* e = host_detail::Find(key, index);
+    PolicyInstanceInfo* e = host_detail::Find(key, index);
     if (e == nullptr || e->hrType != HIS_DATA) continue;
-    PlaybackStep(key, index, tick);
+    PlaybackStep(key, *e, tick);
   }
   return true;
+}
+
+void Pm_PlayBackCalPolicies(const std::vector<PolicyOwnerKey>& keys, const TickValue& tick) {
+  bool imports = false;
+  {
+    // One share of the host lock for the tick; each owner's run nests in it.
+    std::shared_lock share(Pm_HostLock());
+    for (const PolicyOwnerKey key : keys) {
+      if (key == kImportOwnerKey)
+        imports = true;
+      else
+        Pm_PlayBackCalPolicy(key, tick);
+    }
+  }
+  // The import owner's runs take the lock whole.
+  if (imports) Pm_PlayBackCalPolicy(kImportOwnerKey, tick);
 }
 
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
@@ -298,6 +363,7 @@ void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick) {
   host_detail::OwnerRun ownerRun(key);
   const auto run = S().runListMap.find(key);
   if (run == S().runListMap.end()) return;
-  const std::vector<int> runList = run->second;
-  for (int index : runList) PlaybackStep(key, index, tick);
+  const RunListCopy runList(run->second);
+  for (int index : runList)
+    if (PolicyInstanceInfo* e = host_detail::Find(key, index)) PlaybackStep(key, *e, tick);
 }

@@ -2,6 +2,7 @@
 // from a private copy, formula object created and checked, description block
 // and first data record), their release, the host bridge and its built-in
 // call-back table, owner keys.
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -79,15 +80,16 @@ struct OwnerLocks {
   std::atomic<std::uint64_t> generation{0};
 };
 
-// The run lock the calling thread took last, of its owner, while the
-// locks' generation was `generation`: a thread that runs one owner quote
-// after quote looks it up once.
+// The run locks the calling thread took last, of their owners, while the
+// locks' generation was `generation`: a thread that runs the same few owners
+// quote after quote (a replay's chart panes in turn) looks each up once.
 struct HeldRunLock {
   std::uint64_t generation = ~std::uint64_t{0};
   PolicyOwnerKey key = 0;
   std::shared_ptr<std::recursive_mutex> lock;
 };
-thread_local HeldRunLock t_heldRunLock;
+thread_local std::array<HeldRunLock, 4> t_heldRunLocks;
+thread_local std::size_t t_nextHeldRunLock = 0;
 
 OwnerLocks& Locks() {
   static OwnerLocks locks;
@@ -109,13 +111,15 @@ OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
   }
   Pm_HostLock().lock_shared();
   OwnerLocks& locks = Locks();
-  HeldRunLock& held = t_heldRunLock;
   // The host lock shared: no forgetting goes on beside this.
   const std::uint64_t generation = locks.generation.load(std::memory_order_relaxed);
+  HeldRunLock* held = nullptr;
+  for (HeldRunLock& h : t_heldRunLocks)
+    if (h.generation == generation && h.key == key) held = &h;
   // A nested run of this thread is of the same owner (another one's is
-  // whole, above) and sees the same generation, so `held` is replaced only
-  // when no run of this thread uses its lock.
-  if (held.generation != generation || held.key != key) {
+  // whole, above) and finds its entry, so an entry is replaced only when no
+  // run of this thread uses its lock.
+  if (held == nullptr) {
     std::shared_ptr<std::recursive_mutex> lock;
     {
       std::lock_guard guard(locks.lock);
@@ -123,11 +127,13 @@ OwnerRun::OwnerRun(PolicyOwnerKey key) : m_whole(key == kImportOwnerKey) {
       if (!slot) slot = std::make_shared<std::recursive_mutex>();
       lock = slot;
     }
-    held.generation = generation;
-    held.key = key;
-    held.lock = std::move(lock);
+    held = &t_heldRunLocks[t_nextHeldRunLock];
+    t_nextHeldRunLock = (t_nextHeldRunLock + 1) % t_heldRunLocks.size();
+    held->generation = generation;
+    held->key = key;
+    held->lock = std::move(lock);
   }
-  m_lock = held.lock.get();
+  m_lock = held->lock.get();
   m_lock->lock();
   m_outer = t_runOwner;
   t_runOwner = key;
@@ -248,6 +254,7 @@ bool Pm_Init(const std::string& prefix, const ExternFunTable* table) {
   S().exiting.store(false);  // a new run of the host is not closing
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::RunListsChanged();
   host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();  // its hidden instances went with the store
   S().bridge.SetExternFun(table != nullptr ? table : &kBuiltinTable);
@@ -301,6 +308,7 @@ int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrTyp
   std::lock_guard guard(Pm_HostLock());
   const bool pseudo = path == kKlinePseudoIndicator;
   auto& list = S().instanceMap[key];
+  host_detail::RunListsChanged();
   list.emplace_back();
   PolicyInstanceInfo& e = list.back();
   int result = -1;
@@ -390,6 +398,7 @@ int CreateLoadedIndicator(PolicyOwnerKey key, const std::string& path, int hrTyp
     Pm_SetIndicatorInfoById(e.policyId, e.indicatorInfo);
     Pm_BindData(key, result, "", 0, NOW_PRICE);
     S().runListMap[key].push_back(result);
+    host_detail::RunListsChanged();
   }
   Log_Default("Pm_CreateIndicator", "Pm_CreateIndicator result=%d  tick=%lld", result, Tick());
   return result;
@@ -469,6 +478,7 @@ void Pm_ReleasePolicyFun(PolicyOwnerKey key, int index) {
   e->bEnabled = false;
   auto& runList = S().runListMap[key];
   std::erase(runList, index);
+  host_detail::RunListsChanged();
   // The loader removed the private copy as soon as it was mapped; a copy
   // left by an older start is removed here.
   if (!e->IsPseudo() && !e->strTempPath.empty()) {
@@ -506,6 +516,7 @@ bool Pm_Release() {
     }
   S().instanceMap.clear();
   S().runListMap.clear();
+  host_detail::RunListsChanged();
   host_detail::ForgetOwnerLocks();
   Pm_GetRunImport().Forget();
   return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -18,6 +19,10 @@ struct HostStore {
   // Both guarded by the host lock.
   std::map<PolicyOwnerKey, std::deque<PolicyInstanceInfo>> instanceMap;
   std::map<PolicyOwnerKey, std::vector<int>> runListMap;  // live indexes in creation order
+  // Counts the changes of the two maps' owners and run lists (each made under
+  // the whole lock): an owner found with nothing to run stays so while it is
+  // unchanged (`RunListsChanged`).
+  std::atomic<std::uint64_t> runListsChanged{0};
   std::string prefix = "main";
   std::string copyFolder;
   // Modules of this process only (a back-test of a module file or a script
@@ -34,6 +39,8 @@ struct HostStore {
 };
 
 HostStore& S();
+// After a change of the store's owners or run lists, under the whole lock.
+inline void RunListsChanged() { S().runListsChanged.fetch_add(1, std::memory_order_release); }
 
 // A run of one owner's formulas: the host lock shared and the owner's run
 // lock, so runs of other owners go on beside it (strategyhost/hostlock.h).

@@ -610,6 +610,75 @@ TEST_F(HostRecalc, AFormulaThatReadsAheadIsRecomputedAtEveryPlaybackTick) {
   EXPECT_FALSE(Pm_PlayBackCalPolicy(Pm_NewOwnerKey(), Bar("rb2410", kT0, 1)));
 }
 
+TEST_F(HostRecalc, PlaybackReachesTheInstancesAnOwnerGainsAfterTicksFoundItWithout) {
+  const PolicyOwnerKey key = Pm_NewOwnerKey();
+  // Unknown twice (the second answer without a look at the store), then nine
+  // instances on one store: each takes the next bar once.
+  EXPECT_FALSE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0, 1)));
+  EXPECT_FALSE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0, 1)));
+  std::vector<int> indexes(9);
+  std::string store;
+  for (int& index : indexes) store = Bound(key, ma, HIS_DATA, index);
+  for (int i = 0; i < 3; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+  std::vector<double> runsBefore;
+  for (int index : indexes) {
+    Pm_CalPolicyAllBars(key, index, HIS_DATA);
+    runsBefore.push_back(Curve(Pm_GetPolicyInfo(key, index), "Runs").back());
+  }
+  Kline_AppendKbar(store, Bar("rb2410", kT0 + 180, 40));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 180, 40)));
+  for (size_t i = 0; i < indexes.size(); ++i) {
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, indexes[i]);
+    EXPECT_EQ(Curve(info, "Runs").back() - runsBefore[i], 1) << i;
+    EXPECT_EQ(Curve(info, "MA").back(), 30) << i;
+    EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u) << i;
+  }
+  // Released, the owner is known with nothing to run; an instance it gains then runs.
+  Pm_ReleaseOwner(key);
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 240, 50)));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 240, 50)));
+  int index = -1;
+  store = Bound(key, ma, HIS_DATA, index);
+  for (int i = 0; i < 3; ++i) Kline_AppendKbar(store, Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+  Pm_CalPolicyAllBars(key, index, HIS_DATA);
+  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(key, index);
+  const double runs = Curve(info, "Runs").back();
+  Kline_AppendKbar(store, Bar("rb2410", kT0 + 180, 40));
+  EXPECT_TRUE(Pm_PlayBackCalPolicy(key, Bar("rb2410", kT0 + 180, 40)));
+  EXPECT_EQ(Curve(info, "Runs").back() - runs, 1);
+  EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u);
+}
+
+TEST_F(HostRecalc, OneTickForSeveralOwnersReachesEachOwnersInstancesOnce) {
+  // Two owners on their own stores, an unknown key and the import owner (no imports) between them.
+  const std::vector<PolicyOwnerKey> owners = {Pm_NewOwnerKey(), Pm_NewOwnerKey()};
+  std::vector<std::string> stores;
+  std::vector<int> indexes;
+  for (const PolicyOwnerKey key : owners) {
+    int index = -1;
+    stores.push_back(Bound(key, ma, HIS_DATA, index));
+    indexes.push_back(index);
+  }
+  ASSERT_NE(stores[0], stores[1]);
+  std::vector<double> runsBefore;
+  for (size_t o = 0; o < owners.size(); ++o) {
+    for (int i = 0; i < 3; ++i) Kline_AppendKbar(stores[o], Bar("rb2410", kT0 + 60.0 * i, 10.0 * (i + 1)));
+    Pm_CalPolicyAllBars(owners[o], indexes[o], HIS_DATA);
+    runsBefore.push_back(Curve(Pm_GetPolicyInfo(owners[o], indexes[o]), "Runs").back());
+    Kline_AppendKbar(stores[o], Bar("rb2410", kT0 + 180, 40));
+  }
+  Pm_PlayBackCalPolicies({owners[0], Pm_NewOwnerKey() + 7, kImportOwnerKey, owners[1]}, Bar("rb2410", kT0 + 180, 40));
+  for (size_t o = 0; o < owners.size(); ++o) {
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(owners[o], indexes[o]);
+    EXPECT_EQ(Curve(info, "Runs").back() - runsBefore[o], 1) << o;
+    EXPECT_EQ(Curve(info, "MA").back(), 30) << o;
+    EXPECT_EQ(info->formulaDataVec[0]->KBarData.size(), 4u) << o;
+  }
+  // The lock is free again: a whole holder takes it at once.
+  EXPECT_TRUE(Pm_HostLock().try_lock());
+  Pm_HostLock().unlock();
+}
+
 TEST_F(HostRecalc, AStrategyStartedOnHistoryDataComputesItAndStartsNoWorker) {
   Install("hostsignal", "demo_C_indicator.so");
   RunPolicyClass policy;

@@ -138,9 +138,11 @@ bool Data_HasTickCode(const std::string& key) {
 }
 
 QuoteRecord Data_TickToQuote(const TickValue& tick) {
-  QuoteRecord quote = quotefeed::EmptyQuote();
-  std::snprintf(quote.instrumentCode, sizeof quote.instrumentCode, "%.*s",
-                static_cast<int>(strnlen(tick.instrumentCode, sizeof tick.instrumentCode)), tick.instrumentCode);
+  // Every byte zero, then the code as far as its end or the room (a bounded
+  // copy: the replay makes a quote of every tick it sends).
+  QuoteRecord quote{};
+  std::memcpy(quote.instrumentCode, tick.instrumentCode,
+              std::min(strnlen(tick.instrumentCode, sizeof tick.instrumentCode), sizeof quote.instrumentCode - 1));
   quote.tradeTime = tick.tradeTime;
   quote.open = tick.open;
   quote.close = tick.close;

@@ -402,6 +402,10 @@ std::int64_t Pm_UseHisCalPolicyFromKbarNum(PolicyOwnerKey key, std::int64_t star
 // series, then one run each; a formula that reads ahead (HasFutureData) is
 // recomputed whole at every tick. False for an unknown owner.
 bool Pm_PlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
+// The same tick for several owners in turn, in one share of the host lock (a
+// replay's chart panes): a whole holder waits for all of them, runs of other
+// owners go on beside. The import owner's tick comes after the share.
+void Pm_PlayBackCalPolicies(const std::vector<PolicyOwnerKey>& keys, const TickValue& tick);
 // The same for every instance of a model's owner, whatever its data type.
 void Pm_ModalPlayBackCalPolicy(PolicyOwnerKey key, const TickValue& tick);
 // A model's tick run over its history at full speed: every record of the
