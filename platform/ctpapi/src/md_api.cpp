@@ -118,7 +118,7 @@ void CallInstrumentRsp(CThostFtdcMdSpi* spi, const Json::Value& m) {
 
 // One line of the front: 0 to go on, else the reason to end the connection
 // (-1: the front said goodbye with reason `bye`).
-int HandleLine(MdShared& s, DepthLineReader& depth, const std::string& line, int& bye) {
+int HandleLine(MdShared& s, DepthLineReader& depth, std::string_view line, int& bye) {
   // Depth records, nearly every line, without the general JSON tree.
   {
     CThostFtdcDepthMarketDataField record;
@@ -209,7 +209,7 @@ int RunConnection(MdShared& s, int fd) {
     buffer.Append(chunk.data(), static_cast<std::size_t>(n));
     for (;;) {
       bool tooLong = false;
-      auto line = buffer.NextLine(tooLong);
+      const auto line = buffer.NextLineView(tooLong);  // read before the next one
       if (tooLong) return kReasonBadMessage;
       if (!line) break;
       if (line->empty()) continue;

@@ -32,6 +32,29 @@ TEST(CtpWire, LinesArriveWholeWhateverTheChunks) {
   EXPECT_TRUE(tooLong);
 }
 
+TEST(CtpWire, LineViewsReadAsTheLinesDo) {
+  ctpwire::LineBuffer buffer;
+  bool tooLong = false;
+  const std::string first = "{\"a\":1}\r\n{\"b\"", second = ":2}\n\nrest";
+  buffer.Append(first.data(), first.size());
+  EXPECT_EQ(buffer.NextLineView(tooLong).value_or("-"), "{\"a\":1}");
+  EXPECT_FALSE(buffer.NextLineView(tooLong).has_value());
+  buffer.Append(second.data(), second.size());
+  const auto line = buffer.NextLineView(tooLong);
+  EXPECT_EQ(line.value_or("-"), "{\"b\":2}");
+  EXPECT_EQ(buffer.NextLineView(tooLong).value_or("-"), "");
+  EXPECT_FALSE(buffer.NextLineView(tooLong).has_value());
+  // Every line handed out: the next data starts the buffer again.
+  const std::string third = "\n{\"c\":3}\n";
+  buffer.Append(third.data(), third.size());
+  EXPECT_EQ(buffer.NextLineView(tooLong).value_or("-"), "rest");
+  EXPECT_EQ(buffer.NextLine(tooLong).value_or("-"), "{\"c\":3}");
+  EXPECT_FALSE(buffer.NextLineView(tooLong).has_value());
+  buffer.Append("x\n", 2);
+  EXPECT_EQ(buffer.NextLineView(tooLong).value_or("-"), "x");
+  EXPECT_FALSE(tooLong);
+}
+
 TEST(CtpWire, OnlyJsonObjectsAreMessages) {
   Json::Value m;
   std::string error;

@@ -21,6 +21,8 @@ using namespace std::chrono_literals;
 constexpr double kNoOpenPrice = 300000.0;
 // Update times more than this far after the clock's time of day belong to the day before.
 constexpr int kLateRecordSeconds = 12 * 3600;
+// How long the receiving thread lets records gather during a burst it keeps up with.
+constexpr auto kGather = 20us;
 
 double Num(double v) { return std::isnan(v) ? 0.0 : v; }
 
@@ -46,10 +48,11 @@ std::atomic<unsigned> g_clientSerial{0};
 CtpHq::CtpHq(std::string workFolder) : CtpHq(std::move(workFolder), Options{}) {}
 
 CtpHq::CtpHq(std::string workFolder, Options options)
-    : m_workFolder(std::move(workFolder)), m_options(std::move(options)) {
+    : m_workFolder(std::move(workFolder)),
+      m_options(std::move(options)),
+      m_queue(std::max<std::size_t>(m_options.queueCap, 1)) {
   if (m_options.queueCap == 0) m_options.queueCap = 1;
   if (!m_options.clock) m_options.clock = [] { return std::time(nullptr); };
-  m_popBuffer.reserve(kPassRecords);
 }
 
 CtpHq::~CtpHq() { Release(); }
@@ -121,7 +124,7 @@ int CtpHq::Count(const std::string& code) const {
 
 std::size_t CtpHq::QueueLength() const {
   std::lock_guard guard(m_queueLock);
-  return m_queue.size();
+  return m_queue.Size();
 }
 
 void CtpHq::Release() {
@@ -179,21 +182,21 @@ void CtpHq::OnRspUserLogin(CThostFtdcRspUserLoginField*, CThostFtdcRspInfoField*
 void CtpHq::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* record) {
   if (!record) return;
   bool flood = false;
+  bool wake = false;
   std::size_t length = 0;
   {
     std::lock_guard guard(m_queueLock);
-    if (m_queue.size() >= m_options.queueCap) {
-      m_queue.pop_front();  // the oldest goes: the newest prices matter
-      m_dropped.fetch_add(1);
+    if (!m_queue.Push(*record)) {  // at the cap the oldest went: the newest prices matter
+      m_dropped.fetch_add(1, std::memory_order_relaxed);
       flood = !m_floodReported;
       m_floodReported = true;
     }
-    m_queue.push_back(*record);
-    length = m_queue.size();
-    m_queued.store(length, std::memory_order_relaxed);
+    length = m_queue.Size();
+    // One wake-up a sleep: a receiving thread awake takes the record in its next pass.
+    std::swap(wake, m_receiverWaiting);
   }
-  if (length > m_queueHigh.load()) m_queueHigh = length;
-  if (length == 1) m_queueReady.notify_one();
+  if (length > m_queueHigh.load(std::memory_order_relaxed)) m_queueHigh.store(length, std::memory_order_relaxed);
+  if (wake) m_queueReady.notify_one();
   if (flood)
     std::fprintf(stderr, "brokerlink: the market-data queue is full (%zu records); the oldest are dropped\n",
                  m_options.queueCap);
@@ -205,39 +208,29 @@ void CtpHq::Report(const char* text) {
   m_callback(nullptr, &copy);
 }
 
-void CtpHq::PopTicks(std::vector<BrokerlinkApi::TickData>& ticks) {
-  m_popBuffer.clear();
-  {
-    std::unique_lock lock(m_queueLock);
-    if (m_queue.empty() && m_inBurst) {
-      // A burst seldom pauses for long: look again for a moment before
-      // sleeping, so a busy feed is not woken for every record (an idle
-      // client sleeps at once).
-      lock.unlock();
-      for (const auto until = std::chrono::steady_clock::now() + 50us;
-           m_queued.load(std::memory_order_relaxed) == 0 && std::chrono::steady_clock::now() < until;)
-        std::this_thread::yield();
-      lock.lock();
-    }
-    if (m_queue.empty()) {
-      m_queueReady.wait_for(lock, 2ms, [this] { return !m_queue.empty() || m_stopping || m_disconnectPending; });
-      if (m_queue.empty()) {
-        m_inBurst = false;
-        return;
-      }
-    }
-    m_inBurst = true;
-    const std::size_t n = std::min(m_queue.size(), kPassRecords);
-    m_popBuffer.assign(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
-    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(n));
-    m_queued.store(m_queue.size(), std::memory_order_relaxed);
-    if (m_queue.size() < m_options.queueCap / 2) m_floodReported = false;
+std::size_t CtpHq::PopPass() {
+  if (m_inBurst && m_lastPass < kPassRecords) {
+    // A burst this thread keeps up with: let records gather for a moment
+    // rather than take them one by one (each pass takes the lock the CTP
+    // thread takes for every record), and leave the CPU to that thread.
+    std::this_thread::sleep_for(kGather);
   }
-  const std::time_t now = m_options.clock();
-  for (const auto& record : m_popBuffer) {
-    BrokerlinkApi::TickData tick;
-    if (ToTickData(record, now, tick, &m_timeCache)) ticks.push_back(tick);
+  std::unique_lock lock(m_queueLock);
+  m_queue.GiveBack(std::move(m_pass));
+  if (m_queue.Empty()) {
+    m_receiverWaiting = true;
+    m_queueReady.wait_for(lock, 2ms, [this] { return !m_queue.Empty() || m_stopping || m_disconnectPending; });
+    m_receiverWaiting = false;
+    if (m_queue.Empty()) {
+      m_inBurst = false;
+      return 0;
+    }
   }
+  m_inBurst = true;
+  m_pass = m_queue.Take();
+  m_lastPass = m_pass->Size();
+  if (m_queue.Size() < m_options.queueCap / 2) m_floodReported = false;
+  return m_lastPass;
 }
 
 bool CtpHq::ReceiveLoop() {
@@ -262,12 +255,13 @@ bool CtpHq::ReceiveLoop() {
   }
   m_waitedSeconds = 0;
   m_waitReported = false;
-  std::vector<BrokerlinkApi::TickData> ticks;
-  ticks.reserve(kPassRecords);
-  PopTicks(ticks);
-  for (auto& tick : ticks) {
-    BrokerlinkApi::TickData copy = tick;
-    if (m_callback) m_callback(&copy, nullptr);
+  const std::size_t n = PopPass();
+  if (n == 0) return true;
+  // Converted outside the lock, each tick in place and handed on before the next.
+  const std::time_t now = m_options.clock();
+  for (std::size_t i = 0; i < n; ++i) {
+    BrokerlinkApi::TickData tick;
+    if (ToTickData((*m_pass)[i], now, tick, &m_timeCache) && m_callback) m_callback(&tick, nullptr);
   }
   return true;
 }

@@ -17,7 +17,15 @@
 
 namespace ctpwire {
 
-std::optional<std::string> LineBuffer::NextLine(bool& tooLong) {
+void LineBuffer::Append(const char* data, std::size_t size) {
+  if (m_start == m_data.size()) {  // every line handed out: start again at the front
+    m_data.clear();
+    m_start = 0;
+  }
+  m_data.append(data, size);
+}
+
+std::optional<std::string_view> LineBuffer::NextLineView(bool& tooLong) {
   tooLong = false;
   const std::size_t end = m_data.find('\n', m_start);
   if (end == std::string::npos) {
@@ -35,13 +43,15 @@ std::optional<std::string> LineBuffer::NextLine(bool& tooLong) {
   }
   std::size_t stop = end;
   if (stop > m_start && m_data[stop - 1] == '\r') --stop;
-  std::string line = m_data.substr(m_start, stop - m_start);
+  const std::string_view line(m_data.data() + m_start, stop - m_start);
   m_start = end + 1;
-  if (m_start == m_data.size()) {
-    m_data.clear();
-    m_start = 0;
-  }
   return line;
+}
+
+std::optional<std::string> LineBuffer::NextLine(bool& tooLong) {
+  const auto line = NextLineView(tooLong);
+  if (!line) return std::nullopt;
+  return std::string(*line);
 }
 
 bool ParseMessage(std::string_view line, Json::Value& message, std::string& error) {

@@ -34,11 +34,14 @@ inline constexpr const char* kPrivateSeq = "privateSeq";
 // Collects bytes read from a socket and hands out whole lines.
 class LineBuffer {
  public:
-  void Append(const char* data, std::size_t size) { m_data.append(data, size); }
+  void Append(const char* data, std::size_t size);
   // The next whole line without its "\n" (a "\r" before it is dropped), or
   // nothing when no whole line is there yet. `tooLong` is set when the data
   // holds more than kMaxLineBytes without a line end: the peer is broken.
   std::optional<std::string> NextLine(bool& tooLong);
+  // As NextLine, without a copy: the text stays valid until the next call of
+  // Append, NextLine or NextLineView.
+  std::optional<std::string_view> NextLineView(bool& tooLong);
 
  private:
   std::string m_data;

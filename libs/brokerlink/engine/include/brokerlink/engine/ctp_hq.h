@@ -10,13 +10,15 @@
 //   hq.UnSubCode("rb2505");                      // the front is told when the count reaches 0
 //   hq.Release();                                // thread joined, API released, flow folder gone
 //
-// Threads: the CTP library's thread runs the Spi slots (a record copy under
-// the queue lock); the receiving thread pops batches under that lock,
-// converts outside it and runs the callback, one tick at a time (it sleeps
-// only on an empty queue, and while a burst goes on looks again for up to
-// 50 us first, so a busy feed does not wake it for each record); the caller's
-// thread calls Connect, SubCode, UnSubCode and Release. The counts have a
-// lock of their own.
+// Threads: the CTP library's thread runs the Spi slots (a record copied into
+// the queue's newest batch under the queue lock, nothing allocated); the
+// receiving thread pops a pass of at most kPassRecords, the oldest batch
+// whole, under that lock, converts outside it and runs the callback, one tick
+// at a time, each built in place. During a burst it keeps up with, it lets
+// records gather for a moment between passes rather than take them one by
+// one; on an empty queue it sleeps, and the CTP thread wakes it only then.
+// The caller's thread calls Connect, SubCode, UnSubCode and Release. The
+// counts have a lock of their own.
 //
 // After a broken connection the CTP library reconnects and logs in again;
 // every code whose count is above 0 is then subscribed again. While the
@@ -29,7 +31,6 @@
 #include <condition_variable>
 #include <cstdint>
 #include <ctime>
-#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -37,6 +38,7 @@
 #include <vector>
 
 #include "brokerlink/brokerlink.h"
+#include "brokerlink/engine/record_batches.h"
 #include "ctpapi/md_api.h"
 #include "foundation/loopthread.h"
 
@@ -118,7 +120,8 @@ class CtpHq : public CThostFtdcMdSpi {
  private:
   // One pass of the receiving thread; always true (the thread ends at Release).
   bool ReceiveLoop();
-  void PopTicks(std::vector<BrokerlinkApi::TickData>& ticks);
+  // The next batch of at most kPassRecords records into m_pass; how many (0 after a wait in vain).
+  std::size_t PopPass();
   void Report(const char* text);
   bool SendCode(bool subscribe, const std::string& code);
 
@@ -128,18 +131,20 @@ class CtpHq : public CThostFtdcMdSpi {
 
   mutable std::mutex m_queueLock;
   std::condition_variable m_queueReady;
-  std::deque<CThostFtdcDepthMarketDataField> m_queue;
+  using Queue = RecordBatches<CThostFtdcDepthMarketDataField, kPassRecords>;
+  Queue m_queue;  // under m_queueLock
   std::atomic<std::uint64_t> m_dropped{0};
   std::atomic<std::size_t> m_queueHigh{0};
-  std::atomic<std::size_t> m_queued{0};  // the queue's length, read without the lock
   bool m_floodReported = false;  // under m_queueLock
   bool m_stopping = false;       // under m_queueLock
   bool m_disconnectPending = false;  // under m_queueLock: the receiving thread reports it
+  bool m_receiverWaiting = false;    // under m_queueLock: the receiving thread sleeps on m_queueReady
 
   std::atomic<int> m_requestId{0};
-  std::vector<CThostFtdcDepthMarketDataField> m_popBuffer;
+  Queue::BatchPtr m_pass;  // the receiving thread's: the batch of its last pass
   TimeCache m_timeCache;  // the receiving thread's
   bool m_inBurst = false;  // the receiving thread's: its last pass found records
+  std::size_t m_lastPass = 0;  // the receiving thread's: records its last pass took
 
   mutable std::mutex m_countLock;
   std::map<std::string, int> m_counts;
