@@ -14,6 +14,7 @@
 #include <cstdlib>
 
 #include "controls/public_dlg.h"
+#include "foundation/log.h"
 #include "ui/prompt.h"
 #include "ui/public_define.h"
 #include "ui/window_bus.h"
@@ -287,9 +288,20 @@ void CQRXWnd::DispatchQuoteToLists(const QuoteRecord& quote) { DispatchOnWindowT
 
 void CQRXWnd::DispatchOnWindowThread(const QuoteRecord& quote, int kind) {
   if (QThread::currentThread() != thread()) {
-    QMetaObject::invokeMethod(this, [this, quote, kind] { DispatchOnWindowThread(quote, kind); }, Qt::QueuedConnection);
+    if (m_handOff.Hand(quote, kind) == QuoteHandOff::Put::QueuedWake)
+      QMetaObject::invokeMethod(this, [this] { TakeHandedQuotes(); }, Qt::QueuedConnection);
     return;
   }
+  DeliverQuote(quote, kind);
+}
+
+void CQRXWnd::TakeHandedQuotes() {
+  for (const QuoteHandOff::Item& item : m_handOff.TakeAll()) DeliverQuote(item.quote, item.kind);
+  if (const long long dropped = m_handOff.TakeNewlyDropped())
+    Log_Default("CQRXWnd", "the page fell behind its quotes: %lld dropped", dropped);
+}
+
+void CQRXWnd::DeliverQuote(const QuoteRecord& quote, int kind) {
   PageLayoutRecord* page = Page();
   if (page == nullptr) return;
   for (PaneRect& pane : page->panes) {

@@ -12,7 +12,8 @@
 // Threads: every member runs on the window thread, except DispatchTick and
 // DispatchQuoteToLists, which any thread may call: a call from another
 // thread is queued onto the window thread (and dropped once the window is
-// gone), so the pane list is only ever read where it is changed.
+// gone), so the pane list is only ever read where it is changed. Quotes from
+// other threads wait in one bounded queue (QuoteHandOff), taken in one go.
 #pragma once
 
 #include <QPointer>
@@ -31,6 +32,7 @@
 #include "marketdata/quote_record.h"
 #include "workspace/page_geometry.h"
 #include "workspace/page_words.h"
+#include "workspace/quote_handoff.h"
 #include "workspace/workspace_manager.h"
 
 class CPublicRectButton;
@@ -110,6 +112,8 @@ class CQRXWnd : public QWidget {
   void DispatchQuoteToLists(const QuoteRecord& quote);
   // Quotes that reached a chart or list pane so far (window thread).
   long long QuotesHandedToPanes() const { return m_nQuotesToPanes; }
+  // Quotes of other threads dropped because the window thread fell behind.
+  long long QuotesDropped() const { return m_handOff.Dropped(); }
 
   // --- contents ---
   // The pane's current content appended to its history; a copy of it.
@@ -240,6 +244,8 @@ class CQRXWnd : public QWidget {
   std::vector<PaneRect*> FocusedPanes();
   // The quote to the current page's panes of `kind`, on the window thread (queued there from another).
   void DispatchOnWindowThread(const QuoteRecord& quote, int kind);
+  void DeliverQuote(const QuoteRecord& quote, int kind);
+  void TakeHandedQuotes();
 
   std::shared_ptr<PaneFactory> m_factory;
   _CWorkSpaceManager m_workSpaceMng;
@@ -250,6 +256,7 @@ class CQRXWnd : public QWidget {
   QObject* m_owner = nullptr;
   std::vector<CPublicRectButton*> m_vecEmptyButtons;  // children of this window
   long long m_nQuotesToPanes = 0;
+  QuoteHandOff m_handOff;
   PageWordServices m_services;
 
   // The focused chart panes in pane order; with none, the first chart pane
