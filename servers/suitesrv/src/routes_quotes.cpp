@@ -260,7 +260,8 @@ std::vector<ContractBar> AliasBars(const MainContracts& mains,
     for (const Bar& b : barsOf(contract))
       if (mains.At(b.v[0]) == contract) out.push_back({contract, b});
   }
-  std::stable_sort(out.begin(), out.end(), [](const ContractBar& a, const ContractBar& b) { return a.bar.v[0] < b.bar.v[0]; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const ContractBar& a, const ContractBar& b) { return a.bar.v[0] < b.bar.v[0]; });
   return out;
 }
 
@@ -308,7 +309,12 @@ void HistoryFiles(Server& server, const Request& req, httplib::Response& res) {
     std::memcpy(records.data() + i * 120, bars[i].contract.data(), std::min<size_t>(bars[i].contract.size(), 31));
     std::memcpy(records.data() + i * 120 + 32, bars[i].bar.v, sizeof(Bar));
   }
-  server.SendData(res, packed ? Gzip(records) : std::move(records), "application/octet-stream");
+  std::string body = packed ? Gzip(records) : std::move(records);
+  if (body.empty()) {
+    res.status = 500;
+    return res.set_content("server error", "text/plain");
+  }
+  server.SendData(res, std::move(body), "application/octet-stream");
 }
 
 // "market/get_history_data": today's bars of a contract (the servers'
