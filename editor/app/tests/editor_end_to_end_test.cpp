@@ -302,7 +302,7 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
   EXPECT_EQ(run.err, "") << "every question was the drive's";
 
   // The template's 演示 chart: rbZL's day bars, one a day of the sample week
-  // (the main contract's, which the data server answers for the alias).
+  // (the main contract's, which the data server answers for the alias), under its name.
   {
     Json::Value root;
     ASSERT_TRUE(plat::ParseJson(EditorInstall::Read(templates), root)) << templates;
@@ -316,6 +316,10 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
       EXPECT_EQ(d["bars"].asInt(), 1) << d["day"].asString();
     }
     EXPECT_EQ(days, (std::vector<std::string>{"20250303", "20250304", "20250305", "20250306", "20250307"}));
+    // Its title names the alias as the contract tables do.
+    EXPECT_EQ(chart["contract"].asString(), "rbZL");
+    EXPECT_EQ(chart["contractName"].asString(), "螺纹钢主连");
+    EXPECT_EQ(chart["marketName"].asString(), "上海商品");
   }
 
   // The new strategy in its category, built from the template's script.

@@ -232,7 +232,8 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
 std::optional<QPoint> Chart_PricePlace(CQRXStockGraphCtrl& chart, const std::string& where);
 
 // What a program's layout file (the drive's "layout" step) says of a chart:
+// "contract", "contractName" and "marketName" (its title's), and with bars
 // "bars", "firstBar", "lastBar" (times as text) and "barDays" (one
 // {"day": "YYYYMMDD", "bars": n} a day) of its main K-line series; an empty
-// object for a widget that is no chart or a chart without bars. Window thread.
+// object for a widget that is no chart. Window thread.
 QJsonObject Chart_LayoutFacts(const QWidget& widget);

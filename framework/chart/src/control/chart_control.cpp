@@ -887,9 +887,12 @@ QJsonObject Chart_LayoutFacts(const QWidget& widget) {
   const auto* chart = dynamic_cast<const CQRXStockGraphCtrl*>(&widget);
   if (!chart) return {};
   const CStockGraph& g = chart->m_graph;
+  const QJsonObject contract{{"contract", QString::fromStdString(g.m_instr.contractCode)},
+                             {"contractName", QString::fromStdString(g.m_instr.contractName)},
+                             {"marketName", QString::fromStdString(g.m_instr.marketName)}};
   ChartResultsGuard held(g.resultsLock(), "Chart_LayoutFacts");
   const std::vector<TickValue>* bars = g.ChiefKlineSeries();
-  if (!bars || bars->empty()) return {};
+  if (!bars || bars->empty()) return contract;
   QJsonArray days;
   std::string day;
   int onDay = 0;
@@ -910,8 +913,10 @@ QJsonObject Chart_LayoutFacts(const QWidget& widget) {
     ++onDay;
   }
   closeDay();
-  return {{"bars", static_cast<int>(bars->size())},
-          {"firstBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->front().tradeTime), 0))},
-          {"lastBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->back().tradeTime), 0))},
-          {"barDays", days}};
+  QJsonObject facts = contract;
+  facts["bars"] = static_cast<int>(bars->size());
+  facts["firstBar"] = QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->front().tradeTime), 0));
+  facts["lastBar"] = QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->back().tradeTime), 0));
+  facts["barDays"] = days;
+  return facts;
 }
