@@ -163,7 +163,7 @@ void ScriptStudio_ComposeImportCode(FormulaStore& store, ImportIndicatorRegistry
 namespace {
 
 // ---- the contract picker of the import page ----
-// The contract tables are read the first time it opens (the editor needs them nowhere else).
+// The contract tables are read the first time it opens (LoadContractTables).
 void ComposeContractPicker(CMainFrame::Services& s) { s.pickContract = ScriptStudio_PickContract; }
 
 // ---- the code views ----
@@ -173,7 +173,7 @@ void ComposeCodeViews(CMainFrame::Services& s) {
 }
 
 // ---- the contract tables ----
-// Read the first time a picker opens (the editor needs them nowhere else).
+// Read the first time a picker or the template browser opens (the editor needs them nowhere else).
 void LoadContractTables() {
   if (CFuturesInstrumentInfo::IsGoodsReady()) return;
   if (CFuturesInstrumentInfo::GetUserId().empty())
@@ -335,6 +335,7 @@ CMainFrame::Services ScriptStudio_ComposeFrame(FormulaStore& store, EditorWorker
   ComposeWebWindows(s, store);
   ComposeImports(s, globals);
   ComposeContractPicker(s);
+  s.loadContracts = LoadContractTables;
   ComposeImportCode(store, globals);
   ComposeCodeViews(s);
   ScriptStudio_ComposePreview(s);

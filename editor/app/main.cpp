@@ -11,6 +11,7 @@
 #include <string>
 
 
+#include "chart/chart_control.h"
 #include "compose.h"
 #include "editor_app.h"
 #include "editor_start.h"
@@ -56,6 +57,8 @@ int main(int argc, char** argv) {
   const UiProgram qt(argv[0], "scriptstudio", true);
 
   DrivePlayer player;
+  // A layout file says how many bars a chart shows (the template browser's, the preview's).
+  player.SetDescriber(Chart_LayoutFacts);
   if (!drive.empty()) {
     std::string error;
     if (!Ui_LoadDrive(player, drive, File_GetInstallDir() + kEditorLogFile, error)) {

@@ -765,6 +765,7 @@ void CMainFrame::OnShowFunWnd() {
 
 void CMainFrame::OnShowCodeTemplate() {
   if (!m_codeTemplate) {
+    if (m_services.loadContracts) m_services.loadContracts();
     auto browser = std::make_unique<CDlgCodeTemplate>();
     if (!browser->OnInitDialog()) return;
     // Closed, the browser hands the keys back to the editor, where its copy is pasted.

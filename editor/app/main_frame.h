@@ -100,6 +100,9 @@ class CMainFrame : public QMainWindow, public OutputTarget, public StrategyDocum
     std::function<void(const std::string& folder)> openFolder;
     // The contract picker of the import page (添加合约): a contract code, nothing when cancelled.
     std::function<std::optional<std::string>(QWidget* parent)> pickContract;
+    // The contract tables read, before a window that names contracts opens
+    // (the template browser's 演示 chart of rbZL, named from them).
+    std::function<void()> loadContracts;
     // The help web server's pages: the function help (port 2100) and the
     // tutorial (port 2200), each "http://host:port/".
     std::string funcHelpUrl;

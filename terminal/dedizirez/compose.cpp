@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QJsonArray>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
@@ -939,36 +938,5 @@ std::function<std::optional<QPoint>(QWidget* widget, const std::string& where)> 
 }
 
 WidgetLayoutMore Dedizirez_DriveDescriber() {
-  return [](const QWidget& widget) -> QJsonObject {
-    const auto* chart = dynamic_cast<const CQRXStockGraphCtrl*>(&widget);
-    if (!chart) return {};
-    const CStockGraph& g = chart->m_graph;
-    ChartResultsGuard held(g.resultsLock(), "Dedizirez_DriveDescriber");
-    const std::vector<TickValue>* bars = g.ChiefKlineSeries();
-    if (!bars || bars->empty()) return {};
-    QJsonArray days;
-    std::string day;
-    int onDay = 0;
-    const auto closeDay = [&] {
-      if (onDay > 0) days.append(QJsonObject{{"day", QString::fromStdString(day)}, {"bars", onDay}});
-    };
-    for (const TickValue& bar : *bars) {
-      const std::time_t t = static_cast<std::time_t>(bar.tradeTime);
-      std::tm tm{};
-      localtime_r(&t, &tm);
-      char text[16];
-      std::strftime(text, sizeof text, "%Y%m%d", &tm);
-      if (day != text) {
-        closeDay();
-        day = text;
-        onDay = 0;
-      }
-      ++onDay;
-    }
-    closeDay();
-    return {{"bars", static_cast<int>(bars->size())},
-            {"firstBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->front().tradeTime), 0))},
-            {"lastBar", QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->back().tradeTime), 0))},
-            {"barDays", days}};
-  };
+  return [](const QWidget& widget) { return Chart_LayoutFacts(widget); };
 }

@@ -189,28 +189,25 @@ std::string CDlgPreViewKline::PropertyFile() const {
 }
 
 void CDlgPreViewKline::BuildControls() {
-  auto button = [this](int id, const char* text, QRect at) {
+  auto button = [this](int id, const char* text) {
     auto* b = static_cast<QPushButton*>(Add(id, new QPushButton(text, this)));
     b->setAutoDefault(false);
-    b->setGeometry(at);
     return b;
   };
-  button(IDC_TIME_SET, "时间设置", {10, 10, 70, 26});
-  auto* codeLabel = new QLabel("测试品种", this);
-  codeLabel->setGeometry(88, 12, 52, 22);
+  m_topControls[kPreviewTopTimeSet] = button(IDC_TIME_SET, "时间设置");
+  m_topControls[kPreviewTopCodeLabel] = new QLabel("测试品种", this);
   auto* code = static_cast<QLineEdit*>(Add(IDC_CODE, new QLineEdit(this)));
   code->setReadOnly(true);
   code->setAlignment(Qt::AlignCenter);
-  code->setGeometry(140, 12, 70, 22);
   code->setText(Q(m_code));
-  button(IDC_PICK, "...", {212, 12, 26, 22});
-  auto* endLabel = new QLabel("结束日期", this);
-  endLabel->setGeometry(246, 12, 52, 22);
+  m_topControls[kPreviewTopCode] = code;
+  m_topControls[kPreviewTopPick] = button(IDC_PICK, "...");
+  m_topControls[kPreviewTopEndLabel] = new QLabel("结束日期", this);
   auto* end = static_cast<QDateEdit*>(Add(IDC_END, new QDateEdit(this)));
   end->setCalendarPopup(true);
   end->setDisplayFormat("yyyy-MM-dd");
   end->setDate(DateOf(m_endTime));
-  end->setGeometry(298, 12, 100, 22);
+  m_topControls[kPreviewTopEnd] = end;
   connect(end, &QDateEdit::dateChanged, this, [this] {
     if (!m_settingDate) OnEndDateChange();
   });
@@ -218,18 +215,17 @@ void CDlgPreViewKline::BuildControls() {
   static constexpr const char* kCaptions[9] = {"1", "3", "5", "10", "15", "30", "1h", "2h", "3h"};
   const auto& periods = Preview_PeriodButtons();
   for (int i = 0; i < 9; ++i) {
-    const PreviewRect r = Preview_PeriodButtonRect(i);
     auto* b = new QPushButton(kCaptions[i], this);
     b->setObjectName(QString::number(periods[i].id));
     b->setToolTip(periods[i].unit == 60 ? QString("%1分钟").arg(periods[i].count) : QString("%1小时").arg(periods[i].count));
     b->setAutoDefault(false);
-    b->setGeometry(r.x, r.y, r.width, r.height);
     const int id = periods[i].id;
     connect(b, &QPushButton::clicked, this, [this, id] { OnCycleButton(id); });
     m_cycleButtons.push_back(b);
+    m_topControls[kPreviewTopPeriodFirst + i] = b;
   }
-  button(IDC_SAVE, "保存配置", {850, 10, 70, 26});
-  button(IDC_DELETE, "删除配置", {926, 10, 70, 26});
+  m_topControls[kPreviewTopSave] = button(IDC_SAVE, "保存配置");
+  m_topControls[kPreviewTopDelete] = button(IDC_DELETE, "删除配置");
   connect(static_cast<QPushButton*>(Control(IDC_TIME_SET)), &QPushButton::clicked, this, [this] { OnTimeSetting(); });
   connect(static_cast<QPushButton*>(Control(IDC_PICK)), &QPushButton::clicked, this, [this] { OnSelectContract(); });
   connect(static_cast<QPushButton*>(Control(IDC_SAVE)), &QPushButton::clicked, this, [this] { SaveConfig(); });
@@ -237,7 +233,8 @@ void CDlgPreViewKline::BuildControls() {
 
   // "参数修改": names and values, rows 0..19, down the left column.
   auto* group = new QGroupBox("参数修改", this);
-  group->setGeometry(5, 45, 220, 640);
+  m_paramGroup = group;
+  group->resize(220, 640);
   auto* nameHead = new QLabel("名称", group);
   nameHead->setGeometry(10, 20, 100, 18);
   auto* valueHead = new QLabel("当前值", group);
@@ -282,14 +279,22 @@ void CDlgPreViewKline::BuildControls() {
   m_status = new QLabel(this);
   m_status->setObjectName(QString::number(IDC_STATUS));
   m_status->setStyleSheet("color: rgb(200, 0, 0);");
+  m_topControls[kPreviewTopStatus] = m_status;
+  setMinimumWidth(kPreviewMinWidth);
   LayoutChildren();
 }
 
 void CDlgPreViewKline::LayoutChildren() {
   const QRect c = rect();
-  if (m_chart) m_chart->setGeometry(c.left() + 230, c.top() + 50, std::max(c.width() - 240, 0), std::max(c.height() - 60, 0));
-  if (m_curve) m_curve->setGeometry(0, 690, 230, std::max(c.bottom() - 10 - 690, 0));
-  if (m_status) m_status->setGeometry(1010, 12, std::max(c.width() - 1020, 0), 22);
+  // The top row wraps onto further rows in a narrow window; the panes move down with it.
+  const PreviewTopLayout top = Preview_TopLayout(c.width());
+  for (std::size_t i = 0; i < kPreviewTopCount; ++i)
+    if (QWidget* w = m_topControls[i]) w->setGeometry(top.rects[i].x, top.rects[i].y, top.rects[i].width, top.rects[i].height);
+  const int s = top.shift;
+  if (m_paramGroup) m_paramGroup->move(5, 45 + s);
+  if (m_chart)
+    m_chart->setGeometry(c.left() + 230, c.top() + 50 + s, std::max(c.width() - 240, 0), std::max(c.height() - 60 - s, 0));
+  if (m_curve) m_curve->setGeometry(0, 690 + s, 230, std::max(c.bottom() - 10 - 690 - s, 0));
 }
 
 void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {

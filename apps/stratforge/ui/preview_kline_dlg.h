@@ -182,6 +182,9 @@ class CDlgPreViewKline : public QDialog {
   CMoneyCurveOnlyDlg* m_moneyDlg = nullptr;  // a child, made once
   std::vector<QPushButton*> m_cycleButtons;
   QLabel* m_status = nullptr;
+  // The top row's controls in Preview_TopLayout's order; the parameter box below it.
+  std::array<QWidget*, kPreviewTopCount> m_topControls{};
+  QWidget* m_paramGroup = nullptr;
   // The host's side and its thread: the loader goes first.
   std::unique_ptr<PreviewEngine> m_engine;
   std::unique_ptr<PreviewLoader> m_loader;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "chart/chart_control.h"
 #include "compose.h"
 #include "foundation/foundation.h"
 #include "foundation/install.h"
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
   DrivePlayer player;
   player.SetCounter(Tickreel_DriveCounter());
   player.SetLocator(Tickreel_DriveLocator());
+  // A layout file says how many bars each chart pane shows.
+  player.SetDescriber(Chart_LayoutFacts);
   if (const auto status = Ui_StartDrive(app, player, drive, File_GetInstallDir() + kReplayLogFile)) return *status;
 
   bool screenshotFailed = false;

@@ -48,6 +48,7 @@ TEST(ScriptStudioCompose, EveryServiceOfTheFrameAndTheStartIsInstalled) {
   EXPECT_TRUE(s.addOpenedFile);
   EXPECT_EQ(s.imports, &globals->Imports());
   EXPECT_TRUE(s.pickContract) << "the import page's 添加合约";
+  EXPECT_TRUE(s.loadContracts) << "the template browser's chart names its contract";
   // The web windows: the help server beside the business web server, the cloud page over it.
   EXPECT_EQ(s.funcHelpUrl, "http://business.example:2100/");
   EXPECT_EQ(s.tutorialUrl, "http://business.example:2200/");

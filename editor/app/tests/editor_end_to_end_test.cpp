@@ -152,6 +152,7 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
 
   const std::string package = e.root.path() + "/双均线.cz";
   const std::string trades = e.root.path() + "/trades.json";
+  const std::string templates = e.root.path() + "/templates.json";
   const std::string frameBefore = e.root.path() + "/frame_before.json", frameAfter = e.root.path() + "/frame_after.json";
   const std::string typed = "Zork1(1);";
   const std::string steps =
@@ -176,7 +177,8 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
       // The template browser: the first template's script copied, the browser closed.
       "press toolbar_32904\n"
       "wait-window CDlgCodeTemplate\n"
-      "wait-text tree1068 均线买入\n" + Shot("template", "CDlgCodeTemplate") +
+      "wait-text tree1068 均线买入\n"
+      "layout " + templates + " CDlgCodeTemplate\n" + Shot("template", "CDlgCodeTemplate") +
       "press button1064\n"
       "close CDlgCodeTemplate\n"
       "wait-window CMainFrame\n"
@@ -298,6 +300,27 @@ TEST(EditorEndToEnd, ANewStrategyFromATemplateIsBuiltPreviewedExportedUploadedAn
   const std::string log = e.Log();
   ASSERT_EQ(run.status, 0) << run.err << "\n" << log;
   EXPECT_EQ(run.err, "") << "every question was the drive's";
+
+  // The template's 演示 chart: rbZL's day bars, one a day of the sample week
+  // (the main contract's, which the data server answers for the alias), under its name.
+  {
+    Json::Value root;
+    ASSERT_TRUE(plat::ParseJson(EditorInstall::Read(templates), root)) << templates;
+    Json::Value chart;
+    for (const Json::Value& w : root["widgets"])
+      if (w["name"].asString() == "StockGraph") chart = w;
+    ASSERT_TRUE(chart.isObject()) << EditorInstall::Read(templates);
+    std::vector<std::string> days;
+    for (const Json::Value& d : chart["barDays"]) {
+      days.push_back(d["day"].asString());
+      EXPECT_EQ(d["bars"].asInt(), 1) << d["day"].asString();
+    }
+    EXPECT_EQ(days, (std::vector<std::string>{"20250303", "20250304", "20250305", "20250306", "20250307"}));
+    // Its title names the alias as the contract tables do.
+    EXPECT_EQ(chart["contract"].asString(), "rbZL");
+    EXPECT_EQ(chart["contractName"].asString(), "螺纹钢主连");
+    EXPECT_EQ(chart["marketName"].asString(), "上海商品");
+  }
 
   // The new strategy in its category, built from the template's script.
   EXPECT_NE(log.find("找不到函数\"Zork1\" 13 双均线"), std::string::npos) << log;

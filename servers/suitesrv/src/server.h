@@ -188,6 +188,8 @@ class Server {
   bool SendOverride(const std::string& route, httplib::Response& res,
                     const std::string& contentType = "application/json");
   void NotFound(httplib::Response& res);
+  // A GET of the static file server: the file below <data>/www/ of its path, else 404.
+  void ServeStatic(const Request& req, httplib::Response& res);
   // Where the latest-tick services take a contract's live quotes from (the
   // quote replay's last two, the newest last); set before Run(). Without
   // one, or while it has none for a code, the tick files' last ticks answer.
@@ -209,7 +211,6 @@ class Server {
                 httplib::Response& res, const std::string& bodyPath, std::uint64_t bodySize);
   // A new empty file for one request body in the spool folder; "" when none can be made.
   std::string SpoolFile();
-  void ServeStatic(const Request& req, httplib::Response& res);
   void LogRequest(const std::string& service, const httplib::Request& req,
                   const httplib::Response& res, std::size_t bodySize);
   void WriteLogLine(const Json::Value& line);

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <json/json.h>
+#include <zlib.h>
 
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/suitesrv.h"
@@ -296,6 +299,114 @@ TEST(SuitesrvDataTest, TradeDateIndexFollowsTheMainContractDayByDay) {
     EXPECT_EQ(dates, (std::vector<std::string>{"20250131", "20250303", "20250304", "20250305"})) << c.code;
     EXPECT_EQ(codes, c.contracts) << c.code;
   }
+}
+
+// The history of an alias is the series of its main contracts: each bar from
+// the contract that was the main one at its time (a night session belongs to
+// the next day), in time order, whatever other bars the contracts' files hold.
+TEST(SuitesrvDataTest, AnAliasHistoryIsItsMainContractsBarsPeriodByPeriod) {
+  suitetest::SuiteServer::Options options;
+  options.extraArgs = {"--today", "20250305"};
+  suitetest::SuiteServer server(options);
+  const std::string data = server.dataDir();
+  Write(data + "/md/Instrument.json", R"({"SHFE":{"instrument":{"rb":{"ZL":"rb2510"}}}})");
+  Write(data + "/md/code/allzl.json",
+        R"({"alldata":[{"prefix":"rbZL","data":[{"hy":"rb2501","starttime":)" + std::to_string(Midnight(2025, 2, 3)) +
+            R"(,"endtime":)" + std::to_string(Midnight(2025, 3, 3)) + R"(},{"hy":"rb2505","starttime":)" +
+            std::to_string(Midnight(2025, 3, 4)) + R"(,"endtime":)" + std::to_string(Midnight(2025, 4, 28)) +
+            "}]}]}");
+  // Bars as (time, open): the open tells the contract a bar came from.
+  auto bars = [](std::vector<std::pair<std::int64_t, double>> list) {
+    std::string bytes(list.size() * 120, '\0');
+    for (size_t i = 0; i < list.size(); ++i) {
+      const double t = static_cast<double>(list[i].first);
+      std::memcpy(bytes.data() + i * 120 + 32, &t, sizeof t);
+      std::memcpy(bytes.data() + i * 120 + 40, &list[i].second, sizeof(double));
+    }
+    return bytes;
+  };
+  const std::int64_t mar3 = Midnight(2025, 3, 3), mar4 = Midnight(2025, 3, 4), mar5 = Midnight(2025, 3, 5);
+  const std::int64_t night = mar3 + 21 * 3600, dayEnd = mar3 + 14 * 3600;
+  const std::string h = data + "/www/hisdata/h/";
+  Write(h + "rb2501-h.dat", bars({{dayEnd, 2501}, {night, 2501}, {mar4 + 10 * 3600, 2501}}));
+  Write(h + "rb2505-h.dat", bars({{dayEnd, 2505}, {night, 2505}, {mar4 + 10 * 3600, 2505}}));
+  Write(h + "2025/20250305/rb2505-h-20250305.dat", bars({{mar5 + 10 * 3600, 2505}}));
+  Write(h + "2025/20250305/rb2501-h-20250305.dat", bars({{mar5 + 10 * 3600, 2501}}));
+  Write(h + "rb2510-h.dat", bars({{mar3 - 86400 * 60, 2510}}));  // before every period: the contract file's
+  Write(h + "part/rb2505_1-h.dat.qrx", "x");
+  Write(h + "part/rb2505_2-h.dat.qrx", "x");
+  Write(h + "part/rbZL_1-h.dat.qrx", "x");
+
+  auto series = [](const Json::Value& reply) {
+    std::vector<std::pair<std::int64_t, double>> out;
+    for (const auto& item : reply["data_list"]) {
+      const std::string text = item["data"].asString();
+      const size_t bar = text.find('|');
+      out.push_back({std::atoll(text.c_str()), std::atof(text.c_str() + bar + 1)});
+    }
+    return out;
+  };
+  const std::string before = std::to_string(mar5 + 86400);
+  const Json::Value whole =
+      GetJson(server.port("history"), "/market/get_history_data?code=rbZL&dlt=h&endtime=" + before + "&num=100");
+  ASSERT_EQ(whole["ret"].asInt(), 0);
+  EXPECT_EQ(series(whole), (std::vector<std::pair<std::int64_t, double>>{{mar3 - 86400 * 60, 2510},
+                                                                        {dayEnd, 2501},
+                                                                        {night, 2505},
+                                                                        {mar4 + 10 * 3600, 2505},
+                                                                        {mar5 + 10 * 3600, 2505}}));
+  const Json::Value lastTwo = GetJson(server.port("history"),
+                                      "/market/get_history_data?code=rbZL&dlt=h&endtime=" + std::to_string(mar5) + "&num=2");
+  EXPECT_EQ(series(lastTwo), (std::vector<std::pair<std::int64_t, double>>{{night, 2505}, {mar4 + 10 * 3600, 2505}}));
+
+  // Today's bars: today's main contract's, which also names the part files.
+  const Json::Value todays = GetJson(server.port("history"), "/market/get_history_data?code=rbZL&dlt=h&is_zip=1");
+  EXPECT_EQ(series(todays), (std::vector<std::pair<std::int64_t, double>>{{mar5 + 10 * 3600, 2505}}));
+  EXPECT_EQ(todays["filename"].asString(), "rb2505");
+  EXPECT_EQ(todays["last_index"].asInt(), 2);
+  // A contract's own history stays its own.
+  const Json::Value own = GetJson(server.port("history"), "/market/get_history_data?code=rb2501&dlt=h&is_zip=1");
+  EXPECT_EQ(series(own), (std::vector<std::pair<std::int64_t, double>>{{mar5 + 10 * 3600, 2501}}));
+  EXPECT_EQ(own["filename"].asString(), "rb2501");
+  EXPECT_EQ(own["last_index"].asInt(), 0);
+
+  // The static file server's whole-history file of the alias (the days before
+  // today), raw and as gzip: the same series, each record with its contract.
+  httplib::Client files("127.0.0.1", server.port("static"));
+  const auto raw = files.Get("/hisdata/h/rbZL-h.dat");
+  ASSERT_TRUE(raw);
+  ASSERT_EQ(raw->status, 200);
+  const std::vector<std::pair<std::int64_t, double>> wholeBefore = {
+      {mar3 - 86400 * 60, 2510}, {dayEnd, 2501}, {night, 2505}, {mar4 + 10 * 3600, 2505}};
+  ASSERT_EQ(raw->body.size(), wholeBefore.size() * 120);
+  for (size_t i = 0; i < wholeBefore.size(); ++i) {
+    double t = 0, open = 0;
+    std::memcpy(&t, raw->body.data() + i * 120 + 32, sizeof t);
+    std::memcpy(&open, raw->body.data() + i * 120 + 40, sizeof open);
+    EXPECT_EQ(std::make_pair(static_cast<std::int64_t>(t), open), wholeBefore[i]) << i;
+    EXPECT_EQ(std::string(raw->body.data() + i * 120), "rb" + std::to_string(static_cast<int>(open))) << i;
+  }
+  const auto packed = files.Get("/hisdata/h/rbZL-h.dat.qrx");
+  ASSERT_TRUE(packed);
+  ASSERT_EQ(packed->status, 200);
+  std::string unpacked(raw->body.size() + 16, '\0');
+  z_stream z{};
+  ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed->body.data()));
+  z.avail_in = static_cast<uInt>(packed->body.size());
+  z.next_out = reinterpret_cast<Bytef*>(unpacked.data());
+  z.avail_out = static_cast<uInt>(unpacked.size());
+  EXPECT_EQ(inflate(&z, Z_FINISH), Z_STREAM_END);
+  unpacked.resize(z.total_out);
+  inflateEnd(&z);
+  EXPECT_EQ(unpacked, raw->body);
+  // A contract's file as it lies; an alias with no bars anywhere is not found.
+  const auto contract = files.Get("/hisdata/h/rb2505-h.dat");
+  ASSERT_TRUE(contract);
+  EXPECT_EQ(contract->body, bars({{dayEnd, 2505}, {night, 2505}, {mar4 + 10 * 3600, 2505}}));
+  const auto none = files.Get("/hisdata/h/cuZL-h.dat");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->status, 404);
 }
 
 // The market-radar server answers its one path from the data folder, on its

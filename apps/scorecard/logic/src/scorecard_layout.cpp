@@ -1,6 +1,14 @@
 #include "scorecard/logic/scorecard_layout.h"
 
-int Scorecard_ListBorder(const ScorecardRect& client) { return client.left + 255 + (client.right - 193) / 2; }
+#include <algorithm>
+
+int Scorecard_ListBorder(const ScorecardRect& client) {
+  const int spread = client.left + 255 + (client.right - 193) / 2;
+  const int buttonsWhole = client.left + 255 + kScorecardListButtonsWidth;
+  // The trade list right of the border and its 5 px edge keep their least width.
+  const int tradeListRoom = client.right - 10 - kScorecardMinTradeTabWidth - 5;
+  return std::max(spread, std::min(buttonsWhole, tradeListRoom));
+}
 
 ScorecardRects Scorecard_LayoutRects(const ScorecardRect& client, int h) {
   const int L = client.left, T = client.top, R = client.right, B = client.bottom;

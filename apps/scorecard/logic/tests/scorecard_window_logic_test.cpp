@@ -17,26 +17,40 @@
 namespace {
 
 TEST(ScorecardWindowLogic, LayoutForThreeSizes) {
-  // 1200 x 800: X = 0 + 255 + (1200 - 193) / 2 = 255 + 503 = 758.
+  // 1200 x 800: (1200 - 193) / 2 = 503 would leave the strategy list 503 px, cutting 加载配置 (90 + 432 + 4
+  // = 526 needed), so X = 255 + 526 = 781; the trade list keeps 1190 - 786 = 404.
   const ScorecardRects big = Scorecard_LayoutRects({0, 0, 1200, 800}, 200);
   const ScorecardRects bigExpected = {{{10, 42, 245, 790},
                                        {255, 65, 1190, 595},
                                        {255, 595, 1190, 600},
-                                       {255, 600, 758, 790},
-                                       {758, 600, 763, 790},
-                                       {763, 600, 1190, 790},
+                                       {255, 600, 781, 790},
+                                       {781, 600, 786, 790},
+                                       {786, 600, 1190, 790},
                                        {255, 40, 400, 65}}};
   EXPECT_EQ(big, bigExpected);
-  // 800 x 500, h 150: X = 255 + 607 / 2 = 255 + 303 = 558.
+  // 800 x 500, h 150: 255 + 607 / 2 = 558; the buttons would want 781, the trade list keeps 200:
+  // X = 800 - 10 - 200 - 5 = 585.
   const ScorecardRects mid = Scorecard_LayoutRects({0, 0, 800, 500}, 150);
   EXPECT_EQ(mid[kScorePaneChart], (ScorecardRect{255, 65, 790, 345}));
-  EXPECT_EQ(mid[kScorePaneStrategyTab], (ScorecardRect{255, 350, 558, 490}));
-  EXPECT_EQ(mid[kScorePaneLeftRightEdge], (ScorecardRect{558, 350, 563, 490}));
-  // An offset client: every rectangle follows L and T; X = 5 + 255 + (1005 - 193) / 2 = 666.
+  EXPECT_EQ(mid[kScorePaneStrategyTab], (ScorecardRect{255, 350, 585, 490}));
+  EXPECT_EQ(mid[kScorePaneLeftRightEdge], (ScorecardRect{585, 350, 590, 490}));
+  // An offset client: every rectangle follows L and T; X = 5 + 255 + 526 = 786 (the spread: 666).
   const ScorecardRects off = Scorecard_LayoutRects({5, 3, 1005, 603}, 200);
   EXPECT_EQ(off[kScorePaneGrid], (ScorecardRect{15, 45, 250, 593}));
-  EXPECT_EQ(off[kScorePaneTradeTab], (ScorecardRect{671, 403, 995, 593}));
+  EXPECT_EQ(off[kScorePaneTradeTab], (ScorecardRect{791, 403, 995, 593}));
   EXPECT_EQ(off[kScorePaneViewTabs], (ScorecardRect{260, 43, 405, 68}));
+  // Wide windows share the lower pane as before: 1920: X = 255 + 1727 / 2 = 1118.
+  EXPECT_EQ(Scorecard_ListBorder({0, 0, 1920, 1000}), 1118);
+  EXPECT_EQ(Scorecard_ListBorder({0, 0, 1245, 1000}), 781);  // 255 + 1052 / 2: the spread reaches the buttons
+  EXPECT_EQ(Scorecard_ListBorder({0, 0, 1247, 1000}), 782);  // the spread takes over
+  // From 1024 to 1920 px every list button shows whole and the trade list keeps 200 px.
+  for (int width = 1024; width <= 1920; ++width) {
+    const ScorecardRects r = Scorecard_LayoutRects({0, 0, width, 800}, 200);
+    const ScorecardRect& tab = r[kScorePaneStrategyTab];
+    ASSERT_GE(tab.right - tab.left, Scorecard_ListButtonRect(6).right + 4) << width;
+    ASSERT_GE(r[kScorePaneTradeTab].right - r[kScorePaneTradeTab].left, 200) << width;
+    ASSERT_EQ(r[kScorePaneLeftRightEdge].left, tab.right) << width;
+  }
 }
 
 TEST(ScorecardWindowLogic, LowerHeightClampAndResize) {

@@ -92,6 +92,49 @@ std::optional<std::pair<int, int>> Preview_PeriodOfButton(int id) {
 
 PreviewRect Preview_PeriodButtonRect(int i) { return {480 + 40 * i, 7, 30, 30}; }
 
+PreviewTopLayout Preview_TopLayout(int windowWidth) {
+  // The row as it stands in a wide window, in groups that wrap together.
+  std::array<PreviewRect, kPreviewTopCount> wide{};
+  wide[kPreviewTopTimeSet] = {10, 10, 70, 26};
+  wide[kPreviewTopCodeLabel] = {88, 12, 52, 22};
+  wide[kPreviewTopCode] = {140, 12, 70, 22};
+  wide[kPreviewTopPick] = {212, 12, 26, 22};
+  wide[kPreviewTopEndLabel] = {246, 12, 52, 22};
+  wide[kPreviewTopEnd] = {298, 12, 100, 22};
+  for (int i = 0; i < 9; ++i) wide[kPreviewTopPeriodFirst + i] = Preview_PeriodButtonRect(i);
+  wide[kPreviewTopSave] = {850, 10, 70, 26};
+  wide[kPreviewTopDelete] = {926, 10, 70, 26};
+  constexpr int kStatusMinWidth = 160;
+  wide[kPreviewTopStatus] = {1010, 12, kStatusMinWidth, 22};
+  const std::array<std::pair<std::size_t, std::size_t>, 4> groups = {{
+      {kPreviewTopTimeSet, kPreviewTopPeriodFirst},
+      {kPreviewTopPeriodFirst, kPreviewTopSave},
+      {kPreviewTopSave, kPreviewTopStatus},
+      {kPreviewTopStatus, kPreviewTopCount},
+  }};
+  constexpr int kMargin = 10;
+  const int right = std::max(windowWidth, kPreviewMinWidth) - kMargin;
+  PreviewTopLayout out;
+  int row = 0, lastRight = 0;  // the right edge of the group before, in the wide row
+  int cursor = kMargin;        // where the row placed so far ends
+  for (const auto& [first, end] : groups) {
+    const int left = wide[first].x, width = wide[end - 1].x + wide[end - 1].width - left;
+    int x = first == 0 ? left : cursor + (left - lastRight);
+    if (first != 0 && x + width > right) ++row, x = kMargin;
+    for (std::size_t i = first; i < end; ++i) {
+      out.rects[i] = wide[i];
+      out.rects[i].x += x - left;
+      out.rects[i].y += row * kPreviewRowStep;
+    }
+    cursor = x + width;
+    lastRight = left + width;
+  }
+  PreviewRect& status = out.rects[kPreviewTopStatus];
+  status.width = right - status.x;
+  out.shift = row * kPreviewRowStep;
+  return out;
+}
+
 std::string Preview_ParamText(const std::vector<double>& values) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {

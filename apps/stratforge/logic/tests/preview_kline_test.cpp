@@ -143,6 +143,67 @@ TEST(PreviewSettings, PeriodButtonsLeftToRight) {
   for (int other : {13101, 13110, 13112, 5007}) EXPECT_FALSE(Preview_PeriodOfButton(other)) << other;
 }
 
+// The top row at a window width, by hand: (x, y, width) of the first control
+// of each group, and the status line's; the shift of the panes below.
+TEST(PreviewSettings, TheTopRowWrapsItsGroupsInANarrowWindow) {
+  struct Place {
+    int x, y, width;
+  };
+  struct Case {
+    int windowWidth;
+    Place timeSet, period0, save, status;
+    int shift;
+  };
+  const Case cases[] = {
+      {1200, {10, 10, 70}, {480, 7, 30}, {850, 10, 70}, {1010, 12, 180}, 0},
+      {1180, {10, 10, 70}, {480, 7, 30}, {850, 10, 70}, {1010, 12, 160}, 0},
+      // The status line no longer has 160 px: a row of its own.
+      {1179, {10, 10, 70}, {480, 7, 30}, {850, 10, 70}, {10, 52, 1159}, 40},
+      {1006, {10, 10, 70}, {480, 7, 30}, {850, 10, 70}, {10, 52, 986}, 40},
+      // 删除配置 would end at 1006 (> 1005 - 10): the file buttons move down, the status after them.
+      {1005, {10, 10, 70}, {480, 7, 30}, {10, 50, 70}, {170, 52, 825}, 40},
+      {840, {10, 10, 70}, {480, 7, 30}, {10, 50, 70}, {170, 52, 660}, 40},
+      // 3h would end at 830 (> 829): the period buttons move down too, the file buttons after them.
+      {839, {10, 10, 70}, {10, 47, 30}, {380, 50, 70}, {540, 52, 289}, 40},
+      {800, {10, 10, 70}, {10, 47, 30}, {380, 50, 70}, {540, 52, 250}, 40},
+      {500, {10, 10, 70}, {10, 47, 30}, {10, 90, 70}, {170, 92, 320}, 80},
+      {420, {10, 10, 70}, {10, 47, 30}, {10, 90, 70}, {170, 92, 240}, 80},
+      {300, {10, 10, 70}, {10, 47, 30}, {10, 90, 70}, {170, 92, 240}, 80},  // as narrow as the window goes
+  };
+  for (const Case& c : cases) {
+    const PreviewTopLayout l = Preview_TopLayout(c.windowWidth);
+    for (const auto& [index, place] : {std::pair{kPreviewTopTimeSet, c.timeSet}, {kPreviewTopPeriodFirst, c.period0},
+                                       {kPreviewTopSave, c.save}, {kPreviewTopStatus, c.status}}) {
+      const PreviewRect& r = l.rects[index];
+      EXPECT_EQ(r.x, place.x) << c.windowWidth << " control " << index;
+      EXPECT_EQ(r.y, place.y) << c.windowWidth << " control " << index;
+      EXPECT_EQ(r.width, place.width) << c.windowWidth << " control " << index;
+    }
+    EXPECT_EQ(l.shift, c.shift) << c.windowWidth;
+    // Within a group the controls keep their distances: 3h 320 px right of 1, 删除配置 76 right of 保存配置.
+    EXPECT_EQ(l.rects[kPreviewTopPeriodFirst + 8].x - l.rects[kPreviewTopPeriodFirst].x, 320) << c.windowWidth;
+    EXPECT_EQ(l.rects[kPreviewTopDelete].x - l.rects[kPreviewTopSave].x, 76) << c.windowWidth;
+    EXPECT_EQ(l.rects[kPreviewTopDelete].y, l.rects[kPreviewTopSave].y) << c.windowWidth;
+  }
+  // At every width from the narrowest to a wide screen, every control lies
+  // inside the window with a 10 px margin and none overlaps another.
+  for (int w = kPreviewMinWidth; w <= 1920; ++w) {
+    const PreviewTopLayout l = Preview_TopLayout(w);
+    for (std::size_t i = 0; i < kPreviewTopCount; ++i) {
+      const PreviewRect& a = l.rects[i];
+      ASSERT_GE(a.x, 10) << w << " control " << i;
+      ASSERT_LE(a.x + a.width, w - 10) << w << " control " << i;
+      ASSERT_GT(a.width, 0) << w << " control " << i;
+      ASSERT_LE(a.y + a.height, 37 + l.shift) << w << " control " << i << ": below the row the panes start under";
+      for (std::size_t j = i + 1; j < kPreviewTopCount; ++j) {
+        const PreviewRect& b = l.rects[j];
+        const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x || a.y + a.height <= b.y || b.y + b.height <= a.y;
+        ASSERT_TRUE(apart) << w << ": controls " << i << " and " << j;
+      }
+    }
+  }
+}
+
 struct PreviewSettingsFile : ::testing::Test {
   suitetest::TempInstallDir dir;
   const std::string file = "system/user/u1/ABC_20250101000000.json";

@@ -316,8 +316,28 @@ TEST_F(PreviewWindow, RefusedInputsChangeNothingAndEditsRecompute) {
   EXPECT_EQ(Pm_GetFormulaVars(dlg->OwnerKey(), list[2]->indicatorID), (std::vector<double>{12, 20, 9}));
   EXPECT_EQ(dlg->TradeList().size(), HostTrades(dlg).size());
 
+  // A window as narrow as an 800-px screen: the top row wraps, every control
+  // of it inside the window and clear of the panes below, which move down.
+  dlg->resize(800, 600);
+  QApplication::processEvents();
+  const QRect inside = dlg->rect().adjusted(10, 0, -10, 0);
+  QPushButton* threeHours = dlg->findChild<QPushButton*>("13104");
+  for (QWidget* w : std::initializer_list<QWidget*>{C<QWidget>(dlg, CDlgPreViewKline::IDC_TIME_SET),
+                                                    C<QWidget>(dlg, CDlgPreViewKline::IDC_END), threeHours,
+                                                    C<QWidget>(dlg, CDlgPreViewKline::IDC_SAVE),
+                                                    C<QWidget>(dlg, CDlgPreViewKline::IDC_DELETE)}) {
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(inside.contains(w->geometry())) << w->objectName().toStdString();
+    EXPECT_LT(w->geometry().bottom(), dlg->Chart()->geometry().top()) << w->objectName().toStdString();
+    if (auto* b = qobject_cast<QPushButton*>(w))
+      EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << b->text().toStdString();
+  }
+  EXPECT_EQ(threeHours->geometry(), QRect(330, 47, 30, 30));
+  EXPECT_EQ(dlg->Chart()->geometry(), QRect(230, 90, 800 - 240, 600 - 100));
+  suitetest::SaveScreenshotIn("stratforge", "preview_narrow", *dlg);
+
   // The last period button: three hours.
-  QTest::mouseClick(dlg->findChild<QPushButton*>("13104"), Qt::LeftButton);
+  QTest::mouseClick(threeHours, Qt::LeftButton);
   ASSERT_TRUE(Settled(dlg));
   EXPECT_EQ(dlg->CycleCount(), 3);
   EXPECT_EQ(dlg->CycleUnit(), 3600);

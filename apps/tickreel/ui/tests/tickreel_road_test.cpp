@@ -189,6 +189,44 @@ class TickreelRoad : public SampleWeekTest {
   static constexpr const char* kUser = "u1";
 };
 
+// A new user's page: one pane of the main contract rbZL in one-minute bars
+// (no page file of the user's). A replay of the sample week at full speed
+// brings the main contract's (rb2505's) ticks onto it: bars of every replayed
+// day. Screenshot build/screenshots/tickreel/main_contract_pane.png.
+TEST_F(TickreelRoad, ANewUsersMainContractPaneShowsTheReplayedWeek) {
+  ListBuiltMaCross(kUser);  // the catalogues, K线 among them
+  if (HasFatalFailure()) return;
+  std::error_code ec;
+  fs::create_directory_symlink(suitetest::BuiltSuiteDir() + "/resource", install / "resource", ec);
+  install.write("config/sysset.json", R"({"TickServerPort":")" + std::to_string(server->port("history")) + R"("})");
+  install.write(std::string("user/") + kUser + "/Tickreel_Cfg.json",
+                "{\n   \"data\" : \"1000000/1740974400/1741320000/1/1/100\"\n}\n");
+  const std::string shots = suitetest::BuiltSuiteDir() + "/../screenshots/tickreel";
+  fs::create_directories(shots);
+  const std::string layout = install / "pane.json";
+  const plat::ProgramRun run = Run("pane", "wait-window CTickreelDlg 30000\n"
+                                           "wait-text c1011 100\n"
+                                           "press c1004\n"
+                                           "wait-enabled c1004 600000\n"
+                                           "layout " + layout + " CTickreelDlg\n"
+                                           "screenshot " + shots + "/main_contract_pane.png CTickreelDlg\n"
+                                           "close CTickreelDlg\n");
+  ASSERT_EQ(run.status, 0) << run.err << "\n" << install.read(kReplayLogFile);
+  const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(install.read("pane.json"))).object();
+  QJsonObject pane;
+  for (const QJsonValue& w : root["widgets"].toArray())
+    if (w.toObject().contains("barDays")) pane = w.toObject();
+  ASSERT_FALSE(pane.isEmpty()) << "no chart with bars\n" << install.read(kReplayLogFile);
+  std::map<std::string, int> days;
+  for (const QJsonValue& d : pane["barDays"].toArray())
+    days[d.toObject()["day"].toString().toStdString()] += d.toObject()["bars"].toInt();
+  // Monday's night session lies on the Friday before; Friday has its day session only.
+  for (const auto& [day, least] : std::map<std::string, int>{{"20250228", 120}, {"20250303", 345}, {"20250304", 345},
+                                                              {"20250305", 345}, {"20250306", 345}, {"20250307", 225}})
+    EXPECT_GE(days[day], least) << day;
+  EXPECT_EQ(days.size(), 6u);
+}
+
 TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsComeBack) {
   ListBuiltMaCross(kUser);
   if (HasFatalFailure()) return;

@@ -28,6 +28,7 @@
 
 #include <QCursor>
 #include <QImage>
+#include <QJsonObject>
 #include <QTimer>
 #include <QWidget>
 
@@ -229,3 +230,10 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
 // on a bar inside the price window. Nothing for another text or while the
 // chart has no last price or no laid-out bars yet. Window thread.
 std::optional<QPoint> Chart_PricePlace(CQRXStockGraphCtrl& chart, const std::string& where);
+
+// What a program's layout file (the drive's "layout" step) says of a chart:
+// "contract", "contractName" and "marketName" (its title's), and with bars
+// "bars", "firstBar", "lastBar" (times as text) and "barDays" (one
+// {"day": "YYYYMMDD", "bars": n} a day) of its main K-line series; an empty
+// object for a widget that is no chart. Window thread.
+QJsonObject Chart_LayoutFacts(const QWidget& widget);

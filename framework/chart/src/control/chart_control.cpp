@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QGuiApplication>
+#include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include "chart/chart_style.h"
 #include "canvas/qt_canvas.h"
 #include "foundation/log.h"
+#include "foundation/timeutil.h"
 #include "ui/window_bus.h"
 #include "platform/installdir.h"
 
@@ -879,4 +881,42 @@ std::optional<QPoint> Chart_PricePlace(CQRXStockGraphCtrl& chart, const std::str
   // hold none (the live quotes' few bars stand at the right edge).
   if (g.PointToBarTime({point.x(), point.y()}) < 0) return std::nullopt;
   return point;
+}
+
+QJsonObject Chart_LayoutFacts(const QWidget& widget) {
+  const auto* chart = dynamic_cast<const CQRXStockGraphCtrl*>(&widget);
+  if (!chart) return {};
+  const CStockGraph& g = chart->m_graph;
+  const QJsonObject contract{{"contract", QString::fromStdString(g.m_instr.contractCode)},
+                             {"contractName", QString::fromStdString(g.m_instr.contractName)},
+                             {"marketName", QString::fromStdString(g.m_instr.marketName)}};
+  ChartResultsGuard held(g.resultsLock(), "Chart_LayoutFacts");
+  const std::vector<TickValue>* bars = g.ChiefKlineSeries();
+  if (!bars || bars->empty()) return contract;
+  QJsonArray days;
+  std::string day;
+  int onDay = 0;
+  const auto closeDay = [&] {
+    if (onDay > 0) days.append(QJsonObject{{"day", QString::fromStdString(day)}, {"bars", onDay}});
+  };
+  for (const TickValue& bar : *bars) {
+    const std::time_t t = static_cast<std::time_t>(bar.tradeTime);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y%m%d", &tm);
+    if (day != text) {
+      closeDay();
+      day = text;
+      onDay = 0;
+    }
+    ++onDay;
+  }
+  closeDay();
+  QJsonObject facts = contract;
+  facts["bars"] = static_cast<int>(bars->size());
+  facts["firstBar"] = QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->front().tradeTime), 0));
+  facts["lastBar"] = QString::fromStdString(Time_TimeToString(static_cast<TimeValue>(bars->back().tradeTime), 0));
+  facts["barDays"] = days;
+  return facts;
 }

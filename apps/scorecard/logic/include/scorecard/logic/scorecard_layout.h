@@ -35,7 +35,10 @@ inline constexpr int kScorecardEdgeColour[3] = {236, 233, 217};
 // The width a window wider than the screen opens with.
 inline constexpr int kScorecardNarrowScreenWidth = 1200;
 
-// The border between the two lower lists: L + 255 + (R - 193) / 2.
+// The border between the two lower lists: L + 255 + (R - 193) / 2, moved right
+// where the strategy list's tab control would cut its buttons (it needs
+// kScorecardListButtonsWidth), as far as the trade list keeps
+// kScorecardMinTradeTabWidth.
 int Scorecard_ListBorder(const ScorecardRect& client);
 // The seven rectangles of a client rectangle with lower-pane height h.
 ScorecardRects Scorecard_LayoutRects(const ScorecardRect& client, int lowerHeight);
@@ -68,6 +71,14 @@ inline constexpr std::array<ScorecardListButton, 7> kScorecardListButtons = {{
 }};
 // The rectangle of list button `index` (0 to 6) in its tab control.
 ScorecardRect Scorecard_ListButtonRect(std::size_t index);
+// The strategy tab control's width that shows every list button whole: the
+// last one's right edge and 4 px of the control's frame.
+inline constexpr int kScorecardListButtonsWidth = [] {
+  int x = 90;
+  for (const ScorecardListButton& b : kScorecardListButtons) x += b.width + 2;
+  return x - 2 + 4;
+}();
+inline constexpr int kScorecardMinTradeTabWidth = 200;
 
 // The window's layout state: the lower height, the ready flag and the rectangles.
 class ScorecardLayout {

@@ -64,6 +64,36 @@ struct PreviewRect {
 // Button i (0..8): x = 480 + 40·i, y = 7, 30 × 30.
 PreviewRect Preview_PeriodButtonRect(int i);
 
+// ---- the controls along the top ----
+
+// The controls of the top row from left to right.
+enum PreviewTopControl : std::size_t {
+  kPreviewTopTimeSet,    // "时间设置"
+  kPreviewTopCodeLabel,  // "测试品种"
+  kPreviewTopCode,
+  kPreviewTopPick,       // "..."
+  kPreviewTopEndLabel,   // "结束日期"
+  kPreviewTopEnd,
+  kPreviewTopPeriodFirst,                          // the nine period buttons
+  kPreviewTopSave = kPreviewTopPeriodFirst + 9,    // "保存配置"
+  kPreviewTopDelete,                               // "删除配置"
+  kPreviewTopStatus,                               // the status line, to the right edge
+  kPreviewTopCount,
+};
+struct PreviewTopLayout {
+  std::array<PreviewRect, kPreviewTopCount> rects{};
+  int shift = 0;  // how far the panes below the row move down
+};
+// The row at a window width: one row from x 10 to 1006 with the status line
+// after it (at least 160 wide) where the window is wide enough (1200: the
+// status 1010 to width - 10); a narrower window wraps whole groups (the
+// contract and date, the period buttons, the two file buttons, the status)
+// onto further rows 40 px apart, each starting at x 10, so every control
+// stays inside the window down to kPreviewMinWidth.
+PreviewTopLayout Preview_TopLayout(int windowWidth);
+inline constexpr int kPreviewMinWidth = 420;
+inline constexpr int kPreviewRowStep = 40;
+
 // ---- test settings in the strategy's property file ----
 
 // What "保存配置" writes.
