@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "chart/chart_control.h"
@@ -41,6 +44,7 @@
 #include "preview/indicator_styles.h"
 #include "preview/preview_indicators.h"
 #include "preview/result_list.h"
+#include "reports/bookingstream.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "reports/preview_summary.h"
@@ -51,6 +55,17 @@
 #include "ui/window_bus.h"
 
 namespace {
+
+// `work` on a thread of its own; without a thread to be had, where its
+// result is first asked for.
+template <class Work>
+std::future<void> Launch(Work work) {
+  try {
+    return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, std::move(work));
+  }
+}
 
 QString Q(const std::string& t) { return QString::fromStdString(t); }
 QRect ToQRect(const gdi::RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
@@ -594,7 +609,11 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   ShowListForTab();
   Evaluation_SetVar(order.values);
   Evaluation_ApplySettings(request);
+  m_beside.reset();
+  if (order.barsMode) BookBeside(request);
   Evaluation_StartAll(order.startText, order.endText, order.capital, order.barsMode);
+  // The run took its watch at its start; the runner's next run has none.
+  Evaluation_SetWalkWatch(0, nullptr);
   EnableTestButtons(false);
   ShowBusyPrompt(true);
   m_run.Started();
@@ -629,8 +648,12 @@ void CDlgPreViewKline::OnTimer(int id) {
   m_endNote = PreviewRun_EndNote(state, why);
   ShowEvaluationResult();
   if (!m_trades.empty()) {
-    const SnapshotContractFacts facts({m_trades.front().strCode});
-    m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
+    // The facts the report was booked with beside the run, when it was.
+    const std::string& code = m_trades.front().strCode;
+    const ContractFacts* beside = BesideFacts(code);
+    std::optional<SnapshotContractFacts> own;
+    if (beside == nullptr) beside = &own.emplace(std::vector<std::string>{code});
+    m_result = CalEvaluationResult(m_trades, m_runInfo, *beside);
     // The report and the probability analysis (with the fees just written
     // into the kept trades) before the list tabs show them.
     BuildReport();
@@ -650,31 +673,83 @@ void CDlgPreViewKline::ShowEvaluationResult() {
   if (Evaluation_GetIndicatorInfo(info) && info.tradeList) m_trades = *info.tradeList;
 }
 
+// The report of a K-line run booked beside it: the facts it books with (the
+// summary's too, so both write the same commissions), and the history the run
+// walked, which the chart's bars are a copy of.
+struct CDlgPreViewKline::BesideBooking {
+  explicit BesideBooking(const std::string& contract) : code(contract), facts({contract}) {}
+  // The walked bars the stream books over (its thread's first booking sets them).
+  std::span<const TickValue> Bars() {
+    std::lock_guard guard(lock);
+    return bars;
+  }
+  const std::string code;
+  const SnapshotContractFacts facts;
+  std::mutex lock;
+  std::span<const TickValue> bars;
+  std::unique_ptr<BookingStream> stream;
+};
+
+void CDlgPreViewKline::BookBeside(const AutoTradeParam& request) {
+  if (Evaluation_RunnerCount() == 0) return;
+  auto beside = std::make_shared<BesideBooking>(request.strCode);
+  const ReportHeader header =
+      PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), 0);
+  BesideBooking* const held = beside.get();
+  beside->stream = std::make_unique<BookingStream>(header, ReportBooking{}, beside->code, beside->facts,
+                                                   [held](std::span<const TickValue> walked) {
+                                                     std::lock_guard guard(held->lock);
+                                                     held->bars = walked;
+                                                     return walked;
+                                                   });
+  // The run's worker hands its book over between blocks of bars; the
+  // watch keeps the booking alive while the runner may call it.
+  if (Evaluation_SetWalkWatch(0, [beside](const FormulaBase& formula, const std::shared_ptr<const void>& history,
+                                          std::span<const TickValue> walked) {
+        beside->stream->Offer(formula.m_tradeDataVec, history, walked);
+      }))
+    m_beside = std::move(beside);
+}
+
+const ContractFacts* CDlgPreViewKline::BesideFacts(const std::string& code) const {
+  return m_beside && m_beside->code == code ? &m_beside->facts : nullptr;
+}
+
 void CDlgPreViewKline::BuildReport() {
   WaitForReport();
   if (m_trades.empty()) return;
+  m_bookedBeside = false;
   const std::string& code = m_trades.front().strCode;
-  const SnapshotContractFacts facts({code});
   InstrumentDetailInfo detail;
   CFuturesInstrumentInfo::GetCodeInfo(code, detail);
   const ReportHeader header =
       PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), Now());
-  const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
   const std::vector<TickValue>* bars = Evaluation_GetResultList();
   const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
+  // The record booked beside the run, when it booked this run's trades of
+  // one contract over the bars the chart holds a copy of.
+  if (BesideFacts(code) != nullptr) {
+    const std::shared_ptr<BesideBooking> beside = std::move(m_beside);
+    const std::span<const TickValue> walked = beside->Bars();
+    const bool sameBars = !walked.empty() && walked.size() == span.size() &&
+                          walked.front().tradeTime == span.front().tradeTime &&
+                          walked.back().tradeTime == span.back().tradeTime;
+    std::optional<ReportRecord> record;
+    if (sameBars) record = beside->stream->Take(m_trades, walked, header);
+    if (record) {
+      m_bookedBeside = true;
+      EvaluationReport::Instance().KeepRecord(std::move(*record));
+      m_booking = Launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+      return;
+    }
+  }
+  const SnapshotContractFacts facts({code});
+  const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
   // Both walk the run's bars, side by side and beside the window thread,
   // which meanwhile fills the tabs and paints; the bars and the kept trades
   // stay as they are until WaitForReport.
-  // Without a thread to be had, each is booked where it is asked for.
-  const auto launch = [](auto work) {
-    try {
-      return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
-    } catch (const std::system_error&) {
-      return std::async(std::launch::deferred, std::move(work));
-    }
-  };
-  m_booking = launch([this, header, contracts, span, detail, launch] {
-    auto probability = launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+  m_booking = Launch([this, header, contracts, span, detail] {
+    auto probability = Launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
     EvaluationReport::Instance().Run(header, span, m_trades, contracts);
     probability.get();
   });
