@@ -218,6 +218,7 @@ std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, 
   } settle{*this};
   std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
   settle.kept = record.has_value();
+  if (record) EvaluationReport::FillBestWorstCloses(*record);
   return record;
 }
 

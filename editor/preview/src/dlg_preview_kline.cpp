@@ -674,19 +674,46 @@ void CDlgPreViewKline::ShowEvaluationResult() {
 }
 
 // The report of a K-line run booked beside it: the facts it books with (the
-// summary's too, so both write the same commissions), and the history the run
-// walked, which the chart's bars are a copy of.
-struct CDlgPreViewKline::BesideBooking {
+// summary's too, so both write the same commissions), the history the run
+// walked, which the chart's bars are a copy of, and the times and closes of
+// those bars in columns of their own (what the probability analysis reads of
+// a bar: 16 bytes of its 120), taken as the booking walks them.
+struct CDlgPreViewKline::BesideBooking final : BookingStream::Watcher {
   explicit BesideBooking(const std::string& contract) : code(contract), facts({contract}) {}
   // The walked bars the stream books over (its thread's first booking sets them).
   std::span<const TickValue> Bars() {
     std::lock_guard guard(lock);
     return bars;
   }
+  void Begun(std::size_t) override {
+    const std::span<const TickValue> walked = Bars();
+    times.reserve(walked.size());
+    closes.reserve(walked.size());
+  }
+  // The bars before the last fill booked, which the booking has just
+  // walked (while they are in the cache), from the first not taken on.
+  void Booked(const std::vector<TradeType>& fills, const ReportRecord&) override {
+    if (fills.empty()) return;
+    const std::span<const TickValue> walked = Bars();
+    const double upTo = fills.back().tradeTime;
+    for (std::size_t b = times.size(); b < walked.size() && walked[b].tradeTime < upTo; ++b) {
+      times.push_back(walked[b].tradeTime);
+      closes.push_back(walked[b].close);
+    }
+  }
+  // Every bar's, once the booking ended (after Take, any thread).
+  void EndColumns() {
+    const std::span<const TickValue> walked = Bars();
+    for (std::size_t b = times.size(); b < walked.size(); ++b) {
+      times.push_back(walked[b].tradeTime);
+      closes.push_back(walked[b].close);
+    }
+  }
   const std::string code;
   const SnapshotContractFacts facts;
   std::mutex lock;
   std::span<const TickValue> bars;
+  std::vector<double> times, closes;
   std::unique_ptr<BookingStream> stream;
 };
 
@@ -701,7 +728,8 @@ void CDlgPreViewKline::BookBeside(const AutoTradeParam& request) {
                                                      std::lock_guard guard(held->lock);
                                                      held->bars = walked;
                                                      return walked;
-                                                   });
+                                                   },
+                                                   held);
   // The run's worker hands its book over between blocks of bars; the
   // watch keeps the booking alive while the runner may call it.
   if (Evaluation_SetWalkWatch(0, [beside](const FormulaBase& formula, const std::shared_ptr<const void>& history,
@@ -719,37 +747,45 @@ void CDlgPreViewKline::BuildReport() {
   WaitForReport();
   if (m_trades.empty()) return;
   m_bookedBeside = false;
-  const std::string& code = m_trades.front().strCode;
+  const std::string code = m_trades.front().strCode;
   InstrumentDetailInfo detail;
   CFuturesInstrumentInfo::GetCodeInfo(code, detail);
   const ReportHeader header =
       PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), Now());
   const std::vector<TickValue>* bars = Evaluation_GetResultList();
   const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
-  // The record booked beside the run, when it booked this run's trades of
-  // one contract over the bars the chart holds a copy of.
+  // The booking beside the run, when it booked this run's trades of one
+  // contract over the history the chart's bars are a copy of.
+  std::shared_ptr<BesideBooking> beside;
   if (BesideFacts(code) != nullptr) {
-    const std::shared_ptr<BesideBooking> beside = std::move(m_beside);
+    beside = std::move(m_beside);
     const std::span<const TickValue> walked = beside->Bars();
     const bool sameBars = !walked.empty() && walked.size() == span.size() &&
                           walked.front().tradeTime == span.front().tradeTime &&
                           walked.back().tradeTime == span.back().tradeTime;
-    std::optional<ReportRecord> record;
-    if (sameBars) record = beside->stream->Take(m_trades, walked, header);
-    if (record) {
-      m_bookedBeside = true;
-      EvaluationReport::Instance().KeepRecord(std::move(*record));
-      m_booking = Launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
-      return;
-    }
+    if (!sameBars) beside.reset();
   }
-  const SnapshotContractFacts facts({code});
-  const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
-  // Both walk the run's bars, side by side and beside the window thread,
-  // which meanwhile fills the tabs and paints; the bars and the kept trades
-  // stay as they are until WaitForReport.
-  m_booking = Launch([this, header, contracts, span, detail] {
+  std::shared_ptr<const SnapshotContractFacts> facts;
+  if (!beside) facts = std::make_shared<const SnapshotContractFacts>(std::vector<std::string>{code});
+  // Beside the window thread, which meanwhile fills the tabs and paints: the
+  // record taken from the booking beside the run when it is the run's (the
+  // probability analysis then reads the bars' times and closes, the same
+  // values), else the run booked over its bars beside the analysis. The
+  // bars and the kept trades stay as they are until WaitForReport.
+  m_booking = Launch([this, header, span, detail, beside, facts] {
+    if (beside) {
+      std::optional<ReportRecord> record = beside->stream->Take(m_trades, beside->Bars(), header);
+      if (record) {
+        EvaluationReport::Instance().KeepRecord(std::move(*record));
+        m_bookedBeside = true;
+        beside->EndColumns();
+        ProbabilityAnalysis::Instance().Run(beside->times, beside->closes, m_trades, detail);
+        return;
+      }
+    }
     auto probability = Launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+    const std::map<std::string, InstrumentConfigInfo> contracts =
+        PreviewRun::ContractMap(m_trades, beside ? static_cast<const ContractFacts&>(beside->facts) : *facts);
     EvaluationReport::Instance().Run(header, span, m_trades, contracts);
     probability.get();
   });

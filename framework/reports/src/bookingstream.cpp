@@ -106,6 +106,5 @@ std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills
   m_report.EndRun(m_fills);
   ReportRecord record = m_report.TakeRecord();
   record.header = header;
-  EvaluationReport::FillBestWorstCloses(record);
   return record;
 }

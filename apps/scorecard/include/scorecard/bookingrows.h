@@ -44,7 +44,8 @@ class BookingRows : private BookingStream::Watcher {
   // BookingStream::Offer; the first also begins the bars' columns.
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
-  // BookingStream::Take. Once; any one thread.
+  // BookingStream::Take, the record's trades' best and worst closes filled.
+  // Once; any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 

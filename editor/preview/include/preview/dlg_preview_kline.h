@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -140,8 +141,8 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   // booked beside the window thread once the run ended: whatever reads them,
   // or changes the runner's bars or the kept trades, waits here first.
   void WaitForReport();
-  // Whether the last run's report was the one booked beside it.
-  bool ReportBookedBeside() const { return m_bookedBeside; }
+  // Whether the last run's report was the one booked beside it (after WaitForReport).
+  bool ReportBookedBeside() const { return m_bookedBeside.load(); }
   const PreviewRun& Run() const { return m_run; }
   const ResultTabs& Results() const { return m_results; }
   ResultListView* ListGrid() const { return m_list; }
@@ -235,7 +236,7 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   std::future<void> m_booking;      // the report and the probability analysis of it, being booked
   struct BesideBooking;
   std::shared_ptr<BesideBooking> m_beside;  // the last K-line run's report booked beside it
-  bool m_bookedBeside = false;
+  std::atomic<bool> m_bookedBeside{false};
   EvaluationResult m_result;
   EvaluationRunInfo m_runInfo;
   int m_nReserveNum = 0;           // the tested contract's price decimals

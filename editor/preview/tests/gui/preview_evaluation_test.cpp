@@ -34,9 +34,11 @@
 #include "preview/dlg_browser.h"
 #include "preview/dlg_preview_kline.h"
 #include "preview/result_list.h"
+#include "marketdata/contracts.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "reports/preview_summary.h"
+#include "reports/probability.h"
 #include "strategyhost/evaluation.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
@@ -314,6 +316,18 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
       ASSERT_TRUE(EvaluationReport::GetPage(record, theirs, page, pages, 0, 0));
       EXPECT_EQ(mine, theirs) << page;
     }
+    // The probability analysis, which read the bars' times and closes, is
+    // the one of the chart's bars.
+    InstrumentDetailInfo detail;
+    ASSERT_TRUE(CFuturesInstrumentInfo::GetCodeInfo("rb2505", detail));
+    ProbabilityAnalysis analysis;
+    analysis.Run(*bars, fills, detail);
+    std::vector<std::string> headers, shownHeaders;
+    std::vector<std::vector<std::string>> rows, shownRows;
+    analysis.GetTable(headers, rows);
+    ProbabilityAnalysis::Instance().GetTable(shownHeaders, shownRows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(shownRows, rows);
   }
   if (trades.back().direction == LONG_BUY) {
     EXPECT_NE(dlg->Results().Shown().back()[2].find("持仓"), std::string::npos) << "the lot held at the end";

@@ -63,7 +63,7 @@ class BookingStream {
   // After the run (no Offer any more), with the run's own final fills (as
   // its book holds them; their commissions are written here from the facts,
   // as the figures write them) and the report's bars and header: the
-  // record, its trades' best and worst closes filled, when what was booked
+  // record (as EvaluationReport::Run leaves it), when what was booked
   // is the start of exactly these (the same fills field by field, the same
   // bars in place, the same name, period and account: the record carries
   // `header`, whose end time may be the run's end); else nothing. Once;
