@@ -599,14 +599,6 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   m_runInfo.cycleUnit = order.cycleUnit;
   InstrumentDetailInfo detail;
   m_nReserveNum = CFuturesInstrumentInfo::GetCodeInfo(request.strCode, detail) ? detail.nReserveNum : 0;
-  // The previous results go; the report and the probability analysis stay.
-  m_trades.clear();
-  m_result = {};
-  m_endNote.clear();
-  m_results.ClearTradeRows();
-  FillSummaryGrid();
-  ShowMoneyCurve();
-  ShowListForTab();
   Evaluation_SetVar(order.values);
   Evaluation_ApplySettings(request);
   m_beside.reset();
@@ -614,6 +606,15 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   Evaluation_StartAll(order.startText, order.endText, order.capital, order.barsMode);
   // The run took its watch at its start; the runner's next run has none.
   Evaluation_SetWalkWatch(0, nullptr);
+  // While it runs the previous results go; the report and the probability
+  // analysis stay.
+  m_trades.clear();
+  m_result = {};
+  m_endNote.clear();
+  m_results.ClearTradeRows();
+  FillSummaryGrid();
+  ShowMoneyCurve();
+  ShowListForTab();
   EnableTestButtons(false);
   ShowBusyPrompt(true);
   m_run.Started();
