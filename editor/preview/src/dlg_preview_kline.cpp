@@ -731,11 +731,14 @@ void CDlgPreViewKline::BookBeside(const AutoTradeParam& request) {
                                                      return walked;
                                                    },
                                                    held);
-  // The run's worker hands its book over between blocks of bars; the
-  // watch keeps the booking alive while the runner may call it.
-  if (Evaluation_SetWalkWatch(0, [beside](const FormulaBase& formula, const std::shared_ptr<const void>& history,
-                                          std::span<const TickValue> walked) {
-        beside->stream->Offer(formula.m_tradeDataVec, history, walked);
+  // The run's worker hands its book over between blocks of bars. The
+  // window keeps the booking until the run's report is taken (the runner
+  // keeps its watch until its next start): none is booked once it is gone.
+  const std::weak_ptr<BesideBooking> watched = beside;
+  if (Evaluation_SetWalkWatch(0, [watched](const FormulaBase& formula, const std::shared_ptr<const void>& history,
+                                           std::span<const TickValue> walked) {
+        if (const std::shared_ptr<BesideBooking> booking = watched.lock())
+          booking->stream->Offer(formula.m_tradeDataVec, history, walked);
       }))
     m_beside = std::move(beside);
 }
