@@ -622,10 +622,10 @@ void BacktestSession::BookBeside(const ContractFacts& facts) {
   m_bookings.clear();
   for (std::size_t i = 0; i < m_strategies.size(); ++i) {
     const std::int64_t from = m_request.from, to = m_request.to;
-    auto stream = std::make_unique<BookingStream>(
+    auto stream = std::make_unique<BookingRows>(
         BacktestReportHeader(m_strategies[i].name, settings), BacktestReportBooking(settings), m_strategies[i].code,
         facts, [from, to](std::span<const TickValue> walked) { return ReportBarsInRange(walked, from, to); });
-    BookingStream* const fed = stream.get();
+    BookingRows* const fed = stream.get();
     if (!Evaluation_SetWalkWatch(static_cast<int>(i), [fed](const FormulaBase& formula,
                                                           const std::shared_ptr<const void>& history,
                                                           std::span<const TickValue> walked) {

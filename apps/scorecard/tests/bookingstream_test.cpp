@@ -2,7 +2,7 @@
 // worker makes them, the commissions written from the contract's fees, and
 // the record taken only when the run's final fills and bars are the booked
 // ones.
-#include "scorecard/bookingstream.h"
+#include "scorecard/bookingrows.h"
 
 #include <gtest/gtest.h>
 
@@ -50,11 +50,11 @@ std::shared_ptr<const std::vector<TickValue>> History() {
 struct Streamed {
   ContractFactsTable facts = Facts();
   std::shared_ptr<const std::vector<TickValue>> history = History();
-  std::unique_ptr<BookingStream> stream;
+  std::unique_ptr<BookingRows> stream;
   ReportHeader header = BacktestReportHeader("A", Settings());
 
   Streamed() {
-    stream = std::make_unique<BookingStream>(header, BacktestReportBooking(Settings()), "rb2505", facts,
+    stream = std::make_unique<BookingRows>(header, BacktestReportBooking(Settings()), "rb2505", facts,
                                              [](std::span<const TickValue> walked) { return walked; });
   }
   std::span<const TickValue> Bars() const { return {history->data(), history->size()}; }
@@ -82,8 +82,11 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     s.Feed(cuts);
     // The run's own fills, taken as its book holds them: every commission,
     // also of the fills after the last hand-over, is written from the fees.
+    // The end time of the header may be the run's end: the record carries it.
     const std::vector<TradeType> fills = RawFills();
-    std::optional<ReportRecord> record = s.stream->Take(fills, s.Bars(), s.header);
+    ReportHeader ended = s.header;
+    ended.endTime = "2025-03-05 15:00:01";
+    std::optional<ReportRecord> record = s.stream->Take(fills, s.Bars(), ended);
     ASSERT_TRUE(record.has_value());
     // A's long: +10 points x 10 = 100, fees 2 + 3: net 95; its short: -10 x
     // 2 lots x 10 = -200, fees 4 + 6: net -210; the lot held at the last
@@ -109,6 +112,7 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     // close, 3510.
     EXPECT_DOUBLE_EQ(first.bestClosePrice, 3510);
     EXPECT_EQ(record->header.name, "A");
+    EXPECT_EQ(record->header.endTime, "2025-03-05 15:00:01");
     // The chart's columns of the same bars: their times and closes; none
     // for a copy of them.
     const std::shared_ptr<const BarColumns> columns = s.stream->Columns(s.Bars());
@@ -126,10 +130,13 @@ TEST(BookingStream, NothingIsTakenWhenTheRunEndedWithOtherFillsBarsOrHeader) {
   struct Case {
     const char* what;
     std::vector<std::size_t> cuts;
-    int change;  // 0 the price of fill 1, 1 its lots, 2 the bars a copy, 3 the header's name, 4 nothing
+    int change;  // 0 the price of fill 1, 1 its lots, 2 the bars a copy, 3 the header's name, 4 nothing,
+                 // 5 the header's period, 6 its account
   };
-  const std::vector<Case> cases = {{"another price", {3}, 0}, {"other lots", {3}, 1}, {"copied bars", {3}, 2},
-                                   {"another name", {3}, 3}, {"never handed over", {}, 4}};
+  const std::vector<Case> cases = {{"another price", {3}, 0},  {"other lots", {3}, 1},
+                                   {"copied bars", {3}, 2},    {"another name", {3}, 3},
+                                   {"never handed over", {}, 4}, {"another period", {3}, 5},
+                                   {"another account", {3}, 6}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Streamed s;
@@ -142,6 +149,8 @@ TEST(BookingStream, NothingIsTakenWhenTheRunEndedWithOtherFillsBarsOrHeader) {
     if (c.change == 1) fills[1].vol += 1;
     if (c.change == 2) bars = copy;
     if (c.change == 3) header.name = "B";
+    if (c.change == 5) header.period += "1";
+    if (c.change == 6) header.account = "u2";
     EXPECT_FALSE(s.stream->Take(fills, bars, header).has_value());
   }
   // A stream dropped before its run ended ends its thread.

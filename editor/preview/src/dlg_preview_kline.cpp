@@ -23,6 +23,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <span>
 #include <system_error>
 
 #include "chart/chart_control.h"
@@ -41,6 +44,7 @@
 #include "preview/indicator_styles.h"
 #include "preview/preview_indicators.h"
 #include "preview/result_list.h"
+#include "reports/bookingstream.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "reports/preview_summary.h"
@@ -51,6 +55,17 @@
 #include "ui/window_bus.h"
 
 namespace {
+
+// `work` on a thread of its own; without a thread to be had, where its
+// result is first asked for.
+template <class Work>
+std::future<void> Launch(Work work) {
+  try {
+    return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
+  } catch (const std::system_error&) {
+    return std::async(std::launch::deferred, std::move(work));
+  }
+}
 
 QString Q(const std::string& t) { return QString::fromStdString(t); }
 QRect ToQRect(const gdi::RECT& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
@@ -584,7 +599,15 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   m_runInfo.cycleUnit = order.cycleUnit;
   InstrumentDetailInfo detail;
   m_nReserveNum = CFuturesInstrumentInfo::GetCodeInfo(request.strCode, detail) ? detail.nReserveNum : 0;
-  // The previous results go; the report and the probability analysis stay.
+  Evaluation_SetVar(order.values);
+  Evaluation_ApplySettings(request);
+  m_beside.reset();
+  if (order.barsMode) BookBeside(request);
+  Evaluation_StartAll(order.startText, order.endText, order.capital, order.barsMode);
+  // The run took its watch at its start; the runner's next run has none.
+  Evaluation_SetWalkWatch(0, nullptr);
+  // While it runs the previous results go; the report and the probability
+  // analysis stay.
   m_trades.clear();
   m_result = {};
   m_endNote.clear();
@@ -592,9 +615,6 @@ void CDlgPreViewKline::RunEvaluation(int kind) {
   FillSummaryGrid();
   ShowMoneyCurve();
   ShowListForTab();
-  Evaluation_SetVar(order.values);
-  Evaluation_ApplySettings(request);
-  Evaluation_StartAll(order.startText, order.endText, order.capital, order.barsMode);
   EnableTestButtons(false);
   ShowBusyPrompt(true);
   m_run.Started();
@@ -629,8 +649,12 @@ void CDlgPreViewKline::OnTimer(int id) {
   m_endNote = PreviewRun_EndNote(state, why);
   ShowEvaluationResult();
   if (!m_trades.empty()) {
-    const SnapshotContractFacts facts({m_trades.front().strCode});
-    m_result = CalEvaluationResult(m_trades, m_runInfo, facts);
+    // The facts the report was booked with beside the run, when it was.
+    const std::string& code = m_trades.front().strCode;
+    const ContractFacts* beside = BesideFacts(code);
+    std::optional<SnapshotContractFacts> own;
+    if (beside == nullptr) beside = &own.emplace(std::vector<std::string>{code});
+    m_result = CalEvaluationResult(m_trades, m_runInfo, *beside);
     // The report and the probability analysis (with the fees just written
     // into the kept trades) before the list tabs show them.
     BuildReport();
@@ -650,31 +674,122 @@ void CDlgPreViewKline::ShowEvaluationResult() {
   if (Evaluation_GetIndicatorInfo(info) && info.tradeList) m_trades = *info.tradeList;
 }
 
+// The report of a K-line run booked beside it: the facts it books with (the
+// summary's too, so both write the same commissions), the history the run
+// walked, which the chart's bars are a copy of, and the times and closes of
+// those bars in columns of their own (what the probability analysis reads of
+// a bar: 16 bytes of its 120), taken as the booking walks them.
+struct CDlgPreViewKline::BesideBooking final : BookingStream::Watcher {
+  explicit BesideBooking(const std::string& contract) : code(contract), facts({contract}) {}
+  // The walked bars the stream books over (its thread's first booking sets them).
+  std::span<const TickValue> Bars() {
+    std::lock_guard guard(lock);
+    return bars;
+  }
+  void Begun(std::size_t) override {
+    const std::span<const TickValue> walked = Bars();
+    times.reserve(walked.size());
+    closes.reserve(walked.size());
+  }
+  // The bars before the last fill booked, which the booking has just
+  // walked (while they are in the cache), from the first not taken on.
+  void Booked(const std::vector<TradeType>& fills, const ReportRecord&) override {
+    if (fills.empty()) return;
+    const std::span<const TickValue> walked = Bars();
+    const double upTo = fills.back().tradeTime;
+    for (std::size_t b = times.size(); b < walked.size() && walked[b].tradeTime < upTo; ++b) {
+      times.push_back(walked[b].tradeTime);
+      closes.push_back(walked[b].close);
+    }
+  }
+  // Every bar's, once the booking ended (after Take, any thread).
+  void EndColumns() {
+    const std::span<const TickValue> walked = Bars();
+    for (std::size_t b = times.size(); b < walked.size(); ++b) {
+      times.push_back(walked[b].tradeTime);
+      closes.push_back(walked[b].close);
+    }
+  }
+  const std::string code;
+  const SnapshotContractFacts facts;
+  std::mutex lock;
+  std::span<const TickValue> bars;
+  std::vector<double> times, closes;
+  std::unique_ptr<BookingStream> stream;
+};
+
+void CDlgPreViewKline::BookBeside(const AutoTradeParam& request) {
+  if (Evaluation_RunnerCount() == 0) return;
+  auto beside = std::make_shared<BesideBooking>(request.strCode);
+  const ReportHeader header =
+      PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), 0);
+  BesideBooking* const held = beside.get();
+  beside->stream = std::make_unique<BookingStream>(header, ReportBooking{}, beside->code, beside->facts,
+                                                   [held](std::span<const TickValue> walked) {
+                                                     std::lock_guard guard(held->lock);
+                                                     held->bars = walked;
+                                                     return walked;
+                                                   },
+                                                   held);
+  // The run's worker hands its book over between blocks of bars. The
+  // window keeps the booking until the run's report is taken (the runner
+  // keeps its watch until its next start): none is booked once it is gone.
+  const std::weak_ptr<BesideBooking> watched = beside;
+  if (Evaluation_SetWalkWatch(0, [watched](const FormulaBase& formula, const std::shared_ptr<const void>& history,
+                                           std::span<const TickValue> walked) {
+        if (const std::shared_ptr<BesideBooking> booking = watched.lock())
+          booking->stream->Offer(formula.m_tradeDataVec, history, walked);
+      }))
+    m_beside = std::move(beside);
+}
+
+const ContractFacts* CDlgPreViewKline::BesideFacts(const std::string& code) const {
+  return m_beside && m_beside->code == code ? &m_beside->facts : nullptr;
+}
+
 void CDlgPreViewKline::BuildReport() {
   WaitForReport();
   if (m_trades.empty()) return;
-  const std::string& code = m_trades.front().strCode;
-  const SnapshotContractFacts facts({code});
+  m_bookedBeside = false;
+  const std::string code = m_trades.front().strCode;
   InstrumentDetailInfo detail;
   CFuturesInstrumentInfo::GetCodeInfo(code, detail);
   const ReportHeader header =
       PreviewRun::Header(m_strName, m_runInfo.testStart, m_runInfo.testEnd, CFuturesInstrumentInfo::GetUserId(), Now());
-  const std::map<std::string, InstrumentConfigInfo> contracts = PreviewRun::ContractMap(m_trades, facts);
   const std::vector<TickValue>* bars = Evaluation_GetResultList();
   const std::span<const TickValue> span = bars ? std::span<const TickValue>(*bars) : std::span<const TickValue>();
-  // Both walk the run's bars, side by side and beside the window thread,
-  // which meanwhile fills the tabs and paints; the bars and the kept trades
-  // stay as they are until WaitForReport.
-  // Without a thread to be had, each is booked where it is asked for.
-  const auto launch = [](auto work) {
-    try {
-      return std::async(std::launch::async, work);  // a copy: `work` stays whole for the fall-back
-    } catch (const std::system_error&) {
-      return std::async(std::launch::deferred, std::move(work));
+  // The booking beside the run, when it booked this run's trades of one
+  // contract over the history the chart's bars are a copy of.
+  std::shared_ptr<BesideBooking> beside;
+  if (BesideFacts(code) != nullptr) {
+    beside = std::move(m_beside);
+    const std::span<const TickValue> walked = beside->Bars();
+    const bool sameBars = !walked.empty() && walked.size() == span.size() &&
+                          walked.front().tradeTime == span.front().tradeTime &&
+                          walked.back().tradeTime == span.back().tradeTime;
+    if (!sameBars) beside.reset();
+  }
+  std::shared_ptr<const SnapshotContractFacts> facts;
+  if (!beside) facts = std::make_shared<const SnapshotContractFacts>(std::vector<std::string>{code});
+  // Beside the window thread, which meanwhile fills the tabs and paints: the
+  // record taken from the booking beside the run when it is the run's (the
+  // probability analysis then reads the bars' times and closes, the same
+  // values), else the run booked over its bars beside the analysis. The
+  // bars and the kept trades stay as they are until WaitForReport.
+  m_booking = Launch([this, header, span, detail, beside, facts] {
+    if (beside) {
+      std::optional<ReportRecord> record = beside->stream->Take(m_trades, beside->Bars(), header);
+      if (record) {
+        EvaluationReport::Instance().KeepRecord(std::move(*record));
+        m_bookedBeside = true;
+        beside->EndColumns();
+        ProbabilityAnalysis::Instance().Run(beside->times, beside->closes, m_trades, detail);
+        return;
+      }
     }
-  };
-  m_booking = launch([this, header, contracts, span, detail, launch] {
-    auto probability = launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+    auto probability = Launch([this, span, detail] { ProbabilityAnalysis::Instance().Run(span, m_trades, detail); });
+    const std::map<std::string, InstrumentConfigInfo> contracts =
+        PreviewRun::ContractMap(m_trades, beside ? static_cast<const ContractFacts&>(beside->facts) : *facts);
     EvaluationReport::Instance().Run(header, span, m_trades, contracts);
     probability.get();
   });

@@ -32,7 +32,7 @@
 #include "foundation/http.h"
 #include "scorecard/backtestargs.h"
 #include "scorecard/backtestoutput.h"
-#include "scorecard/bookingstream.h"
+#include "scorecard/bookingrows.h"
 #include "scorecard/runmodules.h"
 #include "settings/strategysettings.h"
 
@@ -133,13 +133,13 @@ class BacktestSession {
   // The contracts of the strategies, in runner order.
   std::vector<std::string> Codes() const;
   // Books each strategy's report record beside its run (a K-line run that
-  // writes files): a BookingStream a strategy, fed by its runner's walk as it
+  // writes files): a BookingRows a strategy, fed by its runner's walk as it
   // goes, with commissions and terms from `facts`, which the caller keeps
   // until the files are written. Before Start. Main thread.
   void BookBeside(const ContractFacts& facts);
   void Start();
   // The record booked beside the run of the output's strategy `index` when
-  // it is the one the files would book for `s` (BookingStream::Take over
+  // it is the one the files would book for `s` (BookingRows::Take over
   // its own trades, so the results need not be computed first), else
   // nothing. Once a strategy, after Collect (the stream stays until the
   // session ends: the runner keeps its watch); reads only `s.strategy` and
@@ -147,7 +147,7 @@ class BacktestSession {
   std::optional<ReportRecord> TakeBooking(std::size_t index, const BacktestStrategyOutput& s,
                                           const EvaluationSettings& settings);
   // The rows of trades.csv and paired.csv of the first strategy written while
-  // it ran (BookingStream::StreamRows), when its record was taken; else
+  // it ran (BookingRows::StreamRows), when its record was taken; else
   // nothing. Once, after TakeBooking of the first strategy was called (it
   // waits for that to end). Any one thread.
   StreamedRows TakeStreamedRows();
@@ -198,7 +198,7 @@ class BacktestSession {
   std::vector<bool> m_runnerEnded;  // by runner index, under m_endLock
   // By runner index (null: booked after the run); destroyed after the
   // runners' workers are joined (the destructor's body).
-  std::vector<std::unique_ptr<BookingStream>> m_bookings;
+  std::vector<std::unique_ptr<BookingRows>> m_bookings;
   // From Start on: the history the runners read is looked at once, and the
   // sizes its day files were read with tell HistoryGaps what the run had.
   std::unique_ptr<HistoryShareScope> m_share;

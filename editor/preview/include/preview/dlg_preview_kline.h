@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <future>
@@ -23,6 +24,7 @@
 #include "controls/adjust_edge.h"
 #include "foundation/curvetip.h"
 #include "foundation/indicators.h"
+#include "reports/contract_facts.h"
 #include "preview/preview_layout.h"
 #include "preview/preview_run.h"
 #include "preview/preview_settings.h"
@@ -139,6 +141,8 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   // booked beside the window thread once the run ended: whatever reads them,
   // or changes the runner's bars or the kept trades, waits here first.
   void WaitForReport();
+  // Whether the last run's report was the one booked beside it (after WaitForReport).
+  bool ReportBookedBeside() const { return m_bookedBeside.load(); }
   const PreviewRun& Run() const { return m_run; }
   const ResultTabs& Results() const { return m_results; }
   ResultListView* ListGrid() const { return m_list; }
@@ -180,6 +184,11 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   void ShowTestSettings();
   void Release();
   void ShowEvaluationResult();
+  // A K-line run's report booked beside it as its fills come (BookBeside,
+  // before the start); BuildReport takes it when it is the run's.
+  void BookBeside(const AutoTradeParam& request);
+  // The facts the report beside the run books `code` with; null without one.
+  const ContractFacts* BesideFacts(const std::string& code) const;
   void BuildReport();
   void RefreshAfterEvaluation();
   void FillSummaryGrid();
@@ -225,6 +234,9 @@ class CDlgPreViewKline : public QDialog, public CAdjustEdgeOwner {
   QTimer m_timer;                  // 1800: the run's progress, once a second
   std::vector<TradeType> m_trades;  // the kept trade list of the last run
   std::future<void> m_booking;      // the report and the probability analysis of it, being booked
+  struct BesideBooking;
+  std::shared_ptr<BesideBooking> m_beside;  // the last K-line run's report booked beside it
+  std::atomic<bool> m_bookedBeside{false};
   EvaluationResult m_result;
   EvaluationRunInfo m_runInfo;
   int m_nReserveNum = 0;           // the tested contract's price decimals

@@ -19,6 +19,7 @@
 #include <QToolTip>
 
 #include <filesystem>
+#include <tuple>
 
 #include "../../../../framework/strategyhost/tests/integration/host_server_fixture.h"
 #include "chart/chart_control.h"
@@ -33,9 +34,11 @@
 #include "preview/dlg_browser.h"
 #include "preview/dlg_preview_kline.h"
 #include "preview/result_list.h"
+#include "marketdata/contracts.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "reports/preview_summary.h"
+#include "reports/probability.h"
 #include "strategyhost/evaluation.h"
 #include "testing/gui_test.h"
 #include "ui/prompt.h"
@@ -279,6 +282,53 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   EXPECT_EQ(dlg->ListGrid()->model()->rowCount(), static_cast<int>(record.closedTrades.size()));
   EXPECT_EQ(record.header.period, "2025-03-03至2025-03-07");
   EXPECT_EQ(record.header.name, "MaCross");
+  // The record was booked beside the run as its fills came; it is the one a
+  // booking of the run's own trades after it, over the chart's bars, gives:
+  // every trade and every page (the header's end time the run's end).
+  EXPECT_TRUE(dlg->ReportBookedBeside());
+  EXPECT_EQ(record.header.endTime, Time_TimeToString(Time_MakeLocal(2025, 3, 7, 16, 0, 0), 0));
+  {
+    PolicyIndicatorInfo run;
+    ASSERT_TRUE(Evaluation_GetIndicatorInfo(run));
+    std::vector<TradeType> fills = *run.tradeList;
+    const SnapshotContractFacts facts({"rb2505"});
+    for (TradeType& f : fills) f.fee = ReportTradeFee(f, facts);
+    const std::vector<TickValue>* bars = Evaluation_GetResultList();
+    ASSERT_NE(bars, nullptr);
+    EvaluationReport after;
+    after.Run(record.header, *bars, fills, ReportContractMap("rb2505", facts));
+    const ReportRecord& own = after.Record();
+    ASSERT_EQ(own.closedTrades.size(), record.closedTrades.size());
+    for (std::size_t i = 0; i < own.closedTrades.size(); ++i) {
+      const ClosedTrade &a = own.closedTrades[i], &b = record.closedTrades[i];
+      EXPECT_EQ(std::tie(a.openTime, a.closeTime, a.openPrice, a.closePrice, a.lots, a.held),
+                std::tie(b.openTime, b.closeTime, b.openPrice, b.closePrice, b.lots, b.held)) << i;
+      EXPECT_EQ(std::tie(a.openFee, a.closeFee, a.netResult, a.runningNetResult, a.netValueAfterClose),
+                std::tie(b.openFee, b.closeFee, b.netResult, b.runningNetResult, b.netValueAfterClose)) << i;
+    }
+    EXPECT_EQ(own.floatingCurve.size(), record.floatingCurve.size());
+    EXPECT_EQ(own.equityCurve.size(), record.equityCurve.size());
+    EXPECT_EQ(std::tie(own.netValue, own.fees, own.floating), std::tie(record.netValue, record.fees, record.floating));
+    for (const char* page : {"交易汇总", "交易分析", "阶段总结", "平仓分析", "资产变化"}) {
+      Json::Value mine, theirs;
+      int pages = 0;
+      ASSERT_TRUE(EvaluationReport::GetPage(own, mine, page, pages, 0, 0));
+      ASSERT_TRUE(EvaluationReport::GetPage(record, theirs, page, pages, 0, 0));
+      EXPECT_EQ(mine, theirs) << page;
+    }
+    // The probability analysis, which read the bars' times and closes, is
+    // the one of the chart's bars.
+    InstrumentDetailInfo detail;
+    ASSERT_TRUE(CFuturesInstrumentInfo::GetCodeInfo("rb2505", detail));
+    ProbabilityAnalysis analysis;
+    analysis.Run(*bars, fills, detail);
+    std::vector<std::string> headers, shownHeaders;
+    std::vector<std::vector<std::string>> rows, shownRows;
+    analysis.GetTable(headers, rows);
+    ProbabilityAnalysis::Instance().GetTable(shownHeaders, shownRows);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(shownRows, rows);
+  }
   if (trades.back().direction == LONG_BUY) {
     EXPECT_NE(dlg->Results().Shown().back()[2].find("持仓"), std::string::npos) << "the lot held at the end";
   }

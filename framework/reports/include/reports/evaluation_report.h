@@ -282,6 +282,13 @@ class EvaluationReport {
   const ReportRecord& Record() const { return m_record; }
   // The kept record moved out (the object keeps an empty one); no copy.
   ReportRecord TakeRecord() { return std::exchange(m_record, ReportRecord{}); }
+  // A record booked elsewhere (beside the run: BookingStream) kept as Run
+  // would have left it; no copy.
+  void KeepRecord(ReportRecord record) {
+    m_record = std::move(record);
+    m_walk = Walk{};
+    m_walk.ended = true;
+  }
 
   // The report pages (report_pages.cpp), each a JSON object computed from a
   // record alone. Amounts are texts with 2 decimals, counts integers; every

@@ -1,64 +1,51 @@
-// One strategy's report record booked beside its run: a thread of its own
-// books the fills as the run's worker hands them over, so the output files
-// of a long run do not wait for a booking of the whole run after it. After
-// the run the record is taken only when the run's final fills and bars are
-// the ones booked (else nothing: the files book the run themselves), so the
-// files are byte for byte what a booking after the run gives. With
-// StreamRows the booking thread also writes the rows of trades.csv and
-// paired.csv into their temporary files as the fills and closed trades are
-// booked, so most of their bytes are on their way to the disk when the run
-// ends.
+// One strategy's report record booked beside its run (reports'
+// BookingStream), with what the back-test's files make of it as it goes.
+// After the run the record is taken only when the run's final fills and bars
+// are the ones booked (else nothing: the files book the run themselves), so
+// the output files of a long run do not wait for a booking of the whole run
+// and are byte for byte what a booking after the run gives. With StreamRows
+// the booking thread also writes the rows of trades.csv and paired.csv into
+// their temporary files as the fills and closed trades are booked, so most
+// of their bytes are on their way to the disk when the run ends.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
 #include <future>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "formula/public.h"
+#include "reports/bookingstream.h"
 #include "reports/contract_facts.h"
 #include "reports/evaluation_report.h"
 #include "reports/report_stats.h"
 #include "scorecard/backtestoutput.h"
 
-class BookingStream {
+class BookingRows : private BookingStream::Watcher {
  public:
-  // The report's bars of a run inside the history it walked.
-  using BarRange = std::function<std::span<const TickValue>(std::span<const TickValue> walked)>;
+  using BarRange = BookingStream::BarRange;
 
-  // Books under `header` with `booking`, the fills' commissions and the
-  // contract's terms from `facts` (kept alive by the caller until Take or
-  // the end), over the bars `range` picks from the walked history. Starts
-  // the booking thread. Main thread.
-  BookingStream(ReportHeader header, ReportBooking booking, const std::string& code, const ContractFacts& facts,
-                BarRange range);
-  // Ends the booking thread (what it holds is dropped).
-  ~BookingStream();
-  BookingStream(const BookingStream&) = delete;
-  BookingStream& operator=(const BookingStream&) = delete;
+  // As BookingStream: books under `header` with `booking`, the commissions
+  // and terms from `facts` (kept alive by the caller until Take or the end),
+  // over the bars `range` picks. Main thread.
+  BookingRows(ReportHeader header, ReportBooking booking, const std::string& code, const ContractFacts& facts,
+              BarRange range);
+  // Ends the booking and the writers (what they hold is dropped).
+  ~BookingRows() override;
+  BookingRows(const BookingRows&) = delete;
+  BookingRows& operator=(const BookingRows&) = delete;
 
-  // The run's worker, between bars: `book` is the strategy's list of fills
-  // so far (it only grows), `walked` the history of the run, kept alive by
-  // `history`. Copies the new fills and wakes the booking thread; never
-  // waits for it.
+  // BookingStream::Offer; the first also begins the bars' columns.
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
-
-  // After the run (no Offer any more), with the run's own final fills (as
-  // its book holds them; their commissions are written here from the facts,
-  // as the figures write them) and the report's bars and header: the
-  // record, its trades' best and worst closes filled, when what was booked
-  // is the start of exactly these (the same fills field by field, the same
-  // bars in place, the same header); else nothing. Once; waits for the
-  // booking thread. Any one thread.
+  // BookingStream::Take, the record's trades' best and worst closes filled.
+  // Once; any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 
@@ -83,39 +70,20 @@ class BookingStream {
   std::shared_ptr<const BarColumns> Columns(std::span<const TickValue> bars);
 
  private:
-  void Book();
-  // `fill` appended to m_fills with its commission written from the facts,
-  // as the figures write it. The booking thread, or after it.
-  void AddFill(TradeType fill);
+  void Begun(std::size_t expectedFills) override;
   // The rows of what was booked since the last call, handed to the streamed
   // files' writers. The booking thread.
-  void WriteRows();
-  // The fills a run over m_bars may be expected to have: one every eight
-  // bars (a closed trade every two of them).
-  std::size_t ExpectedFills() const { return m_bars.size() / 8; }
+  void Booked(const std::vector<TradeType>& fills, const ReportRecord& record) override;
   class RowWriter;
 
-  const ReportHeader m_header;
-  const ReportBooking m_booking;
+  const std::string m_name;
   const ContractFacts& m_facts;
-  const std::map<std::string, InstrumentConfigInfo> m_contracts;
   const BarRange m_range;
+  std::size_t m_expectedFills = 0;  // the booking thread's, from Begun
 
-  // Handed over by the worker, under m_lock.
-  std::mutex m_lock;
-  std::condition_variable m_wake;
-  std::vector<TradeType> m_handed;
-  std::size_t m_seen = 0;  // fills of the book copied so far (the worker's)
-  std::shared_ptr<const void> m_history;
-  std::span<const TickValue> m_walked;
-  bool m_end = false;
+  std::mutex m_lock;  // m_columns
   std::shared_future<std::shared_ptr<const BarColumns>> m_columns;  // from the first hand-over
 
-  // The booking thread's.
-  EvaluationReport m_report;
-  std::vector<TradeType> m_fills;      // booked or about to be, commissions written
-  std::span<const TickValue> m_bars;   // the bars booked over (set with the first fills)
-  bool m_begun = false;
   // The streamed files (StreamRows), the rows handed to their writers so
   // far, and the figure pass their trade rows read their closes from.
   StreamedRows m_rows;
@@ -133,5 +101,6 @@ class BookingStream {
   bool m_kept = false;         // Take gave the record: the streamed rows are kept (set before m_taken)
   std::promise<void> m_taken;  // set when Take has settled whether m_rows are kept
   std::shared_future<void> m_takenFuture = m_taken.get_future().share();
-  std::thread m_thread;
+  // The booking (its thread calls Begun and Booked): ended first.
+  std::unique_ptr<BookingStream> m_stream;
 };

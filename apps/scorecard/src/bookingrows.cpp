@@ -1,12 +1,12 @@
-// A strategy's report record booked beside its run.
-#include "scorecard/bookingstream.h"
+// A strategy's report record booked beside its run, and the back-test's rows
+// made of it as it goes.
+#include "scorecard/bookingrows.h"
 
 #include <algorithm>
 #include <deque>
 #include <utility>
 
-#include "reports/evaluation_report.h"
-#include "reports/report_stats.h"
+#include "platform/fileio.h"
 
 namespace {
 
@@ -16,18 +16,11 @@ namespace {
 // nothing.
 constexpr std::size_t kEntryRoom = 256;
 
-// Whether a booked fill is the run's `raw` one: every field the booking
-// reads but the commission, which the booking wrote.
-bool SameFill(const TradeType& booked, const TradeType& raw) {
-  return booked.direction == raw.direction && booked.price == raw.price && booked.vol == raw.vol &&
-         booked.tradeTime == raw.tradeTime && booked.strCode == raw.strCode;
-}
-
 }  // namespace
 
 // A file's rows made and written on a thread of its own, in the order they
 // are handed over (without a file: texts made in order, kept by the jobs).
-class BookingStream::RowWriter {
+class BookingRows::RowWriter {
  public:
   using Make = std::function<void(std::string& text)>;
   explicit RowWriter(std::unique_ptr<plat::AtomicFileWriter> file)
@@ -87,23 +80,15 @@ class BookingStream::RowWriter {
   std::thread m_thread;
 };
 
-BookingStream::BookingStream(ReportHeader header, ReportBooking booking, const std::string& code,
-                             const ContractFacts& facts, BarRange range)
-    : m_header(std::move(header)),
-      m_booking(booking),
-      m_facts(facts),
-      m_contracts(ReportContractMap(code, facts)),
-      m_range(std::move(range)) {
-  m_thread = std::thread([this] { Book(); });
+BookingRows::BookingRows(ReportHeader header, ReportBooking booking, const std::string& code,
+                         const ContractFacts& facts, BarRange range)
+    : m_name(header.name), m_facts(facts), m_range(range) {
+  BookingStream::Watcher* const watcher = this;
+  m_stream = std::make_unique<BookingStream>(std::move(header), booking, code, facts, std::move(range), watcher);
 }
 
-BookingStream::~BookingStream() {
-  {
-    std::lock_guard guard(m_lock);
-    m_end = true;
-  }
-  m_wake.notify_one();
-  if (m_thread.joinable()) m_thread.join();
+BookingRows::~BookingRows() {
+  m_stream.reset();
   // The writers read what the stream holds: ended first.
   m_tradeWriter.reset();
   m_pairedWriter.reset();
@@ -111,14 +96,11 @@ BookingStream::~BookingStream() {
   for (auto& writer : m_fillWriters) writer.reset();
 }
 
-void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
-                          std::span<const TickValue> walked) {
+void BookingRows::Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
+                        std::span<const TickValue> walked) {
   {
     std::lock_guard guard(m_lock);
-    if (m_end) return;
-    if (!m_history) {
-      m_history = history;
-      m_walked = walked;
+    if (!m_columns.valid()) {
       // The chart's columns of the report's bars, made once on a thread of
       // their own.
       m_columns = std::async(std::launch::async, [range = m_range, walked, history] {
@@ -126,54 +108,23 @@ void BookingStream::Offer(const std::vector<TradeType>& book, const std::shared_
                     return MakeBarColumns(range(walked));
                   }).share();
     }
-    if (book.size() > m_seen) m_handed.insert(m_handed.end(), book.begin() + static_cast<std::ptrdiff_t>(m_seen), book.end());
-    m_seen = book.size();
   }
-  m_wake.notify_one();
+  m_stream->Offer(book, history, walked);
 }
 
-void BookingStream::AddFill(TradeType fill) {
-  fill.fee = ReportTradeFee(fill, m_facts);
-  m_fills.push_back(std::move(fill));
+void BookingRows::Begun(std::size_t expectedFills) {
+  m_expectedFills = expectedFills;
+  // trades.csv's figure pass too (its writer has had no rows yet).
+  if (m_pass) m_pass->Reserve(expectedFills);
 }
 
-void BookingStream::Book() {
-  std::vector<TradeType> taken;
-  for (;;) {
-    std::span<const TickValue> walked;
-    {
-      std::unique_lock guard(m_lock);
-      m_wake.wait(guard, [this] { return m_end || !m_handed.empty(); });
-      if (m_handed.empty()) return;  // the end, everything booked
-      taken.swap(m_handed);
-      walked = m_walked;
-    }
-    if (!m_begun) {
-      m_bars = m_range(walked);
-      // Room for a fill every eight bars: the lists of a long run grow by
-      // doubling otherwise, each time moving all they hold while the run
-      // hands more (room never written costs nothing).
-      const std::size_t expectedFills = ExpectedFills();
-      m_fills.reserve(expectedFills);
-      m_report.BeginRun(m_header, m_bars, m_contracts, m_booking, expectedFills);
-      // trades.csv's figure pass too (its writer has had no rows yet).
-      if (m_pass) m_pass->Reserve(expectedFills);
-      m_begun = true;
-    }
-    for (TradeType& fill : taken) AddFill(std::move(fill));
-    taken.clear();
-    m_report.BookFills(m_fills);
-    WriteRows();
-  }
-}
-
-bool BookingStream::StreamRows(const std::string& folder) {
+bool BookingRows::StreamRows(const std::string& folder) {
   auto trades = std::make_unique<plat::AtomicFileWriter>();
   auto paired = std::make_unique<plat::AtomicFileWriter>();
   if (!trades->Open(folder + "/trades.csv") || !trades->Append(TradesCsvHead()) ||
       !paired->Open(folder + "/paired.csv") || !paired->Append(PairedCsvHead()))
     return false;
-  m_rows.name = m_header.name;
+  m_rows.name = m_name;
   m_pass = std::make_unique<ReportFigurePass>(m_facts);
   m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
   m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
@@ -182,15 +133,15 @@ bool BookingStream::StreamRows(const std::string& folder) {
   return true;
 }
 
-void BookingStream::WriteRows() {
+void BookingRows::Booked(const std::vector<TradeType>& booked, const ReportRecord& record) {
   if (!m_tradeWriter) return;
-  if (m_rows.tradeRows == 0 && !m_fills.empty())
-    m_rows.priceDecimals = m_facts.Terms(m_fills.front().strCode).priceDecimals;
+  if (m_rows.tradeRows == 0 && !booked.empty())
+    m_rows.priceDecimals = m_facts.Terms(booked.front().strCode).priceDecimals;
   // A fill's row is whole once it is known: its close pairs only with the
   // openings before it.
   m_tradeWriter->Hand([this, first = m_rows.tradeRows, decimals = m_rows.priceDecimals,
-                       fills = std::vector<TradeType>(m_fills.begin() + static_cast<std::ptrdiff_t>(m_rows.tradeRows),
-                                                      m_fills.end())](std::string& text) {
+                       fills = std::vector<TradeType>(booked.begin() + static_cast<std::ptrdiff_t>(m_rows.tradeRows),
+                                                      booked.end())](std::string& text) {
     ReportTimeText times;
     const std::vector<CloseFigure>& closes = m_pass->Figures().closes;
     for (std::size_t k = 0; k < fills.size(); ++k) {
@@ -201,17 +152,17 @@ void BookingStream::WriteRows() {
       AppendTradesCsvRow(text, m_rows.name, first + k, fills[k], closing ? &profit : nullptr, decimals, times);
     }
   });
-  m_rows.tradeRows = m_fills.size();
+  m_rows.tradeRows = booked.size();
   // The closed trades booked so far never change; a lot held at the end
   // joins them only when the run ends.
-  const std::vector<ClosedTrade>& closed = m_report.Record().closedTrades;
+  const std::vector<ClosedTrade>& closed = record.closedTrades;
   const auto trades = std::make_shared<const std::vector<ClosedTrade>>(
       closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end());
   m_pairedWriter->Hand([this, trades](std::string& text) {
     ReportTimeText times;
     for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, m_rows.name, trade, times);
   });
-  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = ExpectedFills() / 2](std::string&) {
+  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = m_expectedFills / 2](std::string&) {
     // One text for the whole run: its room made once, for the closed trades
     // a run of these bars may be expected to have.
     if (index == 0) m_rows.closingList.reserve(std::max(expected, trades->size()) * kEntryRoom);
@@ -237,7 +188,7 @@ void BookingStream::WriteRows() {
   m_rows.pairedRows = closed.size();
 }
 
-StreamedRows BookingStream::TakeRows() {
+StreamedRows BookingRows::TakeRows() {
   m_takenFuture.wait();
   // The writers end here, not in Take: the record's pages are made while
   // they write what they were handed last.
@@ -253,41 +204,25 @@ StreamedRows BookingStream::TakeRows() {
   return std::move(rows);
 }
 
-std::optional<ReportRecord> BookingStream::Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
-                                                const ReportHeader& header) {
-  {
-    std::lock_guard guard(m_lock);
-    m_end = true;
-  }
-  m_wake.notify_one();
-  if (m_thread.joinable()) m_thread.join();
-  // What was booked must be the start of the run's own fills over the same
-  // bars (the same memory: the history read in place) under the same header.
+std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
+                                              const ReportHeader& header) {
   // Whatever it gives, whether the streamed rows are kept (with the record)
   // or thrown away (without it) is settled when it returns (TakeRows).
   struct Settle {
-    BookingStream& stream;
+    BookingRows& rows;
     bool kept = false;
     ~Settle() {
-      stream.m_kept = kept;
-      stream.m_taken.set_value();
+      rows.m_kept = kept;
+      rows.m_taken.set_value();
     }
   } settle{*this};
-  if (!m_begun || m_fills.size() > fills.size() || bars.data() != m_bars.data() || bars.size() != m_bars.size() ||
-      header != m_header)
-    return std::nullopt;
-  for (std::size_t i = 0; i < m_fills.size(); ++i)
-    if (!SameFill(m_fills[i], fills[i])) return std::nullopt;
-  settle.kept = true;
-  // The fills the run made after its last hand-over.
-  for (const TradeType& fill : fills.subspan(m_fills.size())) AddFill(fill);
-  m_report.EndRun(m_fills);
-  ReportRecord record = m_report.TakeRecord();
-  EvaluationReport::FillBestWorstCloses(record);
+  std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
+  settle.kept = record.has_value();
+  if (record) EvaluationReport::FillBestWorstCloses(*record);
   return record;
 }
 
-std::shared_ptr<const BarColumns> BookingStream::Columns(std::span<const TickValue> bars) {
+std::shared_ptr<const BarColumns> BookingRows::Columns(std::span<const TickValue> bars) {
   std::shared_future<std::shared_ptr<const BarColumns>> made;
   {
     std::lock_guard guard(m_lock);
