@@ -325,10 +325,16 @@ struct FormulaPassLink {
       const uint64_t rewrites = bars.KBarData.Rewrites();
       // Tested one after the other: a run's passes answer alike, so each
       // test is a branch foretold (fewer instructions than the flags joined).
-      const bool step = update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites;
-      p.stepFrom = step ? p.serial : FormulaPass::kNoStep;
+      // A step leaves the base's bars and rewrites as they are: only its
+      // count moves on.
+      if (update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites) [[likely]] {
+        p.stepFrom = p.serial;
+        base.next = count + 1;
+      } else {
+        p.stepFrom = FormulaPass::kNoStep;
+        base = {&bars, count + 1, rewrites};
+      }
       ++p.serial;
-      base = {&bars, count + 1, rewrites};
     }
     p.open = true;
   }
@@ -682,6 +688,8 @@ class SeriesInput {
   // from that one (StepsFrom, StepArmed): then the bars are where they
   // were, the newest of them as the call read it, and one more. Every other
   // change of the input disarms it; so does a clear.
+  // Whether it is armed (a later change but StepArmed disarms it).
+  bool Armed() const { return m_stepToken != 0; }
   [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
     return pass.stepFrom == m_stepToken && &pass == m_stepRecord;
   }

@@ -9,6 +9,8 @@ using formula_fn::BarPass;
 using formula_fn::Off;
 
 Numeric Summation::CalculateGeneral(Numeric Price1, Numeric Length) {
+  SyncArmed(m_input);
+  if (OwnerInput() != nullptr) SyncArmed(*OwnerInput());
   InitVar();
   // The counter (0 after InitVar) runs over the whole numbers below Length,
   // adding the values newest first, each read as NsRight reads it (NaN as
@@ -109,6 +111,7 @@ bool Summation::WholeSumGeneral(const SeriesInput& input, size_t stored, double&
 }
 
 Numeric Average::CalculateGeneral(Numeric Price1, Numeric Length) {
+  summation.SyncArmed(Price);
   AvgValue = 0;  // InitVar
   if (Price.Copying()) return CalculateFromCopy(Price1, Length);
   StoreInputInline(Price, Price1);
