@@ -326,7 +326,8 @@ struct FormulaPassLink {
       // Tested one after the other: a run's passes answer alike, so each
       // test is a branch foretold (fewer instructions than the flags joined).
       // A step leaves the base's bars and rewrites as they are: only its
-      // count moves on.
+      // count moves on. (The serial of a pass that steps is the one after
+      // the serial it steps from: SeriesInput::StepArmed counts on it.)
       if (update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites) [[likely]] {
         p.stepFrom = p.serial;
         base.next = count + 1;
@@ -695,13 +696,14 @@ class SeriesInput {
   }
   // The price of the bar after the latest call's, read where it is (StepsFrom).
   [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
-  // Onto that price (`value`, NextOnBars), armed again for the next pass.
-  [[gnu::always_inline]] void StepArmed(Numeric value, const FormulaPass& pass) {
+  // Onto that price (`value`, NextOnBars), armed again for the next pass,
+  // `pass`, whose serial is the one after the serial it steps from.
+  [[gnu::always_inline]] void StepArmed(Numeric value, [[maybe_unused]] const FormulaPass& pass) {
     ++m_len;
     ++m_sourceSize;
     m_last = value;
     m_newest += sizeof(TickValue);
-    m_stepToken = pass.serial;
+    ++m_stepToken;  // pass.serial
   }
   // Arm the input after a call of the open pass `pass` when it reads a price
   // of the bars in place, all of them, the latest value the newest bar's;

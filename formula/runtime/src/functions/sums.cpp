@@ -188,6 +188,7 @@ Numeric XAverage::StepGeneral(Numeric Price0, Numeric Length, const formula_fn::
   if (pass.update && pass.barCount > 0) m_hasInput = true;
   const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
   if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+  m_steady = m_hasInput && !m_lengthZero;
   formula_fn::LatestTwo::Bar x(XAvgValue, pass);
   if (m_lengthZero) [[unlikely]] {
     sFcactor = 0;
