@@ -360,8 +360,9 @@ class SummationFC : public FunTemplate {
       return false;
     const double value = in.NextOnBars();
     in.StepArmed(value, pass);
-    const size_t n = m_window;
-    const double leaving = n == 0 ? value : in.OnBars(n);
+    // The value leaving: the window's bytes back (an armed window is within
+    // the input), for a window of 0 the new value itself.
+    const double leaving = in.OnBarsBack(m_windowBarBytes);
     sum = NaNAsZero(SumValue.back()) + NaNAsZero(value) - NaNAsZero(leaving);
     SumValue.push_back(sum);
     return true;
@@ -416,9 +417,11 @@ class SummationFC : public FunTemplate {
     m_lengthBits = formula_fn::Bits(Length);
     const int n = formula_fn::Off(Length);
     m_window = n < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(n);
+    m_windowBarBytes = n < 0 ? 0 : static_cast<size_t>(n) * sizeof(TickValue);
   }
   uint64_t m_lengthBits = 0;  // those of 0.0 at first, a window of 0
   size_t m_window = 0;
+  size_t m_windowBarBytes = 0;  // the window's bars in bytes (0 for no window)
 };
 
 // Running mean of the last Length values.
