@@ -237,6 +237,71 @@ TEST(SumsAndAverages, Names) {
 // the bar's close (read where the bars keep it) or another value (kept by the
 // object), whole half-ticks or tenths, with further passes of a bar, a changed
 // length and a new run.
+// The whole sixty-fourths a kept sum and the extremes' window may keep
+// (their sums exact in any order): at most 2^25 in size; a NaN, an
+// infinity and the values just past the bounds are not.
+TEST(Sums, WholeSixtyFourthsAreThoseOfAtMostTwoToTheTwentyFive) {
+  const double top = 33554432.0;  // 2^25
+  const struct {
+    double v;
+    bool whole;
+  } rows[] = {
+      {0.0, true}, {-0.0, true}, {3000.0, true}, {3000.5, true}, {-2000.25, true}, {1.0 / 64, true},
+      {-1.0 / 64, true}, {top - 1.0 / 64, true}, {-top, true}, {3000.2, false}, {1.0 / 128, false},
+      {top, false}, {-top - 1.0 / 64, false}, {1e15, false}, {kNaN, false},
+      {std::numeric_limits<double>::infinity(), false}, {-std::numeric_limits<double>::infinity(), false},
+      {std::numeric_limits<double>::denorm_min(), false}, {-9.3e18, false},
+  };
+  for (const auto& row : rows) EXPECT_EQ(formula_fn::WholeSixtyFourths(row.v), row.whole) << row.v;
+}
+
+// The in-place calls in a formula's passes step armed from bar to bar; a
+// tick's pass of the same bar, a skipped pass and a value that is not whole
+// end the steps, and the call after them must carry on from what the steps
+// kept (Length 1 too, whose kept sum holds no value): Summation and Average
+// against the sum the test adds afresh, bit for bit.
+TEST(Sums, InPlaceCallsCarryOnAfterTheirArmedSteps) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> step(-4, 4), odd(0, 99);
+  for (const double length : {1.0, 2.0, 20.0}) {
+    Host<Summation> s(true);
+    Host<Average> a(true);
+    std::vector<double> closes;  // the closes the calls read, one a call's bar
+    double price = 3000;
+    const auto fresh = [&] {
+      const auto wanted = static_cast<size_t>(length);
+      if (wanted > closes.size()) return kNaN;
+      double sum = 0.0;
+      for (size_t k = 0; k < wanted; ++k) sum += closes[closes.size() - 1 - k];
+      return sum;
+    };
+    for (int bar = 0; bar < 1500; ++bar) {
+      price += step(rng) * 0.5;
+      const int kind = odd(rng);
+      const double x = kind < 2 ? price + 0.1 : price;
+      s.NewBar(x);
+      a.NewBar(x);
+      if (kind == 99) continue;  // a bar no pass calls on (its close is no value of the calls)
+      closes.push_back(x);
+      for (int tick = 0; tick < (kind < 10 ? 2 : 0) + 1; ++tick) {
+        if (tick > 0) {
+          const double y = price + step(rng) * 0.25;
+          s.Update(Bar{y, y, y, y});
+          a.Update(Bar{y, y, y, y});
+          closes.back() = y;
+        }
+        const double sum = s.Run([&] { return s.fn.CalculateOn(SeriesInput::kClose, length); });
+        const double mean = a.Run([&] { return a.fn.CalculateOn(SeriesInput::kClose, length); });
+        const double want = fresh();
+        ASSERT_EQ(std::bit_cast<uint64_t>(sum), std::bit_cast<uint64_t>(want))
+            << length << " bar " << bar << " tick " << tick;
+        ASSERT_EQ(std::bit_cast<uint64_t>(mean), std::bit_cast<uint64_t>(want / length))
+            << length << " bar " << bar << " tick " << tick;
+      }
+    }
+  }
+}
+
 TEST(Sums, SummationOnItsOwnAgreesWithAFreshSum) {
   const auto fresh = [](const std::vector<double>& stored, double length) {
     if (!(length > 0)) return 0.0;

@@ -325,10 +325,17 @@ struct FormulaPassLink {
       const uint64_t rewrites = bars.KBarData.Rewrites();
       // Tested one after the other: a run's passes answer alike, so each
       // test is a branch foretold (fewer instructions than the flags joined).
-      const bool step = update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites;
-      p.stepFrom = step ? p.serial : FormulaPass::kNoStep;
+      // A step leaves the base's bars and rewrites as they are: only its
+      // count moves on. (The serial of a pass that steps is the one after
+      // the serial it steps from: SeriesInput::StepArmed counts on it.)
+      if (update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites) [[likely]] {
+        p.stepFrom = p.serial;
+        base.next = count + 1;
+      } else {
+        p.stepFrom = FormulaPass::kNoStep;
+        base = {&bars, count + 1, rewrites};
+      }
       ++p.serial;
-      base = {&bars, count + 1, rewrites};
     }
     p.open = true;
   }
@@ -682,18 +689,21 @@ class SeriesInput {
   // from that one (StepsFrom, StepArmed): then the bars are where they
   // were, the newest of them as the call read it, and one more. Every other
   // change of the input disarms it; so does a clear.
+  // Whether it is armed (a later change but StepArmed disarms it).
+  bool Armed() const { return m_stepToken != 0; }
   [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
     return pass.stepFrom == m_stepToken && &pass == m_stepRecord;
   }
   // The price of the bar after the latest call's, read where it is (StepsFrom).
   [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
-  // Onto that price (`value`, NextOnBars), armed again for the next pass.
-  [[gnu::always_inline]] void StepArmed(Numeric value, const FormulaPass& pass) {
+  // Onto that price (`value`, NextOnBars), armed again for the next pass,
+  // `pass`, whose serial is the one after the serial it steps from.
+  [[gnu::always_inline]] void StepArmed(Numeric value, [[maybe_unused]] const FormulaPass& pass) {
     ++m_len;
     ++m_sourceSize;
     m_last = value;
     m_newest += sizeof(TickValue);
-    m_stepToken = pass.serial;
+    ++m_stepToken;  // pass.serial
   }
   // Arm the input after a call of the open pass `pass` when it reads a price
   // of the bars in place, all of them, the latest value the newest bar's;

@@ -6,6 +6,7 @@
 void XAverage::ClearFormulaData() {
   XAvgValue.clear();
   m_hasInput = false;
+  m_steady = false;
 }
 void EMA::ClearFormulaData() { xaverage1.ClearFormulaData(); }
 void MA::ClearFormulaData() {

@@ -9,6 +9,8 @@ using formula_fn::BarPass;
 using formula_fn::Off;
 
 Numeric Summation::CalculateGeneral(Numeric Price1, Numeric Length) {
+  SyncArmed(m_input);
+  if (OwnerInput() != nullptr) SyncArmed(*OwnerInput());
   InitVar();
   // The counter (0 after InitVar) runs over the whole numbers below Length,
   // adding the values newest first, each read as NsRight reads it (NaN as
@@ -109,6 +111,7 @@ bool Summation::WholeSumGeneral(const SeriesInput& input, size_t stored, double&
 }
 
 Numeric Average::CalculateGeneral(Numeric Price1, Numeric Length) {
+  summation.SyncArmed(Price);
   AvgValue = 0;  // InitVar
   if (Price.Copying()) return CalculateFromCopy(Price1, Length);
   StoreInputInline(Price, Price1);
@@ -185,6 +188,7 @@ Numeric XAverage::StepGeneral(Numeric Price0, Numeric Length, const formula_fn::
   if (pass.update && pass.barCount > 0) m_hasInput = true;
   const Numeric latest = !m_hasInput ? m_Infinite : std::isnan(Price0) ? 0 : Price0;
   if (formula_fn::Bits(Length) != m_lengthBits) [[unlikely]] TakeLength(Length);
+  m_steady = m_hasInput && !m_lengthZero;
   formula_fn::LatestTwo::Bar x(XAvgValue, pass);
   if (m_lengthZero) [[unlikely]] {
     sFcactor = 0;

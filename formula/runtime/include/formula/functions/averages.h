@@ -50,8 +50,11 @@ class XAverage : public FunTemplate {
  private:
   // The steady case, what StepGeneral does then: a new bar after at least
   // one (so two bars or more; the input held), the same Length, not read as 0.
+  // (m_steady: the input held and Length not read as 0; the input held, the
+  // averages hold a value, so only the bars' count is left to test.)
   [[gnu::always_inline]] bool Steady(const formula_fn::BarPass& pass, Numeric Length) const {
-    return XAvgValue.StepsOnNewBar(pass) && m_hasInput && formula_fn::Bits(Length) == m_lengthBits && !m_lengthZero;
+    return pass.update && XAvgValue.size() + 1 == pass.barCount && m_steady &&
+           formula_fn::Bits(Length) == m_lengthBits;
   }
   // Its step with the new bar's value `Price0`.
   [[gnu::always_inline]] Numeric SteadyStep(Numeric Price0) {
@@ -77,6 +80,7 @@ class XAverage : public FunTemplate {
   // 0, and the factor.
   uint64_t m_lengthBits = 0;
   bool m_lengthZero = true;
+  bool m_steady = false;  // m_hasInput and not m_lengthZero
   Numeric m_factor = 2;
 };
 

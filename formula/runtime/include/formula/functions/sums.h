@@ -53,6 +53,12 @@ class Summation : public FunTemplate {
   // of that call known: ArmKeptSum) onto the next bar, with the same Length
   // and a whole newest value: what StepKeptSum does then, without its
   // checks, which the step stands for. False (nothing changed) otherwise.
+  // The kept sum of an armed input holds the m_wantedCount - 1 values before
+  // the newest (a count of 1 to kMostWholeWindow): the value that leaves it
+  // is m_wantedBarBytes back, for a count of 1 the one back, which keeps its
+  // +0. The size and newest value the kept sum noted stay those of the
+  // arming call while the input steps armed; SyncArmed brings them up
+  // before any other call changes the input.
   [[gnu::always_inline]] bool StepKeptSumArmed(SeriesInput& input, const FormulaPass& pass, Numeric Length,
                                                double& sum) {
     if (!input.StepsFrom(pass) || formula_fn::Bits(Length) != m_lengthBits) return false;
@@ -60,7 +66,8 @@ class Summation : public FunTemplate {
     if (!IsWhole(value)) [[unlikely]] return false;
     const double oneBack = input.SharedLatest();
     input.StepArmed(value, pass);
-    sum = MoveKeptSum(oneBack, [&] { return input.OnBarsBack(m_wantedBarBytes); }, input.SharedSize(), value);
+    m_tail = m_tail + (oneBack - input.OnBarsBack(m_wantedBarBytes));
+    sum = m_tail + value;
     SumValue = sum;
     i = m_wantedValue;
     return true;
@@ -72,6 +79,18 @@ class Summation : public FunTemplate {
     if (m_tailKnown && input.Generation() == m_wholeGeneration && !input.Copying() &&
         input.SharedSize() == m_wholeSize && std::bit_cast<uint64_t>(input.SharedLatest()) == m_wholeNewestBits)
       input.ArmOnBars(pass);
+  }
+  // Before a call that is not an armed step changes `input`: while it is
+  // armed it changed only by armed steps since a kept sum of this object
+  // armed it, so the kept sum is its window's, and the size and newest
+  // value noted become the input's. (Until then the noted size is below
+  // the input's, which every steady check of StepKeptSum and WholeSum
+  // refuses without changing anything.)
+  void SyncArmed(const SeriesInput& input) {
+    if (input.Armed() && m_tailKnown && input.Generation() == m_wholeGeneration) {
+      m_wholeSize = input.SharedSize();
+      m_wholeNewestBits = std::bit_cast<uint64_t>(input.SharedLatest());
+    }
   }
 
   // The steady calls over an input `input` that reads the bars' prices in
@@ -168,10 +187,10 @@ class Summation : public FunTemplate {
   size_t m_wantedBarBytes = 0;
 
   // Windows of whole sixty-fourths. While every value of a full window is a
-  // whole number of sixty-fourths of at most 2^26 in size (the prices of
+  // whole number of sixty-fourths of at most 2^25 in size (the prices of
   // most contracts: whole numbers or halves, quarters, eighths), and the
   // window holds at most 2^20 values, every partial sum is a whole number
-  // of sixty-fourths below 2^46 and so exact: any order of the additions
+  // of sixty-fourths of at most 2^45 and so exact: any order of the additions
   // gives the bits the newest-first rescan gives (never a -0, as neither
   // does the rescan, which starts at +0). The sum of the window's older
   // values is then kept from call to call: another pass of the same bar
@@ -341,8 +360,9 @@ class SummationFC : public FunTemplate {
       return false;
     const double value = in.NextOnBars();
     in.StepArmed(value, pass);
-    const size_t n = m_window;
-    const double leaving = n == 0 ? value : in.OnBars(n);
+    // The value leaving: the window's bytes back (an armed window is within
+    // the input), for a window of 0 the new value itself.
+    const double leaving = in.OnBarsBack(m_windowBarBytes);
     sum = NaNAsZero(SumValue.back()) + NaNAsZero(value) - NaNAsZero(leaving);
     SumValue.push_back(sum);
     return true;
@@ -397,9 +417,11 @@ class SummationFC : public FunTemplate {
     m_lengthBits = formula_fn::Bits(Length);
     const int n = formula_fn::Off(Length);
     m_window = n < 0 ? std::numeric_limits<size_t>::max() : static_cast<size_t>(n);
+    m_windowBarBytes = n < 0 ? 0 : static_cast<size_t>(n) * sizeof(TickValue);
   }
   uint64_t m_lengthBits = 0;  // those of 0.0 at first, a window of 0
   size_t m_window = 0;
+  size_t m_windowBarBytes = 0;  // the window's bars in bytes (0 for no window)
 };
 
 // Running mean of the last Length values.

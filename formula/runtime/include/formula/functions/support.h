@@ -146,13 +146,21 @@ inline void CarryNewBar(LatestTwo& s, const BarPass& pass) { LatestTwo::Bar(s, p
 // nothing and gets the same bits as working them out afresh.
 inline uint64_t Bits(double x) { return std::bit_cast<uint64_t>(x); }
 
-// A whole number of sixty-fourths of at most 2^26 in size (the prices of most
+// A whole number of sixty-fourths of at most 2^25 in size (the prices of most
 // contracts: whole numbers or halves, quarters, eighths). Sums and differences
 // of such numbers are exact, and two of them that differ differ by at least
 // 1/64, far beyond the comparison tolerance.
+// (In sixty-fourths the value is a whole number in [-2^31, 2^31): the one
+// truncation to a 32-bit whole number that gives it back, which a NaN, an
+// infinity and every value out of that range fail, as the truncation gives
+// them -2^31 or another value.)
 [[gnu::always_inline]] inline bool WholeSixtyFourths(double v) {
   const double t = v * 64.0;
-  return std::fabs(t) <= 4294967296.0 && static_cast<double>(static_cast<int64_t>(t)) == t;
+#if defined(__SSE2__)
+  return static_cast<double>(_mm_cvttsd_si32(_mm_set_sd(t))) == t;
+#else
+  return t >= -2147483648.0 && t < 2147483648.0 && static_cast<double>(static_cast<int32_t>(t)) == t;
+#endif
 }
 
 }  // namespace formula_fn
