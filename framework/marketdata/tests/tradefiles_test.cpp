@@ -1,5 +1,7 @@
 #include <filesystem>
 
+#include "../src/contracts/state.h"
+#include "../src/json_fast.h"
 #include "md_fixture.h"
 
 namespace {
@@ -120,6 +122,59 @@ TEST_F(MdTest, BrokenHolidayFileLeavesTheTableEmpty) {
   install.write("update/holiday.json", "[1,2");
   EXPECT_TRUE(CFI::HolidayInit("20120101-20200101"));
   EXPECT_TRUE(CFI::GetHolidayMap().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using Days = std::map<int32_t, std::string>;
+
+// The long lists of the start are read with simdjson where the text is plain
+// JSON of their shape, and by the general reader otherwise: either way the
+// table holds what the general reader's rules make of the text.
+TEST_F(MdTest, TheHolidayTableReadsTheSameByEitherReader) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool fast;  // simdjson takes it
+    Days days;
+  };
+  const Case cases[] = {
+      {"plain", R"({"data":[{"utime":86400,"wday":"星期六"},{"utime":172800,"wday":"星期日"}]})", true,
+       {{86400, "星期六"}, {172800, "星期日"}}},
+      {"no whole number is the time 0, no text the word \"\"",
+       R"({"data":[{"utime":"86400","wday":"a"},{"wday":7},{"utime":null,"wday":"c"}]})", true, {{0, "c"}}},
+      {"the last of a repeated member or day", R"({"data":[{"utime":1,"utime":2,"wday":"x"},{"utime":2,"wday":"y"}],"data2":0})",
+       true, {{2, "y"}}},
+      {"the last data list", R"({"data":[{"utime":1,"wday":"x"}],"data":[{"utime":3,"wday":"z"}]})", true, {{3, "z"}}},
+      {"items that are no object", R"({"data":[1,"a",[],{"utime":5,"wday":"w"}]})", true, {{5, "w"}}},
+      {"no list", R"({"data":{"utime":5}})", true, {}},
+      {"comments", "{\"data\":[{\"utime\":9,\"wday\":\"c\"} // one day\n]}", false, {{9, "c"}}},
+      {"a fraction", R"({"data":[{"utime":9.0,"wday":"f"}]})", false, {{9, "f"}}},
+      {"a truth value", R"({"data":[{"utime":true,"wday":"t"},{"utime":4,"wday":"u"}]})", false, {{0, "t"}, {4, "u"}}},
+  };
+  for (const Case& c : cases) {
+    const auto fast = md_detail::FastHolidays(c.text);
+    EXPECT_EQ(fast.has_value(), c.fast) << c.what;
+    if (fast) {
+      EXPECT_EQ(*fast, c.days) << c.what;
+    }
+    install.write("update/holiday.json", c.text);
+    md_detail::State().holidayMap.clear();
+    EXPECT_TRUE(CFI::HolidayInit(CFI::HolidayRange()));
+    EXPECT_EQ(CFI::GetHolidayMap(), c.days) << c.what;
+  }
+}
+
+TEST(TradeDateIndexLists, SimdjsonTakesListsOfTextsOnly) {
+  const auto lists = md_detail::FastIndexLists(R"({"dataTime":["20250303","20250304"],"dataCode":["rb2505","rb2505","x"]})");
+  ASSERT_TRUE(lists);
+  EXPECT_EQ(lists->dates, (std::vector<std::string>{"20250303", "20250304"}));
+  EXPECT_EQ(lists->codes, (std::vector<std::string>{"rb2505", "rb2505", "x"}));
+  for (const char* other : {R"({"dataTime":["20250303",1],"dataCode":["rb2505","rb2505"]})", R"({"dataCode":["rb2505"]})",
+                            R"({"dataTime":[],"dataCode":{}})", "[]", "{\"dataTime\":[],\"dataCode\":[]} // done"})
+    EXPECT_FALSE(md_detail::FastIndexLists(other)) << other;
 }
 
 }  // namespace

@@ -40,9 +40,22 @@ bool PolicyIdTable::ReserveIds(int count) { return ReserveIds(count, {}); }
 bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
   std::lock_guard guard(m_lock);
   if (count < 1 || count > std::numeric_limits<int>::max() - nLastId) return false;
+  {
+    // Until its write ends a hold of no more ids is served by this block
+    // without waiting for the write (HoldIds).
+    std::lock_guard pending(m_pendingLock);
+    m_pendingPath = strPath;
+    m_pendingLeft = count;
+  }
   if (taken) taken();
   const int last = nLastId + count;
-  if (!plat::WriteFileAtomic(strPath, std::to_string(last))) {
+  const bool written = plat::WriteFileAtomic(strPath, std::to_string(last));
+  {
+    std::lock_guard pending(m_pendingLock);
+    m_pendingPath.clear();
+    m_pendingLeft = 0;
+  }
+  if (!written) {
     Log_Default("PolicyIdTable::ReserveIds", "无法写入 %s", strPath.c_str());
     return false;
   }
@@ -53,6 +66,20 @@ bool PolicyIdTable::ReserveIds(int count, const std::function<void()>& taken) {
 }
 
 bool PolicyIdTable::HoldIds(int count, const std::function<void()>& taken) {
+  bool served = false;
+  {
+    // A block whose write is under way (taken ahead on another thread): no
+    // id can be handed out before the write ends, so its ids are all left.
+    std::lock_guard pending(m_pendingLock);
+    if (count >= 1 && m_pendingLeft >= count && m_pendingPath == strPath) {
+      m_pendingLeft -= count;
+      served = true;
+    }
+  }
+  if (served) {
+    if (taken) taken();
+    return true;
+  }
   std::lock_guard guard(m_lock);
   // The block NextId hands out from, with `count` ids left in it.
   if (count >= 1 && strPath == m_blockPath && nLastId + 1 >= m_blockFirst && m_blockLast - nLastId >= count) {
@@ -65,7 +92,7 @@ bool PolicyIdTable::HoldIds(int count, const std::function<void()>& taken) {
 void PolicyIdTable::Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds) {
   // Only strategies get a label; indicators (catalogue types up to 3) do not.
   if (!File_IsListedStrategy(name)) return;
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   strLastName = name;
   strLastCode = code;
   nLastCycle = cycleSeconds;
@@ -74,29 +101,29 @@ void PolicyIdTable::Register(int policyId, const std::string& name, const std::s
 }
 
 void PolicyIdTable::Unregister(int policyId) {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   m_labels.erase(policyId);
 }
 
 void PolicyIdTable::SetRunMode(int policyId, int runMode) {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   m_labels[policyId].nRunMode = runMode;
 }
 
 std::string PolicyIdTable::Label(int policyId) {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   const auto it = m_labels.find(policyId);
   return it == m_labels.end() ? std::string() : it->second.strLabel;
 }
 
 int PolicyIdTable::RunMode(int policyId) {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   const auto it = m_labels.find(policyId);
   return it == m_labels.end() ? 0 : it->second.nRunMode;
 }
 
 int PolicyIdTable::IdByLabel(const std::string& label) {
-  std::lock_guard guard(m_lock);
+  std::lock_guard guard(m_labelLock);
   for (const auto& [id, entry] : m_labels)
     if (entry.strLabel == label) return id;
   return 0;

@@ -11,6 +11,7 @@
 #include "foundation/log.h"
 #include "foundation/text.h"
 #include "foundation/timeutil.h"
+#include "../json_fast.h"
 #include "state.h"
 #include "platform/json.h"
 #include "platform/numbers.h"
@@ -176,14 +177,20 @@ bool CFuturesInstrumentInfo::HolidayInit(const std::string& range) {
   }
   std::string text;
   File_ReadFileByIndex(text, 1);
-  Json::Value root;
-  if (!Parse(text, root)) return true;
+  // Thousands of days: the general reader took milliseconds of every start.
+  std::optional<std::map<std::int32_t, std::string>> fast = md_detail::FastHolidays(text);
   std::map<std::int32_t, std::string> days;
-  const Json::Value& data = root["data"];
-  if (data.isArray())
-    for (const Json::Value& item : data)
-      if (item.isObject())
-        if (const auto day = TimeOf(item["utime"])) days[*day] = TextOf(item["wday"]);
+  if (fast) {
+    days = std::move(*fast);
+  } else {
+    Json::Value root;
+    if (!Parse(text, root)) return true;
+    const Json::Value& data = root["data"];
+    if (data.isArray())
+      for (const Json::Value& item : data)
+        if (item.isObject())
+          if (const auto day = TimeOf(item["utime"])) days[*day] = TextOf(item["wday"]);
+  }
   std::unique_lock guard(State().lock);
   for (auto& [k, v] : days) State().holidayMap[k] = std::move(v);
   return true;

@@ -23,6 +23,7 @@
 #include "foundation/log.h"
 #include "foundation/pathutil.h"
 #include "foundation/timeutil.h"
+#include "../json_fast.h"
 #include "internal.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
@@ -236,6 +237,16 @@ namespace {
 // text does not parse.
 bool ParseTradeDateIndex(const std::string& answer, std::vector<std::string>& dates,
                          std::vector<std::string>& codes) {
+  // Thousands of days: the general reader took milliseconds a parse.
+  if (std::optional<md_detail::IndexLists> fast = md_detail::FastIndexLists(answer)) {
+    for (std::size_t i = 0; i < fast->codes.size(); ++i) {
+      const std::string& date = i < fast->dates.size() ? fast->dates[i] : std::string();
+      if (!Data_IsSafeNamePart(date) || !Data_IsSafeNamePart(fast->codes[i])) continue;
+      dates.push_back(date);
+      codes.push_back(std::move(fast->codes[i]));
+    }
+    return true;
+  }
   Json::Value root;
   if (!plat::ParseJsonObject(answer, root)) return false;
   const Json::Value& t = root["dataTime"];

@@ -43,8 +43,13 @@ class PolicyIdTable {
   bool ReserveIds(int count, const std::function<void()>& taken);
   // ReserveIds, unless the block reserved last on this file still holds
   // `count` ids to hand out (one taken ahead, say beside a run's set-up):
-  // then only `taken` is called, and nothing is written.
+  // then only `taken` is called, and nothing is written. A block whose write
+  // is still under way on another thread serves the hold at once, without
+  // waiting for the write (its ids then wait for it in NextId; should that
+  // write fail, each id is written on its own as without a block).
   bool HoldIds(int count, const std::function<void()>& taken);
+  // The labels and run modes have a lock of their own: they never wait for
+  // a write of the counter.
   // Gives a strategy (catalogue type above 3) the label "<name>_<code>_<cycle text>".
   void Register(int policyId, const std::string& name, const std::string& code, int cycleSeconds);
   void Unregister(int policyId);
@@ -64,7 +69,14 @@ class PolicyIdTable {
 
  private:
   std::recursive_mutex m_lock;
+  // The labels and the last registered name, code and cycle.
+  std::mutex m_labelLock;
   std::map<int, PolicyLabel> m_labels;
+  // The block of ReserveIds while its write is under way, and how many of
+  // its ids no hold has taken yet.
+  std::mutex m_pendingLock;
+  std::string m_pendingPath;
+  int m_pendingLeft = 0;
   // The reserved block [m_blockFirst, m_blockLast] of the counter file
   // m_blockPath; its next id is nLastId + 1.
   int m_blockFirst = 0;

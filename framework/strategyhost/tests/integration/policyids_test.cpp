@@ -2,7 +2,9 @@
 // progress counters and the login message queue.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "foundation/indicators.h"
@@ -155,6 +157,40 @@ TEST(PolicyIds, AHoldTakesTheBlockHeldAheadWhileItHasTheIds) {
     EXPECT_EQ(table.NextId(), step.nextId) << step.what;
     EXPECT_EQ(plat::ReadWholeFile(step.file).value_or(""), step.counter) << step.what;
   }
+}
+
+// While a block's write is under way (held here inside `taken`, which runs
+// before the write): a hold of no more ids than the block has is served at
+// once, one of more than it has left waits for the write, and the labels
+// never wait for it; the held ids then come from the block, written once.
+TEST(PolicyIds, AHoldAndTheLabelsDoNotWaitForABlocksWrite) {
+  const CountersInTurn counters(20);
+  PolicyIdTable& table = counters.table;
+  const auto soon = [](std::future<void>& f) { return f.wait_for(std::chrono::seconds(5)) == std::future_status::ready; };
+  std::future<void> hold, labels, tooMany;
+  bool held = false, heldAtOnce = false, labelsAtOnce = false, tooManyWaited = false;
+  ASSERT_TRUE(table.ReserveIds(4, [&] {  // 21-24
+    hold = std::async(std::launch::async, [&] { ASSERT_TRUE(table.HoldIds(3, [&] { held = true; })); });
+    heldAtOnce = soon(hold);
+    labels = std::async(std::launch::async, [&] {
+      table.SetRunMode(7, 3);
+      table.Unregister(7);
+      EXPECT_EQ(table.Label(7), "");
+      EXPECT_EQ(table.IdByLabel("nobody"), 0);
+    });
+    labelsAtOnce = soon(labels);
+    // More than the block has left to holds: it waits for the write (and is
+    // then served by the block, none of whose ids has been handed out).
+    tooMany = std::async(std::launch::async, [&] { table.HoldIds(2, {}); });
+    tooManyWaited = tooMany.wait_for(std::chrono::milliseconds(50)) == std::future_status::timeout;
+  }));
+  EXPECT_TRUE(heldAtOnce);
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(labelsAtOnce);
+  EXPECT_TRUE(tooManyWaited);
+  ASSERT_TRUE(soon(tooMany));
+  EXPECT_EQ(plat::ReadWholeFile(counters.first).value_or("missing"), "24");  // 21-24, written once
+  EXPECT_EQ(table.NextId(), 21);
 }
 
 TEST(PolicyIds, LabelsProgressAndLoginMessages) {
