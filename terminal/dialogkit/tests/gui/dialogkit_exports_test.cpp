@@ -107,9 +107,9 @@ TEST_F(DialogkitExports, TheLibraryExportsExactlyTheEightFunctions) {
 // library (this process's folder is the test's, the installation a throw-away
 // one): the browser lists that installation's records of the user.
 TEST_F(DialogkitExports, TheDialogsReadTheInstallationTheLibraryWasLoadedFrom) {
-  fs::create_directories(install / "system/user/u7");
+  fs::create_directories(install / "system/user/loaded-from");
   {
-    dialogkittest::Db db(install / "system/user/u7/evaluationdb.db");
+    dialogkittest::Db db(install / "system/user/loaded-from/evaluationdb.db");
     db.Exec(dialogkittest::TemplateSql());
     db.AddRecord(1, "双均线", "rb2505", "1分钟", "Tick", "2025-03-01 09:00:00");
     db.AddRecord(2, "海龟交易", "ag2506", "5分钟", "K线", "2025-03-02 09:00:00");
@@ -121,9 +121,9 @@ TEST_F(DialogkitExports, TheDialogsReadTheInstallationTheLibraryWasLoadedFrom) {
     rows = dialog.findChild<QTableWidget*>("EvaRecordList")->rowCount();
     dialog.reject();
   });
-  show("u7");
+  show("loaded-from");
   EXPECT_EQ(rows, 2);
-  EXPECT_FALSE(fs::exists(fs::path(plat::ExecutablePath()).parent_path() / "system/user/u7"))
+  EXPECT_FALSE(fs::exists(fs::path(plat::ExecutablePath()).parent_path() / "system/user/loaded-from"))
       << "nothing made beside the program";
 }
 
