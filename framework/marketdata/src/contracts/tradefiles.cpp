@@ -1,15 +1,11 @@
 // Contract period files ("update/code/"), the holiday table and the one-year
 // contract table.
 #include <json/json.h>
-#include <simdjson.h>
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
-#include <string_view>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -171,53 +167,6 @@ std::string CFuturesInstrumentInfo::HolidayRange() {
   return Str_Format("20120101-%04d0101", tm.tm_year + 1900 + 2);
 }
 
-namespace {
-
-// The last member `name` of the object `object` (a repeated name keeps the
-// last, as the general reader keeps it); nothing when there is none.
-std::optional<simdjson::dom::element> LastMember(simdjson::dom::object object, std::string_view name) {
-  std::optional<simdjson::dom::element> found;
-  for (const simdjson::dom::key_value_pair field : object)
-    if (field.key == name) found = field.value;
-  return found;
-}
-
-// The holiday table's days of `text` read with simdjson (the file is read at
-// every start, and the general reader took milliseconds over it), the same
-// as TimeOf and TextOf read them from the general reader's tree; nothing when
-// simdjson takes no object from the text (comments, trailing commas, nesting
-// past its depth...), which the general reader then decides on.
-std::optional<std::map<std::int32_t, std::string>> QuickHolidays(const std::string& text) {
-  // Below the general reader's nesting limit: what this takes, it takes too.
-  constexpr std::size_t kDepth = 512;
-  simdjson::dom::parser parser(std::max<std::size_t>(text.size(), 64));
-  if (parser.allocate(std::max<std::size_t>(text.size(), 64), kDepth) != simdjson::SUCCESS) return std::nullopt;
-  simdjson::dom::object root;
-  if (parser.parse(text).get(root) != simdjson::SUCCESS) return std::nullopt;
-  std::map<std::int32_t, std::string> days;
-  simdjson::dom::array data;
-  const std::optional<simdjson::dom::element> list = LastMember(root, "data");
-  if (!list || list->get(data) != simdjson::SUCCESS) return days;
-  for (const simdjson::dom::element item : data) {
-    simdjson::dom::object entry;
-    if (item.get(entry) != simdjson::SUCCESS) continue;
-    std::optional<std::int32_t> day = 0;  // no number: 0, as TimeOf gives
-    double time = 0;
-    if (const std::optional<simdjson::dom::element> utime = LastMember(entry, "utime"); utime && utime->is_number()) {
-      if (utime->get_double().get(time) != simdjson::SUCCESS) return std::nullopt;
-      day = plat::ToInteger<std::int32_t>(time);
-    }
-    if (!day) continue;
-    std::string_view wday;
-    const std::optional<simdjson::dom::element> named = LastMember(entry, "wday");
-    if (!named || named->get(wday) != simdjson::SUCCESS) wday = {};
-    days[*day] = std::string(wday);
-  }
-  return days;
-}
-
-}  // namespace
-
 bool CFuturesInstrumentInfo::HolidayInit(const std::string& range) {
   if (!File_IsExistByIndex(1)) {
     std::string format = GetWebApiPath(WEBAPI_WORKLIST);
@@ -227,19 +176,14 @@ bool CFuturesInstrumentInfo::HolidayInit(const std::string& range) {
   }
   std::string text;
   File_ReadFileByIndex(text, 1);
-  std::optional<std::map<std::int32_t, std::string>> quick = QuickHolidays(text);
+  Json::Value root;
+  if (!Parse(text, root)) return true;
   std::map<std::int32_t, std::string> days;
-  if (quick) {
-    days = std::move(*quick);
-  } else {
-    Json::Value root;
-    if (!Parse(text, root)) return true;
-    const Json::Value& data = root["data"];
-    if (data.isArray())
-      for (const Json::Value& item : data)
-        if (item.isObject())
-          if (const auto day = TimeOf(item["utime"])) days[*day] = TextOf(item["wday"]);
-  }
+  const Json::Value& data = root["data"];
+  if (data.isArray())
+    for (const Json::Value& item : data)
+      if (item.isObject())
+        if (const auto day = TimeOf(item["utime"])) days[*day] = TextOf(item["wday"]);
   std::unique_lock guard(State().lock);
   for (auto& [k, v] : days) State().holidayMap[k] = std::move(v);
   return true;
