@@ -51,8 +51,10 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "compose.h"
+#include "foundation/http.h"
 #include "foundation/indicators.h"
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -138,6 +140,8 @@ int main(int argc, char** argv) {
   // bars' day files are found through are read beside it too. Both in the
   // installation chosen now.
   if (!args.dir.empty()) RunModules::UseInstallation(args.dir);
+  // The HTTP library's set-up (the fee schedules are asked for) beside it all.
+  const std::jthread httpSetUp(Http_SetUpAhead);
   const PolicyIdsAhead idsAhead(2 * static_cast<int>(args.strategies.size()));
   std::vector<std::unique_ptr<KeptIndexReadAhead>> indexesAhead;
   if (!args.ticks) {

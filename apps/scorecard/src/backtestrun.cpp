@@ -15,6 +15,7 @@
 #include <set>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "foundation/http.h"
 #include "foundation/indicators.h"
@@ -382,7 +383,7 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
       if (dates.empty() || mains.empty()) return NoTradeDateIndex(code);
       // Trading days the history has no bars of are left out of the run: the
       // figures would pass for the whole range's.
-      const std::set<std::string> held(dates.begin(), dates.end());
+      const std::unordered_set<std::string_view> held(dates.begin(), dates.end());
       std::vector<std::string> missing;
       // Today's bars come from today's own file, which no index lists yet.
       const std::string today = Time_NowToString(4);

@@ -32,9 +32,13 @@ struct CurlDeleter {
 };
 using CurlHandle = std::unique_ptr<CURL, CurlDeleter>;
 
-CurlHandle NewHandle() {
+void SetUpCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+CurlHandle NewHandle() {
+  SetUpCurl();
   return CurlHandle(curl_easy_init());
 }
 
@@ -202,6 +206,11 @@ bool DownloadWithRetry(const char* origin, const std::string& url, const std::st
 }
 
 }  // namespace
+
+void Http_SetUpAhead() {
+  const curl_version_info_data* version = curl_version_info(CURLVERSION_NOW);
+  if (version != nullptr && (version->features & CURL_VERSION_THREADSAFE) != 0) SetUpCurl();
+}
 
 bool HttpRefusedServers::Find(const std::map<std::string, std::string>& noted, const std::string& server,
                               std::string* text) const {

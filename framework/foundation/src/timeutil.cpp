@@ -5,8 +5,10 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
 
 #include "foundation/text.h"
 
@@ -29,11 +31,6 @@ KnownDays& Known() {
 
 // More days than any history holds: past it the table starts again.
 constexpr size_t kMostKnownDays = 1 << 16;
-
-std::string ZoneNow() {
-  const char* zone = std::getenv("TZ");
-  return zone != nullptr ? zone : std::string();
-}
 
 std::tm LocalTm(TimeValue t) {
   const std::time_t tt = static_cast<std::time_t>(t);
@@ -94,8 +91,58 @@ TimeValue Time_GetNow() {
   return now.tv_sec < 0 && now.tv_nsec > 0 ? now.tv_sec + 1 : now.tv_sec;
 }
 
+namespace {
+
+// `v` of 0 to 99 as two digits.
+char* Two(char* at, int v) {
+  at[0] = static_cast<char>('0' + v / 10);
+  at[1] = static_cast<char>('0' + v % 10);
+  return at + 2;
+}
+
+// The texts of Time_TimeToString written digit by digit (every day's text of
+// a history is made at the start of a run); nothing for a year past four
+// digits or a field out of its range, which the general formatting writes.
+std::optional<std::string> FieldsText(const std::tm& tm, int typeCode) {
+  const int Y = tm.tm_year + 1900;
+  if (Y < 0 || Y > 9999 || tm.tm_mon < 0 || tm.tm_mon > 11 || tm.tm_mday < 1 || tm.tm_mday > 31 || tm.tm_hour < 0 ||
+      tm.tm_hour > 23 || tm.tm_min < 0 || tm.tm_min > 59 || tm.tm_sec < 0 || tm.tm_sec > 60)
+    return std::nullopt;
+  char text[20];
+  char* at = text;
+  const auto date = [&](bool dashes) {
+    at = Two(Two(at, Y / 100), Y % 100);
+    if (dashes) *at++ = '-';
+    at = Two(at, tm.tm_mon + 1);
+    if (dashes) *at++ = '-';
+    at = Two(at, tm.tm_mday);
+  };
+  const auto time = [&](bool colons) {
+    at = Two(at, tm.tm_hour);
+    if (colons) *at++ = ':';
+    at = Two(at, tm.tm_min);
+    if (colons) *at++ = ':';
+    at = Two(at, tm.tm_sec);
+  };
+  switch (typeCode) {
+    case 0:
+    case 6: date(true), *at++ = ' ', time(true); break;
+    case 1: date(true); break;
+    case 3:
+    case 8: date(false), time(false); break;
+    case 4: date(false); break;
+    case 5:
+    case 9: time(false); break;
+    default: return std::nullopt;
+  }
+  return std::string(text, static_cast<std::size_t>(at - text));
+}
+
+}  // namespace
+
 std::string Time_TimeToString(TimeValue t, int typeCode) {
   const std::tm tm = LocalTm(t);
+  if (std::optional<std::string> text = FieldsText(tm, typeCode)) return std::move(*text);
   const int Y = tm.tm_year + 1900, M = tm.tm_mon + 1, D = tm.tm_mday;
   const int h = tm.tm_hour, m = tm.tm_min, s = tm.tm_sec;
   switch (typeCode) {
@@ -198,13 +245,49 @@ TimeValue Time_StringToTime(const std::string& text, int typeCode) {
 
 TimeValue Time_GetDayStart(TimeValue t) {
   const std::tm tm = LocalTm(t);
+  // Midnight is most often the time of day back from `t`: that is the day's
+  // start when the clock reads 00:00:00 of the same date there, outside
+  // daylight-saving time, as Time_MakeLocal asks for it (one conversion in
+  // place of the library's search; a day whose midnight was moved or skipped
+  // is left to the search).
+  if (tm.tm_isdst == 0) {
+    const TimeValue midnight = t - (tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec);
+    const std::tm there = LocalTm(midnight);
+    if (there.tm_isdst == 0 && there.tm_hour == 0 && there.tm_min == 0 && there.tm_sec == 0 &&
+        there.tm_mday == tm.tm_mday && there.tm_mon == tm.tm_mon && there.tm_year == tm.tm_year)
+      return midnight;
+  }
   return Time_MakeLocal(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date.
+std::int64_t CivilDay(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  return era * 146097 + yoe * 365 + yoe / 4 - yoe / 100 + doy - 719468;
+}
+
+std::int64_t CivilDayOf(const std::tm& tm) { return CivilDay(tm.tm_year + 1900LL, tm.tm_mon + 1, tm.tm_mday); }
+
+// Whether the clock reads 00:00:00 at `tm` outside daylight-saving time: the
+// start of its day as Time_GetDayStart finds it.
+bool Midnight(const std::tm& tm) { return tm.tm_isdst == 0 && tm.tm_hour == 0 && tm.tm_min == 0 && tm.tm_sec == 0; }
+
+// Up to this many days after the one found last are stepped through a
+// conversion each (a weekend, a holiday); past them the day is found anew.
+constexpr int kStepDays = 8;
+
+}  // namespace
 
 TimeValue DayStartCache::Get(TimeValue t) {
   if (t >= m_start && t < m_next) return m_start;
   KnownDays& known = Known();
-  const std::string zone = ZoneNow();
+  const char* zoneNow = std::getenv("TZ");
+  const std::string_view zone = zoneNow != nullptr ? zoneNow : "";
   {
     std::shared_lock guard(known.lock);
     if (known.zone == zone) {
@@ -212,13 +295,43 @@ TimeValue DayStartCache::Get(TimeValue t) {
       if (day != known.days.begin() && t < (--day)->second) {
         m_start = day->first;
         m_next = day->second;
+        m_nextDay.reset();
+        m_zone = zone;
         return m_start;
       }
+    }
+  }
+  // The days after the one found last, each starting 24 hours after the one
+  // before while the clock reads midnight of the next date there.
+  if (m_next != 0 && t >= m_next && zone == m_zone) {
+    if (!m_nextDay) m_nextDay = CivilDayOf(LocalTm(m_next));
+    TimeValue start = m_next, next = 0;
+    std::int64_t day = *m_nextDay;
+    for (int k = 0; k < kStepDays; ++k) {
+      const TimeValue after = start + 86400;
+      const std::tm tm = LocalTm(after);
+      if (!Midnight(tm) || CivilDayOf(tm) != day + 1) break;
+      if (t < after) {
+        next = after;
+        break;
+      }
+      start = after;
+      ++day;
+    }
+    if (next != 0) {
+      m_start = start;
+      m_next = next;
+      m_nextDay = day + 1;
+      std::unique_lock guard(known.lock);
+      if (known.zone == zone && known.days.size() < kMostKnownDays) known.days.emplace(m_start, m_next);
+      return m_start;
     }
   }
   m_start = Time_GetDayStart(t);
   // 30 hours on lies in the next day however long this one is (23 to 25 hours).
   m_next = Time_GetDayStart(m_start + 30 * 3600);
+  m_nextDay.reset();
+  m_zone = zone;
   std::unique_lock guard(known.lock);
   if (known.zone != zone || known.days.size() >= kMostKnownDays) {
     known.days.clear();

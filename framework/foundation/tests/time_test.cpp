@@ -111,3 +111,62 @@ TEST(TimeDays, CachesOnManyThreadsAgreeWithTheZonesArithmeticAndFollowAZoneChang
   ::tzset();
   EXPECT_EQ(DayStartCache().Get(kT), 1741881600) << "2025-03-14 00:00 in Shanghai";
 }
+
+// A day's start (alone and through a cache fed times in order, a few hours
+// or a few days apart) and the texts of a time agree with the C library's
+// own mktime of the local date and strftime, in zones that keep one offset,
+// move their clocks at 02:00 or move them at midnight (the day starting at
+// 01:00, or a midnight met twice).
+TEST(TimeDays, DayStartsAndTextsAgreeWithTheLibraryInZonesThatMoveTheirClocks) {
+  const char* saved = std::getenv("TZ");
+  const std::string restore = saved != nullptr ? saved : "";
+  for (const char* zone : {"Asia/Shanghai", "Europe/Berlin", "America/Sao_Paulo", "America/Havana", "UTC"}) {
+    ::setenv("TZ", zone, 1);
+    ::tzset();
+    int wrongStarts = 0, wrongTexts = 0, wrongCached = 0;
+    DayStartCache hours, days, edges, skips;
+    // First alone in the zone (the days any cache found answer the others):
+    // the first second of every other day, then the last second of each day
+    // and the next day's first.
+    for (int pass = 0; pass < 2; ++pass)
+      for (TimeValue t = 473385600; t < 1735689600; t += (2 - pass) * 86400) {
+        const TimeValue start = Time_GetDayStart(t), before = Time_GetDayStart(start - 1);
+        if (start > t || before >= start) continue;
+        if (pass == 1) wrongCached += edges.Get(start - 1) != before;
+        wrongCached += (pass == 0 ? skips : edges).Get(start) != start;
+      }
+    // 1985 to 2025, every 7 h 13 min 7 s: every hour of the day is met.
+    for (TimeValue t = 473385600; t < 1735689600; t += 25987) {
+      const std::time_t tt = static_cast<std::time_t>(t);
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      std::tm day{};
+      day.tm_year = tm.tm_year;
+      day.tm_mon = tm.tm_mon;
+      day.tm_mday = tm.tm_mday;
+      day.tm_isdst = 0;
+      const TimeValue start = static_cast<TimeValue>(std::mktime(&day));
+      wrongStarts += Time_GetDayStart(t) != start;
+      // A cache holds days that begin at or before their times (in
+      // daylight-saving time the start asked of the library is an hour after
+      // the clock's midnight).
+      if (start <= t) {
+        wrongCached += hours.Get(t) != start;
+        // Every eleventh time only: 3 days and more apart.
+        if ((t - 473385600) / 25987 % 11 == 0) wrongCached += days.Get(t) != start;
+      }
+      char text[40];
+      const std::pair<int, const char*> formats[] = {
+          {0, "%Y-%m-%d %H:%M:%S"}, {1, "%Y-%m-%d"}, {3, "%Y%m%d%H%M%S"}, {4, "%Y%m%d"}, {5, "%H%M%S"}, {2, "%H:%M:%S"}};
+      for (const auto& [code, format] : formats) {
+        std::strftime(text, sizeof text, format, &tm);
+        wrongTexts += Time_TimeToString(t, code) != text;
+      }
+    }
+    EXPECT_EQ(wrongStarts, 0) << zone;
+    EXPECT_EQ(wrongTexts, 0) << zone;
+    EXPECT_EQ(wrongCached, 0) << zone;
+  }
+  ::setenv("TZ", restore.c_str(), 1);
+  ::tzset();
+}

@@ -103,6 +103,13 @@ void Http_NoteBadAnswer(const std::string& url, const std::string& what);
 // empty when it names no host. Any thread.
 std::string Http_ServerOf(const std::string& url);
 
+// The HTTP library's one set-up of the process (it loads the TLS library's
+// settings, a millisecond), done now, for a program that starts it on a
+// thread of its own while it reads its files; a request made meanwhile waits
+// for it. Does nothing where the library's set-up is not safe beside other
+// threads (the first request then does it, as without this call).
+void Http_SetUpAhead();
+
 // Each operation reads at most `maxBytes` of the answer (see kHttpShortAnswerBytes).
 class CHttpClient {
  public:

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 using TimeValue = std::int64_t;
@@ -20,9 +21,10 @@ std::string Time_TimeToString(TimeValue t, int typeCode);
 std::string Time_NowToString(int typeCode);
 TimeValue Time_StringToTime(const std::string& text, int typeCode);
 TimeValue Time_GetDayStart(TimeValue t);
-// Time_GetDayStart over many times (a long trade list) for two conversions a
-// day instead of one a time: a time inside the day found last reuses it, and
-// a day any cache of the process found (in the same zone) needs none.
+// Time_GetDayStart over many times (a long trade list) for one conversion a
+// day instead of two a time: a time inside the day found last reuses it, the
+// days after it are found a conversion each, and a day any cache of the
+// process found (in the same zone) needs none.
 class DayStartCache {
  public:
   TimeValue Get(TimeValue t);
@@ -30,6 +32,8 @@ class DayStartCache {
  private:
   TimeValue m_start = 0;  // the day found last: [m_start, m_next)
   TimeValue m_next = 0;
+  std::optional<std::int64_t> m_nextDay;  // the calendar day starting at m_next (days since 1970-01-01)
+  std::string m_zone;          // TZ as they were found under
 };
 int Time_GetSecondsOfDay(TimeValue t);
 std::string Time_FormatCompactDate(const std::string& yyyymmdd);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "foundation/http.h"
 #include "foundation/log.h"
@@ -109,6 +110,21 @@ TEST_F(HttpTest, NotFoundNeverBecomesTheFileAndFailuresKeepThePreviousFile) {
   // A folder that does not exist: no transfer at all.
   EXPECT_FALSE(Http_DownloadToFile(install / "nowhere/x.txt", server.url("static") + "/c.txt", 2));
   EXPECT_EQ(server.countRequests("/c.txt"), 1);
+}
+
+// The library's set-up started on a thread of its own while requests go on
+// others: each request waits for it, and every one is answered.
+TEST_F(HttpTest, SetUpAheadBesideRequestsOnOtherThreads) {
+  suitetest::SuiteServer server;
+  std::vector<std::string> replies(4);
+  {
+    std::vector<std::jthread> threads;
+    threads.emplace_back(Http_SetUpAhead);
+    for (std::string& reply : replies)
+      threads.emplace_back([&server, &reply] { Http_GetUrl(server.url() + "/_suitesrv/slow?ms=1", reply); });
+    threads.emplace_back(Http_SetUpAhead);
+  }
+  EXPECT_EQ(replies, std::vector<std::string>(4, "slow"));
 }
 
 TEST_F(HttpTest, SlowSuccessWritesOnlyTheSlowLine) {
