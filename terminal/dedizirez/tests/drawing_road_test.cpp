@@ -35,6 +35,9 @@ QRect WindowOnScreen(const std::string& path) {
 
 TEST(DrawingRoad, TheSegmentToolAndTwoClicksLeaveOneSegmentInTheChartAndItsFile) {
   terminaltest::TerminalInstall road;
+  // The clicks fall on the history's bars: the newest ones are those of the
+  // test's quote feed, which has no clock and starts again at the week's first
+  // day, so their times run back from the history's last bar.
   const std::string box = road.root.path() + "/toolbox.png", drawn = road.root.path() + "/drawn.png";
   const plat::ProgramRun run = road.Run("drawing", road.LoginSteps() +
                                         "wait-log 实盘退出处理 60000\n"
@@ -44,8 +47,8 @@ TEST(DrawingRoad, TheSegmentToolAndTwoClicksLeaveOneSegmentInTheChartAndItsFile)
                                         "wait-window 工具箱\n"
                                         "screenshot " + box + " 工具箱\n"
                                         "press 10004\n"
-                                        "click-at StockGraph last+6@80\n"
-                                        "click-at StockGraph last-6@95\n"
+                                        "click-at StockGraph last+6@50\n"
+                                        "click-at StockGraph last-6@65\n"
                                         "screenshot " + drawn + " CDedizirezDlg\n"
                                         "layout " + drawn + ".json CDedizirezDlg\n"
                                         "layout " + box + ".json 工具箱\n"

@@ -26,7 +26,7 @@ TEST(QuoteHandOff, QuotesComeInOrderWithOneWakeUpATake) {
   EXPECT_EQ(handOff.Hand(Quote(3), 1), QuoteHandOff::Put::Queued);
   const auto taken = handOff.TakeAll();
   ASSERT_EQ(taken.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(taken[i].quote.volume, i + 1);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(+taken[i].quote.volume, i + 1);
   EXPECT_EQ(taken[1].kind, 2);
   EXPECT_TRUE(handOff.TakeAll().empty());
   EXPECT_EQ(handOff.Hand(Quote(4), 1), QuoteHandOff::Put::QueuedWake) << "a take asks for the next wake-up";
@@ -47,7 +47,7 @@ TEST(QuoteHandOff, AFullQueueHoldsItsSenderUntilTheWindowThreadTakes) {
   EXPECT_TRUE(handed.load());
   const auto rest = handOff.TakeAll();
   ASSERT_EQ(rest.size(), 1u);
-  EXPECT_EQ(rest[0].quote.volume, 4);
+  EXPECT_EQ(+rest[0].quote.volume, 4);
   EXPECT_EQ(handOff.Dropped(), 0);
 }
 
@@ -61,7 +61,7 @@ TEST(QuoteHandOff, AWindowThreadThatDoesNotTakeGetsItsQuotesDroppedAndCounted) {
   EXPECT_EQ(handOff.TakeNewlyDropped(), 0);
   const auto kept = handOff.TakeAll();
   ASSERT_EQ(kept.size(), 3u) << "never more than the capacity waits";
-  EXPECT_EQ(kept.back().quote.volume, 2) << "the oldest are kept, the late ones dropped";
+  EXPECT_EQ(+kept.back().quote.volume, 2) << "the oldest are kept, the late ones dropped";
 }
 
 }  // namespace
