@@ -118,36 +118,6 @@ TEST_F(MdTest, HostileTableFilesKeepWhatWasRead) {
   EXPECT_EQ(periods[0].hy, "cu2505");
 }
 
-// The holiday table's entries as the contract service writes them and as
-// odd files hold them: a day that is no number counts as day 0, a text that
-// is no string as "", a repeated member keeps its last value, and a file
-// with comments or a trailing comma is read all the same.
-TEST_F(MdTest, HolidayTableEntriesAreReadMemberByMember) {
-  const long sat = Time_MakeLocal(2024, 6, 1);
-  const std::string day = std::to_string(sat);
-  struct Case {
-    std::string text;
-    std::map<int32_t, std::string> days;
-  };
-  const Case cases[] = {
-      {R"({"data":[{"utime":)" + day + R"(,"wday":"星期六"}]})", {{sat, "星期六"}}},
-      {R"({"data":[{"wday":"a"},{"utime":"1717171717","wday":"b"}]})", {{0, "b"}}},
-      {R"({"data":[{"utime":)" + day + R"(.0,"wday":7},{"utime":1.9,"wday":null}]})", {{sat, ""}, {1, ""}}},
-      {R"({"data":[{"utime":1,"utime":)" + day + R"(,"wday":"x","wday":"y"}]})", {{sat, "y"}}},
-      {R"({"data":[{"utime":1}],"data":[{"utime":2,"wday":"day"}]})", {{2, "day"}}},
-      {R"({"data":[{"utime":-2147483649},{"utime":2147483647,"wday":"end"},5,"x",[]]})", {{2147483647, "end"}}},
-      {R"({"data":{"utime":1}})", {}},
-      {"{\"data\":[{\"utime\":3, \"wday\":\"c\"},]} // trailing", {{3, "c"}}},
-      {"/* the table */ {\"data\":[{\"utime\":4}]}", {{4, ""}}},
-  };
-  for (const Case& c : cases) {
-    CFI::Reset();
-    install.write("update/holiday.json", c.text);
-    EXPECT_TRUE(CFI::HolidayInit(CFI::HolidayRange()));
-    EXPECT_EQ(CFI::GetHolidayMap(), c.days) << c.text;
-  }
-}
-
 TEST_F(MdTest, BrokenHolidayFileLeavesTheTableEmpty) {
   install.write("update/holiday.json", "[1,2");
   EXPECT_TRUE(CFI::HolidayInit("20120101-20200101"));
@@ -183,6 +153,11 @@ TEST_F(MdTest, TheHolidayTableReadsTheSameByEitherReader) {
       {"comments", "{\"data\":[{\"utime\":9,\"wday\":\"c\"} // one day\n]}", false, {{9, "c"}}},
       {"a fraction", R"({"data":[{"utime":9.0,"wday":"f"}]})", false, {{9, "f"}}},
       {"a truth value", R"({"data":[{"utime":true,"wday":"t"},{"utime":4,"wday":"u"}]})", false, {{0, "t"}, {4, "u"}}},
+      {"a fraction cut to its whole part, a word that is null", R"({"data":[{"utime":1.9,"wday":null}]})", false,
+       {{1, ""}}},
+      {"a time beyond 32 bits is no day", R"({"data":[{"utime":-2147483649},{"utime":2147483647,"wday":"end"}]})",
+       false, {{2147483647, "end"}}},
+      {"a trailing comma", "{\"data\":[{\"utime\":3, \"wday\":\"c\"},]}", false, {{3, "c"}}},
   };
   for (const Case& c : cases) {
     const auto fast = md_detail::FastHolidays(c.text);
