@@ -533,4 +533,40 @@ bool AtomicFileWriter::Commit() {
   return m_ok;
 }
 
+std::string CopyFolderInUse(const std::string& from, const std::string& to, bool overwrite) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(to, ec);
+  if (ec) return to + ": " + ec.message();
+  const auto gone = [](const std::error_code& e) { return e == std::errc::no_such_file_or_directory; };
+  const std::string temporarySuffix = TemporaryPathOf("");
+  const fs::path source = from, target = to;
+  fs::recursive_directory_iterator it(source, ec), end;
+  if (ec) return from + ": " + ec.message();
+  for (; it != end; it.increment(ec)) {
+    if (ec) {
+      if (!gone(ec)) return from + ": " + ec.message();
+      ec.clear();
+      continue;
+    }
+    const fs::path& path = it->path();
+    const fs::file_status status = it->status(ec);
+    if (gone(ec)) {
+      ec.clear();
+      continue;
+    }
+    const fs::path place = target / path.lexically_relative(source);
+    if (!ec && fs::is_directory(status)) {
+      fs::create_directories(place, ec);
+    } else if (!ec && fs::is_regular_file(status)) {
+      if (path.filename().string().ends_with(temporarySuffix)) continue;
+      fs::copy_file(path, place, overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::skip_existing,
+                    ec);
+      if (gone(ec)) ec.clear();
+    }
+    if (ec) return path.string() + ": " + ec.message();
+  }
+  return {};
+}
+
 }  // namespace plat

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "formula/public.h"
+#include "platform/fileio.h"
 #include "testing/suite_test.h"
 
 namespace mdtest {
@@ -84,10 +85,11 @@ inline DayFileHistory WriteDayFileHistory(const suitetest::TempInstallDir& insta
   const std::size_t days = series.size() / kBarsPerDay;
   const std::string suite = suitetest::BuiltSuiteDir();
   std::error_code ec;
+  std::string why;
   for (const char* folder : {"update", "config"})
-    fs::copy(suite + "/" + folder, install / folder, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-  if (ec || days == 0) {
-    history.error = days == 0 ? "no whole day of bars" : "cannot copy the built installation: " + ec.message();
+    if (why.empty()) why = plat::CopyFolderInUse(suite + "/" + folder, install / folder, true);
+  if (!why.empty() || days == 0) {
+    history.error = days == 0 ? "no whole day of bars" : "cannot copy the built installation: " + why;
     return history;
   }
   // rb's fee schedule as the sample business server gives it, kept where a

@@ -90,6 +90,14 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, unsigned mo
 // "<path>.tmp-write", the temporary file of WriteFileAtomic.
 std::string TemporaryPathOf(const std::string& path);
 
+// `from`'s files and folders copied into `to` (files already there kept, or
+// replaced when `overwrite`). The source may be in use while it is copied (a
+// program saving its settings there writes a temporary file and renames it):
+// an entry that goes away between the listing and its copy is passed over, as
+// is another writer's temporary file (TemporaryPathOf). An empty text when
+// done, else why not.
+std::string CopyFolderInUse(const std::string& from, const std::string& to, bool overwrite = false);
+
 // WriteFileAtomic for a file made in pieces: Open takes the temporary file,
 // each Append writes its piece there at once (the disk starts on each
 // megabyte as it comes, so Commit's flush waits only for the tail), Commit

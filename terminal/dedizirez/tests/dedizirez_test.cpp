@@ -121,8 +121,8 @@ std::string WriteDrive(const std::string& path, const std::string& text) {
 }
 
 void CopyTree(const fs::path& from, const fs::path& to) {
-  fs::create_directories(to);
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  const std::string why = plat::CopyFolderInUse(from.string(), to.string(), true);
+  EXPECT_TRUE(why.empty()) << why;
 }
 
 // A folder the login window can run in against `server`, where the user

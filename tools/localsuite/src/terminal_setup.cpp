@@ -82,9 +82,8 @@ bool LayOutTerminal(const fs::path& built, const fs::path& install, std::string*
   }
   for (const char* folder : {"config", "res", "resource", "system/formula/sample", "system/formula/template"}) {
     if (!fs::exists(built / folder)) continue;
-    fs::create_directories(install / folder, ec);
-    fs::copy(built / folder, install / folder, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
-    if (ec) return Fail(error, std::string("cannot copy ") + folder + ": " + ec.message());
+    const std::string why = plat::CopyFolderInUse((built / folder).string(), (install / folder).string());
+    if (!why.empty()) return Fail(error, std::string("cannot copy ") + folder + ": " + why);
   }
   // The formula catalogue and the toolchain's headers: read only, linked.
   for (const char* folder : {"lib", "include"})

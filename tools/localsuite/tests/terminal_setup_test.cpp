@@ -3,13 +3,18 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "foundation/install.h"
 #include "localsuite/terminal_setup.h"
 #include "marketdata/configrefresh.h"
 #include "marketdata/contracts.h"
 #include "marketdata/dataserver.h"
+#include "platform/fileio.h"
 #include "testing/suite_test.h"
 
 namespace {
@@ -96,4 +101,54 @@ TEST(TerminalSettings, AMissingPortOrABrokenSettingsFileIsRefusedAndChangesNothi
   EXPECT_FALSE(localsuite::WriteTerminalSettings(install.path(), Servers(), &error));
   EXPECT_NE(error.find("does not read"), std::string::npos) << error;
   EXPECT_EQ(install.read("config/sysset.json"), "{\"TimeZone\": ");
+}
+
+// The built installation may be in use while a test or the local command lays
+// out a copy of it: a program saving its settings there writes a temporary
+// file and renames it. A file that goes away between the listing and its copy
+// (here a link whose file is gone) and another writer's temporary file are
+// passed over; files the copy already holds are kept.
+TEST(TerminalSettings, TheLayoutCopiesABuiltInstallationThatIsInUse) {
+  namespace fs = std::filesystem;
+  suitetest::TempDir built, target;
+  const fs::path from = built.path(), install = fs::path(target.path()) / "suite";
+  const auto put = [](const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+  };
+  put(from / "dedizirez", "program");
+  fs::create_directories(from / "system/formula/standard");
+  put(from / "config/sysset.json", "{\"A\":1}");
+  put(from / "config/sysset.json.tmp-write", "{\"A\":");
+  put(from / "config/startview/startview.json", "{}");
+  fs::create_symlink(from / "config/gone.json", from / "config/saved.json");
+  put(install / "config/mine.ini", "kept");
+  put(install / "config/sysset.json", "{\"B\":2}");
+  std::string error;
+  ASSERT_TRUE(localsuite::LayOutTerminal(from, install, &error)) << error;
+  const auto read = [](const fs::path& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(install / "config/startview/startview.json"), "{}");
+  EXPECT_EQ(read(install / "config/mine.ini"), "kept");
+  EXPECT_EQ(read(install / "config/sysset.json"), "{\"B\":2}");
+  EXPECT_FALSE(fs::exists(install / "config/sysset.json.tmp-write"));
+  EXPECT_FALSE(fs::exists(install / "config/saved.json"));
+
+  // The same while another program saves its settings in the built folder over and over.
+  fs::remove(install / "config/sysset.json");
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    for (int i = 0; !stop; ++i) plat::WriteFileAtomic((from / "config/other.json").string(), std::to_string(i));
+  });
+  bool allLaidOut = true;
+  for (int i = 0; i < 200 && allLaidOut; ++i) {
+    fs::remove_all(install / "config");
+    allLaidOut = localsuite::LayOutTerminal(from, install, &error);
+  }
+  stop = true;
+  writer.join();
+  EXPECT_TRUE(allLaidOut) << error;
+  EXPECT_EQ(read(install / "config/sysset.json"), "{\"A\":1}");
 }
