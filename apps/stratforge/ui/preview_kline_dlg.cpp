@@ -305,7 +305,7 @@ void CDlgPreViewKline::LayoutChildren() {
   place(m_paramGroup, panes.params);
   if (m_paramScroll) {
     m_paramScroll->setGeometry(0, 42, panes.params.width - 2, std::max(panes.params.height - 46, 0));
-    // Rows lower than the box scroll; the bar takes its width off the names.
+    // Rows lower than the box scroll; the bar takes its width off the values (at most 4 digits).
     const bool scrolls = m_paramScroll->height() < kPreviewParamRows * 29;
     PlaceParamRows(scrolls ? m_paramScroll->verticalScrollBar()->sizeHint().width() : 0);
   }
@@ -318,8 +318,8 @@ void CDlgPreViewKline::PlaceParamRows(int barWidth) {
   rows->setFixedSize(m_paramScroll->width() - barWidth, kPreviewParamRows * 29);
   for (int i = 0; i < kPreviewParamRows; ++i) {
     const int y = i * 29;
-    Control(IDC_NAME_FIRST + i)->setGeometry(8, y, 104 - barWidth, 24);
-    Control(IDC_VALUE_FIRST + i)->setGeometry(116 - barWidth, y, 74, 24);
+    Control(IDC_NAME_FIRST + i)->setGeometry(8, y, 104, 24);
+    Control(IDC_VALUE_FIRST + i)->setGeometry(116, y, 74 - barWidth, 24);
     Control(IDC_SPIN_FIRST + i)->setGeometry(192 - barWidth, y + 1, 16, 22);
   }
 }

@@ -133,7 +133,7 @@ class CDlgPreViewKline : public QDialog {
   void ResetParamControls();
   void ShowStrategyParams();
   void LayoutChildren();
-  // The parameter rows in their scrolled box, the names `barWidth` narrower.
+  // The parameter rows in their scrolled box, the values `barWidth` narrower.
   void PlaceParamRows(int barWidth);
   std::vector<IndicatorEntry> Catalogue() const;
   std::int64_t Now() const;
