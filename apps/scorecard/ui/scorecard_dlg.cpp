@@ -115,15 +115,16 @@ void CScorecardDlg::Build() {
                             {IDC_SC_PUBLISH, "发布出租出售信息", 76}};
   int x = 290;
   for (const Button& b : buttons) {
-    m_controls.Button(b.id, b.text, Dlu(x, 5, b.width, 14));
+    m_stripButtons.push_back(m_controls.Button(b.id, b.text, Dlu(x, 5, b.width, 14)));
     x += b.width + 4;
   }
   // The progress row beside the view tabs (the result grid takes the left from T + 42).
-  m_controls.Label(0, "评测进度：", QRect(420, 44, 64, 16));
+  const QRect progressAt[3] = {QRect(420, 44, 64, 16), QRect(486, 46, 200, 12), QRect(696, 44, 400, 16)};
+  m_progressRow.emplace_back(m_controls.Label(0, "评测进度：", progressAt[0]), progressAt[0]);
   auto* progress = new QProgressBar(this);
   progress->setTextVisible(false);
-  m_controls.Put(IDC_SC_PROGRESS, progress, QRect(486, 46, 200, 12));
-  m_controls.Label(IDC_SC_PROGRESS_TEXT, "", QRect(696, 44, 400, 16));
+  m_progressRow.emplace_back(m_controls.Put(IDC_SC_PROGRESS, progress, progressAt[1]), progressAt[1]);
+  m_progressRow.emplace_back(m_controls.Label(IDC_SC_PROGRESS_TEXT, "", progressAt[2]), progressAt[2]);
 
   const auto command = [this](int id, auto handler) {
     connect(static_cast<QPushButton*>(Control(id)), &QPushButton::clicked, this, handler);
@@ -148,11 +149,7 @@ void CScorecardDlg::Build() {
 
 void CScorecardDlg::OnInitDialog() {
   setWindowTitle(Q(Scorecard_WindowTitle(kScorecardCaption, m_userId)));
-  if (const QScreen* screen = QApplication::primaryScreen()) {
-    const QSize room = screen->size();
-    const ScorecardSize size = Scorecard_OpeningSize({width(), height()}, {room.width(), room.height()});
-    resize(size.width, size.height);
-  }
+  FitToScreen();
   static_cast<QLineEdit*>(Control(IDC_SC_CAPITAL))->setText(QString::number(kScorecardDefaultCapital));
   ReadEvaluationConfigFile();
   m_layout.Init({0, 0, width(), height()});
@@ -670,8 +667,48 @@ void CScorecardDlg::AdjustEdge(bool show) {
   m_edgeLine->ShowBar(show);
 }
 
+void CScorecardDlg::FitToScreen() {
+  const QScreen* screen = this->screen() != nullptr ? this->screen() : QApplication::primaryScreen();
+  if (screen == nullptr) return;
+  // The frame (title bar, borders) once the window system has put one round it.
+  const QRect frame = frameGeometry(), inner = geometry();
+  const QRect room = screen->availableGeometry().adjusted(inner.left() - frame.left(), inner.top() - frame.top(),
+                                                          inner.right() - frame.right(),
+                                                          inner.bottom() - frame.bottom());
+  const ScorecardRect at = Scorecard_OpeningRect({inner.left(), inner.top(), inner.right() + 1, inner.bottom() + 1},
+                                                 {room.left(), room.top(), room.right() + 1, room.bottom() + 1});
+  if (isVisible())
+    setGeometry(at.left, at.top, at.right - at.left, at.bottom - at.top);
+  else {
+    resize(at.right - at.left, at.bottom - at.top);
+    move(at.left - (inner.left() - frame.left()), at.top - (inner.top() - frame.top()));
+  }
+  m_openingSize = size();
+}
+
+void CScorecardDlg::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (m_fittedShown) return;
+  m_fittedShown = true;
+  // Once shown the window system has framed and placed it: fitted again
+  // inside the free area, unless a size was given it after the set-up.
+  QTimer::singleShot(0, this, [this] {
+    const QScreen* on = screen();
+    if (on != nullptr && size() == m_openingSize && !on->availableGeometry().contains(frameGeometry()))
+      FitToScreen();
+  });
+}
+
 void CScorecardDlg::LayoutPanes() {
-  if (!m_layout.OnSize({0, 0, width(), height()}, isMinimized())) return;
+  // The top strip's buttons, on more rows in a narrow window; the rest moves down with them.
+  std::vector<QPushButton*> shown;
+  std::vector<int> widths;
+  for (QPushButton* b : m_stripButtons)
+    if (!b->isHidden()) shown.push_back(b), widths.push_back(b->width());
+  const ScorecardStrip strip = Scorecard_StripButtons(width(), widths);
+  for (std::size_t i = 0; i < shown.size(); ++i) shown[i]->setGeometry(ToQRect(strip.buttons[i]));
+  for (const auto& [w, at] : m_progressRow) w->setGeometry(at.translated(0, strip.extra));
+  if (!m_layout.OnSize({0, strip.extra, width(), height()}, isMinimized())) return;
   const ScorecardRects& rects = m_layout.Rects();
   for (std::size_t i = 0; i < kScorePaneCount; ++i)
     if (m_panes[i] != nullptr) m_panes[i]->setGeometry(ToQRect(rects[i]));

@@ -191,6 +191,7 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
   bool eventFilter(QObject* watched, QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -241,6 +242,13 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
   CAdjustEdgeCtrl* m_lrEdge = nullptr;
   std::unique_ptr<CEdgeDlg> m_edgeLine;
   std::vector<QPushButton*> m_vecListButtons;
+  // The top strip's command buttons in their order, and the progress row under them.
+  std::vector<QPushButton*> m_stripButtons;
+  std::vector<std::pair<QWidget*, QRect>> m_progressRow;  // each with its place under a one-row strip
+  bool m_fittedShown = false;  // fitted to the screen again once its frame was known
+  QSize m_openingSize;         // the size the set-up fitted (a size set after it is kept)
+  // The window inside its screen's free area (less its frame): Scorecard_OpeningRect.
+  void FitToScreen();
   EvaluationRunWindow m_run;
   ResultViews m_results;
   std::vector<std::string> m_gridShowing;  // what the grid's value column shows

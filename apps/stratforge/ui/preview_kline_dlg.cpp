@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <ctime>
@@ -239,18 +241,22 @@ void CDlgPreViewKline::BuildControls() {
   nameHead->setGeometry(10, 20, 100, 18);
   auto* valueHead = new QLabel("当前值", group);
   valueHead->setGeometry(118, 20, 80, 18);
+  // The rows from y 42 of the box; a box lower than they are scrolls them.
+  m_paramScroll = new QScrollArea(group);
+  m_paramScroll->setFrameShape(QFrame::NoFrame);
+  m_paramScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  m_paramScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  auto* rows = new QWidget;
   for (int i = 0; i < kPreviewParamRows; ++i) {
-    const int y = 42 + i * 29;
-    auto* name = static_cast<QLineEdit*>(Add(IDC_NAME_FIRST + i, new QLineEdit(group)));
+    auto* name = static_cast<QLineEdit*>(Add(IDC_NAME_FIRST + i, new QLineEdit(rows)));
     name->setReadOnly(true);
-    name->setGeometry(8, y, 104, 24);
-    auto* value = static_cast<QLineEdit*>(Add(IDC_VALUE_FIRST + i, new QLineEdit(group)));
-    value->setGeometry(116, y, 74, 24);
-    auto* spin = new PreviewUpDown(value, group);
+    auto* value = static_cast<QLineEdit*>(Add(IDC_VALUE_FIRST + i, new QLineEdit(rows)));
+    auto* spin = new PreviewUpDown(value, rows);
     Add(IDC_SPIN_FIRST + i, spin);
-    spin->setGeometry(192, y + 1, 16, 22);
     connect(value, &QLineEdit::textChanged, this, [this, i] { OnParamChange(i); });
   }
+  m_paramScroll->setWidget(rows);
+  PlaceParamRows(0);
 
   ChartSetup setup;
   setup.variant = ChartVariant::Editor;
@@ -290,11 +296,32 @@ void CDlgPreViewKline::LayoutChildren() {
   const PreviewTopLayout top = Preview_TopLayout(c.width());
   for (std::size_t i = 0; i < kPreviewTopCount; ++i)
     if (QWidget* w = m_topControls[i]) w->setGeometry(top.rects[i].x, top.rects[i].y, top.rects[i].width, top.rects[i].height);
-  const int s = top.shift;
-  if (m_paramGroup) m_paramGroup->move(5, 45 + s);
-  if (m_chart)
-    m_chart->setGeometry(c.left() + 230, c.top() + 50 + s, std::max(c.width() - 240, 0), std::max(c.height() - 60 - s, 0));
-  if (m_curve) m_curve->setGeometry(0, 690 + s, 230, std::max(c.bottom() - 10 - 690 - s, 0));
+  // The window holds the box and the curve at their least; they share its height.
+  setMinimumHeight(Preview_MinHeight(top.shift));
+  const PreviewPanes panes = Preview_PaneLayout(c.width(), c.height(), top.shift);
+  const auto place = [](QWidget* w, const PreviewRect& r) {
+    if (w) w->setGeometry(r.x, r.y, r.width, r.height);
+  };
+  place(m_paramGroup, panes.params);
+  if (m_paramScroll) {
+    m_paramScroll->setGeometry(0, 42, panes.params.width - 2, std::max(panes.params.height - 46, 0));
+    // Rows lower than the box scroll; the bar takes its width off the values (at most 4 digits).
+    const bool scrolls = m_paramScroll->height() < kPreviewParamRows * 29;
+    PlaceParamRows(scrolls ? m_paramScroll->verticalScrollBar()->sizeHint().width() : 0);
+  }
+  place(m_chart, panes.chart);
+  place(m_curve, panes.curve);
+}
+
+void CDlgPreViewKline::PlaceParamRows(int barWidth) {
+  QWidget* rows = m_paramScroll->widget();
+  rows->setFixedSize(m_paramScroll->width() - barWidth, kPreviewParamRows * 29);
+  for (int i = 0; i < kPreviewParamRows; ++i) {
+    const int y = i * 29;
+    Control(IDC_NAME_FIRST + i)->setGeometry(8, y, 104, 24);
+    Control(IDC_VALUE_FIRST + i)->setGeometry(116, y, 74 - barWidth, 24);
+    Control(IDC_SPIN_FIRST + i)->setGeometry(192 - barWidth, y + 1, 16, 22);
+  }
 }
 
 void CDlgPreViewKline::resizeEvent(QResizeEvent* event) {

@@ -32,6 +32,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class CMoneyCurveOnlyDlg;
 class CQRXStockGraphCtrl;
 class CQXCurveCtrlEx;
@@ -132,6 +133,8 @@ class CDlgPreViewKline : public QDialog {
   void ResetParamControls();
   void ShowStrategyParams();
   void LayoutChildren();
+  // The parameter rows in their scrolled box, the values `barWidth` narrower.
+  void PlaceParamRows(int barWidth);
   std::vector<IndicatorEntry> Catalogue() const;
   std::int64_t Now() const;
   std::string PropertyFile() const;
@@ -185,6 +188,7 @@ class CDlgPreViewKline : public QDialog {
   // The top row's controls in Preview_TopLayout's order; the parameter box below it.
   std::array<QWidget*, kPreviewTopCount> m_topControls{};
   QWidget* m_paramGroup = nullptr;
+  QScrollArea* m_paramScroll = nullptr;  // the rows, scrolled where the box is lower than they are
   // The host's side and its thread: the loader goes first.
   std::unique_ptr<PreviewEngine> m_engine;
   std::unique_ptr<PreviewLoader> m_loader;

@@ -31,9 +31,34 @@ int Scorecard_ClampLowerHeight(int h, int clientBottom) {
 }
 
 ScorecardSize Scorecard_OpeningSize(ScorecardSize window, ScorecardSize screen) {
-  if (window.width > screen.width) window.width = kScorecardNarrowScreenWidth;
+  if (window.width > screen.width) window.width = std::min(kScorecardNarrowScreenWidth, screen.width);
   if (window.height > screen.height) window.height = screen.height;
   return window;
+}
+
+ScorecardRect Scorecard_OpeningRect(const ScorecardRect& window, const ScorecardRect& room) {
+  const ScorecardSize size = Scorecard_OpeningSize({window.right - window.left, window.bottom - window.top},
+                                                   {room.right - room.left, room.bottom - room.top});
+  const int left = std::max(room.left, std::min(window.left, room.right - size.width));
+  const int top = std::max(room.top, std::min(window.top, room.bottom - size.height));
+  return {left, top, left + size.width, top + size.height};
+}
+
+ScorecardStrip Scorecard_StripButtons(int clientWidth, const std::vector<int>& widths) {
+  constexpr int kGap = 6, kTop = 8, kHeight = 22;
+  ScorecardStrip out;
+  int x = kScorecardStripLeft, row = 0;
+  for (const int width : widths) {
+    if (x != kScorecardStripLeft && x + width > clientWidth - 10) {
+      ++row;
+      x = kScorecardStripLeft;
+    }
+    const int top = kTop + row * kScorecardStripRowStep;
+    out.buttons.push_back({x, top, x + width, top + kHeight});
+    x += width + kGap;
+  }
+  out.extra = row * kScorecardStripRowStep;
+  return out;
 }
 
 ScorecardRect Scorecard_ListButtonRect(std::size_t index) {

@@ -76,13 +76,64 @@ TEST(ScorecardWindowLogic, LowerHeightClampAndResize) {
 }
 
 TEST(ScorecardWindowLogic, OpeningSizeAndListButtons) {
-  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1024, 768}), (ScorecardSize{1200, 768}));
+  // Wider than the screen: 1200 where the screen holds it, else the screen's width.
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1280, 1024}), (ScorecardSize{1200, 845}));
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1200, 1024}), (ScorecardSize{1200, 845}));
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1199, 1024}), (ScorecardSize{1199, 845}));
+  EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1024, 768}), (ScorecardSize{1024, 768}));
   EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1920, 1080}), (ScorecardSize{1455, 845}));
   EXPECT_EQ(Scorecard_OpeningSize({1455, 845}, {1455, 845}), (ScorecardSize{1455, 845}));
+  // The opening rectangle inside the screen's free area.
+  struct Place {
+    ScorecardRect window, room, expected;
+  };
+  const Place places[] = {
+      {{0, 0, 1455, 845}, {0, 0, 1024, 768}, {0, 0, 1024, 768}},       // a 1024 x 768 screen: all of it
+      {{0, 0, 1455, 845}, {0, 0, 1024, 740}, {0, 0, 1024, 740}},       // less a task bar
+      {{0, 0, 1455, 845}, {0, 0, 1280, 1024}, {0, 0, 1200, 845}},      // 1200 wide where the screen holds it
+      {{0, 0, 1455, 845}, {0, 0, 1920, 1040}, {0, 0, 1455, 845}},      // held whole: as it was
+      {{600, 300, 2055, 1145}, {0, 0, 1920, 1080}, {465, 235, 1920, 1080}},  // moved in as little as needed
+      {{0, 0, 1455, 845}, {1920, 30, 3200, 1024}, {1920, 30, 3120, 875}},   // a second screen's area, a top bar
+  };
+  for (const Place& p : places)
+    EXPECT_EQ(Scorecard_OpeningRect(p.window, p.room), p.expected) << p.room.right << "x" << p.room.bottom;
   // 90, 142, 194, 246, 308, 380, 452.
   const ScorecardRect expected[7] = {{90, 1, 140, 21},  {142, 1, 192, 21}, {194, 1, 244, 21}, {246, 1, 306, 21},
                                      {308, 1, 378, 21}, {380, 1, 450, 21}, {452, 1, 522, 21}};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(Scorecard_ListButtonRect(i), expected[i]) << i;
+}
+
+// The top strip's nine buttons (their widths as the window makes them): the
+// whole row from 1195 px wide, the ones past the right edge less 10 on a
+// second row below in a narrower window, the panes moved down with it.
+TEST(ScorecardWindowLogic, TheTopStripWrapsInANarrowWindow) {
+  const std::vector<int> widths = {90, 66, 66, 54, 66, 66, 90, 90, 114};
+  const std::vector<int> rowLefts = {435, 531, 603, 675, 735, 807, 879, 975, 1071};
+  for (const int width : {1920, 1200, 1195}) {
+    const ScorecardStrip strip = Scorecard_StripButtons(width, widths);
+    ASSERT_EQ(strip.buttons.size(), 9u);
+    for (std::size_t i = 0; i < 9; ++i)
+      EXPECT_EQ(strip.buttons[i], (ScorecardRect{rowLefts[i], 8, rowLefts[i] + widths[i], 30})) << width << " " << i;
+    EXPECT_EQ(strip.extra, 0) << width;
+  }
+  // 1194: the last would end at 1185 > 1184.
+  ScorecardStrip strip = Scorecard_StripButtons(1194, widths);
+  EXPECT_EQ(strip.buttons[8], (ScorecardRect{435, 36, 549, 58}));
+  EXPECT_EQ(strip.buttons[7], (ScorecardRect{975, 8, 1065, 30}));
+  EXPECT_EQ(strip.extra, 28);
+  // A 1024-px screen: 打开评测记录 would end at 1065 > 1014; it and the last go below.
+  strip = Scorecard_StripButtons(1024, widths);
+  EXPECT_EQ(strip.buttons[6], (ScorecardRect{879, 8, 969, 30}));
+  EXPECT_EQ(strip.buttons[7], (ScorecardRect{435, 36, 525, 58}));
+  EXPECT_EQ(strip.buttons[8], (ScorecardRect{531, 36, 645, 58}));
+  EXPECT_EQ(strip.extra, 28);
+  // Without the last (publishing off) the row holds from 1075.
+  EXPECT_EQ(Scorecard_StripButtons(1075, std::vector<int>(widths.begin(), widths.end() - 1)).extra, 0);
+  EXPECT_EQ(Scorecard_StripButtons(1074, std::vector<int>(widths.begin(), widths.end() - 1)).extra, 28);
+  // Narrower still: four rows, each inside the edge.
+  strip = Scorecard_StripButtons(700, widths);
+  EXPECT_EQ(strip.extra, 3 * 28);
+  for (const ScorecardRect& r : strip.buttons) EXPECT_LE(r.right, 690) << r.left << "," << r.top;
 }
 
 TEST(ScorecardWindowLogic, EvaluationConfigFile) {

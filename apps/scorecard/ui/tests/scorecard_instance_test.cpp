@@ -4,6 +4,8 @@
 #include <json/json.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "../../../common/tests/instance_checks.h"
 #include "localsuite/generator_road.h"
@@ -31,13 +33,15 @@ TEST(ScorecardInstance, NoUsableArgumentMakesNothing) { instancetest::NoUsableAr
 namespace {
 
 // The evaluation window as the program opens it on a trader's screen: a
-// 1024-px screen opens it 1200 wide, a 1920-px one at its own width; the
-// strategy list's seven buttons show their whole text inside its tab control.
-TEST(ScorecardScreens, TheStrategyListButtonsShowWholeOnSmallAndLargeScreens) {
+// 1024 x 768 screen opens it on the whole screen, a 1280-px one 1200 wide, a
+// 1920-px one at its own size; the window lies inside the screen, every
+// button of it shows whole with its whole text (the strategy list's seven
+// inside its tab control, the top strip's on two rows where one is too narrow).
+TEST(ScorecardScreens, TheWindowAndItsButtonsShowWholeOnSmallAndLargeScreens) {
   struct Screen {
-    int width, height, windowWidth;
+    int width, height, windowWidth, windowHeight;
   };
-  for (const Screen s : {Screen{1024, 768, 1200}, Screen{1920, 1080, 0}}) {
+  for (const Screen s : {Screen{1024, 768, 1024, 768}, Screen{1280, 1024, 1200, 845}, Screen{1920, 1080, 1455, 845}}) {
     instancetest::Installation inst(kEvaluation);
     const localsuite::TraderScreen screen(inst.root.path(), s.width, s.height);
     const std::string layout = inst.root.path() + "/layout.json";
@@ -57,18 +61,47 @@ TEST(ScorecardScreens, TheStrategyListButtonsShowWholeOnSmallAndLargeScreens) {
       Json::CharReaderBuilder reader;
       ASSERT_TRUE(Json::parseFromStream(reader, in, &root, nullptr)) << layout;
     }
-    if (s.windowWidth) EXPECT_EQ(root["window"]["width"].asInt(), s.windowWidth) << s.width;
-    EXPECT_LE(root["window"]["width"].asInt(), std::max(s.width, 1200)) << s.width;
-    int found = 0;
-    for (const Json::Value& w : root["widgets"]) {
-      const std::string name = w["name"].asString();
-      if (name.size() != 5 || name.rfind("list", 0) != 0) continue;
-      ++found;
-      // Not clipped by the tab control, and the text inside the button's frame.
-      EXPECT_EQ(w["shown"][2].asInt(), w["width"].asInt()) << s.width << ": " << w["text"].asString() << " cut";
-      EXPECT_LE(w["textWidth"].asInt() + 8, w["width"].asInt()) << s.width << ": " << w["text"].asString();
+    // The layout gives the window's inside: its frame lies round it, the left
+    // and top parts (the inside's corner of a window at the screen's corner) as
+    // wide as the right and bottom ones.
+    const Json::Value& window = root["window"];
+    const int x = window["x"].asInt(), y = window["y"].asInt();
+    const int width = window["width"].asInt(), height = window["height"].asInt();
+    if (s.windowWidth == s.width) {
+      EXPECT_EQ(x + width + x, s.width) << s.width << ": the screen's whole width";
+      EXPECT_EQ(y + height + x, s.height) << s.width << ": the screen's whole height";
+    } else {
+      EXPECT_EQ(width, s.windowWidth) << s.width;
+      EXPECT_EQ(height, s.windowHeight) << s.width;
     }
-    EXPECT_EQ(found, 7) << s.width;
+    EXPECT_GE(x, 0) << s.width;
+    EXPECT_GE(y, 0) << s.width;
+    EXPECT_LE(x + width + x, s.width) << s.width << ": off the screen's right";
+    EXPECT_LE(y + height + x, s.height) << s.width << ": off the screen's bottom";
+    int listButtons = 0, buttons = 0;
+    std::vector<std::array<int, 4>> placed;
+    for (const Json::Value& w : root["widgets"]) {
+      if (w["class"].asString() != "QPushButton") continue;
+      const std::string name = w["name"].asString();
+      if (name.size() == 5 && name.rfind("list", 0) == 0) ++listButtons;
+      ++buttons;
+      // Not clipped by the window or a tab control, and the text inside the button's frame.
+      const std::string what = std::to_string(s.width) + ": " + w["text"].asString();
+      EXPECT_EQ(w["shown"][2].asInt(), w["width"].asInt()) << what << " cut";
+      EXPECT_EQ(w["shown"][3].asInt(), w["height"].asInt()) << what << " cut";
+      EXPECT_LE(w["textWidth"].asInt() + 8, w["width"].asInt()) << what;
+      placed.push_back({w["shown"][0].asInt(), w["shown"][1].asInt(), w["shown"][2].asInt(), w["shown"][3].asInt()});
+    }
+    EXPECT_EQ(listButtons, 7) << s.width;
+    EXPECT_GE(buttons, 7 + 8) << s.width << ": the top strip's buttons (发布出租出售信息 by the branding)";
+    // No button lies over another.
+    for (std::size_t i = 0; i < placed.size(); ++i)
+      for (std::size_t j = i + 1; j < placed.size(); ++j) {
+        const auto& a = placed[i];
+        const auto& b = placed[j];
+        const bool apart = a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] || a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1];
+        EXPECT_TRUE(apart) << s.width << ": buttons " << i << " and " << j << " overlap";
+      }
   }
 }
 

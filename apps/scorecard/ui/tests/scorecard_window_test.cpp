@@ -112,8 +112,18 @@ TEST(ScorecardWindow, TitleControlsAndPanes) {
     EXPECT_NE(w.dlg->Control(id), nullptr) << id;
   EXPECT_TRUE(w.dlg->Control(IDC_SC_PUBLISH)->isVisible());
   EXPECT_EQ(w.dlg->IconId(), 126);
-  // The panes where the layout of the client rectangle puts them.
-  const ScorecardRects expected = Scorecard_LayoutRects({0, 0, w.dlg->width(), w.dlg->height()}, 200);
+  // The panes where the layout of the client rectangle puts them, under the
+  // top strip: the test's 800 x 600 screen holds the window whole, its strip's
+  // buttons on three rows (the last row 56 px below the first).
+  EXPECT_LE(w.dlg->width(), 800);
+  const int extra = w.dlg->Control(IDC_SC_PUBLISH)->geometry().top() - 8;
+  EXPECT_EQ(extra, 2 * kScorecardStripRowStep);
+  for (const auto& b : buttons) {
+    const QRect g = w.dlg->Control(b.id)->geometry();
+    EXPECT_LE(g.right() + 1, w.dlg->width() - 10) << b.text;
+    EXPECT_LT(g.bottom(), 42 + extra) << b.text << " over the panes";
+  }
+  const ScorecardRects expected = Scorecard_LayoutRects({0, extra, w.dlg->width(), w.dlg->height()}, 200);
   const auto at = [](QWidget* widget) {
     const QRect g = widget->geometry();
     return ScorecardRect{g.left(), g.top(), g.right() + 1, g.bottom() + 1};

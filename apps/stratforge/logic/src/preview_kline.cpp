@@ -135,6 +135,23 @@ PreviewTopLayout Preview_TopLayout(int windowWidth) {
   return out;
 }
 
+PreviewPanes Preview_PaneLayout(int width, int height, int shift) {
+  height = std::max(height, Preview_MinHeight(shift));
+  const int top = 45 + shift, bottom = height - 10;
+  PreviewPanes out;
+  out.chart = {230, 50 + shift, std::max(width - 240, 0), bottom - 50 - shift};
+  int box = kPreviewParamBoxHeight;
+  if (bottom - (top + box + 5) < kPreviewTallCurve) {
+    // The column's height shared as the tall window shares it, 640 to 200.
+    const int room = bottom - top - 5;
+    box = room * kPreviewParamBoxHeight / (kPreviewParamBoxHeight + kPreviewTallCurve);
+    box = std::clamp(box, kPreviewMinParamBox, room - kPreviewMinCurve);
+  }
+  out.params = {5, top, 220, box};
+  out.curve = {0, top + box + 5, 230, bottom - (top + box + 5)};
+  return out;
+}
+
 std::string Preview_ParamText(const std::vector<double>& values) {
   std::string out;
   for (std::size_t i = 0; i < values.size(); ++i) {

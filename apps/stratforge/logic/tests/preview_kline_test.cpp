@@ -204,6 +204,55 @@ TEST(PreviewSettings, TheTopRowWrapsItsGroupsInANarrowWindow) {
   }
 }
 
+// The panes below the top row by window height, worked by hand: a tall
+// window keeps the box 640 high and the curve from y 690; a lower one shares
+// the column 640 to 200, the curve never below the window.
+TEST(PreviewSettings, TheBoxAndTheCurveShareTheWindowsHeight) {
+  struct Case {
+    int width, height, shift;
+    int boxHeight, curveY, curveHeight;
+  };
+  const Case cases[] = {
+      {1200, 900, 0, 640, 690, 200},   // the tallest curve the Part's layout leaves at the least
+      {1200, 1080, 0, 640, 690, 380},  // taller: the curve takes the rest
+      {1200, 899, 0, 639, 689, 200},   // room 839 shared: 839 * 640 / 840 = 639
+      {1024, 740, 0, 500, 550, 180},   // 768 px less a task bar: the share (518) leaves the curve 162
+      {800, 600, 40, 320, 410, 180},   // the row wrapped once: from 85, room 500
+      {800, 560, 40, 280, 370, 180},   // lower: the box gives way, the curve keeps its least
+      {1200, 430, 0, 190, 240, 180},   // the least height: both at their minimums
+      {1200, 300, 0, 190, 240, 180},   // lower than the window may go: laid out as the least
+      {420, 510, 80, 190, 320, 180},   // the narrowest window, three rows on top: its least height
+  };
+  for (const Case& c : cases) {
+    const PreviewPanes p = Preview_PaneLayout(c.width, c.height, c.shift);
+    EXPECT_EQ(p.params.y, 45 + c.shift) << c.height;
+    EXPECT_EQ(p.params.height, c.boxHeight) << c.height;
+    EXPECT_EQ(p.curve.y, c.curveY) << c.height;
+    EXPECT_EQ(p.curve.height, c.curveHeight) << c.height;
+    EXPECT_EQ(p.chart.y, 50 + c.shift) << c.height;
+    EXPECT_EQ(p.chart.x + p.chart.width, c.width - 10) << c.height;
+  }
+  EXPECT_EQ(Preview_MinHeight(0), 430);
+  EXPECT_EQ(Preview_MinHeight(80), 510);
+  // From the least height up: the curve ends 10 px above the bottom, 5 px under
+  // the box, neither under its minimum, and neither shrinks as the window grows.
+  for (const int shift : {0, 40, 80}) {
+    PreviewPanes before = Preview_PaneLayout(1200, Preview_MinHeight(shift), shift);
+    for (int h = Preview_MinHeight(shift); h <= 1400; ++h) {
+      const PreviewPanes p = Preview_PaneLayout(1200, h, shift);
+      ASSERT_EQ(p.curve.y + p.curve.height, h - 10) << h;
+      ASSERT_EQ(p.curve.y, p.params.y + p.params.height + 5) << h;
+      ASSERT_EQ(p.chart.y + p.chart.height, h - 10) << h;
+      ASSERT_GE(p.params.height, kPreviewMinParamBox) << h;
+      ASSERT_LE(p.params.height, kPreviewParamBoxHeight) << h;
+      ASSERT_GE(p.curve.height, kPreviewMinCurve) << h;
+      ASSERT_GE(p.params.height, before.params.height) << h;
+      ASSERT_GE(p.curve.height, before.curve.height) << h;
+      before = p;
+    }
+  }
+}
+
 struct PreviewSettingsFile : ::testing::Test {
   suitetest::TempInstallDir dir;
   const std::string file = "system/user/u1/ABC_20250101000000.json";

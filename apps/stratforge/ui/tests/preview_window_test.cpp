@@ -6,10 +6,12 @@
 // checks, the period buttons, the settings file and the larger money curve.
 #include <QApplication>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolTip>
 
@@ -270,6 +272,30 @@ TEST_F(PreviewWindow, TheBuiltStrategyTradesOnTheSampleWeek) {
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_EQ(dlg->StepsInFlight(), 0);
   EXPECT_EQ(dlg->LoadsDone(), loads);
+
+  // An 800 x 600 screen: the box and the curve share the window's height, the
+  // curve with its points inside the window under the box; the rows scroll.
+  dlg->resize(800, 600);
+  QApplication::processEvents();
+  auto* box = dlg->findChild<QGroupBox*>();
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->geometry(), QRect(5, 85, 220, 320));
+  EXPECT_EQ(dlg->Curve()->geometry(), QRect(0, 410, 230, 180));
+  EXPECT_TRUE(dlg->rect().contains(dlg->Curve()->geometry()));
+  auto* scroll = box->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  QLineEdit* lastValue = C<QLineEdit>(dlg, CDlgPreViewKline::IDC_VALUE_FIRST + kPreviewParamRows - 1);
+  scroll->ensureWidgetVisible(lastValue);
+  QApplication::processEvents();
+  const QRect seen(lastValue->mapTo(scroll->viewport(), QPoint(0, 0)), lastValue->size());
+  EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << "the last row scrolled into the box";
+  QWidget* spin = C<QWidget>(dlg, CDlgPreViewKline::IDC_SPIN_FIRST);
+  EXPECT_LE(spin->mapTo(scroll->viewport(), QPoint(spin->width(), 0)).x(), scroll->viewport()->width())
+      << "the spin buttons clear of the scroll bar";
+  scroll->ensureWidgetVisible(C<QLineEdit>(dlg, CDlgPreViewKline::IDC_VALUE_FIRST));
+  dlg->Curve()->repaint();
+  QApplication::processEvents();
+  suitetest::SaveScreenshotIn("stratforge", "preview_800x600", *dlg);
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 

@@ -40,11 +40,20 @@ class HistoryServerTest : public MdTest {
     SetNow(2025, 3, 7, 10, 0);
     CFI::Goods_Data_Init();
     TradingTimeRule_Init();
+    ForgetWalks();
   }
   void TearDown() override {
+    // The walks back through the parts live in the process, by requester: one
+    // left here would start the next test's first read where this one ended.
+    ForgetWalks();
     TradingTimeRule_Release();
     MdTest::TearDown();
   }
+  static void ForgetWalks() {
+    for (const int handle : kHandles) Data_ResetRequestEntry(handle);
+  }
+  // The requesters (handles) these tests read the newest bars as.
+  static constexpr int kHandles[] = {1, 2, 7, 8};
   void SetNow(int y, int m, int d, int hh, int mm) {
     const std::time_t t = Time_MakeLocal(y, m, d, hh, mm, 0);
     Md_SetClock([t] { return t; });

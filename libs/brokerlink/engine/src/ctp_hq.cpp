@@ -50,8 +50,7 @@ CtpHq::CtpHq(std::string workFolder) : CtpHq(std::move(workFolder), Options{}) {
 CtpHq::CtpHq(std::string workFolder, Options options)
     : m_workFolder(std::move(workFolder)),
       m_options(std::move(options)),
-      m_queue(std::max<std::size_t>(m_options.queueCap, 1)) {
-  if (m_options.queueCap == 0) m_options.queueCap = 1;
+      m_queue(m_options.queueCap) {  // the queue holds at least one record, whatever the cap
   if (!m_options.clock) m_options.clock = [] { return std::time(nullptr); };
 }
 
@@ -199,7 +198,7 @@ void CtpHq::OnRtnDepthMarketData(CThostFtdcDepthMarketDataField* record) {
   if (wake) m_queueReady.notify_one();
   if (flood)
     std::fprintf(stderr, "brokerlink: the market-data queue is full (%zu records); the oldest are dropped\n",
-                 m_options.queueCap);
+                 m_queue.Cap());
 }
 
 void CtpHq::Report(const char* text) {
@@ -229,7 +228,7 @@ std::size_t CtpHq::PopPass() {
   m_inBurst = true;
   m_pass = m_queue.Take();
   m_lastPass = m_pass->Size();
-  if (m_queue.Size() < m_options.queueCap / 2) m_floodReported = false;
+  if (m_queue.Size() < m_queue.Cap() / 2) m_floodReported = false;
   return m_lastPass;
 }
 

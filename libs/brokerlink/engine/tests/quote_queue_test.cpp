@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
@@ -84,19 +85,23 @@ TEST(BrokerlinkQuoteQueue, AtTheCapTheOldestRecordsGive) {
   };
   // Batches hold records 30k..30k+29 in the order pushed; drops empty the
   // oldest from the front. 40: two batches dropped whole; 31: a batch and
-  // one; 1: only the newest stays; 30: half a batch dropped.
-  for (const Case& c : {Case{40, 100, {30, 10}}, Case{31, 61, {30, 1}}, Case{1, 3, {1}}, Case{30, 45, {15, 15}}}) {
+  // one; 1: only the newest stays; 30: half a batch dropped; 0 holds one
+  // as 1 does (the client hands its setting in unchecked).
+  for (const Case& c : {Case{40, 100, {30, 10}}, Case{31, 61, {30, 1}}, Case{1, 3, {1}}, Case{30, 45, {15, 15}},
+                        Case{0, 3, {1}}}) {
     SCOPED_TRACE("cap " + std::to_string(c.cap));
     Queue queue(c.cap);
+    const std::size_t held = std::max<std::size_t>(c.cap, 1);
+    EXPECT_EQ(queue.Cap(), held);
     int dropped = 0;
     for (int i = 0; i < c.pushed; ++i) dropped += queue.Push(Make(i)) ? 0 : 1;
-    EXPECT_EQ(queue.Size(), c.cap);
-    EXPECT_EQ(dropped, c.pushed - static_cast<int>(c.cap));
+    EXPECT_EQ(queue.Size(), held);
+    EXPECT_EQ(dropped, c.pushed - static_cast<int>(held));
     std::vector<std::size_t> sizes;
     std::vector<int> values;
     TakeAll(queue, sizes, values);
     EXPECT_EQ(sizes, c.sizes);
-    EXPECT_EQ(values, Range(c.pushed - static_cast<int>(c.cap), c.pushed));
+    EXPECT_EQ(values, Range(c.pushed - static_cast<int>(held), c.pushed));
   }
 }
 

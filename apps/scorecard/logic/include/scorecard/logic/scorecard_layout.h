@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 struct ScorecardRect {
   int left = 0;
@@ -32,7 +33,7 @@ using ScorecardRects = std::array<ScorecardRect, kScorePaneCount>;
 inline constexpr int kScorecardStartLowerHeight = 200;
 inline constexpr int kScorecardMinLowerHeight = 120;
 inline constexpr int kScorecardEdgeColour[3] = {236, 233, 217};
-// The width a window wider than the screen opens with.
+// The width a window wider than the screen opens with, where the screen holds it.
 inline constexpr int kScorecardNarrowScreenWidth = 1200;
 
 // The border between the two lower lists: L + 255 + (R - 193) / 2, moved right
@@ -50,9 +51,26 @@ struct ScorecardSize {
   int height = 0;
   bool operator==(const ScorecardSize&) const = default;
 };
-// The window's opening size: 1200 wide when wider than the screen, as high
-// as the screen when taller.
+// The window's opening size on a screen's free area: when wider than it,
+// 1200 wide, or as wide as the area where that is narrower than 1200; as
+// high as the area when taller.
 ScorecardSize Scorecard_OpeningSize(ScorecardSize window, ScorecardSize screen);
+// The window's opening rectangle (screen coordinates) in the free area
+// `room`: the opening size, its top-left corner kept where the window then
+// lies inside the area, else moved in as little as that needs.
+ScorecardRect Scorecard_OpeningRect(const ScorecardRect& window, const ScorecardRect& room);
+
+// The top strip's command buttons from x 435 (the dates' right), 6 px apart,
+// y 8, 22 high: one row where the client is wide enough (1200: the last
+// button ends at 1185), else a button that would pass the right edge less
+// 10 starts a further row kScorecardStripRowStep lower at x 435 again.
+struct ScorecardStrip {
+  std::vector<ScorecardRect> buttons;
+  int extra = 0;  // how far the rows further down (progress, panes) move down
+};
+ScorecardStrip Scorecard_StripButtons(int clientWidth, const std::vector<int>& widths);
+inline constexpr int kScorecardStripLeft = 435;
+inline constexpr int kScorecardStripRowStep = 28;
 
 // The seven list buttons: ids 1 to 7, from x 90, 2 px apart, y 1 to 21.
 struct ScorecardListButton {

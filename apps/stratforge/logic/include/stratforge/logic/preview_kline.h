@@ -94,6 +94,31 @@ PreviewTopLayout Preview_TopLayout(int windowWidth);
 inline constexpr int kPreviewMinWidth = 420;
 inline constexpr int kPreviewRowStep = 40;
 
+// ---- the panes below the top row ----
+
+// The parameter box and the profit curve down the left column, the chart to
+// the right, in a client area of `width` x `height` whose top row took
+// `shift` px more (PreviewTopLayout::shift). Where the window is tall enough
+// for the curve to keep kPreviewTallCurve from y 690 + shift: the box 640
+// high at (5, 45 + shift), the curve from 690 + shift to the bottom less 10.
+// Lower, the box and the curve share the column (from 45 + shift to the
+// bottom less 10, 5 px between them) as 640 to 200, the curve never below
+// kPreviewMinCurve (the box gives way, scrolling its rows, down to
+// kPreviewMinParamBox); the chart always runs from 50 + shift to the bottom
+// less 10. A window lower than Preview_MinHeight is laid out as that.
+struct PreviewPanes {
+  PreviewRect params, curve, chart;
+};
+PreviewPanes Preview_PaneLayout(int width, int height, int shift);
+inline constexpr int kPreviewParamBoxHeight = 640;
+inline constexpr int kPreviewTallCurve = 200;
+inline constexpr int kPreviewMinParamBox = 190;  // the heads and five rows
+inline constexpr int kPreviewMinCurve = 180;  // its ten value labels apart
+// The least height that holds both at their minimums.
+inline constexpr int Preview_MinHeight(int shift) {
+  return 45 + shift + kPreviewMinParamBox + 5 + kPreviewMinCurve + 10;
+}
+
 // ---- test settings in the strategy's property file ----
 
 // What "保存配置" writes.

@@ -61,6 +61,7 @@ class RecordBatches {
   };
   using BatchPtr = std::unique_ptr<Batch>;
 
+  // A cap of 0 holds one record (the newest), as 1 does.
   explicit RecordBatches(std::size_t cap) : m_cap(std::max<std::size_t>(cap, 1)) {}
 
   // Appends `record`; false when the queue was at its cap and its oldest
