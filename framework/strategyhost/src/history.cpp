@@ -36,6 +36,11 @@ HistorySourceHolder& Source() {
   return holder;
 }
 
+// Whether `day` ("YYYYMMDD") is a day before the market clock's today.
+bool IsPastDay(const std::string& day) {
+  return day.size() == 8 && day < Time_TimeToString(static_cast<TimeValue>(Md_Now()), 4);
+}
+
 // The market-data requests the history of a series comes from.
 void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
   if (r.kind == PolicyHistoryRequest::Period) {
@@ -48,8 +53,21 @@ void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::stri
     files = std::move(slice.files);
     return;
   }
-  // Bars up to the end and the newest bars are both read by count: the
-  // count request walks back from today's file.
+  // Bars up to a past day walk back from that day's file: a trading day's
+  // files end at its close, so no bar of a later day comes in (the count
+  // walk below starts at today's file whatever the end).
+  if (r.kind == PolicyHistoryRequest::UpTo && IsPastDay(r.end)) {
+    HisDataSliceRequest slice;
+    slice.code = r.code;
+    slice.endDate = r.end;
+    slice.barsNeeded = r.count;
+    slice.progressKey = static_cast<int>(r.owner);
+    Data_GetDataFromServer(slice, r.unitCount, r.unit);
+    files = std::move(slice.files);
+    return;
+  }
+  // The newest bars, and bars up to today (or no end), are read by count:
+  // the count request walks back from today's file.
   HisDataCountRequest count;
   count.code = r.code;
   count.letter = r.unit;

@@ -40,6 +40,7 @@
 #include "testing/gui_test.h"
 #include "tickreel/handletick.h"
 #include "tickreel_dlg.h"
+#include "two_rb_panes.h"
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "trading/order_entry.h"
@@ -430,13 +431,8 @@ TEST_F(ReplayPanels, TwoKLinePanesTakeEveryTickTheReplayCommandWritesOverTheWeek
 
   Open();
   CQRXWnd* page = dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart));
-  page->SetClickPoint({page->width() / 4, page->height() / 2});
-  page->SplitPane(PageGeometry::Side::Right);
-  page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
-  page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
-  std::vector<CQRXCustomGraph*> panes;
-  for (QWidget* w : page->findChildren<QWidget*>())
-    if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505") panes.push_back(g);
+  ASSERT_NE(page, nullptr);
+  const std::vector<CQRXCustomGraph*> panes = Replay_SplitIntoTwoRbPanes(*page);
   ASSERT_EQ(panes.size(), 2u);
   const int before0 = panes[0]->QuotesReceived(), before1 = panes[1]->QuotesReceived();
   ReplayTheWeek();

@@ -42,6 +42,7 @@
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
 #include "tickreel_dlg.h"
+#include "two_rb_panes.h"
 #include "ui/prompt.h"
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
@@ -172,22 +173,7 @@ struct RunWindow {
   }
   CQRXWnd* Page() const { return dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart)); }
   // The page's two K-line panes, both of rb2505.
-  std::vector<CQRXCustomGraph*> TwoRbPanes() {
-    CQRXWnd* page = Page();
-    EXPECT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
-    page->FocusedGraph()->ChangeContract("rb2505");
-    page->SetClickPoint({page->width() / 4, page->height() / 2});
-    page->SplitPane(PageGeometry::Side::Right);
-    page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
-    page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
-    std::vector<CQRXCustomGraph*> out;
-    // The chart classes carry no meta-object: findChildren<CQRXCustomGraph*>
-    // would hand back every widget, so each child is asked by dynamic_cast.
-    for (QWidget* w : page->findChildren<QWidget*>())
-      if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505")
-        out.push_back(g);
-    return out;
-  }
+  std::vector<CQRXCustomGraph*> TwoRbPanes() { return Replay_SplitIntoTwoRbPanes(*Page()); }
   QPushButton* Button(int id) const { return static_cast<QPushButton*>(dlg->Control(id)); }
   void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
   void SetDays(QDate from, QDate to) {
