@@ -77,6 +77,15 @@ std::vector<std::string> FilesUpTo(const std::vector<std::string>& files, std::i
   return out;
 }
 
+// The count request of `r`: its bars by count, newest first from today's file.
+HisDataCountRequest CountRequest(const PolicyHistoryRequest& r) {
+  HisDataCountRequest count;
+  count.code = r.code;
+  count.letter = r.unit;
+  count.barsNeeded = r.count;
+  return count;
+}
+
 // Bars up to a past day by the count walk, when the days cannot be walked (no
 // trade-date index): the walk starts at today's file and goes on through
 // older parts until the bars up to the end day's close are enough or the
@@ -87,10 +96,7 @@ void WalkCountUpTo(const PolicyHistoryRequest& r, std::vector<std::string>& file
   const std::int64_t cut = DayCloseTime(r.code, r.end);
   int kept = 0;
   while (kept < r.count) {
-    HisDataCountRequest count;
-    count.code = r.code;
-    count.letter = r.unit;
-    count.barsNeeded = r.count;
+    HisDataCountRequest count = CountRequest(r);
     if (!Data_GetDataByCount(count, handle, r.unitCount) || count.files.empty()) break;
     // Each walk reaches further back: its files go before those of the last.
     std::vector<std::string> older = FilesUpTo(count.files, cut, r.end, kept);
@@ -102,36 +108,29 @@ void WalkCountUpTo(const PolicyHistoryRequest& r, std::vector<std::string>& file
 
 // The market-data requests the history of a series comes from.
 void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
-  if (r.kind == PolicyHistoryRequest::Period) {
-    HisDataSliceRequest slice;
-    slice.code = r.code;
-    slice.startDate = r.start;
-    slice.endDate = r.end;
-    slice.progressKey = static_cast<int>(r.owner);
-    Data_GetDataFromServerFromStartTime(slice, r.unitCount, r.unit);
-    files = std::move(slice.files);
-    return;
-  }
   // Bars up to a past day walk back from that day's file: a trading day's
   // files end at its close, so no bar of a later day comes in (the count
   // walk below starts at today's file whatever the end).
-  if (r.kind == PolicyHistoryRequest::UpTo && IsPastDay(r.end)) {
+  const bool upToPastDay = r.kind == PolicyHistoryRequest::UpTo && IsPastDay(r.end);
+  if (r.kind == PolicyHistoryRequest::Period || upToPastDay) {
     HisDataSliceRequest slice;
     slice.code = r.code;
     slice.endDate = r.end;
-    slice.barsNeeded = r.count;
     slice.progressKey = static_cast<int>(r.owner);
-    Data_GetDataFromServer(slice, r.unitCount, r.unit);
+    if (upToPastDay) {
+      slice.barsNeeded = r.count;
+      Data_GetDataFromServer(slice, r.unitCount, r.unit);
+    } else {
+      slice.startDate = r.start;
+      Data_GetDataFromServerFromStartTime(slice, r.unitCount, r.unit);
+    }
     files = std::move(slice.files);
-    if (files.empty()) WalkCountUpTo(r, files);
+    if (upToPastDay && files.empty()) WalkCountUpTo(r, files);
     return;
   }
   // The newest bars, and bars up to today (or no end), are read by count:
   // the count request walks back from today's file.
-  HisDataCountRequest count;
-  count.code = r.code;
-  count.letter = r.unit;
-  count.barsNeeded = r.count;
+  HisDataCountRequest count = CountRequest(r);
   Data_GetDataByCount(count, static_cast<int>(r.owner), r.unitCount);
   files = std::move(count.files);
 }

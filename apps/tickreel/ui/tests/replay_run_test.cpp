@@ -177,13 +177,16 @@ TEST(ReplayRun, ThePanesHistoryEndsWhereTheReplayedDaysBegin) {
     for (int minute = 30; minute <= 36; ++minute)
       expected.push_back(static_cast<double>(Time_MakeLocal(2025, 3, day, 9, minute, 0)));
   for (CQRXCustomGraph* pane : panes) {
-    ASSERT_TRUE(suitetest::WaitForGui([&] {
+    suitetest::WaitForGui([&] {
       const std::vector<TickValue>* bars = pane->m_graph.ChiefKlineSeries();
       return bars != nullptr && bars->size() >= expected.size();
-    }, 5000));
-    std::vector<double> times;
-    for (const TickValue& bar : *pane->m_graph.ChiefKlineSeries()) times.push_back(bar.tradeTime);
-    EXPECT_EQ(times, expected);
+    }, 5000);
+    const std::vector<TickValue>* bars = pane->m_graph.ChiefKlineSeries();
+    ASSERT_NE(bars, nullptr);
+    std::vector<std::string> times, wanted;
+    for (const TickValue& bar : *bars) times.push_back(Time_TimeToString(static_cast<std::int64_t>(bar.tradeTime), 0));
+    for (const double t : expected) wanted.push_back(Time_TimeToString(static_cast<std::int64_t>(t), 0));
+    EXPECT_EQ(times, wanted);
   }
 }
 

@@ -25,17 +25,22 @@ class HostRecalcServer : public HostServerTest {
     std::filesystem::copy_file(std::string(HOST_TEST_MODULES) + "/hostsignal.so", install / "demo_C_indicator.so");
   }
   int Replies() const { return server.countRequests("/market/get_history_data"); }
+  // The demo strategy on rb2505's one-minute bars, of `hrType` data.
+  static void MakeDemo(RunPolicyClass& policy, int hrType) {
+    AutoTradeParam param;
+    param.strCode = "rb2505";
+    param.hrType = hrType;
+    policy.SetAutoTradeParam(param);
+    ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  }
 };
 
 }  // namespace
 
 TEST_F(HostRecalcServer, ASecondStartTakesTheBarsFromTheLocalStore) {
   RunPolicyClass policy;
-  AutoTradeParam param;
-  param.strCode = "rb2505";
-  param.hrType = REAL_DATA;
-  policy.SetAutoTradeParam(param);
-  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  MakeDemo(policy, REAL_DATA);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(Replies(), 0);
 
   policy.StartPolicy("200", "20250307", true);
@@ -92,11 +97,8 @@ TEST_F(HostRecalcServer, BarsUpToTheDayBeforeAReplayEndAtThatDaysClose) {
   for (const bool indexAnswers : {false, true}) {
     File_SetTickServer("127.0.0.1", indexAnswers ? std::to_string(server.port("tick")) : "1");
     RunPolicyClass policy;
-    AutoTradeParam param;
-    param.strCode = "rb2505";
-    param.hrType = HIS_DATA;
-    policy.SetAutoTradeParam(param);
-    ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+    MakeDemo(policy, HIS_DATA);
+    if (HasFatalFailure()) return;
     Pm_UseHisCalPolicyFromKbarNum(policy.OwnerKey(), Time_MakeLocal(2025, 3, 5, 0, 0, 0), 1000, HIS_DATA);
     const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
     ASSERT_NE(info, nullptr);
