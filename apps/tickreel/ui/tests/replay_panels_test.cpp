@@ -37,6 +37,7 @@
 #include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "testing/gui_test.h"
 #include "tickreel/handletick.h"
 #include "tickreel_dlg.h"
@@ -118,6 +119,10 @@ class ReplayPanels : public SampleWeekTest {
     TradingTimeRule_Init();
     g_pInstrumentClass->ReadInstrumentConfigSim();
     CFuturesInstrumentInfo::SetUserId("u1", "", "", 0, "");
+    // Strategy ids from this installation's counter (the process's table was
+    // made in the first test's installation).
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    Pm_GetPolicyIdTable().nLastId = 0;
     // The trading core and the strategy host as the program has them.
     Trade_ComposeDefaults();
     Trade_Init();

@@ -37,6 +37,7 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "foundation/install.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
@@ -103,6 +104,10 @@ struct RunWindow {
                                dir / "config/tradingtimerule.json");
     TradingTimeRule_Release();
     TradingTimeRule_Init();
+    // Strategy ids from this installation's counter (the process's table was
+    // made in the first test's installation, which is gone by now).
+    Pm_GetPolicyIdTable().strPath = dir / "config/policyid.dat";
+    Pm_GetPolicyIdTable().nLastId = 0;
     // The sessions a hand order is checked against: the installation's.
     std::filesystem::copy_file(suitetest::BuiltSuiteDir() + "/config/codeTime.txt", dir / "config/codeTime.txt");
     g_pInstrumentClass->ReadCodeTime();
