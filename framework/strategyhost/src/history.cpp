@@ -71,7 +71,8 @@ std::vector<std::string> FilesUpTo(const std::vector<std::string>& files, std::i
     }
     bars.erase(after, bars.end());
     const std::string path = Data_AbsolutePath(file);
-    const std::string copy = (path.ends_with(".dat") ? path.substr(0, path.size() - 4) : path) + "_upto" + day + ".dat";
+    const std::string stem = path.ends_with(".dat") ? path.substr(0, path.size() - 4) : path;
+    const std::string copy = stem + "_upto" + day + ".dat";
     if (Kline_WriteBarFile(copy, bars)) out.push_back(copy);
   }
   return out;
@@ -92,7 +93,8 @@ HisDataCountRequest CountRequest(const PolicyHistoryRequest& r) {
 // parts are used up; the bars after that close are left out.
 void WalkCountUpTo(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
   const int handle = static_cast<int>(r.owner);
-  Data_DeleteHisDataCache(handle, r.code, Cycle_ValueUnitToSeconds(r.unitCount, r.unit));
+  const int cycle = Cycle_ValueUnitToSeconds(r.unitCount, r.unit);
+  Data_DeleteHisDataCache(handle, r.code, cycle);
   const std::int64_t cut = DayCloseTime(r.code, r.end);
   int kept = 0;
   while (kept < r.count) {
@@ -104,6 +106,8 @@ void WalkCountUpTo(const PolicyHistoryRequest& r, std::vector<std::string>& file
     // The periods above the day read one all file: no older part follows it.
     if (r.unit != 's' && r.unit != 'f' && r.unit != 't') break;
   }
+  // The owner's next count request starts at today's file again.
+  Data_DeleteHisDataCache(handle, r.code, cycle);
 }
 
 // The market-data requests the history of a series comes from.

@@ -572,7 +572,8 @@ TEST_F(HostRecalc, BarsUpToAPastDayEndAtThatDaysClose) {
     std::vector<double> expected;
     for (const char* day : c.days) expected.insert(expected.end(), days.at(day).begin(), days.at(day).end());
     std::vector<double> loaded;
-    for (const TickValue& bar : Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData) loaded.push_back(bar.tradeTime);
+    for (const TickValue& bar : Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData)
+      loaded.push_back(bar.tradeTime);
     EXPECT_EQ(loaded, expected) << c.end << " " << c.count;
     Pm_ReleaseOwner(key);
   }
