@@ -75,6 +75,45 @@ std::string ContractNameOf(const std::string& code) {
   return info.strInstrumentName.empty() ? code : info.strInstrumentName;
 }
 
+// The chart page as the window's services reach it. The page clears it in
+// its own destructor, before any of its members go (the destroyed signal
+// comes only after them); the sender thread hands its quotes under the lock,
+// so the page never goes in the middle of a hand-off, and a hand-off only
+// queues the quote. `load` is for the window thread, which alone makes and
+// destroys the page.
+class ReplayPageLink {
+ public:
+  CQRXWnd* load() const { return m_page.load(); }
+  void Set(CQRXWnd* page) {
+    std::lock_guard hold(m_lock);
+    m_page.store(page);
+  }
+  // What `hand` does with the page, while it lives; nothing once it is gone.
+  template <class Hand>
+  void WithPage(Hand&& hand) {
+    std::lock_guard hold(m_lock);
+    if (CQRXWnd* page = m_page.load()) hand(*page);
+  }
+
+ private:
+  std::mutex m_lock;
+  std::atomic<CQRXWnd*> m_page{nullptr};
+};
+
+// The replay window's chart page: the terminal's, unhooked from its link
+// before it goes.
+class ReplayChartPage final : public CQRXWnd {
+ public:
+  ReplayChartPage(QWidget* parent, std::shared_ptr<PaneFactory> factory, std::shared_ptr<ReplayPageLink> link)
+      : CQRXWnd(parent, std::move(factory)), m_link(std::move(link)) {
+    m_link->Set(this);
+  }
+  ~ReplayChartPage() override { m_link->Set(nullptr); }
+
+ private:
+  std::shared_ptr<ReplayPageLink> m_link;
+};
+
 // The owners of the K-line panes' bar data during a replay: set on the
 // window thread at the start, read by the sender for every tick.
 struct ReplayChartOwners {
@@ -90,16 +129,14 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
   // the chart page with the terminal's chart panes and the user's pages.
   // The chart page takes the replayed quotes once it is made (the engine's
   // sender thread hands them; the page queues them onto its own).
-  auto page = std::make_shared<std::atomic<CQRXWnd*>>(nullptr);
+  auto page = std::make_shared<ReplayPageLink>();
   services.makePane = [sources = ReplayPaneSources::TradingCore(), page, catalogue](ReplayPane pane,
                                                                                      QWidget* parent) -> QWidget* {
     auto* window = static_cast<CTickreelDlg*>(parent);
     if (pane != kPaneChart) return Replay_MakeDataPane(pane, *window, sources);
-    auto* chart = new CQRXWnd(window, std::make_shared<GraphPaneFactory>(catalogue));
+    auto* chart = new ReplayChartPage(window, std::make_shared<GraphPaneFactory>(catalogue), page);
     chart->WorkSpace().ReadWorkSpaceList();
     chart->RebuildPanes();
-    QObject::connect(chart, &QObject::destroyed, [page] { page->store(nullptr); });
-    page->store(chart);
     return chart;
   };
   // A 策略运行 row's run window: the terminal's strategy run panel over the
@@ -110,8 +147,9 @@ CTickreelDlg::Services Tickreel_WindowServices(CHandleTickClass& engine, Indicat
     ModelRunWindows windows([parent]() -> QWidget* { return parent; });
     return windows.CreateRunPanel(modelIndex, param, Trade_GetModalPolicyName(modelIndex), title);
   };
+  // The sender thread's quotes: handed while the page lives.
   services.dispatchTick = [page](const QuoteRecord& quote) {
-    if (CQRXWnd* chart = page->load()) chart->DispatchTick(quote);
+    page->WithPage([&quote](CQRXWnd& chart) { chart.DispatchTick(quote); });
   };
   // The run controls over the engine, the chart page and the trading core.
   services.engine = &engine;

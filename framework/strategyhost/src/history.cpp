@@ -36,24 +36,105 @@ HistorySourceHolder& Source() {
   return holder;
 }
 
-// The market-data requests the history of a series comes from.
-void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
-  if (r.kind == PolicyHistoryRequest::Period) {
-    HisDataSliceRequest slice;
-    slice.code = r.code;
-    slice.startDate = r.start;
-    slice.endDate = r.end;
-    slice.progressKey = static_cast<int>(r.owner);
-    Data_GetDataFromServerFromStartTime(slice, r.unitCount, r.unit);
-    files = std::move(slice.files);
-    return;
+// Whether `day` ("YYYYMMDD") is a day before the market clock's today.
+bool IsPastDay(const std::string& day) {
+  return day.size() == 8 && day < Time_TimeToString(static_cast<TimeValue>(Md_Now()), 4);
+}
+
+// The last moment of `day`'s trading: the close of the last trading day on
+// or before it (the day session ends by 15:15; the evening after it already
+// trades the next day).
+std::int64_t DayCloseTime(const std::string& code, const std::string& day) {
+  std::vector<std::string> last;
+  CFuturesInstrumentInfo::GetLastTradeDays(code, day, 1, last);
+  return Time_ParseCompactDate(last.empty() ? day : last.front()) + 15 * 3600 + 15 * 60;
+}
+
+// The bar files `files` (oldest first, bars in time order) up to `cut`: a
+// file wholly before it stays, one wholly after it goes, and one that passes
+// it is listed as a copy of its bars up to the cut, written beside it under
+// a name of the end day. The number of bars kept into `kept`.
+std::vector<std::string> FilesUpTo(const std::vector<std::string>& files, std::int64_t cut, const std::string& day,
+                                   int& kept) {
+  std::vector<std::string> out;
+  for (const std::string& file : files) {
+    std::vector<TickValue> bars;
+    if (!Kline_ReadBarFile(Data_AbsolutePath(file), bars) || bars.empty()) continue;
+    const auto after = std::find_if(bars.begin(), bars.end(), [cut](const TickValue& bar) {
+      return static_cast<std::int64_t>(bar.tradeTime) > cut;
+    });
+    if (after == bars.begin()) continue;
+    kept += static_cast<int>(after - bars.begin());
+    if (after == bars.end()) {
+      out.push_back(file);
+      continue;
+    }
+    bars.erase(after, bars.end());
+    const std::string path = Data_AbsolutePath(file);
+    const std::string stem = path.ends_with(".dat") ? path.substr(0, path.size() - 4) : path;
+    const std::string copy = stem + "_upto" + day + ".dat";
+    if (Kline_WriteBarFile(copy, bars)) out.push_back(copy);
   }
-  // Bars up to the end and the newest bars are both read by count: the
-  // count request walks back from today's file.
+  return out;
+}
+
+// The count request of `r`: its bars by count, newest first from today's file.
+HisDataCountRequest CountRequest(const PolicyHistoryRequest& r) {
   HisDataCountRequest count;
   count.code = r.code;
   count.letter = r.unit;
   count.barsNeeded = r.count;
+  return count;
+}
+
+// Bars up to a past day by the count walk, when the days cannot be walked (no
+// trade-date index): the walk starts at today's file and goes on through
+// older parts until the bars up to the end day's close are enough or the
+// parts are used up; the bars after that close are left out.
+void WalkCountUpTo(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
+  const int handle = static_cast<int>(r.owner);
+  const int cycle = Cycle_ValueUnitToSeconds(r.unitCount, r.unit);
+  Data_DeleteHisDataCache(handle, r.code, cycle);
+  const std::int64_t cut = DayCloseTime(r.code, r.end);
+  int kept = 0;
+  while (kept < r.count) {
+    HisDataCountRequest count = CountRequest(r);
+    if (!Data_GetDataByCount(count, handle, r.unitCount) || count.files.empty()) break;
+    // Each walk reaches further back: its files go before those of the last.
+    std::vector<std::string> older = FilesUpTo(count.files, cut, r.end, kept);
+    files.insert(files.begin(), older.begin(), older.end());
+    // The periods above the day read one all file: no older part follows it.
+    if (r.unit != 's' && r.unit != 'f' && r.unit != 't') break;
+  }
+  // The owner's next count request starts at today's file again.
+  Data_DeleteHisDataCache(handle, r.code, cycle);
+}
+
+// The market-data requests the history of a series comes from.
+void RequestFromDataService(const PolicyHistoryRequest& r, std::vector<std::string>& files) {
+  // Bars up to a past day walk back from that day's file: a trading day's
+  // files end at its close, so no bar of a later day comes in (the count
+  // walk below starts at today's file whatever the end).
+  const bool upToPastDay = r.kind == PolicyHistoryRequest::UpTo && IsPastDay(r.end);
+  if (r.kind == PolicyHistoryRequest::Period || upToPastDay) {
+    HisDataSliceRequest slice;
+    slice.code = r.code;
+    slice.endDate = r.end;
+    slice.progressKey = static_cast<int>(r.owner);
+    if (upToPastDay) {
+      slice.barsNeeded = r.count;
+      Data_GetDataFromServer(slice, r.unitCount, r.unit);
+    } else {
+      slice.startDate = r.start;
+      Data_GetDataFromServerFromStartTime(slice, r.unitCount, r.unit);
+    }
+    files = std::move(slice.files);
+    if (upToPastDay && files.empty()) WalkCountUpTo(r, files);
+    return;
+  }
+  // The newest bars, and bars up to today (or no end), are read by count:
+  // the count request walks back from today's file.
+  HisDataCountRequest count = CountRequest(r);
   Data_GetDataByCount(count, static_cast<int>(r.owner), r.unitCount);
   files = std::move(count.files);
 }

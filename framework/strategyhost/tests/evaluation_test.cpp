@@ -31,6 +31,10 @@ class EvaluationRun : public HostFixture {
  protected:
   void SetUp() override {
     HostFixture::SetUp();
+    // The contract service as a fresh process has it: a run's trading days
+    // come from the contract files its own test writes, not from what an
+    // earlier run of the process read (the service keeps a code's periods).
+    CFuturesInstrumentInfo::Reset();
     Install("hostsignal", "demo_C_indicator.so");
     Evaluation_SetFileSource([this](const std::string& code, const std::string& start, const std::string& end,
                                     std::vector<std::string>& out) {
@@ -42,6 +46,7 @@ class EvaluationRun : public HostFixture {
     Evaluation_Release();
     Evaluation_SetFileSource(nullptr);
     Pm_SetHistorySource(nullptr);
+    CFuturesInstrumentInfo::Reset();
     HostFixture::TearDown();
   }
 

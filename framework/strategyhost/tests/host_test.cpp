@@ -210,8 +210,13 @@ TEST_F(StrategyHost, AProbeListsParametersAndLinesAndLeavesNothingLoaded) {
   const PolicyOwnerKey key = Pm_NewOwnerKey();
   std::vector<Parameter> params;
   std::vector<std::string> lines;
-  const int lastId = Pm_GetPolicyIdTable().nLastId;
-  const std::string counter = plat::ReadWholeFile(Pm_GetPolicyIdTable().strPath).value_or("");
+  // The installation's counter, as the table keeps it.
+  PolicyIdTable& ids = Pm_GetPolicyIdTable();
+  install.write("config/policyid.dat", "7");
+  ids.nLastId = 7;
+  const int lastId = ids.nLastId;
+  const std::string counter = plat::ReadWholeFile(ids.strPath).value_or("");
+  ASSERT_EQ(counter, "7");
   Pm_ReadFormulaParams(key, curves, params, lines);
   // A probe takes no id of the counter, and leaves its file as it was.
   EXPECT_EQ(Pm_GetPolicyIdTable().nLastId, lastId);

@@ -516,6 +516,70 @@ TEST_F(HostRecalc, OneOwnerLoadsASeriesOncePerCallAndChoosesItsRequest) {
   EXPECT_EQ(Pm_UseHisCalPolicy(Pm_NewOwnerKey(), "20231116", "20231116", REAL_DATA, 200), -1);
 }
 
+// Bars up to a past day come from the market-data service's day files, the
+// end day's first: a trading day's file holds its night session (the evening
+// before) and its day session, so the bars end at the end day's close however
+// many were asked for, oldest first, each once; the day after the end (its
+// night session on the end day's evening) is never read.
+TEST_F(HostRecalc, BarsUpToAPastDayEndAtThatDaysClose) {
+  Pm_SetHistorySource(nullptr);
+  // The tick server that would give the trade-date index does not answer:
+  // the installation's kept copy serves.
+  std::string tickHost;
+  int tickPort = 0;
+  File_GetSeverValue(tickHost, tickPort, SERVER_TICK);
+  File_SetTickServer("127.0.0.1", "1");
+  install.write("hisdata/index/rb2410.json",
+                R"({"dataTime":["20231110","20231113","20231114","20231115"],)"
+                R"("dataCode":["rb2410","rb2410","rb2410","rb2410"]})");
+  // A trading day's four bars: 21:00 and 22:59 of the evening before (the
+  // Friday's for a Monday), 09:00 and 14:59 of the day.
+  const auto dayBars = [](int day, int eveningDay) {
+    return std::vector<double>{static_cast<double>(Time_MakeLocal(2023, 11, eveningDay, 21, 0, 0)),
+                               static_cast<double>(Time_MakeLocal(2023, 11, eveningDay, 22, 59, 0)),
+                               static_cast<double>(Time_MakeLocal(2023, 11, day, 9, 0, 0)),
+                               static_cast<double>(Time_MakeLocal(2023, 11, day, 14, 59, 0))};
+  };
+  const std::map<std::string, std::vector<double>> days = {
+      {"20231110", dayBars(10, 9)}, {"20231113", dayBars(13, 10)},
+      {"20231114", dayBars(14, 13)}, {"20231115", dayBars(15, 14)}};
+  for (const auto& [day, times] : days) {
+    std::string bytes;
+    for (const double t : times) {
+      const TickValue bar = Bar("rb2410", t, 3500);
+      bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+    }
+    install.write("hisdata/f/rb2410-f-" + day + ".dat", bytes);
+  }
+  const struct {
+    const char* end;
+    int count;
+    std::vector<const char*> days;  // the trading days loaded, oldest first
+  } cases[] = {
+      {"20231114", 1000, {"20231110", "20231113", "20231114"}},
+      {"20231114", 4, {"20231114"}},               // the end day alone holds enough
+      {"20231114", 5, {"20231113", "20231114"}},   // one bar more: one day further back
+      {"20231112", 1000, {"20231110"}},            // a Sunday: the Friday before it
+      {"20231109", 1000, {}},                      // before the first day: nothing
+  };
+  for (const auto& c : cases) {
+    const PolicyOwnerKey key = Pm_NewOwnerKey();
+    int index = -1;
+    Bound(key, ma, HIS_DATA, index);
+    // From a start time: the day before it is the end.
+    const std::int64_t start = Time_ParseCompactDate(c.end) + 86400 + 3600;
+    Pm_UseHisCalPolicyFromKbarNum(key, start, c.count, HIS_DATA);
+    std::vector<double> expected;
+    for (const char* day : c.days) expected.insert(expected.end(), days.at(day).begin(), days.at(day).end());
+    std::vector<double> loaded;
+    for (const TickValue& bar : Pm_GetPolicyInfo(key, index)->formulaDataVec[0]->KBarData)
+      loaded.push_back(bar.tradeTime);
+    EXPECT_EQ(loaded, expected) << c.end << " " << c.count;
+    Pm_ReleaseOwner(key);
+  }
+  File_SetTickServer(tickHost, tickPort != 0 ? std::to_string(tickPort) : std::string());
+}
+
 TEST_F(HostRecalc, WhileAShareScopeLivesAPeriodIsAskedForOnce) {
   int index = -1;
   std::vector<PolicyOwnerKey> owners;

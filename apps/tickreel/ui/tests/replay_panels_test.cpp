@@ -37,9 +37,11 @@
 #include "scorecard/runmodules.h"
 #include "strategyhost/host.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "testing/gui_test.h"
 #include "tickreel/handletick.h"
 #include "tickreel_dlg.h"
+#include "two_rb_panes.h"
 #include "trading/compose.h"
 #include "trading/trade_init.h"
 #include "trading/order_entry.h"
@@ -117,6 +119,10 @@ class ReplayPanels : public SampleWeekTest {
     TradingTimeRule_Init();
     g_pInstrumentClass->ReadInstrumentConfigSim();
     CFuturesInstrumentInfo::SetUserId("u1", "", "", 0, "");
+    // Strategy ids from this installation's counter (the process's table was
+    // made in the first test's installation).
+    Pm_GetPolicyIdTable().strPath = install / "config/policyid.dat";
+    Pm_GetPolicyIdTable().nLastId = 0;
     // The trading core and the strategy host as the program has them.
     Trade_ComposeDefaults();
     Trade_Init();
@@ -430,13 +436,8 @@ TEST_F(ReplayPanels, TwoKLinePanesTakeEveryTickTheReplayCommandWritesOverTheWeek
 
   Open();
   CQRXWnd* page = dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart));
-  page->SetClickPoint({page->width() / 4, page->height() / 2});
-  page->SplitPane(PageGeometry::Side::Right);
-  page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
-  page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
-  std::vector<CQRXCustomGraph*> panes;
-  for (QWidget* w : page->findChildren<QWidget*>())
-    if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505") panes.push_back(g);
+  ASSERT_NE(page, nullptr);
+  const std::vector<CQRXCustomGraph*> panes = Replay_SplitIntoTwoRbPanes(*page);
   ASSERT_EQ(panes.size(), 2u);
   const int before0 = panes[0]->QuotesReceived(), before1 = panes[1]->QuotesReceived();
   ReplayTheWeek();

@@ -19,6 +19,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QApplication>
 
 #include <atomic>
 #include <filesystem>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "candles_catalogue.h"
@@ -133,6 +135,61 @@ TEST(ReplayRun, TheWindowReplaysTheWeekIntoBothKLinePanes) {
   EXPECT_EQ(w.Button(IDC_BTN_PAUSE)->text(), QString::fromUtf8(kTextPause));
 }
 
+// A replay from 03-05: each K-line pane first takes its history up to the
+// day before (the installation's minute day files of 03-03 and 03-04, five
+// bars a day from 09:00), then the replayed minutes of 03-05 to 03-07; the
+// series runs strictly forward in time across the seam, no day twice.
+TEST(ReplayRun, ThePanesHistoryEndsWhereTheReplayedDaysBegin) {
+  RunWindow w;
+  // The trade-date index the tick server would give (it does not answer here).
+  std::string tickHost;
+  int tickPort = 0;
+  File_GetSeverValue(tickHost, tickPort, SERVER_TICK);
+  File_SetTickServer("127.0.0.1", "1");
+  w.dir.write("hisdata/index/rb2505.json",
+              R"({"dataTime":["20250303","20250304","20250305","20250306","20250307"],)"
+              R"("dataCode":["rb2505","rb2505","rb2505","rb2505","rb2505"]})");
+  std::vector<double> history;
+  for (const int day : {3, 4}) {
+    std::string bytes;
+    for (int i = 0; i < 5; ++i) {
+      TickValue bar;
+      std::snprintf(bar.instrumentCode, sizeof bar.instrumentCode, "rb2505");
+      bar.tradeTime = static_cast<double>(Time_MakeLocal(2025, 3, day, 9, i, 0));
+      bar.open = bar.high = bar.low = bar.close = 3400 + 10 * day + i;
+      bar.volume = 5;
+      bytes.append(reinterpret_cast<const char*>(&bar), sizeof bar);
+      history.push_back(bar.tradeTime);
+    }
+    w.dir.write("hisdata/f/rb2505-f-2025030" + std::to_string(day) + ".dat", bytes);
+  }
+  w.Open();
+  const std::vector<CQRXCustomGraph*> panes = w.TwoRbPanes();
+  ASSERT_EQ(panes.size(), 2u);
+  w.SetDays(QDate(2025, 3, 5), QDate(2025, 3, 7));
+  w.SetSpeed(99);
+  w.Click(IDC_BTN_START);
+  ASSERT_TRUE(suitetest::WaitForGui([&] { return !w.engine.IsRunning(); }, 10000));
+  File_SetTickServer(tickHost, tickPort != 0 ? std::to_string(tickPort) : std::string());
+  // The history's ten bars, then 09:30 to 09:36 of each replayed day.
+  std::vector<double> expected = history;
+  for (const int day : {5, 6, 7})
+    for (int minute = 30; minute <= 36; ++minute)
+      expected.push_back(static_cast<double>(Time_MakeLocal(2025, 3, day, 9, minute, 0)));
+  for (CQRXCustomGraph* pane : panes) {
+    suitetest::WaitForGui([&] {
+      const std::vector<TickValue>* bars = pane->m_graph.ChiefKlineSeries();
+      return bars != nullptr && bars->size() >= expected.size();
+    }, 5000);
+    const std::vector<TickValue>* bars = pane->m_graph.ChiefKlineSeries();
+    ASSERT_NE(bars, nullptr);
+    std::vector<std::string> times, wanted;
+    for (const TickValue& bar : *bars) times.push_back(Time_TimeToString(static_cast<std::int64_t>(bar.tradeTime), 0));
+    for (const double t : expected) wanted.push_back(Time_TimeToString(static_cast<std::int64_t>(t), 0));
+    EXPECT_EQ(times, wanted);
+  }
+}
+
 TEST(ReplayRun, BadInputStartsNothing) {
   RunWindow w;
   w.Open();
@@ -205,6 +262,42 @@ TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
   for (const AutoTradeParam& m : models)
     EXPECT_NE(policies.find("\"" + m.strCode + "/" + m.strCodeName + "/" + m.strPolicyModel + "/0/0/"), std::string::npos)
         << policies;
+}
+
+// The sender hands quotes while the window thread destroys the chart page
+// (the window closes): the hand-offs before reach the page, those during and
+// after go nowhere, and none touches the page once it has begun to go.
+TEST(ReplayRun, QuotesHandedWhileThePageGoesAreDropped) {
+  RunWindow w;
+  std::function<void(const QuoteRecord&)> dispatch;
+  w.Open([&dispatch](CTickreelDlg::Services& s) { dispatch = s.dispatchTick; });
+  ASSERT_TRUE(dispatch);
+  const std::vector<CQRXCustomGraph*> panes = w.TwoRbPanes();
+  ASSERT_EQ(panes.size(), 2u);
+  QuoteRecord quote{};
+  std::snprintf(quote.instrumentCode, sizeof quote.instrumentCode, "rb2505");
+  quote.tradeTime = static_cast<double>(Time_MakeLocal(2025, 3, 3, 9, 30, 0));
+  quote.open = quote.high = quote.low = quote.close = 3500;
+  std::atomic<bool> stop{false};
+  std::atomic<long> handed{0};
+  std::thread sender([&] {
+    while (!stop.load()) {
+      dispatch(quote);
+      ++handed;
+    }
+  });
+  const int before = panes[0]->QuotesReceived();
+  const bool reached = suitetest::WaitForGui([&] { return panes[0]->QuotesReceived() > before; }, 5000);
+  // The page goes with its window while the sender keeps handing.
+  w.dlg.reset();
+  const long atClose = handed.load();
+  const bool wentOn = suitetest::WaitUntil([&] { return handed.load() > atClose + 10000; }, std::chrono::seconds(10));
+  stop = true;
+  sender.join();
+  EXPECT_TRUE(reached) << "quotes reached the page while it lived";
+  EXPECT_TRUE(wentOn) << "hand-offs after the page went return at once";
+  QApplication::processEvents();  // no queued delivery is left for the gone page
+  dispatch(quote);
 }
 
 }  // namespace

@@ -37,11 +37,13 @@
 #include "marketdata/kline.h"
 #include "marketdata/tradingtime.h"
 #include "strategyhost/modallist.h"
+#include "strategyhost/policyids.h"
 #include "foundation/install.h"
 #include "testing/gui_test.h"
 #include "testing/suite_test.h"
 #include "tickreel/handletick.h"
 #include "tickreel_dlg.h"
+#include "two_rb_panes.h"
 #include "ui/prompt.h"
 #include "workspace/custom_graph.h"
 #include "workspace/page_window.h"
@@ -102,6 +104,10 @@ struct RunWindow {
                                dir / "config/tradingtimerule.json");
     TradingTimeRule_Release();
     TradingTimeRule_Init();
+    // Strategy ids from this installation's counter (the process's table was
+    // made in the first test's installation, which is gone by now).
+    Pm_GetPolicyIdTable().strPath = dir / "config/policyid.dat";
+    Pm_GetPolicyIdTable().nLastId = 0;
     // The sessions a hand order is checked against: the installation's.
     std::filesystem::copy_file(suitetest::BuiltSuiteDir() + "/config/codeTime.txt", dir / "config/codeTime.txt");
     g_pInstrumentClass->ReadCodeTime();
@@ -172,22 +178,7 @@ struct RunWindow {
   }
   CQRXWnd* Page() const { return dynamic_cast<CQRXWnd*>(dlg->Pane(kPaneChart)); }
   // The page's two K-line panes, both of rb2505.
-  std::vector<CQRXCustomGraph*> TwoRbPanes() {
-    CQRXWnd* page = Page();
-    EXPECT_TRUE(suitetest::WaitForGui([&] { return page->FocusedGraph() != nullptr; }, 3000));
-    page->FocusedGraph()->ChangeContract("rb2505");
-    page->SetClickPoint({page->width() / 4, page->height() / 2});
-    page->SplitPane(PageGeometry::Side::Right);
-    page->SetClickPoint({page->width() * 3 / 4, page->height() / 2});
-    page->ReplacePaneWithGraph(CQRXCustomGraph::kRealData, 1, 60, false, "", "rb2505");
-    std::vector<CQRXCustomGraph*> out;
-    // The chart classes carry no meta-object: findChildren<CQRXCustomGraph*>
-    // would hand back every widget, so each child is asked by dynamic_cast.
-    for (QWidget* w : page->findChildren<QWidget*>())
-      if (auto* g = dynamic_cast<CQRXCustomGraph*>(w); g && g->m_graph.m_instr.contractCode == "rb2505")
-        out.push_back(g);
-    return out;
-  }
+  std::vector<CQRXCustomGraph*> TwoRbPanes() { return Replay_SplitIntoTwoRbPanes(*Page()); }
   QPushButton* Button(int id) const { return static_cast<QPushButton*>(dlg->Control(id)); }
   void Click(int id) { QTest::mouseClick(Button(id), Qt::LeftButton); }
   void SetDays(QDate from, QDate to) {

@@ -4,8 +4,9 @@
 // sample MaCross listed. The user's page holds an rb2505 one-minute K-line
 // pane with MaCross on it, and High_Policy_Cfg.json the strategy's record as
 // the last replay left it, so MaCross comes back as the replay's strategy.
-// The replay settings of the last session hold the sample week and speed 99
-// (the pickers and the speed come up with them). Every step goes through
+// The replay settings of the last session hold the sample week from 03-04
+// and speed 99 (the pickers and the speed come up with them; the chart's
+// history is Monday's bars). Every step goes through
 // --drive: capital 1000000 typed, 开始; once the chart has quotes 暂  停, a
 // buy from the quick order panel (买多) and a sell line drawn above the price
 // with the draw-order bar; the speed to 100 and 启  动 again to the end. The
@@ -238,17 +239,18 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
   ASSERT_FALSE(fs::exists(install / "config/sysset.json"));
   install.write("config/sysset.json", R"({"TickServerPort":")" + std::to_string(server->port("history")) + R"("})");
 
-  // The sample week and speed 99 as the last session left them (the days at
-  // noon in Beijing), a smaller capital than this run's.
+  // The sample week from its Tuesday and speed 99 as the last session left
+  // them (the days at noon in Beijing), a smaller capital than this run's:
+  // the chart's history is Monday's bars, up to the replay's first day.
   install.write(std::string("user/") + kUser + "/Tickreel_Cfg.json",
-                "{\n   \"data\" : \"500000/1740974400/1741320000/1/1/99\"\n}\n");
+                "{\n   \"data\" : \"500000/1741060800/1741320000/1/1/99\"\n}\n");
   const std::string shots = suitetest::BuiltSuiteDir() + "/../screenshots/tickreel";
   const std::string fund = install / "fund.json", report = install / "report.json", lists = install / "lists.json",
                     conditions = install / "conditions.json";
   const std::string steps =
       "wait-window CTickreelDlg 30000\n"
       "clear c1000\ntype c1000 1000000\n"
-      "wait-text c1001 2025/03/03\nwait-text c1002 2025/03/07\n"
+      "wait-text c1001 2025/03/04\nwait-text c1002 2025/03/07\n"
       "wait-text c1011 99\n"
       "press c1004\n"
       // The chart has the replay's quotes: held there while the trader works.
@@ -265,7 +267,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
       // The end: the run controls unlocked again.
       "wait-enabled c1004 600000\n"
       "tab fundPanel 资金信息\npause 1500\nlayout " + fund + " CTickreelDlg\n"
-      "tab fundPanel 交易报告\nwait-text fundGrid 2025-03-03 30000\npause 300\nlayout " + report + " CTickreelDlg\n"
+      "tab fundPanel 交易报告\nwait-text fundGrid 2025-03-04 30000\npause 300\nlayout " + report + " CTickreelDlg\n"
       "tab lowerList 成交记录\nwait-text lowerGrid 成交时间 30000\npause 300\nlayout " + lists + " CTickreelDlg\n"
       "tab upperList 条件单\npause 300\nlayout " + conditions + " CTickreelDlg\n"
       "screenshot " + shots + "/tickreel_road.png CTickreelDlg\n"
@@ -314,7 +316,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
       << install.read("fund.json");
   ASSERT_GE(paired.closes, 1);
   const Rows figures = TableRows(install.read("report.json"), "fundGrid");
-  EXPECT_EQ(GridValue(figures, "开始日期"), "2025-03-03");
+  EXPECT_EQ(GridValue(figures, "开始日期"), "2025-03-04");
   EXPECT_EQ(GridValue(figures, "结束日期"), "2025-03-07");
   EXPECT_NEAR(Money(GridValue(figures, "盈利金额")), paired.profit, 0.01) << install.read("report.json");
   EXPECT_NEAR(Money(GridValue(figures, "亏损金额")), paired.loss, 0.01) << install.read("report.json");
@@ -322,7 +324,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
 
   // Both settings files: the run's line and MaCross's record.
   const std::string settings = install.read(std::string("user/") + kUser + "/Tickreel_Cfg.json");
-  // "cap/start/end/count/unit/speed": the days as Beijing days since 1970 (2025-03-03 is day 20150).
+  // "cap/start/end/count/unit/speed": the days as Beijing days since 1970 (2025-03-04 is day 20151).
   const auto at = settings.find("\"data\"");
   ASSERT_NE(at, std::string::npos) << settings;
   const std::string text = settings.substr(settings.find('"', settings.find(':', at)) + 1);
@@ -331,7 +333,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
   ASSERT_EQ(fields.size(), 6u) << settings;
   EXPECT_EQ(fields[0], "1000000");
   const auto day = [](const std::string& seconds) { return (std::atoll(seconds.c_str()) + 8 * 3600) / 86400; };
-  EXPECT_EQ(day(fields[1]), 20150) << fields[1];
+  EXPECT_EQ(day(fields[1]), 20151) << fields[1];
   EXPECT_EQ(day(fields[2]), 20154) << fields[2];
   EXPECT_EQ(fields[3] + "/" + fields[4] + "/" + fields[5], "1/1/100");
   const std::string policies = install.read(std::string("user/") + kUser + "/High_Policy_Cfg.json");
@@ -343,7 +345,7 @@ TEST_F(TickreelRoad, AStrategyAndHandOrdersOverTheSampleWeekAgreeAndTheSettingsC
   // Opened again: the capital, the days and the speed as the run left them.
   const plat::ProgramRun again = Run("again",
                                      "wait-window CTickreelDlg 30000\n"
-                                     "wait-text c1000 1000000\nwait-text c1001 2025/03/03\n"
+                                     "wait-text c1000 1000000\nwait-text c1001 2025/03/04\n"
                                      "wait-text c1002 2025/03/07\nwait-text c1011 100\n"
                                      "close CTickreelDlg\n");
   EXPECT_EQ(again.status, 0) << again.err;

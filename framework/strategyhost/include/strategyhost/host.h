@@ -372,8 +372,11 @@ struct PolicyHistoryRequest {
 // Where history files come from (null: the market-data requests; tests and
 // tools set their own). The source fills the list with bar files, oldest first.
 // Without a source, a Period request goes to
-// Data_GetDataFromServerFromStartTime, UpTo and Newest requests to
-// Data_GetDataByCount (the owner key as the requester's handle). Requests go
+// Data_GetDataFromServerFromStartTime, an UpTo request with an end before
+// today to the count overload of Data_GetDataFromServer (the days up to the
+// end, newest first: no bar after the end day's close), other UpTo and Newest
+// requests to Data_GetDataByCount (the owner key as the requester's handle,
+// walking back from today's file). Requests go
 // one at a time, whichever owners' runs ask, so a source need not be safe to
 // call from several threads at once.
 using PolicyHistorySource = std::function<void(const PolicyHistoryRequest&, std::vector<std::string>& files)>;

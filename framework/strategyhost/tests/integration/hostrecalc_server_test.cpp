@@ -25,17 +25,22 @@ class HostRecalcServer : public HostServerTest {
     std::filesystem::copy_file(std::string(HOST_TEST_MODULES) + "/hostsignal.so", install / "demo_C_indicator.so");
   }
   int Replies() const { return server.countRequests("/market/get_history_data"); }
+  // The demo strategy on rb2505's one-minute bars, of `hrType` data.
+  static void MakeDemo(RunPolicyClass& policy, int hrType) {
+    AutoTradeParam param;
+    param.strCode = "rb2505";
+    param.hrType = hrType;
+    policy.SetAutoTradeParam(param);
+    ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  }
 };
 
 }  // namespace
 
 TEST_F(HostRecalcServer, ASecondStartTakesTheBarsFromTheLocalStore) {
   RunPolicyClass policy;
-  AutoTradeParam param;
-  param.strCode = "rb2505";
-  param.hrType = REAL_DATA;
-  policy.SetAutoTradeParam(param);
-  ASSERT_GT(policy.CreateFormula(kDemoIndicatorName, 60, false), 0);
+  MakeDemo(policy, REAL_DATA);
+  if (HasFatalFailure()) return;
   ASSERT_EQ(Replies(), 0);
 
   policy.StartPolicy("200", "20250307", true);
@@ -79,6 +84,33 @@ TEST_F(HostRecalcServer, AnEvaluationStartReadsTheStrategysHistoryAfresh) {
   ASSERT_TRUE(Data_GetDataByCount(again, handle, 1));
   EXPECT_EQ(again.files, today.files) << "the walk starts again from today's file";
   Evaluation_Release();
+}
+
+// A chart made ready for a replay from 03-05 asks for its last 1000 bars up
+// to the day before: the walk from today's file (03-07) would bring the bars
+// of 03-05 to 03-07 ahead of the replayed ticks; the bars end at 03-04's
+// close instead, the two trading days 03-03 and 03-04 (345 minutes each,
+// from the night of 02-28), oldest first, each once: by the days of the
+// trade-date index, and by the parts when the tick server that gives the
+// index does not answer (first, while no index is known to the process).
+TEST_F(HostRecalcServer, BarsUpToTheDayBeforeAReplayEndAtThatDaysClose) {
+  for (const bool indexAnswers : {false, true}) {
+    File_SetTickServer("127.0.0.1", indexAnswers ? std::to_string(server.port("tick")) : "1");
+    RunPolicyClass policy;
+    MakeDemo(policy, HIS_DATA);
+    if (HasFatalFailure()) return;
+    Pm_UseHisCalPolicyFromKbarNum(policy.OwnerKey(), Time_MakeLocal(2025, 3, 5, 0, 0, 0), 1000, HIS_DATA);
+    const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
+    ASSERT_NE(info, nullptr);
+    const FormulaBars& bars = info->formulaDataVec.at(0)->KBarData;
+    ASSERT_EQ(bars.size(), 2u * 345u) << indexAnswers;
+    EXPECT_GE(bars.front().tradeTime, Time_MakeLocal(2025, 2, 28, 21, 0, 0));
+    EXPECT_LT(bars.front().tradeTime, Time_MakeLocal(2025, 3, 1, 0, 0, 0));
+    EXPECT_GT(bars.back().tradeTime, Time_MakeLocal(2025, 3, 4, 14, 0, 0));
+    EXPECT_LE(bars.back().tradeTime, Time_MakeLocal(2025, 3, 4, 15, 0, 0));
+    for (size_t i = 1; i < bars.size(); ++i) ASSERT_LT(bars[i - 1].tradeTime, bars[i].tradeTime) << i;
+    policy.Reset();
+  }
 }
 
 // A history playback over two days of the sample week fetches the day files
