@@ -805,16 +805,19 @@ Json::Value SmallPagesOf(const ReportRecord& record) {
   // The period page's three lists read the months of every bar's floating
   // result, found once in parts side by side; the lists themselves are
   // small and made side by side, into the page as BuildPeriodPage makes it.
+  // (Made beside the run already when the record was booked there.)
   const std::vector<FloatPoint>& curve = record.floatingCurve;
-  auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
-    std::vector<FloatMonth> part;
-    EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
-    return part;
-  });
-  std::vector<FloatMonth> months;
-  for (auto& part : parts) {
-    const std::vector<FloatMonth> some = part.get();
-    months.insert(months.end(), some.begin(), some.end());
+  std::vector<FloatMonth> months = record.floatMonths;
+  if (months.empty()) {
+    auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+      std::vector<FloatMonth> part;
+      EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+      return part;
+    });
+    for (auto& part : parts) {
+      const std::vector<FloatMonth> some = part.get();
+      months.insert(months.end(), some.begin(), some.end());
+    }
   }
   // The three lists side by side: each walks every closed trade.
   const auto list = [&record, &months](auto build) {

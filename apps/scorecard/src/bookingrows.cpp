@@ -134,6 +134,12 @@ bool BookingRows::StreamRows(const std::string& folder) {
 }
 
 void BookingRows::Booked(const std::vector<TradeType>& booked, const ReportRecord& record) {
+  // The curve only grows: its new points' months, after those made so far.
+  const std::span<const FloatPoint> curve = record.floatingCurve;
+  if (curve.size() >= m_floatFolded) {
+    EvaluationReport::FloatMonths(curve.subspan(m_floatFolded), m_floatMonths);
+    m_floatFolded = curve.size();
+  }
   if (!m_tradeWriter) return;
   if (m_rows.tradeRows == 0 && !booked.empty())
     m_rows.priceDecimals = m_facts.Terms(booked.front().strCode).priceDecimals;
@@ -221,7 +227,19 @@ std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, 
   } settle{*this};
   std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
   settle.kept = record.has_value();
-  if (record) EvaluationReport::FillBestWorstCloses(*record);
+  if (record) {
+    EvaluationReport::FillBestWorstCloses(*record);
+    // The points the run's end added, or all of them if the curve is not
+    // the one the months were made of.
+    const std::span<const FloatPoint> curve = record->floatingCurve;
+    if (curve.size() < m_floatFolded) {
+      m_floatMonths.clear();
+      m_floatFolded = 0;
+    }
+    EvaluationReport::FloatMonths(curve.subspan(m_floatFolded), m_floatMonths);
+    m_floatFolded = curve.size();
+    record->floatMonths = std::move(m_floatMonths);
+  }
   return record;
 }
 
