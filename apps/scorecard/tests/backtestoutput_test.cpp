@@ -947,16 +947,24 @@ TEST(BacktestOutput, TheStreamedReportJsonHoldsEveryPageOfEveryStrategy) {
   EXPECT_EQ(read["策略"]["B"]["资产变化"]["资产变化明细"].size(), 4u) << "two trades, the held one with a closing row";
 }
 
+namespace {
+
+// report.html and the pages of the two strategies, B's last lot held at the end.
+std::pair<std::string, Json::Value> HtmlAndPagesWithAHeldLot() {
+  const auto facts = Facts();
+  BacktestOutput out = TwoStrategies(facts);
+  out.strategies[1].strategy.trades.pop_back();
+  CalBacktestResults(out, facts);
+  return {ReportHtml(out, facts), ReportPages(out, facts)};
+}
+
+}  // namespace
+
 TEST(BacktestOutput, TheListPagesShowEveryEntryAsThePageHoldsIt) {
   // report.html writes 平仓分析's and 资产变化明细's tables from the entries'
   // fields: they show what the pages' objects hold, columns in the pages'
   // order, money with two decimals, whole numbers as they are.
-  const auto facts = Facts();
-  BacktestOutput out = TwoStrategies(facts);
-  out.strategies[1].strategy.trades.pop_back();  // B: a lot held at the end
-  CalBacktestResults(out, facts);
-  const std::string html = ReportHtml(out, facts);
-  const Json::Value pages = ReportPages(out, facts);
+  const auto [html, pages] = HtmlAndPagesWithAHeldLot();
   const auto cell = [](const Json::Value& v) {
     if (v.isString()) return v.asString();
     if (v.type() == Json::realValue) {
@@ -1005,12 +1013,7 @@ TEST(BacktestOutput, TheTradeAnalysisPageShowsEveryRunAsThePageHoldsIt) {
   // report.html writes the runs' tables from the record; they show what the
   // page's object holds: one row a run, its columns in the page's order, an
   // empty list as a row of the page's table.
-  const auto facts = Facts();
-  BacktestOutput out = TwoStrategies(facts);
-  out.strategies[1].strategy.trades.pop_back();  // B: a lot held at the end
-  CalBacktestResults(out, facts);
-  const std::string html = ReportHtml(out, facts);
-  const Json::Value pages = ReportPages(out, facts);
+  const auto [html, pages] = HtmlAndPagesWithAHeldLot();
   int tables = 0, emptyRows = 0;
   for (const char* strategy : {"A", "B"}) {
     const std::size_t at = html.find(std::string("<h2>报告 · ") + strategy + "</h2>");
