@@ -564,11 +564,100 @@ constexpr const char* kRunDrawdownHint =
     "取最深的一段。评测结果的“最大回撤资金”是另一量度：扣除手续费后的累计净盈亏从前期高点到其后低点的最大跌幅，"
     "其间的盈利平仓不结束回撤，所以两者不同。";
 
+// A list's table as PageHtml shows the list of JSON objects its entries'
+// fields would make (JsonFieldSink), made from the fields themselves: no
+// object per entry. Entries begin with Entry(); a key given twice in an
+// entry keeps its last value, as in an object.
+struct ListTable {
+  std::vector<std::string> headers;
+  std::vector<std::vector<std::string>> cells;
+};
+class ListTableSink final : public PageFieldSink {
+ public:
+  void Entry() { m_entries.emplace_back(); }
+  void Text(const char* key, std::string_view value) override { Put(key, std::string(value)); }
+  // The texts JsonCellText gives a real and a whole number.
+  void Number(const char* key, double value) override { Put(key, ReportFixed(value, 2)); }
+  void Int(const char* key, long long value) override { Put(key, std::to_string(value)); }
+  std::size_t size() const { return m_entries.size(); }
+
+  // Every column any entry holds, each entry's keys in the order
+  // EvaluationReport::PageKeyOrder gives them, new ones after those found so
+  // far; an entry's cell of a column it lacks is "".
+  ListTable Take() && {
+    ListTable table;
+    std::vector<std::size_t> columns;  // key indexes of the headers
+    const std::vector<Field>* keysBefore = nullptr;
+    for (const std::vector<Field>& entry : m_entries) {
+      // An entry of the same keys as the one before brings none.
+      if (keysBefore != nullptr && SameKeys(*keysBefore, entry)) continue;
+      keysBefore = &entry;
+      Json::Value keys(Json::objectValue);
+      for (const Field& f : entry) keys[m_keys[f.key]] = Json::Value();
+      for (const std::string& k : EvaluationReport::PageKeyOrder(keys))
+        if (std::find(table.headers.begin(), table.headers.end(), k) == table.headers.end()) {
+          table.headers.push_back(k);
+          columns.push_back(KeyOf(k));
+        }
+    }
+    table.cells.reserve(m_entries.size());
+    for (std::vector<Field>& entry : m_entries) {
+      std::vector<std::string> row(columns.size());
+      for (Field& f : entry)
+        for (std::size_t c = 0; c < columns.size(); ++c)
+          if (columns[c] == f.key) row[c] = std::move(f.cell);
+      table.cells.push_back(std::move(row));
+    }
+    return table;
+  }
+
+ private:
+  struct Field {
+    std::size_t key;  // in m_keys
+    std::string cell;
+  };
+  static bool SameKeys(const std::vector<Field>& a, const std::vector<Field>& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const Field& x, const Field& y) { return x.key == y.key; });
+  }
+  std::size_t KeyOf(std::string_view key) const {
+    for (std::size_t k = 0; k < m_keys.size(); ++k)
+      if (m_keys[k] == key) return k;
+    return m_keys.size();
+  }
+  void Put(const char* key, std::string cell) {
+    // The keys are the pages' literals: found by their address first.
+    std::size_t k = 0;
+    while (k < m_keyAddresses.size() && m_keyAddresses[k] != key) ++k;
+    if (k == m_keyAddresses.size()) {
+      k = KeyOf(key);
+      if (k == m_keys.size()) m_keys.emplace_back(key);
+      m_keyAddresses.push_back(key);
+      m_keyIndexes.push_back(k);
+    } else {
+      k = m_keyIndexes[k];
+    }
+    std::vector<Field>& entry = m_entries.back();
+    for (Field& f : entry)
+      if (f.key == k) {
+        f.cell = std::move(cell);
+        return;
+      }
+    entry.push_back({k, std::move(cell)});
+  }
+  std::vector<std::string> m_keys;
+  std::vector<const char*> m_keyAddresses;
+  std::vector<std::size_t> m_keyIndexes;  // m_keys' index of each address
+  std::vector<std::vector<Field>> m_entries;
+};
+
 // One page: its name as a heading, its figures, the lines that name a
 // figure's other definition (`beside`), then each of its lists, and where
-// `left` says rows of a list were left out, how many.
+// `left` says rows of a list were left out, how many. A list named in
+// `tables` is shown from its table there (the page holds a placeholder).
 std::string PageHtml(const std::string& pageName, const Json::Value& page, const std::string& drawdownNumbers,
-                     const std::string& beside, const std::map<std::string, std::size_t>& left) {
+                     const std::string& beside, const std::map<std::string, std::size_t>& left,
+                     const std::map<std::string, ListTable>& tables = {}) {
   std::vector<std::vector<std::string>> rows;
   std::vector<std::pair<std::string, const Json::Value*>> lists;
   FlattenPage(page, "", rows, lists);
@@ -578,6 +667,20 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
     html += "<p class=\"hint\">" + HtmlEscape(kRunDrawdownHint + drawdownNumbers) + "</p>\n";
   html += beside;
   for (const auto& [name, list] : lists) {
+    const auto cut = left.find(name);
+    const auto cutNote = [&](std::size_t shown) {
+      if (cut != left.end())
+        html += "<p class=\"cut\">" +
+                HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。",
+                                      static_cast<std::size_t>(shown / 2), static_cast<std::size_t>(shown - shown / 2),
+                                      cut->second)) +
+                "</p>\n";
+    };
+    if (const auto made = tables.find(name); made != tables.end()) {
+      html += CaptionedTable(pageName + " · " + name, made->second.headers, made->second.cells) + "\n";
+      cutNote(made->second.cells.size());
+      continue;
+    }
     // Every column any row holds, in the order the rows give them.
     std::vector<std::string> headers;
     for (const Json::Value& e : *list) {
@@ -595,13 +698,7 @@ std::string PageHtml(const std::string& pageName, const Json::Value& page, const
       cells.push_back(std::move(row));
     }
     html += CaptionedTable(pageName + " · " + name, headers, cells) + "\n";
-    const auto cut = left.find(name);
-    if (cut != left.end())
-      html += "<p class=\"cut\">" +
-              HtmlEscape(Str_Format("只列出前 %zu 行和后 %zu 行，略去中间 %zu 行；完整列表见 report.json。",
-                                    static_cast<std::size_t>(list->size() / 2),
-                                    static_cast<std::size_t>(list->size() - list->size() / 2), cut->second)) +
-              "</p>\n";
+    cutNote(list->size());
   }
   return html;
 }
@@ -708,16 +805,19 @@ Json::Value SmallPagesOf(const ReportRecord& record) {
   // The period page's three lists read the months of every bar's floating
   // result, found once in parts side by side; the lists themselves are
   // small and made side by side, into the page as BuildPeriodPage makes it.
+  // (Made beside the run already when the record was booked there.)
   const std::vector<FloatPoint>& curve = record.floatingCurve;
-  auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
-    std::vector<FloatMonth> part;
-    EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
-    return part;
-  });
-  std::vector<FloatMonth> months;
-  for (auto& part : parts) {
-    const std::vector<FloatMonth> some = part.get();
-    months.insert(months.end(), some.begin(), some.end());
+  std::vector<FloatMonth> months = record.floatMonths;
+  if (months.empty()) {
+    auto parts = TextInParts(curve.size(), 131072, [&curve](std::size_t from, std::size_t to) {
+      std::vector<FloatMonth> part;
+      EvaluationReport::FloatMonths(std::span<const FloatPoint>(curve).subspan(from, to - from), part);
+      return part;
+    });
+    for (auto& part : parts) {
+      const std::vector<FloatMonth> some = part.get();
+      months.insert(months.end(), some.begin(), some.end());
+    }
   }
   // The three lists side by side: each walks every closed trade.
   const auto list = [&record, &months](auto build) {
@@ -811,22 +911,30 @@ ShownTrades ShownOf(const std::vector<ClosedTrade>& all, std::size_t each) {
 struct HtmlListPage {
   Json::Value page;
   std::map<std::string, std::size_t> left;
+  std::map<std::string, ListTable> tables;  // the lists, shown from their tables (PageHtml)
 };
+// The list `name` of `made`, whose entries `sink` holds, shown from its
+// table: the page holds a placeholder in its place (one empty entry), or
+// the empty list there was.
+void TakeListTable(HtmlListPage& made, const std::string& name, ListTableSink&& sink) {
+  Json::Value& list = made.page[name] = Json::Value(Json::arrayValue);
+  if (sink.size() == 0) return;
+  list.append(Json::Value(Json::objectValue));
+  made.tables[name] = std::move(sink).Take();
+}
 HtmlListPage HtmlClosingPage(const ReportRecord& record) {
   HtmlListPage made;
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
-  Json::Value& closing = made.page;
-  closing["平仓分析"] = Json::Value(Json::arrayValue);
+  ListTableSink sink;
   for (std::size_t i = 0; i < shown.trades.size(); ++i) {
     if (shown.cut && i == each) continue;  // the carrier
-    Json::Value e(Json::objectValue);
-    JsonFieldSink sink(e);
+    sink.Entry();
     EvaluationReport::ClosingAnalysisItem(shown.trades[i], times, sink);
-    closing["平仓分析"].append(std::move(e));
   }
-  EvaluationReport::BuildClosingSummary(record, closing["平仓总结"]);
+  TakeListTable(made, "平仓分析", std::move(sink));
+  EvaluationReport::BuildClosingSummary(record, made.page["平仓总结"]);
   if (shown.cut) made.left["平仓分析"] = record.closedTrades.size() - 2 * each;
   return made;
 }
@@ -835,27 +943,26 @@ HtmlListPage HtmlAssetPage(const ReportRecord& record) {
   const std::size_t each = kListShown / 2;
   const ShownTrades shown = ShownOf(record.closedTrades, each);
   ReportTimeText times;
-  Json::Value& assets = made.page;
-  EvaluationReport::BuildAssetSummary(record, assets["资产概要"]);
+  EvaluationReport::BuildAssetSummary(record, made.page["资产概要"]);
   std::vector<FillRow> rows;
   EvaluationReport::BuildFillRows(shown.trades, rows, 0, 0);
-  assets["资产变化明细"] = Json::Value(Json::arrayValue);
   std::size_t headRows = 0, carrierRows = 0;
   if (shown.cut) {
     for (std::size_t i = 0; i < each; ++i) headRows += shown.trades[i].closePrice != 0 ? 2 : 1;
     carrierRows = shown.trades[each].closePrice != 0 ? 2 : 1;
   }
+  ListTableSink sink;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     if (shown.cut && i >= headRows && i < headRows + carrierRows) continue;
-    Json::Value e(Json::objectValue);
-    JsonFieldSink sink(e);
+    sink.Entry();
     EvaluationReport::AssetDetailItem(rows[i], times, sink);
-    assets["资产变化明细"].append(std::move(e));
   }
+  const std::size_t listed = sink.size();
+  TakeListTable(made, "资产变化明细", std::move(sink));
   if (shown.cut) {
     std::size_t allRows = 0;
     for (const ClosedTrade& t : record.closedTrades) allRows += t.closePrice != 0 ? 2 : 1;
-    made.left["资产变化明细"] = allRows - assets["资产变化明细"].size();
+    made.left["资产变化明细"] = allRows - listed;
   }
   return made;
 }
@@ -1994,7 +2101,7 @@ class StrategyPagesHtml {
                                            HtmlListPage (*make)(const ReportRecord&)) {
     return std::async(std::launch::async, [&b, name, make] {
       const HtmlListPage made = make(b.record);
-      return PageHtml(name, made.page, "", "", made.left);
+      return PageHtml(name, made.page, "", "", made.left, made.tables);
     });
   }
 

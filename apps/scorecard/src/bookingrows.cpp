@@ -134,6 +134,12 @@ bool BookingRows::StreamRows(const std::string& folder) {
 }
 
 void BookingRows::Booked(const std::vector<TradeType>& booked, const ReportRecord& record) {
+  // The curve only grows: its new points' months, after those made so far.
+  const std::span<const FloatPoint> curve = record.floatingCurve;
+  if (curve.size() >= m_floatFolded) {
+    EvaluationReport::FloatMonths(curve.subspan(m_floatFolded), m_floatMonths);
+    m_floatFolded = curve.size();
+  }
   if (!m_tradeWriter) return;
   if (m_rows.tradeRows == 0 && !booked.empty())
     m_rows.priceDecimals = m_facts.Terms(booked.front().strCode).priceDecimals;
@@ -154,34 +160,37 @@ void BookingRows::Booked(const std::vector<TradeType>& booked, const ReportRecor
   });
   m_rows.tradeRows = booked.size();
   // The closed trades booked so far never change; a lot held at the end
-  // joins them only when the run ends.
+  // joins them only when the run ends. The new ones are copied once, with
+  // the one before them (whose running figures the first fill row carries),
+  // and shared by the three writers.
   const std::vector<ClosedTrade>& closed = record.closedTrades;
-  const auto trades = std::make_shared<const std::vector<ClosedTrade>>(
-      closed.begin() + static_cast<std::ptrdiff_t>(m_rows.pairedRows), closed.end());
-  m_pairedWriter->Hand([this, trades](std::string& text) {
+  const std::size_t from = m_rows.pairedRows;
+  const std::size_t carried = from > 0 ? 1 : 0;
+  const auto withBefore = std::make_shared<const std::vector<ClosedTrade>>(
+      closed.begin() + static_cast<std::ptrdiff_t>(from - carried), closed.end());
+  const auto newOnes = [withBefore, carried] { return std::span<const ClosedTrade>(*withBefore).subspan(carried); };
+  m_pairedWriter->Hand([this, newOnes](std::string& text) {
     ReportTimeText times;
-    for (const ClosedTrade& trade : *trades) AppendPairedCsvRow(text, m_rows.name, trade, times);
+    for (const ClosedTrade& trade : newOnes()) AppendPairedCsvRow(text, m_rows.name, trade, times);
   });
-  m_closingWriter->Hand([this, trades, index = m_rows.pairedRows, expected = m_expectedFills / 2](std::string&) {
+  m_closingWriter->Hand([this, newOnes, index = from, expected = m_expectedFills / 2](std::string&) {
     // One text for the whole run: its room made once, for the closed trades
     // a run of these bars may be expected to have.
-    if (index == 0) m_rows.closingList.reserve(std::max(expected, trades->size()) * kEntryRoom);
-    AppendClosingEntries(m_rows.closingList, *trades, index);
+    const std::span<const ClosedTrade> trades = newOnes();
+    if (index == 0) m_rows.closingList.reserve(std::max(expected, trades.size()) * kEntryRoom);
+    AppendClosingEntries(m_rows.closingList, trades, index);
   });
-  // A fill row part starts from the trade before its first (whose running
-  // figures its first row carries): two rows a trade, one for a lot held.
-  if (!trades->empty()) {
-    const std::size_t from = m_rows.pairedRows;
+  // A fill row part starts from the trade before its first: two rows a
+  // trade, one for a lot held.
+  if (closed.size() > from) {
     auto part = std::make_shared<std::string>();
     m_fillParts.push_back(part);
     std::size_t rows = 0;
-    for (const ClosedTrade& trade : *trades) rows += EvaluationReport::FillRowsOf(trade);
+    for (const ClosedTrade& trade : newOnes()) rows += EvaluationReport::FillRowsOf(trade);
     m_fillWriters[m_fillParts.size() % 2]->Hand(
-        [part, rowsBefore = m_rows.fillRows, from, rows,
-         withBefore = std::vector<ClosedTrade>(closed.begin() + static_cast<std::ptrdiff_t>(from > 0 ? from - 1 : 0),
-                                               closed.end())](std::string&) {
+        [part, rowsBefore = m_rows.fillRows, rows, withBefore, carried](std::string&) {
           part->reserve(rows * kEntryRoom);
-          AppendFillRowEntries(*part, withBefore, from > 0 ? 1 : 0, rowsBefore);
+          AppendFillRowEntries(*part, *withBefore, carried, rowsBefore);
         });
     m_rows.fillRows += rows;
   }
@@ -218,7 +227,19 @@ std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, 
   } settle{*this};
   std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
   settle.kept = record.has_value();
-  if (record) EvaluationReport::FillBestWorstCloses(*record);
+  if (record) {
+    EvaluationReport::FillBestWorstCloses(*record);
+    // The points the run's end added, or all of them if the curve is not
+    // the one the months were made of.
+    const std::span<const FloatPoint> curve = record->floatingCurve;
+    if (curve.size() < m_floatFolded) {
+      m_floatMonths.clear();
+      m_floatFolded = 0;
+    }
+    EvaluationReport::FloatMonths(curve.subspan(m_floatFolded), m_floatMonths);
+    m_floatFolded = curve.size();
+    record->floatMonths = std::move(m_floatMonths);
+  }
   return record;
 }
 

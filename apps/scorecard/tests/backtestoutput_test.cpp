@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -946,16 +947,73 @@ TEST(BacktestOutput, TheStreamedReportJsonHoldsEveryPageOfEveryStrategy) {
   EXPECT_EQ(read["策略"]["B"]["资产变化"]["资产变化明细"].size(), 4u) << "two trades, the held one with a closing row";
 }
 
+namespace {
+
+// report.html and the pages of the two strategies, B's last lot held at the end.
+std::pair<std::string, Json::Value> HtmlAndPagesWithAHeldLot() {
+  const auto facts = Facts();
+  BacktestOutput out = TwoStrategies(facts);
+  out.strategies[1].strategy.trades.pop_back();
+  CalBacktestResults(out, facts);
+  return {ReportHtml(out, facts), ReportPages(out, facts)};
+}
+
+}  // namespace
+
+TEST(BacktestOutput, TheListPagesShowEveryEntryAsThePageHoldsIt) {
+  // report.html writes 平仓分析's and 资产变化明细's tables from the entries'
+  // fields: they show what the pages' objects hold, columns in the pages'
+  // order, money with two decimals, whole numbers as they are.
+  const auto [html, pages] = HtmlAndPagesWithAHeldLot();
+  const auto cell = [](const Json::Value& v) {
+    if (v.isString()) return v.asString();
+    if (v.type() == Json::realValue) {
+      char text[64];
+      std::snprintf(text, sizeof text, "%.2f", v.asDouble());
+      return std::string(text);
+    }
+    return std::to_string(v.asInt64());
+  };
+  const struct {
+    const char* page;
+    const char* list;
+    std::vector<std::string> columns;
+  } lists[] = {{"平仓分析", "平仓分析", {"公式应用", "类型", "商品", "建仓时间", "建仓价格", "平仓时间", "平仓价格", "数量"}},
+               {"资产变化", "资产变化明细",
+                {"时间", "多头保证金", "空头保证金", "可用资金", "动态权益", "交易成本", "静态权益", "累计收益率"}}};
+  int realCells = 0, wholeCells = 0;
+  for (const char* strategy : {"A", "B"}) {
+    const std::size_t at = html.find(std::string("<h2>报告 · ") + strategy + "</h2>");
+    ASSERT_NE(at, std::string::npos);
+    for (const auto& [page, list, columns] : lists) {
+      const Json::Value& entries = pages[strategy][page][list];
+      ASSERT_GT(entries.size(), 0u) << strategy << " " << list;
+      std::string table = std::string("<table><caption>") + page + " · " + list + "</caption><tr>";
+      for (const std::string& c : columns) table += "<th>" + c + "</th>";
+      table += "</tr>";
+      for (const Json::Value& e : entries) {
+        ASSERT_EQ(e.size(), columns.size()) << e.toStyledString();
+        table += "<tr>";
+        for (const std::string& c : columns) {
+          realCells += e[c].type() == Json::realValue ? 1 : 0;
+          wholeCells += e[c].isIntegral() ? 1 : 0;
+          table += "<td>" + cell(e[c]) + "</td>";
+        }
+        table += "</tr>";
+      }
+      table += "</table>\n";
+      EXPECT_NE(html.find(table, at), std::string::npos) << table << "\n" << html.substr(at);
+    }
+  }
+  EXPECT_GT(realCells, 0);
+  EXPECT_GT(wholeCells, 0);
+}
+
 TEST(BacktestOutput, TheTradeAnalysisPageShowsEveryRunAsThePageHoldsIt) {
   // report.html writes the runs' tables from the record; they show what the
   // page's object holds: one row a run, its columns in the page's order, an
   // empty list as a row of the page's table.
-  const auto facts = Facts();
-  BacktestOutput out = TwoStrategies(facts);
-  out.strategies[1].strategy.trades.pop_back();  // B: a lot held at the end
-  CalBacktestResults(out, facts);
-  const std::string html = ReportHtml(out, facts);
-  const Json::Value pages = ReportPages(out, facts);
+  const auto [html, pages] = HtmlAndPagesWithAHeldLot();
   int tables = 0, emptyRows = 0;
   for (const char* strategy : {"A", "B"}) {
     const std::size_t at = html.find(std::string("<h2>报告 · ") + strategy + "</h2>");

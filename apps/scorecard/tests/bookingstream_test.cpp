@@ -173,14 +173,15 @@ std::size_t EntriesIn(const std::filesystem::path& dir) {
 
 // 4,000 round trips of one lot, 30 s apart from the first bar on: long
 // ones at 3500 + k % 7 closed at 3503 + k % 5, every third one short.
-std::vector<TradeType> LongRunFills() {
+// A round trip every `every` seconds (a minute: all in one month).
+std::vector<TradeType> LongRunFills(double every = 60) {
   std::vector<TradeType> fills;
   const double start = At("2025-03-03 09:30:00");
   for (int k = 0; k < 4000; ++k) {
     const bool isShort = k % 3 == 2;
     TradeType open = Fill(isShort ? SHORT_BUY : LONG_BUY, 3500 + k % 7, 1 + k % 2, "2025-03-03 09:30:00");
     TradeType close = Fill(isShort ? SHORT_SELL : LONG_SELL, 3503 + k % 5, 1 + k % 2, "2025-03-03 09:30:00");
-    open.tradeTime = start + 60.0 * k;
+    open.tradeTime = start + every * k;
     close.tradeTime = open.tradeTime + 30;
     fills.push_back(open);
     fills.push_back(close);
@@ -212,6 +213,9 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
       {"a lot held at the end", RawFills(), {1, 2, 3, 4, 5}, End::Complete, true},
       {"fills after the last hand-over", RawFills(), {2}, End::Complete, true},
       {"a run that crosses many hand-overs", LongRunFills(), {1, 999, 1000, 2500, 6001, 7999}, End::Complete, true},
+      // Its floating results' months are found as they are booked, in the
+      // hand-overs' parts.
+      {"a run over three months", LongRunFills(2000), {1, 999, 2500, 6001, 7999}, End::Complete, true},
       {"a second strategy after it", LongRunFills(), {3000, 8000}, End::SecondStrategy, true},
       // Its fills gave it no results (they always do): the files made
       // beside the results are made again after them.

@@ -112,11 +112,6 @@ std::string ReportMoneyText(double v) { return ReportFixed(v, 2) + " RMB"; }
 std::string ReportPercentText(double v) { return ReportFixed(v * 100, 2) + " %"; }
 std::string ReportCountText(double v, const char* unit) { return Str_Format("%.0f", v) + unit; }
 
-std::int64_t WholeSeconds(double t) {
-  if (!std::isfinite(t) || std::fabs(t) >= 9.2e18) return 0;
-  return static_cast<std::int64_t>(t);
-}
-
 // The pass's state between trades: the open queues, the money per point of
 // each contract met, the trade days and the winning streak.
 struct ReportFigurePass::State {

@@ -44,7 +44,8 @@ class BookingRows : private BookingStream::Watcher {
   // BookingStream::Offer; the first also begins the bars' columns.
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
-  // BookingStream::Take, the record's trades' best and worst closes filled.
+  // BookingStream::Take, the record's trades' best and worst closes filled
+  // and its floating curve's months made (ReportRecord::floatMonths).
   // Once; any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
@@ -80,6 +81,10 @@ class BookingRows : private BookingStream::Watcher {
   const ContractFacts& m_facts;
   const BarRange m_range;
   std::size_t m_expectedFills = 0;  // the booking thread's, from Begun
+  // The floating curve's months of its first m_floatFolded points, made as
+  // they are booked (the booking thread's, then Take's).
+  std::vector<FloatMonth> m_floatMonths;
+  std::size_t m_floatFolded = 0;
 
   std::mutex m_lock;  // m_columns
   std::shared_future<std::shared_ptr<const BarColumns>> m_columns;  // from the first hand-over

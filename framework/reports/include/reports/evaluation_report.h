@@ -159,6 +159,9 @@ struct ReportRecord {
   std::vector<OpenLot> longLots;
   std::vector<OpenLot> shortLots;
   std::vector<FloatPoint> floatingCurve;
+  // FloatMonths of floatingCurve, made as the curve grew (a record booked
+  // beside its run); empty when not made: the pages make them from the curve.
+  std::vector<FloatMonth> floatMonths;
   std::vector<PositionEntry> finishedEntries;
   double closedResult = 0;
   double netValue = 1000000.0;

@@ -18,6 +18,7 @@
 // 交易手数 counts the lots of the opening trades.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -234,5 +235,9 @@ std::string ReportCountText(double v, const char* unit);
 // The label of report row i (0-34) without a leading blank.
 std::string ReportRowLabel(int i);
 
-// Whole seconds of a trade time, truncated (0 for a time that is no number).
-std::int64_t WholeSeconds(double t);
+// Whole seconds of a trade time, truncated (0 for a time that is no number
+// or beyond 64 bits). Inline: the chart asks it several times a bar.
+inline std::int64_t WholeSeconds(double t) {
+  if (!std::isfinite(t) || std::fabs(t) >= 9.2e18) return 0;
+  return static_cast<std::int64_t>(t);
+}
