@@ -289,6 +289,8 @@ std::string BacktestSession::Open(const BacktestArgs& args, const BacktestReques
       m_loaded.push_back(Str_Format("%s %s %s, price offset %d ticks = %g", name.c_str(), arg.code.c_str(),
                                     arg.cycle.c_str(), p.addJump, p.dAddPrice));
     const int index = Evaluation_RunnerCount() - 1;
+    if (const auto days = m_rangeDays.find(arg.code); days != m_rangeDays.end())
+      Evaluation_UseRangeDays(index, m_args.from, m_args.to, days->second);
     // Nothing here draws the run's bars or lines: only its trades are read.
     Evaluation_SetChartBars(index, false);
     Evaluation_SetPlotLines(index, false);
@@ -374,6 +376,9 @@ std::string BacktestSession::OpenHost(const BacktestArgs& args, const BacktestRe
     CFuturesInstrumentInfo::CalValidateTradeDayFromDay(code, args.from, args.to, days, byContract);
     if (days.empty())
       return std::string(kTextNoTradingDay) + " (" + code + " " + args.from + "-" + args.to + ")";
+    // Each runner of the contract is handed the count (the range's trading
+    // days are not worked out again at its start).
+    m_rangeDays[code] = days.size();
     if (!args.ticks) {
       // The bars' day files are found through the trade-date index: the
       // installation's copy when it covers the range, else the tick server's,
@@ -672,9 +677,9 @@ BacktestOutput BacktestSession::Collect() {
       output.strategies.push_back(std::move(s));
       continue;
     }
-    // The result once (it copies the strategy's book): its fills, and the
-    // description that finds its bars.
-    EvaluationModalResult result = Evaluation_GetModalResult(static_cast<int>(i));
+    // The result once, its fills taken out of the strategy's book (read
+    // nowhere after the run), and the description that finds its bars.
+    EvaluationModalResult result = Evaluation_TakeModalResult(static_cast<int>(i));
     s.strategy.trades = std::move(result.trades);
     if (std::string note = RunnerEndNote(static_cast<int>(i), s.strategy.name); !note.empty() && output.complete) {
       output.complete = false;

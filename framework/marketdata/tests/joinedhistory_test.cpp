@@ -359,6 +359,26 @@ TEST_F(JoinedHistoryTest, AFolderUnchangedSinceItsFilesWereLookedAtIsLookedAtOnc
   EXPECT_EQ(look()[4].size, stamps[4].size + 1) << "taken from the note, the file not looked at";
   dir.write("hisdata/f/joined/folder.stamps", lie.substr(0, lie.size() - 4));
   EXPECT_EQ(look(), stamps) << "a note cut off is not read";
+  {
+    // Its files' lines in another order are read all the same (the lie
+    // believed); a name noted twice makes no note.
+    std::vector<std::string> lines;
+    for (std::size_t from = 0, nl; (nl = lie.find('\n', from)) != std::string::npos; from = nl + 1)
+      lines.push_back(lie.substr(from, nl + 1 - from));
+    ASSERT_EQ(lines.size(), paths.size() + 3) << lie;  // the magic, the folder, the files, the end
+    std::vector<std::string> turned = lines;
+    std::reverse(turned.begin() + 2, turned.end() - 1);
+    std::string text;
+    for (const std::string& line : turned) text += line;
+    dir.write("hisdata/f/joined/folder.stamps", text);
+    EXPECT_EQ(look()[4].size, stamps[4].size + 1) << "lines in another order: " << text;
+    std::vector<std::string> twice = lines;
+    twice[3] = twice[2];
+    text.clear();
+    for (const std::string& line : twice) text += line;
+    dir.write("hisdata/f/joined/folder.stamps", text);
+    EXPECT_EQ(look(), stamps) << "a name twice: " << text;
+  }
   dir.write("hisdata/f/joined/folder.stamps", lie);
   // Day file 3 fetched again (a new file renamed into place) after the
   // history was kept: the folder changed, so every file is looked at again

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "foundation/install.h"
 #include "foundation/log.h"
@@ -336,6 +337,13 @@ bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType) {
     if (!e.strImportIndicator.empty()) Pm_GetRunImport().ClearImports(e.policyId);
   }
   return true;
+}
+
+std::vector<TradeType> Pm_TakePolicyTrades(PolicyOwnerKey key, int index) {
+  host_detail::OwnerRun ownerRun(key);
+  PolicyInstanceInfo* e = host_detail::Find(key, index);
+  if (e == nullptr || e->formula == nullptr) return {};
+  return std::exchange(e->formula->m_tradeDataVec, {});
 }
 
 std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<TradeType>& trades) {

@@ -586,6 +586,13 @@ bool Evaluation_SetWalkWatch(int index, PolicyWalkWatch watch) {
   return true;
 }
 
+bool Evaluation_UseRangeDays(int index, const std::string& start, const std::string& end, std::size_t days) {
+  std::shared_lock guard(L().lock);
+  if (index < 0 || static_cast<size_t>(index) >= L().runners.size()) return false;
+  L().runners[static_cast<size_t>(index)]->UseRangeDays(start, end, days);
+  return true;
+}
+
 void Evaluation_GetProgress(int& done, int& total, WideString& text) {
   done = total = 0;
   for (const auto& runner : L().runners) {
@@ -704,7 +711,8 @@ bool Evaluation_DelModal(int index) {
   return true;
 }
 
-EvaluationModalResult Evaluation_GetModalResult(int index) {
+namespace {
+EvaluationModalResult ModalResult(int index, bool take) {
   EvaluationModalResult result;
   std::shared_lock list(L().lock);
   RunModalClass* runner = At(index);
@@ -719,9 +727,17 @@ EvaluationModalResult Evaluation_GetModalResult(int index) {
     if (e != nullptr && e->formula != nullptr) result.strFormulaName = e->formula->m_fomulaName;
   }
   result.strParam = runner->ParamText();
-  runner->Policy().GetTradeList(result.trades);
+  if (take)
+    result.trades = runner->Policy().TakeTradeList();
+  else
+    runner->Policy().GetTradeList(result.trades);
   return result;
 }
+}  // namespace
+
+EvaluationModalResult Evaluation_GetModalResult(int index) { return ModalResult(index, false); }
+
+EvaluationModalResult Evaluation_TakeModalResult(int index) { return ModalResult(index, true); }
 
 std::string Evaluation_SetVar(const std::vector<double>& values, int index) {
   RunModalClass* runner = At(index);

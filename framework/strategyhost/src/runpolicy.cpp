@@ -474,6 +474,10 @@ void PolicyManagerBaseClass::GetTradeList(std::vector<TradeType>& out) {
   Pm_GetPolicyDataText(m_current.ownerKey, m_current.policyIndex, out);
 }
 
+std::vector<TradeType> PolicyManagerBaseClass::TakeTradeList() {
+  return Pm_TakePolicyTrades(m_current.ownerKey, m_current.policyIndex);
+}
+
 // --- RunPolicyClass ---
 
 RunPolicyClass::~RunPolicyClass() {

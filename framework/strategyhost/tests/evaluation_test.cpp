@@ -363,6 +363,18 @@ TEST_F(EvaluationRun, ABarRunKeepsItsTradesInTheFormulasOwnBook) {
   EXPECT_EQ(info.tradeList->size(), 5u);
   EXPECT_TRUE(Evaluation_GetResultList()->empty());
 
+  // Taken out at the end: the run's fills, the book left empty; read again,
+  // a copy of them stays in it.
+  ASSERT_EQ(Evaluation_GetModalResult(0).trades.size(), 5u);
+  const EvaluationModalResult taken = Evaluation_TakeModalResult(0);
+  ASSERT_EQ(taken.trades.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(taken.trades[static_cast<size_t>(i)].tradeTime, kT0 + 60.0 * i);
+  EXPECT_EQ(taken.strName, Settings().strPolicyModel);
+  EXPECT_TRUE(Evaluation_GetModalResult(0).trades.empty());
+  EXPECT_TRUE(Evaluation_TakeModalResult(1).trades.empty()) << "no such runner";
+
+  EXPECT_FALSE(Evaluation_UseRangeDays(1, "20250303", "20250303", 7)) << "no such runner";
+
   EXPECT_FALSE(Evaluation_SetPlotLines(1, false));
   EXPECT_TRUE(Evaluation_SetPlotLines(0, false));
 
@@ -567,6 +579,19 @@ TEST_F(EvaluationRun, ABarRunsProgressTotalIsItsValidTradingDaysAndTen) {
   runner.Progress(done, total, current);
   EXPECT_EQ(total, 6 + 10);
   EXPECT_EQ(done, total);
+  // A count of the range's days handed over is taken as it is (not worked
+  // out again); another range's days are worked out.
+  ASSERT_GE(Create(Settings()), 0);
+  ASSERT_TRUE(Evaluation_UseRangeDays(0, "20250303", "20250311", 3));
+  WideString text;
+  Evaluation_StartAll("20250303", "20250311", 100000, true);
+  Evaluation_WaitAll();
+  Evaluation_GetProgress(done, total, text);
+  EXPECT_EQ(total, 3 + 10);
+  Evaluation_StartAll("20250303", "20250310", 100000, true);
+  Evaluation_WaitAll();
+  Evaluation_GetProgress(done, total, text);
+  EXPECT_EQ(total, 5 + 10);
   CFuturesInstrumentInfo::Reset();
 }
 

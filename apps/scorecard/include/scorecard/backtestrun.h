@@ -190,6 +190,7 @@ class BacktestSession {
   std::vector<std::string> m_modelNames;  // each runner's strategy name without parameters
   std::vector<AutoTradeParam> m_saved;    // --config: the saved set-up of each strategy of m_args
   std::vector<std::string> m_loaded;
+  std::map<std::string, std::size_t> m_rangeDays;  // by contract: the range's trading days (OpenHost)
   std::string m_startedAt;
   bool m_opened = false;
   std::mutex m_endLock;

@@ -23,6 +23,7 @@
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/fileio.h"
 #include "platform/memory.h"
@@ -207,6 +208,21 @@ struct FolderNote {
   std::map<std::string, DayFileStamp, std::less<>> files;
 };
 
+// A note as read: its text, and its files' stamps by name (views into the
+// text), sorted by name. Years of day files are thousands of names: read in
+// place, with no node or string a name.
+struct ReadNote {
+  FolderStamp folder;
+  std::string text;
+  std::vector<std::pair<std::string_view, DayFileStamp>> files;
+
+  const DayFileStamp* Find(std::string_view name) const {
+    const auto at = std::lower_bound(files.begin(), files.end(), name,
+                                     [](const auto& entry, std::string_view n) { return entry.first < n; });
+    return at != files.end() && at->first == name ? &at->second : nullptr;
+  }
+};
+
 std::string NotePath(const std::string& folder) { return folder + "/joined/folder.stamps"; }
 
 std::string NoteText(const FolderNote& note) {
@@ -222,8 +238,11 @@ std::string NoteText(const FolderNote& note) {
 }
 
 // The note as written, or nothing when it is not whole (cut off, another
-// format, a number that does not read).
-std::optional<FolderNote> ParseNote(std::string_view text) {
+// format, a number that does not read, a name twice).
+std::optional<ReadNote> ParseNote(std::string whole) {
+  std::optional<ReadNote> read(std::in_place);
+  read->text = std::move(whole);
+  std::string_view text = read->text;
   if (!text.starts_with(kNoteMagic) || !text.ends_with(kNoteEnd)) return std::nullopt;
   text.remove_prefix(sizeof kNoteMagic - 1);
   text.remove_suffix(sizeof kNoteEnd - 1);
@@ -233,24 +252,33 @@ std::optional<FolderNote> ParseNote(std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(end - text.data()) + 1);
     return true;
   };
-  FolderNote note;
-  FolderStamp& f = note.folder;
+  FolderStamp& f = read->folder;
   std::size_t count = 0;
   if (!number(f.mtimeSec, ' ') || !number(f.mtimeNsec, ' ') || !number(f.ctimeSec, ' ') || !number(f.ctimeNsec, ' ') ||
       !number(f.inode, ' ') || !number(f.device, ' ') || !number(count, '\n'))
     return std::nullopt;
+  // No more entries than the text has lines.
+  read->files.reserve(std::min<std::size_t>(count, static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'))));
+  bool sorted = true;
   for (std::size_t i = 0; i < count; ++i) {
     const std::size_t tab = text.find('\t');
     if (tab == 0 || tab == std::string_view::npos) return std::nullopt;
-    const std::string name(text.substr(0, tab));
+    const std::string_view name = text.substr(0, tab);
     text.remove_prefix(tab + 1);
     DayFileStamp s;
     if (!number(s.size, '\t') || !number(s.mtimeSec, '\t') || !number(s.mtimeNsec, '\t') || !number(s.inode, '\n'))
       return std::nullopt;
-    note.files.emplace(name, s);
+    if (!read->files.empty() && !(read->files.back().first < name)) sorted = false;
+    read->files.emplace_back(name, s);
   }
-  if (!text.empty() || note.files.size() != count) return std::nullopt;
-  return note;
+  if (!text.empty()) return std::nullopt;
+  // Written in name order; one put together otherwise is read all the same.
+  auto& files = read->files;
+  if (!sorted) std::stable_sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  if (std::adjacent_find(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first == b.first; }) !=
+      files.end())
+    return std::nullopt;
+  return read;
 }
 
 // Written beside the kept files through a temporary file renamed into place
@@ -274,9 +302,9 @@ void WriteNote(const std::string& folder, const FolderNote& note) {
 }
 
 // The note of `folder` that holds while it is as `now` says, or nothing.
-std::optional<FolderNote> NoteFor(const std::string& folder, const FolderStamp& now) {
-  const std::optional<std::string> text = plat::ReadWholeFile(NotePath(folder), std::uint64_t{64} << 20);
-  std::optional<FolderNote> note = text ? ParseNote(*text) : std::nullopt;
+std::optional<ReadNote> NoteFor(const std::string& folder, const FolderStamp& now) {
+  std::optional<std::string> text = plat::ReadWholeFile(NotePath(folder), std::uint64_t{64} << 20);
+  std::optional<ReadNote> note = text ? ParseNote(std::move(*text)) : std::nullopt;
   if (!note || !(note->folder == now)) return std::nullopt;
   return note;
 }
@@ -305,13 +333,13 @@ std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<s
   for (const auto& [folder, indexes] : byFolder) {
     const auto start = std::chrono::system_clock::now();
     const std::optional<FolderStamp> before = StampFolder(folder);
-    std::optional<FolderNote> note = before ? NoteFor(folder, *before) : std::nullopt;
+    const std::optional<ReadNote> note = before ? NoteFor(folder, *before) : std::nullopt;
     bool looked = false;  // a file looked at one by one
     for (const std::size_t i : indexes) {
       const std::string_view name = std::string_view(paths[i]).substr(folder.size() + 1);
       if (note)
-        if (const auto found = note->files.find(name); found != note->files.end()) {
-          stamps[i] = found->second;
+        if (const DayFileStamp* found = note->Find(name)) {
+          stamps[i] = *found;
           continue;
         }
       struct stat st {};
@@ -324,7 +352,8 @@ std::vector<std::optional<DayFileStamp>> Data_LookAtDayFiles(const std::vector<s
     const std::optional<FolderStamp> after = StampFolder(folder);
     if (!after || !(*after == *before)) continue;
     FolderNote made;
-    if (note) made = std::move(*note);
+    if (note)
+      for (const auto& [name, stamp] : note->files) made.files.emplace(name, stamp);
     made.folder = *before;
     for (const std::size_t i : indexes)
       if (stamps[i]) made.files[paths[i].substr(folder.size() + 1)] = *stamps[i];

@@ -265,6 +265,9 @@ bool Evaluation_SetChartBars(int index, bool copy);
 bool Evaluation_SetPlotLines(int index, bool keep);
 // RunModalClass::SetWalkWatch of runner `index`; false for no such runner.
 bool Evaluation_SetWalkWatch(int index, PolicyWalkWatch watch);
+// RunModalClass::UseRangeDays of runner `index`: a caller that worked out the
+// range's trading days already hands their count; false for no such runner.
+bool Evaluation_UseRangeDays(int index, const std::string& start, const std::string& end, std::size_t days);
 // Summed progress of the runners; `text` becomes "正在评测 <date> 的数据"
 // for a runner working a file whose name holds "-t-<date>".
 void Evaluation_GetProgress(int& done, int& total, WideString& text);
@@ -323,6 +326,9 @@ void Evaluation_ChangeRunMode(int index, int mode);
 bool Evaluation_DelModal(int index);
 // The result of runner `index`; an empty record out of range.
 EvaluationModalResult Evaluation_GetModalResult(int index);
+// The same, its trades taken out of the strategy's book (no copy of them):
+// the book is empty afterwards, for a caller that reads it once at the end.
+EvaluationModalResult Evaluation_TakeModalResult(int index);
 // SetVar of runner `index` with whole-number text ("5,20,3"); "" out of range.
 std::string Evaluation_SetVar(const std::vector<double>& values, int index);
 // -1 without runners, 1 when the first runner runs strategy `name`, else 0.

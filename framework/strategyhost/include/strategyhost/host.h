@@ -252,6 +252,9 @@ bool Pm_ClearData(PolicyOwnerKey key, bool clearStores, int hrType);
 // The instance's trade signals (appended to `trades`) and the text
 // "<bars>|<first bar time>|<last bar time>" ("0|" without bars).
 std::string Pm_GetPolicyDataText(PolicyOwnerKey key, int index, std::vector<TradeType>& trades);
+// The instance's trade signals moved out of its book (left empty); none
+// without such an instance.
+std::vector<TradeType> Pm_TakePolicyTrades(PolicyOwnerKey key, int index);
 
 // The instance recomputed over all bars of its series (the owner's first
 // record; the K-line store, or the tick store for cycle 0): the formula is

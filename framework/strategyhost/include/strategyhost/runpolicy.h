@@ -261,6 +261,8 @@ class PolicyManagerBaseClass {
   void Reset();
   int GetPolicyId();
   void GetTradeList(std::vector<TradeType>& out);
+  // The book's trades moved out (the book left empty).
+  std::vector<TradeType> TakeTradeList();
 
   PolicyOwnerKey OwnerKey() const { return m_formulaPtr; }
   int RunMode() const { return m_runMode; }
