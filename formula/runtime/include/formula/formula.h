@@ -1619,6 +1619,7 @@ class FormulaTemplate : public FormulaBase {
       const FormulaDataFunClassVec& sources = *formula_data_fun_class_Vec_ptr;
       if (sources.empty() || sources.front() == nullptr) return false;
       bound = sources.front();
+      record.bars = bound;
     }
     const FormulaDataFunClass& first = *bound;
     if (first.KBarData.empty()) [[unlikely]] return false;
@@ -1634,10 +1635,7 @@ class FormulaTemplate : public FormulaBase {
         ~Open() { link.End(); }
       } open{m_pass};
       const TickValue* const barData = first.KBarData.data();
-      if (record.bars != &first || record.barData != barData) [[unlikely]] {
-        record.bars = &first;
-        record.barData = barData;
-      }
+      if (record.barData != barData) [[unlikely]] record.barData = barData;
       const size_t count = first.KBarData.size();
       record.barCount = count;
       m_pass.Open(update, first.m_dlt != 0 || first.m_priceType == NOW_PRICE);
