@@ -1625,7 +1625,7 @@ class FormulaTemplate : public FormulaBase {
     if (first.KBarData.empty()) [[unlikely]] return false;
     const bool update = first.m_IsInsertOneBar;
     // What a run's passes find as the pass before left it is not stored
-    // again: a pass is bound by its stores more than by its other steps.
+    // again (fewer stores for a later read to wait on).
     if (m_isUpdate != update) [[unlikely]] m_isUpdate = update;
     if (m_drawSequence != 0) [[unlikely]] m_drawSequence = 0;
     {
