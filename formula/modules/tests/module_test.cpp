@@ -273,6 +273,16 @@ TEST(FormulaModule, TheLayoutMarkFollowsSizesAlignmentsAndOrder) {
   EXPECT_NE(kFormulaLayoutMark, 0u);
 }
 
+// The mark of this run-time is the one modules built before carry: the
+// objects a host and a module share keep their layout (a pass's in-place
+// steps are worked out by the module's own code, in room the pass record
+// had), so those modules load and run. A change of it refuses them all.
+TEST(FormulaModule, TheLayoutMarkIsThatOfModulesBuiltBefore) {
+  EXPECT_EQ(kFormulaLayoutMark, 0x658cdc9a6e2f7178ull);
+  EXPECT_EQ(sizeof(FormulaPass), 56u);
+  EXPECT_EQ(sizeof(FormulaPassLink), 88u);
+}
+
 TEST(FormulaModule, RefusesMissingFilesAndNonModules) {
   std::string error;
   EXPECT_FALSE(FormulaModule::Load("/nonexistent/x.so", error));

@@ -29,6 +29,7 @@ void FormulaBase::SetMap(StringTypeMap1* commentary, StringTypeMap* strings, Tim
                          IconTypeVec* icons, FormulaPass* pass) {
   time_Value_type_map_ptr = curves;
   kbar_type_map_ptr = kbars;
+  if (data != formula_data_fun_class_Vec_ptr) m_pass.own.bars = nullptr;  // the next pass looks data source 0 up
   formula_data_fun_class_Vec_ptr = data;
   m_isUpdate_ptr = isUpdate;
   m_CommentaryMap_ptr = commentary;

@@ -404,8 +404,10 @@ TEST(InPlaceCalls, EachPriceOfTheBarsAndTicksWithoutACloseReadAsTheCallReadsThem
 }
 
 namespace {
-// Reads the pass record as an armed in-place call does: whether the pass
-// steps from the pass of its latest look (and asks the formula for steps).
+// Looks at the closes as an in-place call does: whether its input, armed
+// at its latest look, steps unchecked in this pass (then it steps); else the
+// checked call stores the close (again into a fresh input on a new bar
+// when the input went to keep a copy) and arms the input where it can.
 class StepProbe : public FunTemplate {
  public:
   void SetFormulaName() override {}
@@ -413,19 +415,26 @@ class StepProbe : public FunTemplate {
   void USE_MAP {}
   void ClearFormulaData() override {}
   bool Look() {
-    FormulaPass& p = *m_pass.read;
-    const bool steps = m_latest != 0 && p.stepFrom == m_latest;
-    m_latest = p.serial;
-    p.wantsSteps = true;
-    return steps;
+    const FormulaPass& p = Pass();
+    if (m_input.StepsFrom(p)) {
+      m_input.StepArmed(m_input.NextOnBars(), p);
+      return true;
+    }
+    StoreInput(m_input, NewestBarPrice(SeriesInput::kClose));
+    if (m_input.Copying() && p.update) {
+      m_input.FollowBars(SeriesInput::kClose);
+      StoreInput(m_input, NewestBarPrice(SeriesInput::kClose));
+    }
+    m_input.ArmOnBars(p);
+    return false;
   }
 
  private:
-  uint64_t m_latest = 0;
+  SeriesInput m_input;
 };
 }  // namespace
 
-TEST(InPlaceCalls, APassStepsFromTheOneBeforeOnlyOverOneBarAppendedWhereTheBarsWere) {
+TEST(InPlaceCalls, AnArmedInputStepsOnlyOverOneBarAppendedWhereTheBarsWere) {
   Host<StepProbe> h(true);
   h.data->KBarData.reserve(64);  // appends where the bars are
   static const std::vector<TickValue> history = [] {
@@ -446,13 +455,15 @@ TEST(InPlaceCalls, APassStepsFromTheOneBeforeOnlyOverOneBarAppendedWhereTheBarsW
   };
   const Row rows[] = {
       {"a first bar", [&] { h.NewBar(1); }, true, false},
-      {"one bar appended (the pass before asked for no steps yet)", [&] { h.NewBar(2); }, true, false},
+      {"one bar appended", [&] { h.NewBar(2); }, true, true},
       {"one bar appended", [&] { h.NewBar(3); }, true, true},
       {"another pass of the newest bar", [&] { h.Update(); }, true, false},
       {"one bar appended after it", [&] { h.NewBar(3); }, true, true},
       {"the newest bar rewritten, then one appended", [&] { h.Update(Bar{9, 9, 9, 9}), h.NewBar(4); }, true, false},
       {"two bars appended", [&] { h.NewBar(5), h.NewBar(6); }, true, false},
       {"one bar appended, the update flag not set", [&] { h.NewBar(7), flag(false); }, true, false},
+      // (the input keeps a copy from that call on: the probe starts a fresh one)
+      {"one bar appended", [&] { h.NewBar(8); }, true, false},
       {"one bar appended", [&] { h.NewBar(8); }, true, true},
       {"the bars moved, then one appended", [&] { bars().reserve(bars().capacity() * 4), h.NewBar(9); }, true, false},
       {"the newest bar taken away, two appended", [&] { bars().pop_back(), h.NewBar(10), h.NewBar(11); }, true,
@@ -470,11 +481,24 @@ TEST(InPlaceCalls, APassStepsFromTheOneBeforeOnlyOverOneBarAppendedWhereTheBarsW
       {"ticks that carry no close", [&] { h.data->m_dlt = 0, h.data->m_priceType = BUY_PRICE, h.NewBar(18); }, true,
        false},
       // (a pass of ticks without a close arms no in-place call of the closes)
-      {"one bar appended, closes again", [&] { h.data->m_dlt = 60, h.NewBar(19); }, true, true},
+      {"one bar appended, closes again", [&] { h.data->m_dlt = 60, h.NewBar(19); }, true, false},
       {"one bar appended", [&] { h.NewBar(20); }, true, true},
-      {"data source 0 bound again", [&] { h.owner.KDataUBind(h.data), h.owner.KDataBind(h.data), h.NewBar(21); }, true,
-       false},
-      {"one bar appended", [&] { h.NewBar(22); }, true, true},
+      {"data source 0 bound again (its bars as they were, one more)",
+       [&] { h.owner.KDataUBind(h.data), h.owner.KDataBind(h.data), h.NewBar(21); }, true, true},
+      {"another series with the same bars bound as data source 0, one more",
+       [&] {
+         auto* other = new FormulaDataFunClass(*h.data);  // the formula frees it
+         other->KBarData = h.data->KBarData;
+         other->m_IsInsertOneBar = true;
+         h.owner.ReleaseData(h.data);
+         h.owner.KDataBind(other);
+         h.data = other;
+         h.NewBar(22);
+       },
+       true, false},
+      {"one bar appended", [&] { h.NewBar(23); }, true, true},
+      {"the bars cleared for a rerun, a first bar", [&] { bars().clear(), h.NewBar(1); }, true, false},
+      {"one bar appended", [&] { h.NewBar(2); }, true, true},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(std::to_string(&r - rows) + ": " + r.before);
@@ -486,6 +510,6 @@ TEST(InPlaceCalls, APassStepsFromTheOneBeforeOnlyOverOneBarAppendedWhereTheBarsW
     EXPECT_EQ(steps, r.steps);
   }
   // Outside a pass nothing steps.
-  h.NewBar(23);
+  h.NewBar(24);
   EXPECT_FALSE(h.fn.Look());
 }

@@ -264,18 +264,25 @@ struct FormulaPass {
   const FormulaDataFunClass* bars = nullptr;  // data source 0, null when nothing is bound
   const TickValue* barData = nullptr;         // its first bar
   size_t barCount = 0;                        // its bars
-  // The steps of the formula's passes, for the in-place calls that read the
-  // bars where they are, worked out only in the passes after an object
-  // asked for them (wantsSteps): `serial` numbers those passes (from 1),
-  // and `stepFrom` is, when this pass sees the bars that an earlier one
-  // saw, where they were, with one bar more appended and nothing rewritten
-  // (FormulaBars::Rewrites), that pass's serial, else kNoStep. An object
-  // whose latest call was in that pass and read a price of the newest bar
-  // there may step onto the new bar unchecked.
-  static constexpr uint64_t kNoStep = ~uint64_t{0};
-  uint64_t serial = 0;
-  uint64_t stepFrom = kNoStep;
-  bool wantsSteps = false;
+  // Room that modules built before this run-time used for the steps of
+  // their passes; nothing reads it now (an in-place call checks its own
+  // step: SeriesInput::StepsFrom). Kept, so that the record keeps the size
+  // the layout mark folds.
+  uint64_t unusedSerial = 0;
+  uint64_t unusedStepFrom = ~uint64_t{0};
+  bool unusedWantsSteps = false;
+
+  // The flags below in one word (bits of the bytes `open`, `update` and
+  // `closeReadable`), for a test of several of them in one step.
+  static constexpr uint32_t kOpenFlag = 1u, kUpdateFlag = 1u << 8, kCloseReadableFlag = 1u << 16;
+  // Sets the three flags to those of `flags`.
+  [[gnu::always_inline]] void SetFlags(uint32_t flags) { std::memcpy(this, &flags, sizeof flags); }
+  // Whether every flag of `flags` is set.
+  [[gnu::always_inline]] bool HasFlags(uint32_t flags) const {
+    uint32_t word;
+    std::memcpy(&word, this, sizeof word);  // the three flags and a byte of padding, masked off
+    return (word & flags) == flags;
+  }
 
   // The pass as `data` (data source 0 or null) and the update flag give it, open or not.
   static FormulaPass Of(const FormulaDataFunClass* data, bool update, bool open) {
@@ -298,53 +305,38 @@ struct FormulaPass {
 struct FormulaPassLink {
   FormulaPass own;
   FormulaPass* read = &own;
-  // The pass that `own.stepFrom` is worked out against: the latest that
-  // worked it out (its data source 0, its bars and one more, their
-  // rewrites; its serial is `own.serial`, as only such passes are counted).
-  struct StepBase {
-    const FormulaDataFunClass* bars = nullptr;
-    size_t next = 0;  // its bars and one more
+  // Room that modules built before used for their passes' steps (unread,
+  // kept for the size, as FormulaPass's).
+  struct UnusedStepBase {
+    const void* bars = nullptr;
+    size_t next = 0;
     uint64_t rewrites = 0;
-  } base;
+  } unusedBase;
 
   FormulaPassLink() = default;
   FormulaPassLink(const FormulaPassLink&) = delete;
   FormulaPassLink& operator=(const FormulaPassLink&) = delete;
   // The bindings change: the record is read afresh until the next pass,
-  // and no pass steps from one before.
+  // which looks data source 0 up again.
   void Close() {
     read->open = false;
-    read->stepFrom = FormulaPass::kNoStep;
-    base.bars = nullptr;
+    read->bars = nullptr;
   }
-  // The pass over `bars` (data source 0, `count` bars) opens the record:
-  // its serial and, when an object asked for them, its step.
-  [[gnu::always_inline]] void Open(const FormulaDataFunClass& bars, size_t count, bool update, bool readable) {
-    FormulaPass& p = own;
-    if (p.wantsSteps) [[unlikely]] {
-      const uint64_t rewrites = bars.KBarData.Rewrites();
-      // Tested one after the other: a run's passes answer alike, so each
-      // test is a branch foretold (fewer instructions than the flags joined).
-      // A step leaves the base's bars and rewrites as they are: only its
-      // count moves on. (The serial of a pass that steps is the one after
-      // the serial it steps from: SeriesInput::StepArmed counts on it.)
-      if (update && readable && base.bars == &bars && count == base.next && rewrites == base.rewrites) [[likely]] {
-        p.stepFrom = p.serial;
-        base.next = count + 1;
-      } else {
-        p.stepFrom = FormulaPass::kNoStep;
-        base = {&bars, count + 1, rewrites};
-      }
-      ++p.serial;
-    }
-    p.open = true;
+  // The pass (the update flag `update`, closes readable or not) opens the
+  // record; its data source and bars are in it already (FormulaTemplate).
+  [[gnu::always_inline]] void Open(bool update, bool readable) {
+    // The three flags in one store (with the byte of padding after them):
+    // a read of them together (FormulaPass::HasFlags) then takes them from
+    // that store, where after three stores of a byte it would wait for them.
+    own.SetFlags(FormulaPass::kOpenFlag | (update ? FormulaPass::kUpdateFlag : 0u) |
+                 (readable ? FormulaPass::kCloseReadableFlag : 0u));
   }
-  // The pass ended: no call outside it steps.
-  void End() {
-    own.open = false;
-    own.stepFrom = FormulaPass::kNoStep;
-  }
+  // The pass ended.
+  void End() { own.open = false; }
 };
+static_assert(offsetof(FormulaPass, open) == 0 && offsetof(FormulaPass, update) == 1 &&
+                  offsetof(FormulaPass, closeReadable) == 2 && std::endian::native == std::endian::little,
+              "FormulaPass::HasFlags reads the flags as the bytes of one word");
 
 // A NaN read as 0 (a -0.0 stays), without a branch: the NsRight reading of a
 // stored value.
@@ -415,7 +407,7 @@ class SeriesInput {
   }
   void clear() {
     ++m_generation;
-    m_stepToken = 0;
+    m_armedBars = nullptr;
     m_copy.clear();
     m_copying = m_series == nullptr && m_price == kNoPrice;
     m_len = 0;
@@ -583,7 +575,7 @@ class SeriesInput {
   // one back being the latest call's) or as long on another pass of the
   // same bar.
   [[gnu::always_inline]] bool ShareInline(Numeric value, const FormulaPass& pass) {
-    m_stepToken = 0;  // a value handed need not be its bar's
+    m_armedBars = nullptr;  // a value handed need not be its bar's
     if (m_begin != nullptr) [[likely]] {
       const char* begin;
       size_t size;
@@ -649,7 +641,7 @@ class SeriesInput {
            SameBits(Load(m_newest), m_last);
   }
   [[gnu::always_inline]] void StepOnBars(Numeric value) {
-    m_stepToken = 0;
+    m_armedBars = nullptr;
     ++m_len;
     ++m_sourceSize;
     m_last = value;
@@ -659,13 +651,13 @@ class SeriesInput {
     return !pass.update && ReadsBarsInPlace(pass) && pass.barCount == m_sourceSize;
   }
   void RepassOnBars(Numeric value) {
-    m_stepToken = 0;
+    m_armedBars = nullptr;
     m_last = value;
   }
   // StepOnBars with the price of the bar it steps onto, read where the bar
   // keeps it (an in-place call hands the bars' own newest price); gives it.
   [[gnu::always_inline]] Numeric StepOnBarsReading() {
-    m_stepToken = 0;
+    m_armedBars = nullptr;
     ++m_len;
     ++m_sourceSize;
     m_newest += sizeof(TickValue);
@@ -682,45 +674,43 @@ class SeriesInput {
     return Load(m_newest - static_cast<std::ptrdiff_t>(bytes));
   }
 
-  // The steps of an in-place call (FormulaPass::stepFrom). Armed after a
-  // call of the pass `pass` that left the input reading the bars' price in
-  // place with the newest bar's price as its latest value (ArmOnBars), the
-  // input steps onto the next bar's price unchecked in a pass that steps
-  // from that one (StepsFrom, StepArmed): then the bars are where they
-  // were, the newest of them as the call read it, and one more. Every other
-  // change of the input disarms it; so does a clear.
+  // The steps of an in-place call. Armed after a call of an open pass that
+  // left the input reading the bars' price in place, all of them, with the
+  // newest bar's price as its latest value (ArmOnBars), the input steps
+  // onto the next bar's price unchecked in a pass that opens a new bar over
+  // the same series of bars, where they were, with one more appended and
+  // nothing rewritten since (FormulaBars::Rewrites; StepsFrom, StepArmed):
+  // then the bars are as the latest call read them, and one more. Every
+  // other change of the input disarms it; so does a clear.
   // Whether it is armed (a later change but StepArmed disarms it).
-  bool Armed() const { return m_stepToken != 0; }
+  bool Armed() const { return m_armedBars != nullptr; }
   [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
-    return pass.stepFrom == m_stepToken && &pass == m_stepRecord;
+    return pass.bars == m_armedBars && pass.HasFlags(m_armedFlags) && reinterpret_cast<const char*>(pass.barData) == m_begin &&
+           pass.barCount == m_sourceSize + 1 && pass.bars->KBarData.Rewrites() == m_armedRewrites;
   }
   // The price of the bar after the latest call's, read where it is (StepsFrom).
   [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
-  // Onto that price (`value`, NextOnBars), armed again for the next pass,
-  // `pass`, whose serial is the one after the serial it steps from.
+  // Onto that price (`value`, NextOnBars), armed again for the next pass.
   [[gnu::always_inline]] void StepArmed(Numeric value, [[maybe_unused]] const FormulaPass& pass) {
     ++m_len;
     ++m_sourceSize;
     m_last = value;
     m_newest += sizeof(TickValue);
-    ++m_stepToken;  // pass.serial
   }
   // Arm the input after a call of the open pass `pass` when it reads a price
-  // of the bars in place, all of them, the latest value the newest bar's;
-  // the formula then works out its steps.
-  // (A pass that works out no steps, serial 0, only asks for them.)
-  void ArmOnBars(FormulaPass& pass) {
+  // of the bars in place, all of them, the latest value the newest bar's.
+  void ArmOnBars(const FormulaPass& pass) {
     if (!pass.open || !ReadsBarsInPlace(pass) || m_sourceSize != pass.barCount || !SameBits(Load(m_newest), m_last))
       return;
-    pass.wantsSteps = true;
-    if (pass.serial == 0) return;
-    m_stepToken = pass.serial;
-    m_stepRecord = &pass;
+    m_armedBars = pass.bars;
+    m_armedRewrites = pass.bars->KBarData.Rewrites();
+    m_armedFlags = FormulaPass::kOpenFlag | FormulaPass::kUpdateFlag |
+                   (m_price == kClose ? FormulaPass::kCloseReadableFlag : 0u);
   }
 
   // The copy of its own, made from what is shared so far.
   NumericSeries& Own(const FormulaDataFunClass* bars) {
-    m_stepToken = 0;
+    m_armedBars = nullptr;
     if (!m_copying) Materialize(bars, SourceSize(bars));
     return m_copy;
   }
@@ -799,9 +789,11 @@ class SeriesInput {
   std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
   size_t m_priceAt = 0;            // where the price sits in a bar
   uint64_t m_generation = 0;       // clears so far
-  // Armed: the serial of the pass of the latest call and its record (0: not armed).
-  uint64_t m_stepToken = 0;
-  const FormulaPass* m_stepRecord = nullptr;
+  // Armed: the bars it steps on (null: not armed), their rewrites when it
+  // was armed, and the flags a pass it steps in has (FormulaPass::HasFlags).
+  const FormulaDataFunClass* m_armedBars = nullptr;
+  uint64_t m_armedRewrites = 0;
+  uint32_t m_armedFlags = 0;
   NumericSeries m_copy;
 };
 
@@ -1619,25 +1611,34 @@ class FormulaTemplate : public FormulaBase {
   // pass a bar is the hot path of every run), then the end of the run.
   template <typename Run>
   [[gnu::always_inline]] bool RunPass(Run calculate) {
-    const FormulaDataFunClassVec& sources = *formula_data_fun_class_Vec_ptr;
-    if (sources.empty() || sources.front() == nullptr) [[unlikely]] return false;
-    const FormulaDataFunClass& first = *sources.front();
+    FormulaPass& record = m_pass.own;
+    // Data source 0 as the pass before found it: every change of the
+    // bindings closes the record, which forgets it (FormulaPassLink::Close).
+    const FormulaDataFunClass* bound = record.bars;
+    if (bound == nullptr) [[unlikely]] {
+      const FormulaDataFunClassVec& sources = *formula_data_fun_class_Vec_ptr;
+      if (sources.empty() || sources.front() == nullptr) return false;
+      bound = sources.front();
+      record.bars = bound;
+    }
+    const FormulaDataFunClass& first = *bound;
     if (first.KBarData.empty()) [[unlikely]] return false;
-    m_isUpdate = first.m_IsInsertOneBar;
-    m_drawSequence = 0;
+    const bool update = first.m_IsInsertOneBar;
+    // What a run's passes find as the pass before left it is not stored
+    // again (fewer stores for a later read to wait on).
+    if (m_isUpdate != update) [[unlikely]] m_isUpdate = update;
+    if (m_drawSequence != 0) [[unlikely]] m_drawSequence = 0;
     {
       // Closed again however Calculate ends (a stop request throws).
       struct Open {
         FormulaPassLink& link;
         ~Open() { link.End(); }
       } open{m_pass};
-      FormulaPass& record = m_pass.own;
-      record.update = m_isUpdate;
-      record.bars = &first;
-      record.barData = first.KBarData.data();
-      record.barCount = first.KBarData.size();
-      record.closeReadable = first.m_dlt != 0 || first.m_priceType == NOW_PRICE;
-      m_pass.Open(first, record.barCount, m_isUpdate, record.closeReadable);
+      const TickValue* const barData = first.KBarData.data();
+      if (record.barData != barData) [[unlikely]] record.barData = barData;
+      const size_t count = first.KBarData.size();
+      record.barCount = count;
+      m_pass.Open(update, first.m_dlt != 0 || first.m_priceType == NOW_PRICE);
       calculate();
     }
     // ReturnHandle does nothing while both closing windows are off and no indicator value is cached.

@@ -220,7 +220,8 @@ Numeric MA::Calculate(Numeric Price0, Numeric Length) {
   return CalculateGeneral(Price0, Length);
 }
 
-Numeric MA::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
+// Flattened: the sum's push inline (a call there costs more than the step).
+[[gnu::flatten]] Numeric MA::CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
   double sum;
   if (summationfc1.StepRunningArmed(m_input, *m_pass.read, Length, sum)) [[likely]] {
     summationfc1_ = sum;
