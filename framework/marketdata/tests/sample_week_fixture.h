@@ -136,10 +136,13 @@ class SampleWeekTest : public MdTest {
     fs::create_directories(folder);
     fs::copy_file(BuiltModule(), folder / "MaCross.so", fs::copy_options::overwrite_existing);
     fs::create_directories(install / "system/formula/lib");
-    if (!fs::exists(install / "system/formula/lib/formula.db"))
+    if (!fs::exists(install / "system/formula/lib/formula.db")) {
       ASSERT_TRUE(ScriptDB::CreateCatalogue("system/formula/lib/formula.db"));
+    }
     const std::string catalogue = Path_GetUserFormulaDbPath(user);
-    if (!fs::exists(install / catalogue)) ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
+    if (!fs::exists(install / catalogue)) {
+      ASSERT_TRUE(ScriptDB::CreateCatalogue(catalogue));
+    }
     ScriptDB db;
     ASSERT_TRUE(db.Open(catalogue));
     ASSERT_GT(db.AddFuncInfo("MaCross/3/MaCross/1///0/MaCross/-/1/", 5, "MaCross"), 0);

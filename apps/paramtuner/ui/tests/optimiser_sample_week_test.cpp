@@ -142,7 +142,9 @@ TEST_F(OptimiserSampleWeek, TheGridIsOptimisesResultsAndARowIsSaved) {
     // The optimiser's figures judge the equity on its closes; the back-test marks
     // it on every bar: the drawdown money and ratio and the period's extremes differ.
     const bool equityPath = reportRow == 27 || reportRow == 30 || reportRow == 33 || reportRow == 34;
-    if (!equityPath) EXPECT_EQ(window->ReportGrid()->item(reportRow, 1)->text().toStdString(), value) << label;
+    if (!equityPath) {
+      EXPECT_EQ(window->ReportGrid()->item(reportRow, 1)->text().toStdString(), value) << label;
+    }
     ++reportRow;
   }
   EXPECT_EQ(reportRow, 35) << backtest.out;
