@@ -143,6 +143,13 @@ bool MdFront::Message(int conn, const Json::Value& m) {
         one[ctpwire::kRspInfo] = RspInfo(0, "正确");
       }
       m_transport.Send(conn, one);
+      // A subscription gets the contract's newest record at once, after its answer.
+      const auto latest = m_latest.find(code);
+      if (sub && s.loggedIn && latest != m_latest.end()) {
+        auto& [kept, text] = latest->second;
+        if (text.empty()) text = ctpwire::FormatMessage(kept);
+        m_transport.SendText(conn, kept, text);
+      }
     }
     return true;
   }
@@ -203,12 +210,15 @@ void MdFront::Publish(const std::string& code, const Quote& quote, const Json::V
   Json::Value message;
   message[ctpwire::kCb] = "OnRtnDepthMarketData";
   message[ctpwire::kFields] = std::move(f);
-  // One text for every subscriber.
-  std::string text;
+  // One text for every subscriber (made when there is one), the record kept
+  // for the next subscription.
+  auto& [kept, text] = m_latest[code];
+  kept = std::move(message);
+  text.clear();
   for (const auto& [conn, s] : m_sessions) {
     if (!s.codes.count(code)) continue;
-    if (text.empty()) text = ctpwire::FormatMessage(message);
-    m_transport.SendText(conn, message, text);
+    if (text.empty()) text = ctpwire::FormatMessage(kept);
+    m_transport.SendText(conn, kept, text);
   }
 }
 

@@ -74,7 +74,7 @@ class MdFront {
   // The opening line or a request; false when it is not a message of the protocol.
   bool Message(int conn, const Json::Value& message);
   // A quote the front took: one depth record to each connection that
-  // subscribed `code`. `depth`: fields laid over the record (a null price
+  // subscribed `code` (and the record a later subscription of `code` gets at once). `depth`: fields laid over the record (a null price
   // travels as null, the client reads it as NaN).
   void Publish(const std::string& code, const Quote& quote, const Json::Value& depth);
   // Close every market-data connection with `reason`; how many were closed.
@@ -107,6 +107,9 @@ class MdFront {
   std::map<std::string, Instrument> m_instruments;
   std::map<int, Session> m_sessions;
   std::map<std::string, Day> m_days;
+  // The newest depth record of each contract (its JSON and its text): what a
+  // subscription is answered with first, as a real front does.
+  std::map<std::string, std::pair<Json::Value, std::string>> m_latest;
 };
 
 }  // namespace simfront

@@ -303,8 +303,11 @@ TEST_F(BrokerlinkQuotes, ABrokenConnectionIsReportedAndTheCountedCodesComeBack) 
   ASSERT_EQ(subscribes.size(), subscribesBefore + 1);
   EXPECT_EQ(Parse(subscribes.back())["fields"]["InstrumentIDs"][0].asString(), "rb2505");
   EXPECT_EQ(hq.Count("rb2505"), 1);
-  Quote(front, R"("last":3510,"bid":3509,"ask":3511)");
+  // The front answers the subscription with its newest record, then the next quote follows.
   ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Ticks() == 2; }, seconds(30)));
+  EXPECT_EQ(got.Last().lastPrice, 3500);
+  Quote(front, R"("last":3510,"bid":3509,"ask":3511)");
+  ASSERT_TRUE(suitetest::WaitUntil([&] { return got.Ticks() == 3; }, seconds(30)));
   EXPECT_EQ(got.Last().lastPrice, 3510);
 }
 
