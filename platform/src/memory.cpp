@@ -254,8 +254,21 @@ std::size_t WholePagesOf(std::size_t bytes) {
 
 void* MapRoom(std::size_t bytes) {
   if (bytes == 0) return nullptr;
-  void* room = ::mmap(nullptr, WholePagesOf(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return room == MAP_FAILED ? nullptr : room;
+  const std::size_t length = WholePagesOf(bytes);
+  if (length < kRoomAlign) {
+    void* room = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return room == MAP_FAILED ? nullptr : room;
+  }
+  // A little more than asked, then the ends past the aligned room handed back.
+  const std::size_t span = length + kRoomAlign;
+  void* taken = ::mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (taken == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(taken);
+  const std::uintptr_t room = (start + kRoomAlign - 1) & ~std::uintptr_t{kRoomAlign - 1};
+  if (room > start) ::munmap(taken, room - start);
+  if (const std::uintptr_t end = start + span, used = room + length; end > used)
+    ::munmap(reinterpret_cast<void*>(used), end - used);
+  return reinterpret_cast<void*>(room);
 }
 
 void UnmapRoom(void* room, std::size_t bytes) {

@@ -1,9 +1,11 @@
 // Room for long series: prefaulted pages are resident before the first write.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -168,6 +170,43 @@ TEST(Memory, ReservingBesideKeepsTheRecordsAndMovesNothingWhenThereIsRoom) {
   const std::uint64_t* before = series.data();
   EXPECT_EQ(plat::ReserveLargeBeside(series, 100).Helpers(), 0u);
   EXPECT_EQ(series.data(), before);
+}
+
+TEST(Memory, ALongRoomBeginsAtAHugePageBoundaryAndHoldsNoMoreThanAsked) {
+  const std::size_t page = plat::PageBytes();
+  // The process's mapped pages (the test runs no other thread meanwhile).
+  const auto mappedPages = [] {
+    char text[128] = {};
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::size_t{0};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    return n > 0 ? static_cast<std::size_t>(std::strtoull(text, nullptr, 10)) : std::size_t{0};
+  };
+  struct Case {
+    std::size_t bytes;
+    bool aligned;
+  };
+  for (const Case c : {Case{plat::kRoomAlign - page, false}, Case{plat::kRoomAlign, true},
+                       Case{plat::kRoomAlign * 3 + 5 * page + 1, true}, Case{std::size_t{120} << 20, true}}) {
+    const std::size_t before = mappedPages();
+    void* room = plat::MapRoom(c.bytes);
+    const std::size_t after = mappedPages();
+    ASSERT_NE(room, nullptr) << c.bytes;
+    const auto at = reinterpret_cast<std::uintptr_t>(room);
+    EXPECT_EQ(at % page, 0u) << c.bytes;
+    if (c.aligned) {
+      EXPECT_EQ(at % plat::kRoomAlign, 0u) << c.bytes;
+    }
+    // What was taken beside the room to align it went back at once.
+    EXPECT_EQ(after - before, (c.bytes + page - 1) / page) << c.bytes;
+    static_cast<char*>(room)[0] = 1;
+    static_cast<char*>(room)[c.bytes - 1] = 2;
+    EXPECT_EQ(static_cast<char*>(room)[c.bytes - 1], 2);
+    plat::UnmapRoom(room, c.bytes);
+    EXPECT_EQ(mappedPages(), before) << c.bytes << ": freed whole";
+  }
+  EXPECT_EQ(plat::MapRoom(0), nullptr);
 }
 
 }  // namespace

@@ -127,6 +127,12 @@ TEST_F(JoinedHistoryTest, AHistoryReadOnceIsMappedFromItsKeptFileTheNextTime) {
   ASSERT_TRUE(Joined().MapInto(room));
   ASSERT_EQ(room.size(), closes.size());
   EXPECT_EQ(room[kPerFile * 3].close, kPerFile * 3) << "the first bar of file 3's stretch, as kept";
+  // The bars begin at a 2 MiB boundary of the file and of the room they are
+  // mapped into: the kernel can map its cache's 2 MiB blocks of them whole.
+  constexpr std::uint64_t kBlock = std::uint64_t{2} << 20;
+  const std::uint64_t barsAt = fs::file_size(Joined().Path()) - closes.size() * sizeof(TickValue);
+  EXPECT_EQ(barsAt % kBlock, 0u) << barsAt;
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room.data()) % kBlock, 0u);
   // A mapped room is private: writing a bar changes neither the kept file
   // nor the next mapping.
   room[0].close = -1;

@@ -91,7 +91,12 @@ class PrefaultBeside {
 
 // Room of `bytes` (rounded up to whole pages) straight from the kernel,
 // page-aligned and backed only where it is written; null when the kernel
-// refuses. Freed with UnmapRoom of the same size.
+// refuses. Freed with UnmapRoom of the same size. A room of kRoomAlign or
+// more begins at a multiple of kRoomAlign (the huge-page size on x86-64): a
+// file mapped into it from an offset of that multiple has its blocks of the
+// kernel's cache of that size mapped whole, one fault and one page-table
+// entry where there were 512 (and one entry to drop at the end).
+inline constexpr std::size_t kRoomAlign = std::size_t{2} << 20;
 void* MapRoom(std::size_t bytes);
 void UnmapRoom(void* room, std::size_t bytes);
 // Maps `bytes` of the open file `fd` from `offset` (a multiple of the page

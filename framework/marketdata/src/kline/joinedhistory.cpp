@@ -32,10 +32,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr char kMagic[] = "joined bars 1\n";
+constexpr char kMagic[] = "joined bars 2\n";
 // Kept files are mapped from an offset of whole pages of this size (and of
-// the machine's pages, which divide it on every machine the suite runs on).
-constexpr std::uint64_t kAlign = 65536;
+// the machine's pages, which divide it on every machine the suite runs on)
+// into a room that begins at such a boundary: the kernel maps the blocks of
+// its cache of that size whole: one fault and one page-table entry a block
+// where its 512 pages took 32 faults (and 512 entries to drop at the end).
+constexpr std::uint64_t kAlign = plat::kRoomAlign;
+// The bars are written in pieces of this many whole blocks of kAlign, each
+// at a multiple of kAlign: the kernel's cache then holds them in blocks of
+// that size (written a day file at a time, 40 KB, it holds pieces of 4 to
+// 64 KiB that no mapping takes whole).
+constexpr std::size_t kWritePiece = 4 * kAlign;
 // A kept file being written is "<name>.bars.tmp-<pid>", locked (flock) by its
 // writer from its making to its rename: the lock goes with the writer's
 // process however it ends, so a temporary file nobody holds was left by a
@@ -78,33 +86,6 @@ bool ReadAt(int fd, void* into, std::size_t bytes, std::uint64_t offset) {
 
 bool WriteAt(int fd, const void* from, std::size_t bytes, std::uint64_t offset) {
   return WholeAt(::pwrite, fd, static_cast<const char*>(from), bytes, offset);
-}
-
-// `bytes` of `in` from its start to `out` at `offset`: in the kernel where it
-// can, else through a buffer.
-bool CopyInto(int in, int out, std::uint64_t bytes, std::uint64_t offset) {
-  loff_t from = 0, to = static_cast<loff_t>(offset);
-  while (bytes > 0) {
-    const ssize_t n = ::copy_file_range(in, &from, out, &to, bytes, 0);
-    if (n > 0) {
-      bytes -= static_cast<std::uint64_t>(n);
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n == 0) return false;  // the file is shorter than it was
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-    std::vector<char> buffer(std::size_t{1} << 20);
-    while (bytes > 0) {
-      const std::size_t piece = static_cast<std::size_t>(std::min<std::uint64_t>(bytes, buffer.size()));
-      if (!ReadAt(in, buffer.data(), piece, static_cast<std::uint64_t>(from)) ||
-          !WriteAt(out, buffer.data(), piece, static_cast<std::uint64_t>(to)))
-        return false;
-      from += static_cast<loff_t>(piece);
-      to += static_cast<loff_t>(piece);
-      bytes -= piece;
-    }
-  }
-  return true;
 }
 
 // The kept files' folder held whole (flock) while its files are looked at,
@@ -501,6 +482,15 @@ std::string JoinedHistory::Write() const {
   if (!WriteAt(out.get(), text.data(), text.size(), 0)) return failed("its header");
   std::vector<double> firstTimes(m_paths.size(), 0.0);
   std::uint64_t at = offset;
+  std::vector<char> piece(kWritePiece);
+  std::size_t held = 0;  // bytes of `piece` not yet written, for the file at `at`
+  const auto writeHeld = [&] {
+    errno = 0;
+    if (held != 0 && !WriteAt(out.get(), piece.data(), held, at)) return false;
+    at += held;
+    held = 0;
+    return true;
+  };
   for (std::size_t i = 0; i < m_paths.size(); ++i) {
     if (m_counts[i] == 0) continue;
     errno = 0;
@@ -511,15 +501,25 @@ std::string JoinedHistory::Write() const {
     const std::uint64_t bytes = static_cast<std::uint64_t>(m_counts[i]) * sizeof(TickValue);
     if (!ReadAt(in.get(), &firstTimes[i], sizeof(double), offsetof(TickValue, tradeTime)))
       return fail("cannot read " + m_paths[i] + ": " + ErrnoText());
-    errno = 0;
-    if (!CopyInto(in.get(), out.get(), bytes, at))
-      return errno == 0 ? fail(m_paths[i] + " is shorter than when it was read") : failed(m_paths[i] + "'s bars");
+    for (std::uint64_t from = 0; from < bytes;) {
+      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - from, piece.size() - held));
+      errno = 0;
+      if (!ReadAt(in.get(), piece.data() + held, n, from))
+        return errno == 0 ? fail(m_paths[i] + " is shorter than when it was read")
+                          : fail("cannot read " + m_paths[i] + ": " + ErrnoText());
+      held += n;
+      from += n;
+      if (held == piece.size() && !writeHeld()) return failed(m_paths[i] + "'s bars");
+    }
     // A file rewritten while it was copied is not what its stamp says.
     if (::fstat(in.get(), &st) != 0 || StampOf(st) != m_stamps[i])
       return fail(m_paths[i] + " changed while it was copied");
-    at += bytes;
-    if (pauseEach.count() > 0) std::this_thread::sleep_for(pauseEach);
+    if (pauseEach.count() > 0) {
+      if (!writeHeld()) return failed(m_paths[i] + "'s bars");
+      std::this_thread::sleep_for(pauseEach);
+    }
   }
+  if (!writeHeld()) return failed("the last bars");
   errno = 0;
   if (!WriteAt(out.get(), firstTimes.data(), firstTimes.size() * sizeof(double), text.size()))
     return failed("the first bar times");
