@@ -325,8 +325,9 @@ TEST_F(JoinedHistoryTest, AWriteThatFailsIsReportedAndLeavesNoFile) {
         << problems[0];
     EXPECT_NE(problems[0].find(c.says), std::string::npos) << c.name << ": " << problems[0];
     EXPECT_FALSE(fs::exists(Joined().Path())) << c.name;
-    if (fs::is_directory(dir / "hisdata/f/joined"))
+    if (fs::is_directory(dir / "hisdata/f/joined")) {
       EXPECT_EQ(FolderNames(dir / "hisdata/f/joined"), std::vector<std::string>{}) << c.name;
+    }
     EXPECT_EQ(JoinedHistory::WaitForWriter(), std::vector<std::string>{}) << "each problem is told once";
     fs::remove_all(dir / "hisdata/f/joined");
   }

@@ -258,7 +258,9 @@ TEST(ReplayRun, TheSettingsComeBackAndTheCloseStoresTheSpeed) {
   std::vector<AutoTradeParam> models;
   Modal_GetAllDataForTickreel(models);
   const std::string policies = w.dir.read("user/u1/High_Policy_Cfg.json");
-  if (models.empty()) EXPECT_EQ(policies, "null\n");
+  if (models.empty()) {
+    EXPECT_EQ(policies, "null\n");
+  }
   for (const AutoTradeParam& m : models)
     EXPECT_NE(policies.find("\"" + m.strCode + "/" + m.strCodeName + "/" + m.strPolicyModel + "/0/0/"), std::string::npos)
         << policies;
