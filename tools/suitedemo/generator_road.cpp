@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,12 +86,15 @@ RoadOutcome RunGeneratorRoad() {
   const localsuite::TraderScreen screen(root.path(), 1600, 1000);
   const plat::ProgramRun run = plat::RunProgramCaptured((install / "stratforge").string(),
                                                         {argument, "--dir", install.string(), "--drive", drive.string()});
-  const std::string log = plat::ReadWholeFile((install / kGeneratorLog).string()).value_or("");
+  const std::optional<std::string> logFile = plat::ReadWholeFile((install / kGeneratorLog).string());
+  const std::string log = logFile.value_or("");
   if (run.status != 0) {
     const std::string tail = log.size() > 3000 ? log.substr(log.size() - 3000) : log;
     std::printf("  %s\n  the end of stratforge's log:\n%s\n", run.err.c_str(), tail.c_str());
     return Road_Failed("stratforge ended with status " + std::to_string(run.status));
   }
+  // A second start of the edition ends at once, before its log is made.
+  if (!logFile) return Road_Failed("stratforge ended without a log (another generator of the edition runs?)");
   if (log.find("策略编译成功!") == std::string::npos) return Road_Failed("the strategy was not compiled");
 
   // What the preview showed, from the drive's layout file.

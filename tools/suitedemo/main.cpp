@@ -11,6 +11,7 @@
 #include "quote_road.h"
 #include "platform/cli.h"
 #include "platform/installdir.h"
+#include "road_files.h"
 #include "road_log.h"
 #include "strategy_road.h"
 #include "backtest_road.h"
@@ -43,6 +44,15 @@ int main(int argc, char** argv) {
   plat::SetUpCommandLine(app);
   app.footer("Exit status: 0 every road ran; 1 a road failed; 2 misuse.");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
+  // Every program the roads start meets only this run's instance locks and
+  // notice sockets (see RuntimeFolder); removed when the run ends.
+  const TempRoot runtimeRoot("runtime");
+  const RuntimeFolder runtime(runtimeRoot.path());
+  if (runtimeRoot.path().empty() || !runtime.ok()) {
+    std::fprintf(stderr, "suitedemo: no runtime folder of the run's own below %s\n",
+                 std::filesystem::temp_directory_path().c_str());
+    return 1;
+  }
   const std::string zone = Sys_InitProcess();
   // The program start of every suite program: per-run log files, then the
   // installation's servers.

@@ -1,8 +1,6 @@
 // The message-centre road of the demo (see msgcentre_road.h).
 #include "msgcentre_road.h"
 
-#include <sys/stat.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -43,30 +41,6 @@ std::string SinkFiles(const fs::path& folder) {
   return text;
 }
 
-// XDG_RUNTIME_DIR set to a folder of the road's own while it lives (a message
-// centre the user runs keeps its socket), put back after.
-class RuntimeFolder {
- public:
-  explicit RuntimeFolder(const fs::path& folder) {
-    if (const char* before = std::getenv("XDG_RUNTIME_DIR")) m_before = before;
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    ::chmod(folder.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-  }
-  ~RuntimeFolder() {
-    if (m_before)
-      ::setenv("XDG_RUNTIME_DIR", m_before->c_str(), 1);
-    else
-      ::unsetenv("XDG_RUNTIME_DIR");
-  }
-  RuntimeFolder(const RuntimeFolder&) = delete;
-  RuntimeFolder& operator=(const RuntimeFolder&) = delete;
-
- private:
-  std::optional<std::string> m_before;
-};
-
 }  // namespace
 
 RoadOutcome RunMessageCentreRoad() {
@@ -94,7 +68,6 @@ RoadOutcome RunMessageCentreRoad() {
       << R"(", "status": "0", "id": 1, "createtime": "2025-03-07 20:00:00", "level": "2"}]})";
   const fs::path mails = root.path() / "mails";
   fs::create_directories(mails, ec);
-  const RuntimeFolder runtime(root.path() / "runtime");
   try {
     localsuite::LocalServers servers({.built = built,
                                       .dataDir = dataDir,

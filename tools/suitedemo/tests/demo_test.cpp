@@ -2,10 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "platform/ipc.h"
 #include "platform/process.h"
 #include "testing/suite_test.h"
 
@@ -29,6 +33,19 @@ TEST(Demo, RunsEveryRoadEndToEnd) {
   const std::string replaySettingsBefore = readFile(demoUser + "Tickreel_Cfg.json");
   const std::string replayPoliciesBefore = readFile(demoUser + "High_Policy_Cfg.json");
   const std::string demoPageListBefore = readFile(demoUser + "workSpace/workSpaceList.jn");
+  // The user has the suite's satellite programs open meanwhile (or another
+  // run of the demo has): their editions' instance locks are held. The roads'
+  // programs run all the same, none ending at once as a second start.
+  const suitetest::TempDir runtimeRoot;
+  const suitetest::PrivateRuntimeDir runtime(runtimeRoot.path());
+  const std::optional<std::string> shared = plat::SharedUserRuntimeDir();
+  ASSERT_TRUE(shared);
+  std::vector<std::unique_ptr<plat::SingleInstanceLock>> held;
+  for (const char* edition :
+       {"stratforge_Sp", "Paramtuner_Sp", "scorecard", "mirrordesk", "tickreel", "Notifyhub", "scriptstudio"}) {
+    held.push_back(std::make_unique<plat::SingleInstanceLock>(*shared + "/" + edition + ".lock"));
+    ASSERT_TRUE(held.back()->acquired()) << edition;
+  }
   std::string out;
   EXPECT_EQ(plat::RunProgram(suitetest::BuiltSuiteDir() + "/suitedemo", {}, out), 0) << out;
   std::smatch named;
