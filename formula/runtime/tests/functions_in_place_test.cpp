@@ -483,6 +483,10 @@ TEST(InPlaceCalls, AnArmedInputStepsOnlyOverOneBarAppendedWhereTheBarsWere) {
       // (a pass of ticks without a close arms no in-place call of the closes)
       {"one bar appended, closes again", [&] { h.data->m_dlt = 60, h.NewBar(19); }, true, false},
       {"one bar appended", [&] { h.NewBar(20); }, true, true},
+      // (closes are read as the host's fields stand at each pass)
+      {"ticks of the trade price, one bar appended",
+       [&] { h.data->m_dlt = 0, h.data->m_priceType = NOW_PRICE, h.NewBar(20); }, true, true},
+      {"a bar series again, one bar appended", [&] { h.data->m_dlt = 60, h.NewBar(20); }, true, true},
       {"data source 0 bound again (its bars as they were, one more)",
        [&] { h.owner.KDataUBind(h.data), h.owner.KDataBind(h.data), h.NewBar(21); }, true, true},
       {"another series with the same bars bound as data source 0, one more",

@@ -221,9 +221,13 @@ class FormulaDataFunClass {
   Numeric Open(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::open); }
   Numeric High(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::high); }
   Numeric Low(int offset = 0) const { return BarValue(offset, m_Infinite, &TickValue::low); }
+  // Whether the bars carry closes: a bar series, or ticks of the trade price
+  // (a tick series carries the last price only when it is a price-of-trade
+  // series). Read as the fields stand: a host may set them at any time
+  // between two passes.
+  [[gnu::always_inline]] bool CloseReadable() const { return m_dlt != 0 || m_priceType == NOW_PRICE; }
   Numeric Close(int offset = 0) const {
-    // A tick series carries the last price only when it is a price-of-trade series.
-    if (m_dlt == 0 && m_priceType != NOW_PRICE) return m_Infinite;
+    if (!CloseReadable()) return m_Infinite;
     return BarValue(offset, m_Infinite, &TickValue::close);
   }
   // Volume and bar time read 0 before the first bar.
@@ -259,8 +263,11 @@ class FormulaDataFunClass {
 // Execute) every read works it out afresh from the data and the update flag.
 struct FormulaPass {
   bool open = false;
-  bool update = false;                        // the pass opens a new bar (the update flag)
-  bool closeReadable = false;                 // the bars carry closes (a bar series or trade prices)
+  bool update = false;  // the pass opens a new bar (the update flag)
+  // Room where modules built before this run-time kept whether the bars
+  // carry closes; a reader now asks the bars (ClosesReadable), so that the
+  // pass works nothing out for it. Kept for the size the layout mark folds.
+  bool unusedCloseReadable = false;
   const FormulaDataFunClass* bars = nullptr;  // data source 0, null when nothing is bound
   const TickValue* barData = nullptr;         // its first bar
   size_t barCount = 0;                        // its bars
@@ -272,17 +279,20 @@ struct FormulaPass {
   uint64_t unusedStepFrom = ~uint64_t{0};
   bool unusedWantsSteps = false;
 
-  // The flags below in one word (bits of the bytes `open`, `update` and
-  // `closeReadable`), for a test of several of them in one step.
-  static constexpr uint32_t kOpenFlag = 1u, kUpdateFlag = 1u << 8, kCloseReadableFlag = 1u << 16;
-  // Sets the three flags to those of `flags`.
+  // The flags `open` and `update` as the bits of their bytes, for a test of
+  // both in one step.
+  static constexpr uint32_t kOpenFlag = 1u, kUpdateFlag = 1u << 8;
+  // Sets the flags to those of `flags` (and the unused byte after them to 0)
+  // in one store.
   [[gnu::always_inline]] void SetFlags(uint32_t flags) { std::memcpy(this, &flags, sizeof flags); }
-  // Whether every flag of `flags` is set.
-  [[gnu::always_inline]] bool HasFlags(uint32_t flags) const {
-    uint32_t word;
-    std::memcpy(&word, this, sizeof word);  // the three flags and a byte of padding, masked off
-    return (word & flags) == flags;
+  // Whether the pass is open and opens a new bar (both bytes read as one).
+  [[gnu::always_inline]] bool OpensNewBar() const {
+    uint16_t word;
+    std::memcpy(&word, this, sizeof word);
+    return word == (kOpenFlag | kUpdateFlag);
   }
+  // Whether data source 0's bars carry closes (none bound: no).
+  [[gnu::always_inline]] bool ClosesReadable() const { return bars != nullptr && bars->CloseReadable(); }
 
   // The pass as `data` (data source 0 or null) and the update flag give it, open or not.
   static FormulaPass Of(const FormulaDataFunClass* data, bool update, bool open) {
@@ -293,7 +303,6 @@ struct FormulaPass {
       p.bars = data;
       p.barData = data->KBarData.data();
       p.barCount = data->KBarData.size();
-      p.closeReadable = data->m_dlt != 0 || data->m_priceType == NOW_PRICE;
     }
     return p;
   }
@@ -322,21 +331,20 @@ struct FormulaPassLink {
     read->open = false;
     read->bars = nullptr;
   }
-  // The pass (the update flag `update`, closes readable or not) opens the
-  // record; its data source and bars are in it already (FormulaTemplate).
-  [[gnu::always_inline]] void Open(bool update, bool readable) {
-    // The three flags in one store (with the byte of padding after them):
-    // a read of them together (FormulaPass::HasFlags) then takes them from
-    // that store, where after three stores of a byte it would wait for them.
-    own.SetFlags(FormulaPass::kOpenFlag | (update ? FormulaPass::kUpdateFlag : 0u) |
-                 (readable ? FormulaPass::kCloseReadableFlag : 0u));
+  // The pass (the update flag `update`) opens the record; its data source
+  // and bars are in it already (FormulaTemplate).
+  [[gnu::always_inline]] void Open(bool update) {
+    // The flags in one store (with the two bytes after them): a read of them
+    // together (FormulaPass::OpensNewBar) then takes them from that store,
+    // where after a store of each byte it would wait for both.
+    own.SetFlags(FormulaPass::kOpenFlag | static_cast<uint32_t>(update) << 8);
   }
   // The pass ended.
   void End() { own.open = false; }
 };
 static_assert(offsetof(FormulaPass, open) == 0 && offsetof(FormulaPass, update) == 1 &&
-                  offsetof(FormulaPass, closeReadable) == 2 && std::endian::native == std::endian::little,
-              "FormulaPass::HasFlags reads the flags as the bytes of one word");
+                  offsetof(FormulaPass, unusedCloseReadable) == 2 && std::endian::native == std::endian::little,
+              "FormulaPass::SetFlags and OpensNewBar read the flags as the bytes of one word");
 
 // A NaN read as 0 (a -0.0 stays), without a branch: the NsRight reading of a
 // stored value.
@@ -622,7 +630,7 @@ class SeriesInput {
   // Where the bars' values of the followed price start in this pass (null
   // for closes of bars that carry none).
   [[gnu::always_inline]] const char* BarsBegin(const FormulaPass& pass) const {
-    return m_price != kClose || pass.closeReadable ? reinterpret_cast<const char*>(pass.barData) : nullptr;
+    return m_price != kClose || pass.ClosesReadable() ? reinterpret_cast<const char*>(pass.barData) : nullptr;
   }
   [[gnu::always_inline]] bool ReadsBarsInPlace(const FormulaPass& pass) const {
     return m_series == nullptr && m_begin != nullptr && BarsBegin(pass) == m_begin;
@@ -679,14 +687,16 @@ class SeriesInput {
   // newest bar's price as its latest value (ArmOnBars), the input steps
   // onto the next bar's price unchecked in a pass that opens a new bar over
   // the same series of bars, where they were, with one more appended and
-  // nothing rewritten since (FormulaBars::Rewrites; StepsFrom, StepArmed):
-  // then the bars are as the latest call read them, and one more. Every
-  // other change of the input disarms it; so does a clear.
+  // nothing rewritten since (FormulaBars::Rewrites; StepsFrom, StepArmed),
+  // closes carried for an input of closes: then the bars are as the latest
+  // call read them, and one more. Every other change of the input disarms
+  // it; so does a clear.
   // Whether it is armed (a later change but StepArmed disarms it).
   bool Armed() const { return m_armedBars != nullptr; }
   [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
-    return pass.bars == m_armedBars && pass.HasFlags(m_armedFlags) && reinterpret_cast<const char*>(pass.barData) == m_begin &&
-           pass.barCount == m_sourceSize + 1 && pass.bars->KBarData.Rewrites() == m_armedRewrites;
+    return pass.bars == m_armedBars && pass.OpensNewBar() && reinterpret_cast<const char*>(pass.barData) == m_begin &&
+           pass.barCount == m_sourceSize + 1 && pass.bars->KBarData.Rewrites() == m_armedRewrites &&
+           (pass.bars->m_dlt != 0 || m_price != kClose || pass.bars->m_priceType == NOW_PRICE);
   }
   // The price of the bar after the latest call's, read where it is (StepsFrom).
   [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
@@ -704,8 +714,6 @@ class SeriesInput {
       return;
     m_armedBars = pass.bars;
     m_armedRewrites = pass.bars->KBarData.Rewrites();
-    m_armedFlags = FormulaPass::kOpenFlag | FormulaPass::kUpdateFlag |
-                   (m_price == kClose ? FormulaPass::kCloseReadableFlag : 0u);
   }
 
   // The copy of its own, made from what is shared so far.
@@ -789,11 +797,10 @@ class SeriesInput {
   std::ptrdiff_t m_stride = 0;     // bytes between two values of the source
   size_t m_priceAt = 0;            // where the price sits in a bar
   uint64_t m_generation = 0;       // clears so far
-  // Armed: the bars it steps on (null: not armed), their rewrites when it
-  // was armed, and the flags a pass it steps in has (FormulaPass::HasFlags).
+  // Armed: the bars it steps on (null: not armed) and their rewrites when it
+  // was armed.
   const FormulaDataFunClass* m_armedBars = nullptr;
   uint64_t m_armedRewrites = 0;
-  uint32_t m_armedFlags = 0;
   NumericSeries m_copy;
 };
 
@@ -1638,7 +1645,7 @@ class FormulaTemplate : public FormulaBase {
       if (record.barData != barData) [[unlikely]] record.barData = barData;
       const size_t count = first.KBarData.size();
       record.barCount = count;
-      m_pass.Open(update, first.m_dlt != 0 || first.m_priceType == NOW_PRICE);
+      m_pass.Open(update);
       calculate();
     }
     // ReturnHandle does nothing while both closing windows are off and no indicator value is cached.
@@ -1689,7 +1696,7 @@ class FunTemplate : public FormulaBase {
   // first bar, and a close of ticks that carry none.
   [[gnu::always_inline]] Numeric NewestBarPrice(SeriesInput::BarPrice price) const {
     const FormulaPass& pass = Pass();
-    if (pass.barCount == 0 || (price == SeriesInput::kClose && !pass.closeReadable)) [[unlikely]]
+    if (pass.barCount == 0 || (price == SeriesInput::kClose && !pass.ClosesReadable())) [[unlikely]]
       return std::numeric_limits<double>::quiet_NaN();
     const TickValue& bar = pass.barData[pass.barCount - 1];
     return price == SeriesInput::kOpen ? bar.open : price == SeriesInput::kHigh ? bar.high

@@ -28,8 +28,9 @@ class XAverage : public FunTemplate {
   // `series`: only the newest value is read, so none is kept.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
     const formula_fn::BarPass& pass = Pass();
-    // Step's steady case (two bars or more) reads the newest bar's price itself.
-    if (Steady(pass, Length) && (price != SeriesInput::kClose || pass.closeReadable)) [[likely]] {
+    // Step's steady case (two bars or more) reads the newest bar's price itself
+    // (bars are bound there: the pass has some).
+    if (Steady(pass, Length) && (price != SeriesInput::kClose || pass.bars->CloseReadable())) [[likely]] {
       const TickValue& bar = pass.barData[pass.barCount - 1];
       return SteadyStep(price == SeriesInput::kOpen ? bar.open : price == SeriesInput::kHigh ? bar.high
                         : price == SeriesInput::kLow ? bar.low : bar.close);

@@ -54,7 +54,7 @@ using BarPass = FormulaPass;
 // bars come and keeps a copy from the first that parts (SeriesInput). True
 // when it did. Thread: the formula's. Errors: none.
 [[gnu::noinline]] inline bool FollowClosesOfFirstValue(SeriesInput& s, Numeric value, const BarPass& pass) {
-  if (!s.Copying() || s.size() != 0 || !pass.update || pass.barCount == 0 || !pass.closeReadable) return false;
+  if (!s.Copying() || s.size() != 0 || !pass.update || pass.barCount == 0 || !pass.ClosesReadable()) return false;
   if (std::bit_cast<uint64_t>(pass.barData[pass.barCount - 1].close) != std::bit_cast<uint64_t>(value)) return false;
   s.FollowBars(SeriesInput::kClose);
   return true;
