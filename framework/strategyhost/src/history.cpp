@@ -58,8 +58,9 @@ std::vector<std::string> FilesUpTo(const std::vector<std::string>& files, std::i
                                    int& kept) {
   std::vector<std::string> out;
   for (const std::string& file : files) {
+    const std::string path = Data_AbsolutePath(file);
     std::vector<TickValue> bars;
-    if (!Kline_ReadBarFile(Data_AbsolutePath(file), bars) || bars.empty()) continue;
+    if (!Kline_ReadBarFile(path, bars) || bars.empty()) continue;
     const auto after = std::find_if(bars.begin(), bars.end(), [cut](const TickValue& bar) {
       return static_cast<std::int64_t>(bar.tradeTime) > cut;
     });
@@ -70,7 +71,6 @@ std::vector<std::string> FilesUpTo(const std::vector<std::string>& files, std::i
       continue;
     }
     bars.erase(after, bars.end());
-    const std::string path = Data_AbsolutePath(file);
     const std::string stem = path.ends_with(".dat") ? path.substr(0, path.size() - 4) : path;
     const std::string copy = stem + "_upto" + day + ".dat";
     if (Kline_WriteBarFile(copy, bars)) out.push_back(copy);
