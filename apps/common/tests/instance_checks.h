@@ -148,4 +148,38 @@ inline void NoUsableArgumentMakesNothing(const Program& program) {
   plat::StopProcess(bad.pid);
 }
 
+// A start with --drive while the edition runs (its lock `lockFile` held): the
+// drive never runs, so the start fails with status 4 and a message naming the
+// drive; the same start without --drive is a person's second start and ends
+// with 0. Neither touches the program's log.
+inline void ADrivenStartWhileTheEditionRunsFails(const fs::path& program, const std::string& argument,
+                                                 const std::string& lockFile, const fs::path& log,
+                                                 const fs::path& scratch) {
+  plat::SingleInstanceLock held(lockFile);
+  ASSERT_TRUE(held.acquired()) << lockFile;
+  const fs::path drive = scratch / "steps.drive";
+  std::ofstream(drive) << "pause 10\n";
+  fs::permissions(drive, fs::perms::owner_read | fs::perms::owner_write);
+  std::vector<std::string> args;
+  if (!argument.empty()) args.push_back(argument);
+  const plat::ProgramRun plain = plat::RunProgramCaptured(program.string(), args);
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.err.find("did not run"), std::string::npos) << plain.err;
+  args.insert(args.end(), {"--drive", drive.string()});
+  const plat::ProgramRun driven = plat::RunProgramCaptured(program.string(), args);
+  EXPECT_EQ(driven.status, 4) << driven.err;
+  EXPECT_NE(driven.err.find("runs (it was asked to come forward): the drive " + drive.string() + " did not run"),
+            std::string::npos)
+      << driven.err;
+  EXPECT_FALSE(fs::exists(log)) << "a second start wrote the log";
+}
+inline void ADrivenStartWhileTheEditionRunsFails(const Program& program) {
+  Installation i(program);
+  const std::optional<std::string> shared = plat::SharedUserRuntimeDir();
+  ASSERT_TRUE(shared);
+  ADrivenStartWhileTheEditionRunsFails(i.install / program.file, "u1" + program.serversAfterUser,
+                                       *shared + "/" + program.socket + ".lock", i.install / program.log,
+                                       i.root.path());
+}
+
 }  // namespace instancetest

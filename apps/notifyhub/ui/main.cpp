@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   bool testMessage = false;
   app.add_flag("--test-message", testMessage, "store a test message of level 2 once started (it pops up)");
   app.footer("Exit status: 0 after the program ended, or when the edition's message centre runs already (its\n"
-             "window comes forward); 1 a picture that could not be written; 2 misuse; 3 a drive step that timed out.");
+             "window comes forward); 1 a picture that could not be written; 2 misuse; 3 a drive step that timed out;\n"
+             "4 a start with --drive while the edition's message centre runs already (the drive did not run).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   services.noticeIntervalMs = noticeInterval;
   if (!instance.First()) {
     plat::IpcSend(services.title, kProgramRaiseCode, "");
-    return 0;
+    return Ui_StartEndStatus(app, kProgramOtherInstanceStatus, drive, "message centre");
   }
   std::error_code ec;
   std::filesystem::create_directories(File_GetInstallDir() + "system/error", ec);

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
              "the front for the same user); 1 without a usable launch argument (the log-in request, nothing\n"
              "made) or a picture that could not be written; 2 misuse (a --dir that is no installation, a\n"
              "picture folder that cannot be written, a drive file that cannot be used); 3 a drive step that did\n"
-             "not finish in time.");
+             "not finish in time; 4 a start with --drive while the edition's replay runs already (the drive did not\n"
+             "run).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
@@ -67,5 +68,5 @@ int main(int argc, char** argv) {
     plat::PrintError(app, "could not write the picture " + screenshot);
     return 1;
   }
-  return replay.ExitStatus();
+  return Ui_StartEndStatus(app, replay.ExitStatus(), drive, "replay");
 }

@@ -84,6 +84,14 @@ std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const
   return std::nullopt;
 }
 
+int Ui_StartEndStatus(const CLI::App& app, int status, const std::string& drive, const std::string& whoRuns) {
+  if (status != kProgramOtherInstanceStatus) return status;
+  if (drive.empty()) return 0;
+  plat::PrintError(app, "another " + whoRuns + " of this edition runs (it was asked to come forward): the drive " +
+                            drive + " did not run");
+  return status;
+}
+
 UiProgram::Before::Before() {
   const bool offscreen = std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr;
   if (offscreen && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -123,7 +131,8 @@ int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
              " runs already\n(it comes to the front for the same user); 1 without a usable launch argument (the "
              "log-in\nrequest, nothing made) or a picture that could not be written; 2 misuse (a --dir that is no\n"
              "installation, a picture folder that cannot be written, a drive file that cannot be used); 3 a drive\n"
-             "step that did not finish in time.");
+             "step that did not finish in time; 4 a start with --drive while the edition's " + program.whoRuns +
+             " runs\nalready (the drive did not run).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (const auto status = Ui_UseDirAndPicture(app, dir, screenshot)) return *status;
 
@@ -141,5 +150,5 @@ int Ui_SatelliteMain(int argc, char** argv, const SatelliteProgram& program,
     plat::PrintError(app, "could not write the picture " + screenshot);
     return 1;
   }
-  return status;
+  return Ui_StartEndStatus(app, status, drive, program.whoRuns);
 }

@@ -31,7 +31,10 @@ bool CMirrordeskApp::InitInstance() {
   }
   const std::string& user = m_launch.userId;
   // The check before anything is written: a second start never empties the running one's log.
-  if (!m_steps.singleInstance(user)) return false;
+  if (!m_steps.singleInstance(user)) {
+    m_exitStatus = kProgramOtherInstanceStatus;
+    return false;
+  }
   m_steps.resetLog(kMirrordeskLogFile);
   m_steps.setLogPath(kMirrordeskLogFile);
   m_steps.fileSettingInitFor(File_GetUserMarketType(user));

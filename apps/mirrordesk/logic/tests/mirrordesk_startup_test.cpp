@@ -79,7 +79,7 @@ TEST(MirrordeskStartup, AnotherInstanceEndsBeforeTheLogIsTouched) {
   r.first = false;
   CMirrordeskApp app(r.Steps("u1|127.0.0.1|1883|127.0.0.1|9010"));
   app.InitInstance();
-  EXPECT_EQ(app.ExitStatus(), 0);
+  EXPECT_EQ(app.ExitStatus(), kProgramOtherInstanceStatus);
   EXPECT_EQ(r.calls, std::vector<std::string>{"instance u1"});
 }
 

@@ -26,6 +26,9 @@ const instancetest::Program kMirrordesk{"mirrordesk",
 TEST(MirrordeskInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
   instancetest::SecondStartEndsAndRaisesOnlyTheSameUser(kMirrordesk);
 }
+TEST(MirrordeskInstance, ADrivenStartWhileTheEditionRunsFails) {
+  instancetest::ADrivenStartWhileTheEditionRunsFails(kMirrordesk);
+}
 TEST(MirrordeskInstance, EditionsRunSideBySideAndACloseRequestCloses) {
   instancetest::EditionsRunSideBySideAndACloseRequestCloses(kMirrordesk);
 }

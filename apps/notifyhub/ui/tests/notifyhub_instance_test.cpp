@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "../../../common/tests/instance_checks.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
 #include "testing/built_libraries.h"
@@ -65,6 +66,13 @@ TEST_F(NotifyhubInstance, OnePerEditionAndACloseRequestEndsIt) {
   EXPECT_EQ(plat::WaitProcess(foreign, 10s), 0);
   std::error_code ec;
   EXPECT_TRUE(fs::exists(install / "system/error/notify_hub.db", ec));
+}
+
+TEST_F(NotifyhubInstance, ADrivenStartWhileTheEditionRunsFails) {
+  const std::optional<std::string> shared = plat::SharedUserRuntimeDir();
+  ASSERT_TRUE(shared);
+  instancetest::ADrivenStartWhileTheEditionRunsFails(install / "notifyhub", "", *shared + "/Notifyhub.lock",
+                                                     install / "system/error/message.txt", root.path());
 }
 
 // A store that cannot be opened: the lists stay empty, one log line, the

@@ -33,7 +33,10 @@ bool CParamtunerApp::InitInstance() {
     return false;
   }
   // The check before anything is written: a second start never empties the running one's log.
-  if (!m_steps.singleInstance(p.userId)) return false;
+  if (!m_steps.singleInstance(p.userId)) {
+    m_exitStatus = kProgramOtherInstanceStatus;
+    return false;
+  }
   m_steps.resetLog(kOptimiserLogFile);
   m_steps.setLogPath(kOptimiserLogFile);
   m_steps.fileSettingInitFor(File_GetUserMarketType(p.userId));

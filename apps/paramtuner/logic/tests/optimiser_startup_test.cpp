@@ -96,7 +96,7 @@ TEST(OptimiserStartup, EarlyEnds) {
   r.first = false;
   CParamtunerApp app(r.Make("u7|||||S"));
   app.InitInstance();
-  EXPECT_EQ(app.ExitStatus(), 0);
+  EXPECT_EQ(app.ExitStatus(), kProgramOtherInstanceStatus);
   EXPECT_EQ(r.steps, (std::vector<std::string>{"readArgument", "instance u7"}));
 }
 

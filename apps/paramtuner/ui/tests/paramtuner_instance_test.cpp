@@ -18,6 +18,9 @@ const instancetest::Program kOptimiser{
 TEST(OptimiserInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
   instancetest::SecondStartEndsAndRaisesOnlyTheSameUser(kOptimiser);
 }
+TEST(OptimiserInstance, ADrivenStartWhileTheEditionRunsFails) {
+  instancetest::ADrivenStartWhileTheEditionRunsFails(kOptimiser);
+}
 TEST(OptimiserInstance, EditionsRunSideBySideAndACloseRequestCloses) {
   instancetest::EditionsRunSideBySideAndACloseRequestCloses(kOptimiser);
 }

@@ -26,7 +26,7 @@ bool CScorecardApp::InitInstance() {
   const ProgramStartEnd end =
       Program_RunStartSteps(m_steps, {kScorecardLogFile, kScorecardVersion, kScorecardTickServerPort}, m_launch);
   if (end != ProgramStartEnd::Go) {
-    m_exitStatus = end == ProgramStartEnd::LoginBox ? 1 : 0;
+    m_exitStatus = end == ProgramStartEnd::LoginBox ? 1 : kProgramOtherInstanceStatus;
     return false;
   }
   m_steps.klineInit();

@@ -119,7 +119,7 @@ TEST(ScorecardStartup, EarlyEnds) {
   second.first = false;
   CScorecardApp app(second.Make("demo"));
   app.InitInstance();
-  EXPECT_EQ(app.ExitStatus(), 0);
+  EXPECT_EQ(app.ExitStatus(), kProgramOtherInstanceStatus);
   EXPECT_EQ(second.steps, (std::vector<std::string>{"readArgument", "fileSettingInit", "instance demo"}));
   // A bad field: one message naming it, the tick server not moved to it.
   Recorder bad;

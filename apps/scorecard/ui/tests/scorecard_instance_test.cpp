@@ -23,6 +23,9 @@ const instancetest::Program kEvaluation{
 TEST(ScorecardInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
   instancetest::SecondStartEndsAndRaisesOnlyTheSameUser(kEvaluation);
 }
+TEST(ScorecardInstance, ADrivenStartWhileTheEditionRunsFails) {
+  instancetest::ADrivenStartWhileTheEditionRunsFails(kEvaluation);
+}
 TEST(ScorecardInstance, EditionsRunSideBySideAndACloseRequestCloses) {
   instancetest::EditionsRunSideBySideAndACloseRequestCloses(kEvaluation);
 }

@@ -14,7 +14,7 @@ bool CStratforgeApp::InitInstance() {
   const ProgramStartEnd end = Program_RunStartSteps(
       m_steps, {kGeneratorLogFile, kGeneratorVersion, kGeneratorTickServerPort, true}, m_launch);
   if (end != ProgramStartEnd::Go) {
-    m_exitStatus = end == ProgramStartEnd::LoginBox ? 1 : 0;
+    m_exitStatus = end == ProgramStartEnd::LoginBox ? 1 : kProgramOtherInstanceStatus;
     return false;
   }
   m_steps.klineInit();

@@ -110,7 +110,7 @@ TEST(GeneratorStartup, EarlyEnds) {
   r.first = false;
   CStratforgeApp app(r.Make("u7|h|1|h|1"));
   app.InitInstance();
-  EXPECT_EQ(app.ExitStatus(), 0);
+  EXPECT_EQ(app.ExitStatus(), kProgramOtherInstanceStatus);
   EXPECT_EQ(r.steps, (std::vector<std::string>{"readArgument", "fileSettingInit", "instance u7"}));
 }
 

@@ -16,6 +16,9 @@ const instancetest::Program kGenerator{
 TEST(GeneratorInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
   instancetest::SecondStartEndsAndRaisesOnlyTheSameUser(kGenerator);
 }
+TEST(GeneratorInstance, ADrivenStartWhileTheEditionRunsFails) {
+  instancetest::ADrivenStartWhileTheEditionRunsFails(kGenerator);
+}
 TEST(GeneratorInstance, EditionsRunSideBySideAndACloseRequestCloses) {
   instancetest::EditionsRunSideBySideAndACloseRequestCloses(kGenerator);
 }

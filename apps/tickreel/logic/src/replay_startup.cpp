@@ -114,7 +114,7 @@ bool CTickreelApp::InitInstance() {
   }
   m_userId = launch.userId;
   if (!m_steps.singleInstance(m_userId)) {
-    m_exitStatus = 0;
+    m_exitStatus = kProgramOtherInstanceStatus;
     return false;
   }
   m_steps.setUserId(m_userId);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/program_instance.h"
 #include "tickreel/logic/replay_startup.h"
 
 namespace {
@@ -198,7 +199,7 @@ TEST(ReplayStartup, EndsEarly) {
   const Case cases[] = {
       {"", true, {"argument", "login:请登录Quarrix量化！"}, 1},
       {"../x|1", true, {"argument", "login:请登录Quarrix量化！"}, 1},
-      {"u1", false, {"argument", "instance:u1"}, 0},
+      {"u1", false, {"argument", "instance:u1"}, kProgramOtherInstanceStatus},
   };
   for (const Case& c : cases) {
     Recorder recorder;

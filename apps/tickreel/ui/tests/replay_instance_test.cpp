@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "../../../common/tests/instance_checks.h"
 #include "localsuite/terminal_setup.h"
 #include "platform/ipc.h"
 #include "platform/process.h"
@@ -77,6 +78,14 @@ TEST(ReplayInstance, SecondStartEndsAndRaisesOnlyTheSameUser) {
     }
     plat::StopProcess(first);
   }
+}
+
+TEST(ReplayInstance, ADrivenStartWhileTheEditionRunsFails) {
+  Installation i;
+  const std::optional<std::string> shared = plat::SharedUserRuntimeDir();
+  ASSERT_TRUE(shared);
+  instancetest::ADrivenStartWhileTheEditionRunsFails(i.install / "tickreel", "u1", *shared + "/tickreel.lock",
+                                                     i.install / "system/error/trainning.txt", i.root.path());
 }
 
 TEST(ReplayInstance, EditionsRunSideBySide) {

@@ -90,6 +90,11 @@ std::string Program_TickServerPort(const char* builtin);
 
 // How a program's start goes on after those steps.
 enum class ProgramStartEnd { Go, LoginBox, OtherInstance };
+// The exit status a program's start object gives when the edition runs
+// already (it was asked to come forward). The program's main turns it into 0
+// for a person's second start and keeps it, with a message, for a start that
+// was to replay a drive file: that drive never ran.
+inline constexpr int kProgramOtherInstanceStatus = 4;
 struct ProgramStartNames {
   const char* logFile;    // reset (after the instance check) and made the log
   const char* version;    // told the contract-information service

@@ -98,6 +98,13 @@ bool Ui_ListenForNotices(ProgramInstance& instance, Window& window, const char* 
 std::optional<int> Ui_StartDrive(const CLI::App& app, DrivePlayer& player, const std::string& file,
                                  const std::string& logFile);
 
+// The status a program's main ends with for its start object's `status`:
+// kProgramOtherInstanceStatus (the edition runs already) becomes 0 without
+// a drive file; with one (`drive`) the start failed, as the drive never ran:
+// "another <whoRuns> of this edition runs ..." on standard error and the
+// status kept. Any other status as it is.
+int Ui_StartEndStatus(const CLI::App& app, int status, const std::string& drive, const std::string& whoRuns);
+
 // A satellite program's main (the evaluation program, the generator, the
 // optimiser, the copy-trading program): its command line (ARG, --dir,
 // --screenshot, --drive, --help with the program's description and the exit

@@ -60,8 +60,8 @@ class CStratforgeApp {
 
   // Runs the start-up and the window; always false.
   bool InitInstance();
-  // 0 after the window closed or when another instance took the start; 1 for
-  // the log-in box (no argument, a refused user id).
+  // 0 after the window closed; 1 for the log-in box (no argument, a refused
+  // user id); kProgramOtherInstanceStatus when another instance took the start.
   int ExitStatus() const { return m_exitStatus; }
   const ProgramLaunch& Launch() const { return m_launch; }
 

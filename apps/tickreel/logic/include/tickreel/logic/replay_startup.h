@@ -99,8 +99,8 @@ class CTickreelApp {
   // Runs the start-up and the window; always false (the program ends when the
   // window closes). ExitStatus tells how it ended.
   bool InitInstance();
-  // 0 after the window closed or when another instance took the start; 1 for
-  // the log-in box (no argument, a refused user id).
+  // 0 after the window closed; 1 for the log-in box (no argument, a refused
+  // user id); kProgramOtherInstanceStatus when another instance took the start.
   int ExitStatus() const { return m_exitStatus; }
   const std::string& UserId() const { return m_userId; }
 
