@@ -15,6 +15,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -228,8 +229,15 @@ void CScorecardDlg::CreateChildren() {
   };
   m_policyTab = new CMFCTabCtrlEx(this);
   m_policyTab->setObjectName(QString("c%1").arg(IDC_SC_POLICY_TAB));
-  m_policyList = list(m_policyTab, IDC_SC_POLICY_LIST);
-  m_policyTab->addTab(m_policyList, QString::fromUtf8("策略列表"));
+  // The list on a page of its own: in a narrow tab control the list buttons
+  // take further rows over the page's top, and the list moves down below them.
+  m_policyPage = new QWidget(m_policyTab);
+  m_policyPage->setObjectName("PolicyPage");
+  m_policyList = list(m_policyPage, IDC_SC_POLICY_LIST);
+  auto* pageLayout = new QVBoxLayout(m_policyPage);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  pageLayout->addWidget(m_policyList);
+  m_policyTab->addTab(m_policyPage, QString::fromUtf8("策略列表"));
 
   m_policyTab->setGeometry(ToQRect(rects[kScorePaneStrategyTab]));
   m_controls.Keep(IDC_SC_POLICY_TAB, m_policyTab);
@@ -293,8 +301,8 @@ void CScorecardDlg::CreateChildren() {
 
   // The strategy list tells its parent of its clicks (15001 with 8 a
   // double-click: that strategy's results; 9 a right press: the cell under
-  // it focused; the point in the list's client area). In the tab control its
-  // parent is the control's page stack, which hands nothing on.
+  // it focused; the point in the list's client area). Its parent is its page
+  // in the tab control, which hands nothing on.
   WindowBus::Instance().Attach(m_policyList->parentWidget(), [this](const WindowMessage& message) -> std::intptr_t {
     if (message.message != WND_NOTIFY || (message.code != 8 && message.code != 9)) return 0;
     const gdi::POINT* at = message.Payload<gdi::POINT>();
@@ -713,6 +721,12 @@ void CScorecardDlg::LayoutPanes() {
   for (std::size_t i = 0; i < kScorePaneCount; ++i)
     if (m_panes[i] != nullptr) m_panes[i]->setGeometry(ToQRect(rects[i]));
   m_curve->setGeometry(ToQRect(rects[kScorePaneChart]));
+  const ScorecardRect& tab = rects[kScorePaneStrategyTab];
+  const ScorecardListButtons listButtons =
+      Scorecard_ListButtons(tab.right - tab.left, m_policyTab->tabBar()->sizeHint().height());
+  for (std::size_t i = 0; i < m_vecListButtons.size(); ++i)
+    m_vecListButtons[i]->setGeometry(ToQRect(listButtons.buttons[i]));
+  m_policyPage->layout()->setContentsMargins(0, listButtons.extra, 0, 0);
 }
 
 void CScorecardDlg::resizeEvent(QResizeEvent* event) {

@@ -233,6 +233,7 @@ class CScorecardDlg : public QDialog, public CAdjustEdgeOwner, private Evaluatio
   QTabBar* m_viewTabs = nullptr;
   CMFCTabCtrlEx* m_policyTab = nullptr;
   CMFCTabCtrlEx* m_tradeTab = nullptr;
+  QWidget* m_policyPage = nullptr;  // the strategy tab's page: the list below the buttons' further rows
   CNoteListEx* m_policyList = nullptr;
   QTableView* m_tradeList = nullptr;
   TradeListModel* m_tradeModel = nullptr;

@@ -68,6 +68,25 @@ ScorecardRect Scorecard_ListButtonRect(std::size_t index) {
   return {x, 1, x + width, 21};
 }
 
+ScorecardListButtons Scorecard_ListButtons(int tabWidth, int pageTop) {
+  ScorecardListButtons out;
+  int x = 90, row = 0;
+  bool rowEmpty = true;
+  for (std::size_t i = 0; i < kScorecardListButtons.size(); ++i) {
+    const int width = kScorecardListButtons[i].width;
+    if (!rowEmpty && x + width > tabWidth - 4) {
+      ++row;
+      x = kScorecardListRowLeft;
+    }
+    const int top = row == 0 ? 1 : pageTop + 2 + (row - 1) * kScorecardListRowStep;
+    out.buttons[i] = {x, top, x + width, top + 20};
+    x += width + 2;
+    rowEmpty = false;
+  }
+  out.extra = row == 0 ? 0 : row * kScorecardListRowStep + 2;
+  return out;
+}
+
 void ScorecardLayout::Init(const ScorecardRect& client) {
   m_lowerHeight = kScorecardStartLowerHeight;
   m_rects = Scorecard_LayoutRects(client, m_lowerHeight);

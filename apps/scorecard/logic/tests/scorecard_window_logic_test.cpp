@@ -101,6 +101,28 @@ TEST(ScorecardWindowLogic, OpeningSizeAndListButtons) {
   const ScorecardRect expected[7] = {{90, 1, 140, 21},  {142, 1, 192, 21}, {194, 1, 244, 21}, {246, 1, 306, 21},
                                      {308, 1, 378, 21}, {380, 1, 450, 21}, {452, 1, 522, 21}};
   for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(Scorecard_ListButtonRect(i), expected[i]) << i;
+  // A tab control 526 wide holds the row whole (452 + 70 + 4); one px less sends 加载配置 to a
+  // second row 2 px into the page (there 26 down) from x 4, and the list 24 down.
+  const ScorecardListButtons whole = Scorecard_ListButtons(526, 26);
+  EXPECT_EQ(whole.extra, 0);
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(whole.buttons[i], expected[i]) << i;
+  const ScorecardListButtons last = Scorecard_ListButtons(525, 26);
+  EXPECT_EQ(last.buttons[5], expected[5]);
+  EXPECT_EQ(last.buttons[6], (ScorecardRect{4, 28, 74, 48}));
+  EXPECT_EQ(last.extra, 24);
+  // 800 px: the strategy tab control is 330 wide (X = 585); 删除 to 无效 beside the tab, the rest below.
+  const ScorecardListButtons narrow = Scorecard_ListButtons(330, 26);
+  const ScorecardRect narrowExpected[7] = {{90, 1, 140, 21},  {142, 1, 192, 21}, {194, 1, 244, 21}, {246, 1, 306, 21},
+                                           {4, 28, 74, 48},   {76, 28, 146, 48}, {148, 28, 218, 48}};
+  for (std::size_t i = 0; i < 7; ++i) EXPECT_EQ(narrow.buttons[i], narrowExpected[i]) << i;
+  EXPECT_EQ(narrow.extra, 24);
+  // Narrower still: each further row 22 below the last, the list below the fourth.
+  const ScorecardListButtons four = Scorecard_ListButtons(160, 26);
+  EXPECT_EQ(four.buttons[0], expected[0]);
+  EXPECT_EQ(four.buttons[1], (ScorecardRect{4, 28, 54, 48}));
+  EXPECT_EQ(four.buttons[3], (ScorecardRect{4, 50, 64, 70}));
+  EXPECT_EQ(four.buttons[6], (ScorecardRect{76, 72, 146, 92}));
+  EXPECT_EQ(four.extra, 68);
 }
 
 // The top strip's nine buttons (their widths as the window makes them): the

@@ -35,16 +35,18 @@ TEST(ScorecardInstance, NoUsableArgumentMakesNothing) { instancetest::NoUsableAr
 
 namespace {
 
-// The evaluation window as the program opens it on a trader's screen: a
-// 1024 x 768 screen opens it on the whole screen, a 1280-px one 1200 wide, a
-// 1920-px one at its own size; the window lies inside the screen, every
-// button of it shows whole with its whole text (the strategy list's seven
-// inside its tab control, the top strip's on two rows where one is too narrow).
+// The evaluation window as the program opens it on a trader's screen: an
+// 800 x 600 or a 1024 x 768 screen opens it on the whole screen, a 1280-px one
+// 1200 wide, a 1920-px one at its own size; the window lies inside the screen,
+// every button of it shows whole with its whole text (the strategy list's
+// seven inside its tab control, on two rows over the list where one is too
+// narrow, the list below them; the top strip's on two rows where one is too narrow).
 TEST(ScorecardScreens, TheWindowAndItsButtonsShowWholeOnSmallAndLargeScreens) {
   struct Screen {
     int width, height, windowWidth, windowHeight;
   };
-  for (const Screen s : {Screen{1024, 768, 1024, 768}, Screen{1280, 1024, 1200, 845}, Screen{1920, 1080, 1455, 845}}) {
+  for (const Screen s :
+       {Screen{800, 600, 800, 600}, Screen{1024, 768, 1024, 768}, Screen{1280, 1024, 1200, 845}, Screen{1920, 1080, 1455, 845}}) {
     instancetest::Installation inst(kEvaluation);
     const localsuite::TraderScreen screen(inst.root.path(), s.width, s.height);
     const std::string layout = inst.root.path() + "/layout.json";
@@ -81,12 +83,19 @@ TEST(ScorecardScreens, TheWindowAndItsButtonsShowWholeOnSmallAndLargeScreens) {
     EXPECT_GE(y, 0) << s.width;
     EXPECT_LE(x + width + x, s.width) << s.width << ": off the screen's right";
     EXPECT_LE(y + height + x, s.height) << s.width << ": off the screen's bottom";
-    int listButtons = 0, buttons = 0;
+    int listButtons = 0, buttons = 0, listTop = -1, listButtonsBottom = 0, listButtonRows = 0;
     std::vector<std::array<int, 4>> placed;
+    for (const Json::Value& w : root["widgets"])
+      if (w["name"].asString() == "c11300") listTop = w["y"].asInt();
     for (const Json::Value& w : root["widgets"]) {
       if (w["class"].asString() != "QPushButton") continue;
       const std::string name = w["name"].asString();
-      if (name.size() == 5 && name.rfind("list", 0) == 0) ++listButtons;
+      if (name.size() == 5 && name.rfind("list", 0) == 0) {
+        ++listButtons;
+        const int bottom = w["y"].asInt() + w["height"].asInt();
+        if (bottom > listButtonsBottom) ++listButtonRows;
+        listButtonsBottom = std::max(listButtonsBottom, bottom);
+      }
       ++buttons;
       // Not clipped by the window or a tab control, and the text inside the button's frame.
       const std::string what = std::to_string(s.width) + ": " + w["text"].asString();
@@ -96,6 +105,9 @@ TEST(ScorecardScreens, TheWindowAndItsButtonsShowWholeOnSmallAndLargeScreens) {
       placed.push_back({w["shown"][0].asInt(), w["shown"][1].asInt(), w["shown"][2].asInt(), w["shown"][3].asInt()});
     }
     EXPECT_EQ(listButtons, 7) << s.width;
+    // The strategy list (its header first) below every list button: two rows at 800, one from 1024.
+    EXPECT_GE(listTop, listButtonsBottom) << s.width << ": the list buttons lie over the strategy list";
+    EXPECT_EQ(listButtonRows, s.width < 1024 ? 2 : 1) << s.width;
     EXPECT_GE(buttons, 7 + 8) << s.width << ": the top strip's buttons (发布出租出售信息 by the branding)";
     // No button lies over another.
     for (std::size_t i = 0; i < placed.size(); ++i)

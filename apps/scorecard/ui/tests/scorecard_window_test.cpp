@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <fstream>
@@ -134,12 +136,21 @@ TEST(ScorecardWindow, TitleControlsAndPanes) {
   EXPECT_EQ(at(w.dlg->Control(IDC_SC_VIEW_TABS)), expected[kScorePaneViewTabs]);
   EXPECT_EQ(at(w.dlg->Control(IDC_SC_CURVE)), expected[kScorePaneChart]);
   EXPECT_FALSE(w.dlg->Control(IDC_SC_CURVE)->isVisible());  // the chart is shown first
-  // The seven list buttons, 90 px in, 2 px apart.
+  // The seven list buttons, 90 px in, 2 px apart: in the 800-px window's
+  // narrow tab control 删除 to 无效 beside the tab, the others on a row over
+  // the list's page, the list below them.
   const char* texts[] = {"删除", "全删除", "生效", "无效", "智能加载", "保存配置", "加载配置"};
+  auto* policyTab = static_cast<QTabWidget*>(w.dlg->Control(IDC_SC_POLICY_TAB));
+  const int tabWidth = expected[kScorePaneStrategyTab].right - expected[kScorePaneStrategyTab].left;
+  const ScorecardListButtons rows = Scorecard_ListButtons(tabWidth, policyTab->tabBar()->sizeHint().height());
   for (int id = 1; id <= 7; ++id) {
     EXPECT_EQ(w.dlg->ListButton(id)->text().toStdString(), texts[id - 1]);
-    EXPECT_EQ(at(w.dlg->ListButton(id)), Scorecard_ListButtonRect(id - 1)) << id;
+    EXPECT_EQ(at(w.dlg->ListButton(id)), rows.buttons[id - 1]) << id;
+    EXPECT_EQ(at(w.dlg->ListButton(id)) == Scorecard_ListButtonRect(id - 1), id <= 4) << id;
+    EXPECT_LE(rows.buttons[id - 1].right, tabWidth - 4) << id;
   }
+  const QWidget* list = w.dlg->Control(IDC_SC_POLICY_LIST);
+  EXPECT_GE(list->mapTo(policyTab, QPoint(0, 0)).y(), rows.buttons[6].bottom) << "the list below the buttons";
   // A lower window: the lower pane shrinks to B - 200.
   w.dlg->resize(w.dlg->width(), 330);
   QApplication::processEvents();

@@ -89,6 +89,20 @@ inline constexpr std::array<ScorecardListButton, 7> kScorecardListButtons = {{
 }};
 // The rectangle of list button `index` (0 to 6) in its tab control.
 ScorecardRect Scorecard_ListButtonRect(std::size_t index);
+// The seven list buttons in a strategy tab control `tabWidth` wide whose page
+// starts `pageTop` down (below its tab): on one row beside its tab where they
+// fit (Scorecard_ListButtonRect), else a button that would pass the control's
+// right edge less its 4 px frame starts a further row at x
+// kScorecardListRowLeft, the first 2 px into the page, the next
+// kScorecardListRowStep lower each, over the list, which moves down by
+// `extra` (the rows below the tab and 2 px).
+struct ScorecardListButtons {
+  std::array<ScorecardRect, 7> buttons{};
+  int extra = 0;
+};
+ScorecardListButtons Scorecard_ListButtons(int tabWidth, int pageTop);
+inline constexpr int kScorecardListRowStep = 22;
+inline constexpr int kScorecardListRowLeft = 4;
 // The strategy tab control's width that shows every list button whole: the
 // last one's right edge and 4 px of the control's frame.
 inline constexpr int kScorecardListButtonsWidth = [] {
