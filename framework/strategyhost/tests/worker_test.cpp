@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host_fixture.h"
-#include "platform/fileio.h"
 #include "strategyhost/runpolicy.h"
 
 namespace {
@@ -386,20 +385,18 @@ TEST_F(StrategyWorker, AWorkerAskedToRunAheadSaysWhatItGotAndRunsAsBefore) {
       << log;
 }
 
-// The log file as the order function found it (read by the worker thread).
-std::string g_logPath;
-std::string g_logAtOrder;
-
+// An order function that logs a line of its own on the worker, after the
+// module's line about the order and in the same run.
 Bool RecordOrderAndLog(const char* code, SIGNAL_KIND kind, int lots, double price, int policyId) {
-  g_logAtOrder = plat::ReadWholeFile(g_logPath).value_or("");
+  Log_Default("RecordOrder", "order placed code=%s", code);
   return RecordOrder(code, kind, lots, price, policyId);
 }
 
-// The module's own line about an order (its copy of the log code offers it
-// to the host) is gathered with the worker's lines of the run and written
-// with them: not yet in the file while the order is placed, there after.
+// The module's own line about an order (its copy of the log code hands it to
+// the host's log queue, whose thread may write it at once) stands in its place
+// among the worker's lines of the run: once, before the line the order
+// function logs after it (which waits in the worker's gathered lines).
 TEST_F(StrategyWorker, AModulesOrderLineIsWrittenWithTheWorkersLines) {
-  g_logPath = install / "system/error/formula.txt";
   Pm_SetTradeOrderFun(RecordOrderAndLog);
   RunPolicyClass policy;
   policy.SetAutoTradeParam(param);
@@ -410,9 +407,15 @@ TEST_F(StrategyWorker, AModulesOrderLineIsWrittenWithTheWorkersLines) {
   ASSERT_TRUE(suitetest::WaitUntil([&] { return policy.HandledQuotes() == 1; }));
   policy.StopPolicy();
   ASSERT_EQ(OrderCount(), 1u);
-  const char* moduleLine = "策略内部成功发单  count=1,price=3500.00";
-  EXPECT_EQ(g_logAtOrder.find(moduleLine), std::string::npos) << g_logAtOrder;
-  EXPECT_NE(Log().find(moduleLine), std::string::npos) << Log();
+  Log_Flush();
+  const std::string log = Log();
+  const std::string moduleLine = "策略内部成功发单  count=1,price=3500.00";
+  const std::size_t module = log.find(moduleLine);
+  ASSERT_NE(module, std::string::npos) << log;
+  EXPECT_EQ(log.find(moduleLine, module + 1), std::string::npos) << "written once\n" << log;
+  const std::size_t order = log.find("<RecordOrder>:order placed code=rb2410");
+  ASSERT_NE(order, std::string::npos) << log;
+  EXPECT_LT(module, order) << log;
 }
 
 TEST_F(StrategyWorker, OnlyQuotesOfItsOwnContractAreQueued) {
