@@ -4,6 +4,8 @@
 // per-tick playback step.
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdio>
 #include <cstdint>
 #include <future>
 #include <optional>
@@ -43,11 +45,12 @@ bool IsPastDay(const std::string& day) {
 
 // The last moment of `day`'s trading: the close of the last trading day on
 // or before it (the day session ends by 15:15; the evening after it already
-// trades the next day).
+// trades the next day); without the service's trading days, that of the last
+// weekday on or before it.
 std::int64_t DayCloseTime(const std::string& code, const std::string& day) {
   std::vector<std::string> last;
   CFuturesInstrumentInfo::GetLastTradeDays(code, day, 1, last);
-  return Time_ParseCompactDate(last.empty() ? day : last.front()) + 15 * 3600 + 15 * 60;
+  return Time_ParseCompactDate(last.empty() ? Pm_HistoryCutFallbackDay(day) : last.front()) + 15 * 3600 + 15 * 60;
 }
 
 // The bar files `files` (oldest first, bars in time order) up to `cut`: a
@@ -338,6 +341,24 @@ bool RememberIdle(std::uint64_t changes, PolicyOwnerKey key, bool result) {
 }
 
 }  // namespace
+
+std::string Pm_HistoryCutFallbackDay(const std::string& day) {
+  using namespace std::chrono;
+  if (day.size() != 8 || day.find_first_not_of("0123456789") != std::string::npos) return day;
+  const auto part = [&day](std::size_t at, std::size_t size) { return std::stoi(day.substr(at, size)); };
+  const year_month_day date{year(part(0, 4)), month(static_cast<unsigned>(part(4, 2))),
+                            std::chrono::day(static_cast<unsigned>(part(6, 2)))};
+  if (!date.ok()) return day;
+  sys_days at{date};
+  const unsigned weekday = std::chrono::weekday(at).c_encoding();  // 0 Sunday, 6 Saturday
+  if (weekday != 0 && weekday != 6) return day;
+  at -= days(weekday == 6 ? 1 : 2);
+  const year_month_day friday{at};
+  char text[9];
+  std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(friday.year()),
+                static_cast<unsigned>(friday.month()), static_cast<unsigned>(friday.day()));
+  return text;
+}
 
 void Pm_SetHistorySource(PolicyHistorySource source) {
   std::lock_guard guard(Source().lock);

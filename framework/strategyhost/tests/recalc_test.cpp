@@ -580,6 +580,32 @@ TEST_F(HostRecalc, BarsUpToAPastDayEndAtThatDaysClose) {
   File_SetTickServer(tickHost, tickPort != 0 ? std::to_string(tickPort) : std::string());
 }
 
+// Without the service's trading days the bars up to a day end at the close
+// of the last weekday on or before it: a Saturday's or a Sunday's cut is the
+// Friday's 15:15, so the Friday evening's bars (the Monday's trading) stay out.
+TEST(HostHistoryCut, AWeekendDayCutsAtTheFridayBefore) {
+  const struct {
+    const char* day;
+    const char* cut;
+  } cases[] = {
+      {"20231110", "20231110"},  // a Friday: itself
+      {"20231111", "20231110"},  // Saturday
+      {"20231112", "20231110"},  // Sunday
+      {"20231113", "20231113"},  // Monday
+      {"20231115", "20231115"},  // a Wednesday
+      {"20250301", "20250228"},  // a Saturday after the month's end
+      {"20240302", "20240301"},  // and in a leap year
+      {"20240303", "20240301"},
+      {"20230101", "20221230"},  // a Sunday after the year's end
+      {"20250101", "20250101"},  // a weekday holiday is not known without the service
+      {"20231131", "20231131"},  // no date: as it is
+      {"2023111", "2023111"},
+      {"2023111x", "2023111x"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Pm_HistoryCutFallbackDay(c.day), c.cut) << c.day;
+}
+
 TEST_F(HostRecalc, WhileAShareScopeLivesAPeriodIsAskedForOnce) {
   int index = -1;
   std::vector<PolicyOwnerKey> owners;

@@ -359,6 +359,12 @@ void Pm_SetPolicyResetFun(PolicyResetFun fun);
 // Owners with this many bars are not recomputed from a bar count.
 inline constexpr int kMaxShownBars = 16888;
 
+// The day whose close ends the bars up to `day` ("YYYYMMDD") when the contract
+// service lists no trading days: `day` itself; for a Saturday or a Sunday the
+// Friday before it (its evening session already trades the Monday). A text
+// that is no date is given back as it is.
+std::string Pm_HistoryCutFallbackDay(const std::string& day);
+
 // What an owner asks the history-data service for: the bars of `count` up to
 // `end`, the newest `count` bars, or the whole period from `start` to `end`
 // (texts "YYYYMMDD"), of a series of `unitCount` `unit` ('t' ticks, 's', 'f',

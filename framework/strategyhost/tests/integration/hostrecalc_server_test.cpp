@@ -113,6 +113,26 @@ TEST_F(HostRecalcServer, BarsUpToTheDayBeforeAReplayEndAtThatDaysClose) {
   }
 }
 
+// Without the trade-date index (the count walk) a chart made ready for a
+// replay from the sample week's Monday asks for its bars up to the Sunday
+// before: they end at the Friday's close (its trading day by the contract
+// service), so the Friday evening's bars (02-28 from 21:00, the Monday's
+// trading, which the replay plays) are no history; the sample has none before.
+TEST_F(HostRecalcServer, BarsUpToASundayEndAtTheFridaysClose) {
+  File_SetTickServer("127.0.0.1", "1");
+  RunPolicyClass policy;
+  MakeDemo(policy, HIS_DATA);
+  if (HasFatalFailure()) return;
+  Pm_UseHisCalPolicyFromKbarNum(policy.OwnerKey(), Time_MakeLocal(2025, 3, 3, 0, 0, 0), 1000, HIS_DATA);
+  const PolicyInstanceInfo* info = Pm_GetPolicyInfo(policy.OwnerKey(), 0);
+  ASSERT_NE(info, nullptr);
+  const FormulaBars& bars = info->formulaDataVec.at(0)->KBarData;
+  EXPECT_EQ(bars.size(), 0u);
+  for (std::size_t i = 0; i < bars.size(); ++i)
+    ASSERT_LE(bars[i].tradeTime, Time_MakeLocal(2025, 2, 28, 15, 15, 0)) << i;
+  policy.Reset();
+}
+
 // A history playback over two days of the sample week fetches the day files
 // from the server and replays their ticks oldest first: the server lists its
 // files newest first, as the charts load them.
