@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QKeyEvent>
@@ -21,7 +20,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "canvas/qt_canvas.h"
 #include "chart/chart_control.h"
 #include "controls/adjust_edge_ctrl.h"
 #include "controls/curve_ctrl.h"
@@ -267,16 +265,8 @@ void CDlgPreViewKline::BuildControls() {
   m_chart = new PreviewChart(this, setup);
   m_chart->setObjectName("StockGraph");
   SetControlId(*m_chart, IDC_CHART);
-  // The strategy programs' charts keep fixed margins; the time axis's 15 px cut
-  // its labels in the chart's 10-point font at their foot: as high as a label
-  // below its 2 px gap, and 2 px below it.
-  {
-    QImage probe(1, 1, QImage::Format_RGB32);
-    QPainter painter(&probe);
-    gdi::QtCanvas dc(painter);
-    const int label = dc.MeasureText(gdi::Font::Point(100, "宋体", setup.dpi), "03/06 14:00").cy;
-    m_chart->m_graph.m_nTimeAxisHeight = std::max(m_chart->m_graph.m_nTimeAxisHeight, label + 4);
-  }
+  // The margins stay fixed, but the time axis takes its labels whole.
+  m_chart->FitTimeAxisToLabels();
   // Earlier history is not asked for by the chart's paint.
   m_chart->m_bAutoLoadHistory = false;
   BindChart(m_code);

@@ -36,6 +36,7 @@ CKlineGraph::CKlineGraph(QWidget* parent, std::string code)
   m_chart = new CQRXStockGraphCtrl(this, setup);
   m_chart->setObjectName("StockGraph");
   SetControlId(*m_chart, kChartId);
+  m_chart->FitTimeAxisToLabels();  // the margins stay fixed; the time labels whole
   Preview_BindChart(*m_chart, m_strCode, m_nCycle, m_nCycleUnit);
   m_chart->installEventFilter(this);
   m_chart->setGeometry(rect());

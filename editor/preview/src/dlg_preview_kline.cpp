@@ -284,6 +284,7 @@ void CDlgPreViewKline::InitCharts() {
   chart->setObjectName("StockGraph");
   SetControlId(*chart, 11001);
   chart->SetGraphType(0);
+  chart->FitTimeAxisToLabels();  // the margins stay fixed; the time labels whole
   m_charts.push_back(chart);
   // The chart of the default contract in 1-minute bars, the runner's K-line
   // and its strategy on it.

@@ -65,6 +65,10 @@ void CStockGraph::MeasureMargins(gdi::Canvas& dc, int chartType) {
   m_nLeftMargin = chartType == 1 ? dc.MeasureText(font, "999.999").cx + 4 : 3;
 }
 
+void CStockGraph::FitTimeAxisToLabels(gdi::Canvas& dc) {
+  m_nTimeAxisHeight = std::max(m_nTimeAxisHeight, dc.MeasureText(KLineFont(), "03/06 14:00").cy + 4);
+}
+
 void CStockGraph::LayoutKline(const gdi::RECT& client) {
   LayoutPlotArea(client);
   LayoutWindows(m_instr.arryIndicator, true);

@@ -39,6 +39,16 @@ std::string SaveScreenshotIn(const std::string& group, const std::string& name, 
   return SaveScreenshotIn(group, name, widget.grab().toImage());
 }
 
+bool BottomRowsPlain(QWidget& widget, int rows) {
+  const QImage image = widget.grab().toImage();
+  if (image.height() < rows || image.width() == 0) return false;
+  const QRgb background = image.pixel(0, image.height() - 1);
+  for (int y = image.height() - rows; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != background) return false;
+  return true;
+}
+
 bool WaitForGui(const std::function<bool()>& done, int limitMs) {
   return QTest::qWaitFor(done, limitMs);
 }

@@ -7,8 +7,6 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QImage>
-#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -132,16 +130,6 @@ class PreviewWindow : public HostServerTest {
     EXPECT_TRUE(Settled(dlg));
     return dlg;
   }
-  // The time axis's labels whole: the chart's two lowest pixel rows, below
-  // the labels, hold its background alone (a cut label reaches them).
-  static bool TimeLabelsWhole(CDlgPreViewKline* dlg) {
-    const QImage image = dlg->Chart()->grab().toImage();
-    const QRgb background = image.pixel(0, image.height() - 1);
-    for (int y = image.height() - 2; y < image.height(); ++y)
-      for (int x = 0; x < image.width(); ++x)
-        if (image.pixel(x, y) != background) return false;
-    return true;
-  }
   static bool Settled(CDlgPreViewKline* dlg) {
     return suitetest::WaitForGui([dlg] { return dlg->LoadsDone() > 0 && dlg->StepsInFlight() == 0; }, 120000);
   }
@@ -240,7 +228,7 @@ TEST_F(PreviewWindow, TheBuiltStrategyTradesOnTheSampleWeek) {
   EXPECT_EQ(dlg->Chart()->geometry(), QRect(230, 50, dlg->width() - 240, dlg->height() - 60));
   QApplication::processEvents();
   suitetest::SaveScreenshotIn("stratforge", "preview", *dlg);
-  EXPECT_TRUE(TimeLabelsWhole(dlg)) << "the time axis's labels cut at the chart's foot";
+  EXPECT_TRUE(suitetest::BottomRowsPlain(*dlg->Chart(), 2)) << "the time axis's labels cut at the chart's foot";
 
   // The mouse over a point: its value and time in the tip, at most once in a
   // clock second (the window's clock stands still here).
@@ -309,7 +297,7 @@ TEST_F(PreviewWindow, TheBuiltStrategyTradesOnTheSampleWeek) {
   dlg->Curve()->repaint();
   QApplication::processEvents();
   suitetest::SaveScreenshotIn("stratforge", "preview_800x600", *dlg);
-  EXPECT_TRUE(TimeLabelsWhole(dlg)) << "the time axis's labels cut at the chart's foot";
+  EXPECT_TRUE(suitetest::BottomRowsPlain(*dlg->Chart(), 2)) << "the time axis's labels cut at the chart's foot";
   EXPECT_TRUE(Messages().empty()) << Messages().front();
 }
 

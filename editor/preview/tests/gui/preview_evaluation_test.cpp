@@ -260,6 +260,8 @@ TEST_F(PreviewEvaluation, KLineRunFillsTheResultTabsAndTheCharts) {
   EXPECT_EQ(shown[0], info.klineIndicatorInfo);
   EXPECT_EQ(shown[1], info.indicatorInfo);
   Shot("preview_results.png");
+  // The time axis's labels whole: below them, the chart's two lowest rows are its background alone.
+  EXPECT_TRUE(suitetest::BottomRowsPlain(*chart, 2)) << "the time axis's labels cut at the chart's foot";
   ASSERT_NE(chart->m_graph.m_pKbarData, nullptr) << "painted over the run's bars";
   EXPECT_EQ(chart->m_graph.m_pKbarData->size(), 5u * 345u);
 

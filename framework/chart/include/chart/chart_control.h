@@ -102,6 +102,9 @@ class CQRXStockGraphCtrl : public QWidget, public ChartNoticeSink {
   // left margin of 0. Ignored in the strategy programs (their charts are
   // K-line charts with fixed margins).
   void SetGraphType(int type);
+  // For a host of fixed margins (the strategy programs): the time axis made
+  // as high as its labels need (CStockGraph::FitTimeAxisToLabels).
+  void FitTimeAxisToLabels();
   void SetChiefIndicator(IndicatorInfo* indicator, std::string code);
   // Any thread: the text is written under the engine's tick lock, which the paint copies it under.
   void SetCountDownText(std::string text) {

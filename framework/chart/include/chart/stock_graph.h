@@ -362,6 +362,9 @@ class CStockGraph {
   // set): title height, left margin, value-axis width, time-axis height.
   // The plain-curve chart (3) keeps its margins.
   void MeasureMargins(gdi::Canvas& dc, int chartType);
+  // The time axis at least as high as a date-and-time label in the K-line
+  // font, 2 px either side (a host of fixed margins asks for it).
+  void FitTimeAxisToLabels(gdi::Canvas& dc);
   void LayoutKline(const gdi::RECT& client);
   void LayoutMinute(const gdi::RECT& client);
   // The equal split, unless the stored ratios fit the sub-windows.

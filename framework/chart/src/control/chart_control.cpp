@@ -10,6 +10,7 @@
 #include <optional>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -223,6 +224,14 @@ void CQRXStockGraphCtrl::SetGraphType(int type) {
   gdi::QtCanvas dc(painter);
   m_graph.MeasureMargins(dc, type);
   if (Is(ChartVariant::Replay) && type == 1) m_graph.m_nLeftMargin = 0;
+  Invalidate();
+}
+
+void CQRXStockGraphCtrl::FitTimeAxisToLabels() {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  QPainter painter(&probe);
+  gdi::QtCanvas dc(painter);
+  m_graph.FitTimeAxisToLabels(dc);
   Invalidate();
 }
 

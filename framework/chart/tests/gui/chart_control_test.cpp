@@ -90,7 +90,8 @@ void Settle() {
 // A page window owning an 800 x 400 chart of 150 bars of "rbZL", with the
 // main window beside it.
 struct Page {
-  explicit Page(ChartVariant variant = ChartVariant::Terminal) : owner(page), main(mainWindow) {
+  // `start`: the first bar's time (kT0's bars meet no whole hour).
+  explicit Page(ChartVariant variant = ChartVariant::Terminal, double start = kT0) : owner(page), main(mainWindow) {
     plat::SetProgramDirOverride(suitetest::BuiltSuiteDir());  // the cursor files
     UseTestColours();
     Graph_ControlShared() = ChartControlShared{};
@@ -108,7 +109,7 @@ struct Page {
       const double mid = 3800 + 60 * std::sin(i / 11.0) + 0.8 * i;
       const double open = mid + ((i * 37) % 9 - 4) * 2.0;
       const double close = mid + ((i * 53) % 11 - 5) * 2.0;
-      bars.push_back(Bar(kT0 + 60.0 * i, open, std::max(open, close) + 6, std::min(open, close) - 5, close));
+      bars.push_back(Bar(start + 60.0 * i, open, std::max(open, close) + 6, std::min(open, close) - 5, close));
     }
     kline.AddBars(bars);
     std::strcpy(kline.info.name, "K线");
@@ -610,6 +611,21 @@ TEST(ChartControl, ReplayRows) {
   m.ctrl->OnLButtonUp({300, y});
   EXPECT_EQ(m.main.Count("LINE_ORDER_PLAY"), 1);
   EXPECT_EQ(m.main.Count("LINE_ORDER_PASE"), 0);  // the minute press sends no pause
+}
+
+// A host of fixed margins asks for a time axis its labels fit: at the 15 px
+// the strategy programs' charts start with, the hour labels reach the
+// chart's foot; fitted, the lowest rows are background again.
+TEST(ChartControl, AHostOfFixedMarginsFitsTheTimeAxisToItsLabels) {
+  Page p(ChartVariant::Editor, kT0 - 800);  // whole hours at bars 0, 60 and 120
+  ASSERT_EQ(p.g().m_nTimeAxisHeight, 15);
+  EXPECT_FALSE(suitetest::BottomRowsPlain(*p.ctrl, 2)) << "labels at the foot of a 15-px axis";
+  p.ctrl->FitTimeAxisToLabels();
+  p.Paint();
+  EXPECT_GT(p.g().m_nTimeAxisHeight, 15);
+  EXPECT_EQ(p.g().m_rcGraph.bottom, 400 - p.g().m_nTimeAxisHeight);
+  EXPECT_TRUE(suitetest::BottomRowsPlain(*p.ctrl, 2)) << "the labels whole";
+  suitetest::SaveScreenshotIn("ChartControl", "fixed_margins_fitted", *p.ctrl);
 }
 
 TEST(ChartControl, EditorRows) {

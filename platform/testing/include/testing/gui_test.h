@@ -21,6 +21,10 @@ std::string SaveScreenshot(const std::string& name, const QImage& image);
 std::string SaveScreenshotIn(const std::string& group, const std::string& name, QWidget& widget);
 std::string SaveScreenshotIn(const std::string& group, const std::string& name, const QImage& image);
 
+// Whether the widget's lowest `rows` pixel rows, as it paints now, are of
+// one colour (its background): nothing it draws reaches its foot.
+bool BottomRowsPlain(QWidget& widget, int rows);
+
 // Processes events until `done` is true; false when `limitMs` passed first.
 bool WaitForGui(const std::function<bool()>& done, int limitMs = 10000);
 
