@@ -45,9 +45,10 @@ RecalcHooks& Hooks() {
 // `bars` bars. Growing by doubling, a long run's book would take fresh
 // memory three or four times over and copy itself into each (64,000 fills
 // over a million bars: 1.2, 2.4, then 4.7 MB); room asked once is only
-// address space until fills are written into it, page by page, and a book
-// that outgrows it doubles from there as before. A book kept from an
-// earlier run keeps its room; one the system refuses grows as before.
+// address space until fills are written into it, page by page; a book
+// that outgrows it doubles from there. A book kept from an earlier run
+// keeps its room; where the system refuses the room, the book grows by
+// doubling from empty.
 void ReserveBookOfFills(FormulaBase& formula, size_t bars) {
   TradeTypeVec& book = formula.m_tradeDataVec;
   if (book.capacity() >= bars) return;
