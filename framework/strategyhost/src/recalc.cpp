@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 #include <sys/stat.h>
 
@@ -37,6 +39,24 @@ struct RecalcHooks {
 RecalcHooks& Hooks() {
   static RecalcHooks hooks;
   return hooks;
+}
+
+// Room in the formula's book of fills for one fill a bar of a walk over
+// `bars` bars. Growing by doubling, a long run's book would take fresh
+// memory three or four times over and copy itself into each (64,000 fills
+// over a million bars: 1.2, 2.4, then 4.7 MB); room asked once is only
+// address space until fills are written into it, page by page; a book
+// that outgrows it doubles from there. A book kept from an earlier run
+// keeps its room; where the system refuses the room, the book grows by
+// doubling from empty.
+void ReserveBookOfFills(FormulaBase& formula, size_t bars) {
+  TradeTypeVec& book = formula.m_tradeDataVec;
+  if (book.capacity() >= bars) return;
+  try {
+    book.reserve(bars);
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
 }
 
 // The bars of one read from a K-line store while a formula runs over them
@@ -381,6 +401,7 @@ double host_detail::FinishRecompute(PolicyInstanceInfo& instance, bool beside) {
         // The history's bars past the store's history part stay readable
         // (the store moved its newest into the live part).
         first.KBarData.Share(shared, bars, shared->size());
+        if (hasFormula) ReserveBookOfFills(*e->formula, total);
         const PolicyWalkWatch& watch = e->walkWatch;
         if (!watch || !hasFormula) [[likely]] {
           for (size_t i = 0; i < his; ++i) {

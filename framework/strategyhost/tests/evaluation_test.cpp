@@ -600,7 +600,9 @@ TEST_F(EvaluationRun, AWatchedBarRunShowsItsBookAfterEveryBlockOfBarsOnTheWorker
   // 16,384 and 32,768 bars and after the store's history part (every bar
   // but the newest, which the store keeps in its live part and the walk
   // takes after it), on the runner's worker, with the whole history walked
-  // in place.
+  // in place. The book has room for a fill a bar from the walk's start: it
+  // never moves while the walk fills it (doubling, it would have moved at
+  // 16,384 and 32,768 fills).
   constexpr int kBars = 40000;
   std::string bytes;
   for (int i = 0; i < kBars; ++i) {
@@ -615,6 +617,8 @@ TEST_F(EvaluationRun, AWatchedBarRunShowsItsBookAfterEveryBlockOfBarsOnTheWorker
     std::size_t walked;
     double lastTime;
     std::thread::id thread;
+    const TradeType* room;
+    std::size_t roomSize;
   };
   std::vector<Seen> seen;
   ASSERT_TRUE(Evaluation_SetWalkWatch(0, [&seen](const FormulaBase& formula, const std::shared_ptr<const void>& history,
@@ -622,7 +626,7 @@ TEST_F(EvaluationRun, AWatchedBarRunShowsItsBookAfterEveryBlockOfBarsOnTheWorker
     EXPECT_NE(history, nullptr);
     seen.push_back({formula.m_tradeDataVec.size(), walked.size(),
                     formula.m_tradeDataVec.empty() ? 0 : formula.m_tradeDataVec.back().tradeTime,
-                    std::this_thread::get_id()});
+                    std::this_thread::get_id(), formula.m_tradeDataVec.data(), formula.m_tradeDataVec.capacity()});
   }));
   EXPECT_FALSE(Evaluation_SetWalkWatch(1, nullptr));
   Evaluation_StartAll("20250303", "20250331", 100000, true);
@@ -636,6 +640,8 @@ TEST_F(EvaluationRun, AWatchedBarRunShowsItsBookAfterEveryBlockOfBarsOnTheWorker
     EXPECT_EQ(seen[k].lastTime, kT0 + 60.0 * static_cast<double>(blocks[k] - 1)) << k;
     EXPECT_EQ(seen[k].walked, static_cast<std::size_t>(kBars)) << k;
     EXPECT_NE(seen[k].thread, std::this_thread::get_id()) << k;
+    EXPECT_EQ(seen[k].room, seen.front().room) << k;
+    EXPECT_GE(seen[k].roomSize, static_cast<std::size_t>(kBars)) << k;
   }
   // Without a watcher the run books the same and nothing is called.
   ASSERT_TRUE(Evaluation_SetWalkWatch(0, nullptr));
