@@ -214,5 +214,5 @@ int CScriptEditorDemoApp::OtherInstance(const std::string& userId, const std::st
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Log_Default("CScriptEditorDemoApp::InitInstance", "scriptstudio-old 存在,请关闭在打开\n");
-  return 0;
+  return kProgramOtherInstanceStatus;  // the main makes it 0 unless a drive file was to run
 }

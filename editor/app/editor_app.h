@@ -44,9 +44,11 @@ class CScriptEditorDemoApp {
   ~CScriptEditorDemoApp();
 
   // The whole run with the launch argument (may be empty): the exit status.
-  // 0 after the frame closed or when another instance took the start; 1 when
-  // the editor could not start (catalogues, another user's editor); 2 for a
-  // launch argument whose user id cannot be one.
+  // 0 after the frame closed; kProgramOtherInstanceStatus when the user's
+  // editor runs already and was asked to come forward (the main makes it 0
+  // unless a drive file was to run); 1 when the editor could not start
+  // (catalogues, another user's editor); 2 for a launch argument whose user
+  // id cannot be one.
   int Run(const std::string& argument);
 
   // The process-wide debug-information flag.

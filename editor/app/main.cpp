@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   app.footer("Exit status: 0 after the editor closed, or when the user's editor runs already (it comes to the\n"
              "front); 1 when it could not start (the catalogues, another user's editor running) or the picture\n"
              "cannot be written; 2 misuse, a drive file that cannot be used or a launch argument whose user id\n"
-             "cannot be one (nothing made); 3 a drive step that did not finish in time.");
+             "cannot be one (nothing made); 3 a drive step that did not finish in time; 4 with --drive when the\n"
+             "user's editor runs already (it comes to the front; the drive did not run).");
   if (const auto status = plat::ParseCommandLine(app, argc, argv)) return *status;
   if (!screenshot.empty() && !Ui_FolderWritable(screenshot)) {
     plat::PrintError(app, "cannot write the picture into the folder of " + screenshot);
@@ -75,5 +76,5 @@ int main(int argc, char** argv) {
     plat::PrintError(app, "could not write the picture " + screenshot);
     return 1;
   }
-  return status;
+  return Ui_StartEndStatus(app, status, drive, "editor");
 }

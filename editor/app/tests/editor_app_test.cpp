@@ -176,6 +176,15 @@ TEST(EditorApp, ASecondStartRaisesTheFirstAndEndsAnotherUsersStartIsTold) {
   EXPECT_NE(log.find("scriptstudio-old 存在,请关闭在打开"), std::string::npos) << log;
   EXPECT_EQ(Count(log, "<CMainFrame::OnCreate>"), 1) << "the second start opens no window\n" << log;
   EXPECT_NE(log.find("drive: 1 wait-window"), std::string::npos) << "the running editor's log is kept";
+  // Driven, the same start fails: its drive never ran.
+  const std::string steps = e.Drive("second", "pause 10\n");
+  const plat::ProgramRun driven = e.Run({"--drive", steps, LaunchArgument("demo")});
+  EXPECT_EQ(driven.status, 4) << driven.err;
+  EXPECT_NE(driven.err.find("another editor of this edition runs (it was asked to come forward): the drive " + steps +
+                            " did not run"),
+            std::string::npos)
+      << driven.err;
+  EXPECT_EQ(Count(e.Log(), "<CMainFrame::OnCreate>"), 1) << "the driven second start opens no window";
 
   // Another user's start: one editor on the computer, and this start says so.
   const plat::ProgramRun other = e.Run({LaunchArgument("other7")});
