@@ -228,7 +228,6 @@ std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, 
   std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
   settle.kept = record.has_value();
   if (record) {
-    EvaluationReport::FillBestWorstCloses(*record);
     // The points the run's end added, or all of them if the curve is not
     // the one the months were made of.
     const std::span<const FloatPoint> curve = record->floatingCurve;

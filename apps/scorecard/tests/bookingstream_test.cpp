@@ -108,9 +108,6 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     ASSERT_FALSE(record->floatingCurve.empty());
     EXPECT_DOUBLE_EQ(record->floatingCurve.back().floating, 200);
     EXPECT_EQ(record->floatingCurve.back().time, static_cast<std::int64_t>(At("2025-03-05 10:00:00")));
-    // The trades' best and worst closes are filled: A's long was best at its
-    // close, 3510.
-    EXPECT_DOUBLE_EQ(first.bestClosePrice, 3510);
     EXPECT_EQ(record->header.name, "A");
     EXPECT_EQ(record->header.endTime, "2025-03-05 15:00:01");
     // The chart's columns of the same bars: their times and closes; none

@@ -833,18 +833,21 @@ void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<st
 }
 
 void EvaluationReport::FillBestWorstCloses(ReportRecord& record) {
+  FillBestWorstCloses(record.finishedEntries, record.closedTrades);
+}
+
+void EvaluationReport::FillBestWorstCloses(std::span<const PositionEntry> entries, std::span<ClosedTrade> trades) {
   // The finished entries by open time, the earlier of equal times first (as
   // they come, usually: then no sort), and each trade's the first of its
   // time, found by halving.
   std::vector<std::pair<std::int64_t, std::size_t>> byOpenTime;
-  byOpenTime.reserve(record.finishedEntries.size());
-  for (std::size_t k = 0; k < record.finishedEntries.size(); ++k)
-    byOpenTime.emplace_back(record.finishedEntries[k].openTime, k);
+  byOpenTime.reserve(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) byOpenTime.emplace_back(entries[k].openTime, k);
   if (!std::is_sorted(byOpenTime.begin(), byOpenTime.end())) std::sort(byOpenTime.begin(), byOpenTime.end());
-  for (ClosedTrade& t : record.closedTrades) {
+  for (ClosedTrade& t : trades) {
     const auto it = std::lower_bound(byOpenTime.begin(), byOpenTime.end(), std::pair(t.openTime, std::size_t{0}));
     if (it == byOpenTime.end() || it->first != t.openTime) continue;
-    const PositionEntry& e = record.finishedEntries[it->second];
+    const PositionEntry& e = entries[it->second];
     t.bestCloseTime = e.bestTime;
     t.bestClosePrice = e.bestPrice;
     t.worstCloseTime = e.worstTime;

@@ -256,12 +256,12 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // others whole. Main thread or any one thread.
 // A strategy's report record booked beside the run (BookingStream) with the
 // pages the files show of it below the per-trade ones (交易汇总 and 阶段总结,
-// made as the files make them, and 交易分析's text as report.json holds it),
-// so all may be made before the files start.
+// made as the files make them, and the three pages' texts as report.json
+// holds them), so all may be made before the files start.
 struct EarlyRecord {
   ReportRecord record;
   Json::Value smallPages;
-  std::string analysisJson;
+  std::string analysisJson, summaryJson, periodJson;
 };
 // The record with its pages made (side by side). Any thread.
 EarlyRecord MakeEarlyRecord(ReportRecord record);

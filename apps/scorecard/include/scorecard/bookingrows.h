@@ -44,8 +44,9 @@ class BookingRows : private BookingStream::Watcher {
   // BookingStream::Offer; the first also begins the bars' columns.
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
-  // BookingStream::Take, the record's trades' best and worst closes filled
-  // and its floating curve's months made (ReportRecord::floatMonths).
+  // BookingStream::Take, its floating curve's months made
+  // (ReportRecord::floatMonths); the trades' best and worst closes are left
+  // to report.html, which fills those it shows.
   // Once; any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
