@@ -1056,9 +1056,9 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// What of trades.csv and paired.csv is in the file already (streamed while
-// the run went): the head line, and the rows of the output's first
-// strategy's first trades and closed trades; and report.json's list entries
+// What of trades.csv, paired.csv and equity.csv is in the file already
+// (streamed while the run went): the head line, and the rows of the output's
+// first strategy's first trades, closed trades and closes; and report.json's list entries
 // of those closed trades, made beside the run (null: none).
 struct WrittenRows {
   bool head = false;
@@ -1068,6 +1068,7 @@ struct WrittenRows {
   const std::string* closingList = nullptr;
   const std::vector<std::string>* fillParts = nullptr;
   std::size_t fillRows = 0;
+  std::size_t equity = 0;  // equity.csv's rows of that strategy's first closes
 };
 
 // The entries [from, to) of a list appended to `out`, "\n" before the
@@ -1976,30 +1977,55 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) 
   return PairedCsvOf(output, StrategyRecords(output, facts));
 }
 
-std::string EquityCsv(const BacktestOutput& output) {
-  std::string csv = IncompleteLine(output) + CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"});
-  ReportTimeText times;
-  Cell cell;
-  auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital) {
-    csv.reserve(csv.size() + curve.size() * 64);
-    for (const EquityRow& e : EquityRows(curve, capital)) {
-      AppendCsv(csv, name);
-      csv += ',';
-      csv.append(times.Format(e.time));
-      for (double v : {e.cumulativeNet, e.equity, e.drawdown}) {
-        csv += ',';
-        csv.append(cell.Fixed(v, 2));
-      }
-      csv += '\n';
+std::string EquityCsvHead() { return CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"}); }
+
+void EquityCsvRows::Append(std::string& out, const MoneyCurvePoint& point) {
+  const double v = point.value;
+  Peak(v);
+  AppendCsv(out, m_name);
+  out += ',';
+  out.append(m_times.Format(point.time));
+  char cell[kReportFixedRoom];
+  for (double figure : {v, m_capital + v, m_peak - v}) {
+    out += ',';
+    out.append(cell, ReportFixedTo(cell, figure, 2));
+  }
+  out += '\n';
+}
+
+namespace {
+
+// equity.csv handed to `put`, but what `written` says is there: the head
+// line and the output's first strategy's first `written.equity` rows.
+void EquityCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
+  std::string csv = written.head ? std::string() : IncompleteLine(output) + EquityCsvHead();
+  auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital,
+                 std::size_t from) {
+    csv.reserve(csv.size() + (curve.size() - std::min(from, curve.size())) * 64);
+    EquityCsvRows rows(name, capital);
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+      if (i < from)
+        rows.Skip(curve[i].value);
+      else
+        rows.Append(csv, curve[i]);
     }
   };
   const std::vector<std::string> names = FileNames(output);
   for (std::size_t i = 0; i < output.strategies.size(); ++i) {
     const BacktestStrategyOutput& s = output.strategies[i];
-    if (s.result.hasResult) add(names[i], s.result.netCurve, output.settings.capital);
+    if (s.result.hasResult)
+      add(names[i], s.result.netCurve, static_cast<double>(output.settings.capital), i == 0 ? written.equity : 0);
   }
   if (output.group.hasResult)
-    add("组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies);
+    add("组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies, 0);
+  put(csv);
+}
+
+}  // namespace
+
+std::string EquityCsv(const BacktestOutput& output) {
+  std::string csv;
+  EquityCsvTo(output, [&csv](std::string_view piece) { csv.append(piece); });
   return csv;
 }
 
@@ -2282,7 +2308,8 @@ class BegunSections {
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
 // trades.csv's rows are taken where their prices have the decimals of the
-// output's first strategy's results, else `restart(0)`.
+// output's first strategy's results, else `restart(0)`; equity.csv's where
+// that strategy has results with at least as many closes, else `restart(2)`.
 // Returns when every file is done, with the booked records the files were
 // made from (the caller frees them, or leaves them to the system).
 // `sections`: the chart's and the probability's (BegunSections); the rest
@@ -2297,13 +2324,6 @@ std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
   const auto results = [computed] {
     if (computed != nullptr) computed->wait();
   };
-  const auto whole = [&](int file, auto make) {
-    return std::async(std::launch::async, [&, file, make] {
-      results();
-      put(file, make());
-      done(file);
-    });
-  };
   auto trades = std::async(std::launch::async, [&] {
     results();
     WrittenRows tradesWritten = written;
@@ -2314,7 +2334,18 @@ std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
     TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, tradesWritten);
     done(0);
   });
-  auto equity = whole(2, [&] { return EquityCsv(output); });
+  auto equity = std::async(std::launch::async, [&] {
+    results();
+    // equity.csv's streamed rows are those of the first strategy's closes.
+    WrittenRows equityWritten = written;
+    const StrategyResult& first = output.strategies.front().result;
+    if (written.head && !(first.hasResult && first.netCurve.size() >= written.equity)) {
+      if (restart) restart(2);
+      equityWritten = {};
+    }
+    EquityCsvTo(output, [&](std::string_view piece) { put(2, piece); }, equityWritten);
+    done(2);
+  });
   auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early, computed));
   std::vector<BookedStrategy>& booked = *records;
   WrittenRows pairedWritten = written;
@@ -2383,22 +2414,26 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   // with the results: MakeBacktestFiles).
   const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
   WrittenRows written;
-  if (streamed.trades && streamed.paired && output.complete && first != nullptr && !first->strategy.trades.empty() &&
-      first->strategy.name == streamed.name && streamed.tradeRows <= first->strategy.trades.size()) {
+  if (streamed.trades && streamed.paired && streamed.equity && output.complete && first != nullptr &&
+      !first->strategy.trades.empty() && first->strategy.name == streamed.name &&
+      streamed.tradeRows <= first->strategy.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
+    files[2].writer = std::move(streamed.equity);
     written = {true,
                streamed.priceDecimals,
                streamed.tradeRows,
                streamed.pairedRows,
                &streamed.closingList,
                &streamed.fillParts,
-               streamed.fillRows};
+               streamed.fillRows,
+               streamed.equityRows};
   }
   // Temporary files not taken are thrown away before the files open theirs
   // (one writer of a file at a time).
   streamed.trades.reset();
   streamed.paired.reset();
+  streamed.equity.reset();
   const auto open = [&](int file) {
     Written& f = files[static_cast<std::size_t>(file)];
     const std::string path = folder + "/" + kFileNames[file];

@@ -262,12 +262,22 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
       }
       EXPECT_GT(early.size(), TradesCsvHead().size());
       EXPECT_EQ(made[0].content.substr(0, early.size()), early);
+      // equity.csv's rows of the closes handed over alike (made a moment
+      // after trades.csv's).
+      std::string equity;
+      for (int wait = 0; wait < 500 && equity.size() <= EquityCsvHead().size(); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        equity = ReadFile(dir / "equity.csv.tmp-write");
+      }
+      EXPECT_GT(equity.size(), EquityCsvHead().size());
+      EXPECT_EQ(made[2].content.substr(0, equity.size()), equity);
     }
 
     std::optional<ReportRecord> record =
         s.stream->Take(out.strategies[0].strategy.trades, out.strategies[0].bars.span(), s.header);
     StreamedRows rows = s.stream->TakeRows();
     EXPECT_EQ(rows.trades != nullptr, c.streamed || c.end == End::Stopped);
+    EXPECT_EQ(rows.equity != nullptr, rows.trades != nullptr);
     const EarlyBooking taken = [&record](std::size_t index, const BacktestStrategyOutput&) -> std::optional<EarlyRecord> {
       if (index != 0 || !record) return std::nullopt;
       return MakeEarlyRecord(std::move(*record));
