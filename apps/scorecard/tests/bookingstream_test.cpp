@@ -251,26 +251,20 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
     computeResults(out);
     const std::vector<OutputFile> made = BacktestFiles(out, s.facts);
 
-    // While the run goes the rows handed over are in trades.csv's temporary
-    // file already, under its head line: the start of the file made after.
-    // (The booking thread writes them a moment after the hand-over.)
+    // While the run goes the rows handed over are in trades.csv's and
+    // equity.csv's temporary files already, under their head lines: the
+    // start of the files made after. (The booking thread writes them a
+    // moment after the hand-over.)
     if (c.streamed) {
-      std::string early;
-      for (int wait = 0; wait < 500 && early.size() <= TradesCsvHead().size(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        early = ReadFile(dir / "trades.csv.tmp-write");
+      for (const auto& [file, head] : {std::pair<std::size_t, std::string>{0, TradesCsvHead()}, {2, EquityCsvHead()}}) {
+        std::string early;
+        for (int wait = 0; wait < 500 && early.size() <= head.size(); ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          early = ReadFile(dir / (made[file].name + ".tmp-write"));
+        }
+        EXPECT_GT(early.size(), head.size()) << made[file].name;
+        EXPECT_EQ(made[file].content.substr(0, early.size()), early) << made[file].name;
       }
-      EXPECT_GT(early.size(), TradesCsvHead().size());
-      EXPECT_EQ(made[0].content.substr(0, early.size()), early);
-      // equity.csv's rows of the closes handed over alike (made a moment
-      // after trades.csv's).
-      std::string equity;
-      for (int wait = 0; wait < 500 && equity.size() <= EquityCsvHead().size(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        equity = ReadFile(dir / "equity.csv.tmp-write");
-      }
-      EXPECT_GT(equity.size(), EquityCsvHead().size());
-      EXPECT_EQ(made[2].content.substr(0, equity.size()), equity);
     }
 
     std::optional<ReportRecord> record =
