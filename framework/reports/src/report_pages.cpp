@@ -519,12 +519,14 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
     const ClosedTrade& t = PageView(record, booked, scratch);
     if (t.closeTime == 0) continue;
     const std::pair<int, int> month = months.Of(t.closeTime);
+    // The trades of a month come together: their group and year are noted
+    // once.
     if (group == nullptr || month != last) {
       group = &groups[keyOf(month)];
+      group->years.insert(month.first);
       last = month;
     }
     group->AddTrade(t);
-    group->years.insert(month.first);
   }
   // A point per bar: the points of one month share their group, and a run
   // of them gives its group its best and worst.
