@@ -434,16 +434,14 @@ void AppendCsv(std::string& out, std::string_view text) {
 }
 
 // One strategy's report record, booked on the run's capital with the lots
-// still open valued at the last close and every trade's best and worst close
-// filled.
+// still open valued at the last close (report.html fills the best and worst
+// closes of the trades it shows).
 ReportRecord BookStrategy(const BacktestStrategyOutput& s, const EvaluationSettings& settings,
                           const ContractFacts& facts) {
   EvaluationReport report;
   report.Run(BacktestReportHeader(s.strategy.name, settings), s.bars, s.result.trades,
              ReportContractMap(s.strategy.code, facts), BacktestReportBooking(settings));
-  ReportRecord record = report.TakeRecord();
-  EvaluationReport::FillBestWorstCloses(record);
-  return record;
+  return report.TakeRecord();
 }
 
 // The name each strategy goes under in the files, by its index: its own, or
@@ -484,7 +482,8 @@ struct BookedStrategy {
   const BacktestStrategyOutput* strategy = nullptr;
   ReportRecord record;
   Json::Value smallPages;  // 交易汇总, 阶段总结 (MakeSmallPages); 交易分析 is written from the record
-  std::string analysisJson;  // 交易分析 as report.json holds it (made with smallPages)
+  // 交易分析, 交易汇总 and 阶段总结 as report.json holds them (made with smallPages)
+  std::string analysisJson, summaryJson, periodJson;
   bool early = false;        // the record booked beside the run
 };
 // `early` (null: none) gives a strategy's record booked beside the run, by
@@ -505,10 +504,11 @@ std::vector<BookedStrategy> StrategyRecords(const BacktestOutput& output, const 
     std::optional<EarlyRecord> booked = early != nullptr && *early ? (*early)(i, s) : std::nullopt;
     if (booked) {
       records.push_back({std::move(name), &s, std::move(booked->record), std::move(booked->smallPages),
-                         std::move(booked->analysisJson), true});
+                         std::move(booked->analysisJson), std::move(booked->summaryJson),
+                         std::move(booked->periodJson), true});
     } else {
       if (computed != nullptr) computed->wait();
-      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), {}, false});
+      records.push_back({std::move(name), &s, BookStrategy(s, output.settings, facts), Json::Value(), {}, {}, {}, false});
     }
   }
   return records;
@@ -791,16 +791,24 @@ auto TextInParts(std::size_t count, std::size_t each, Make make) {
   return made;
 }
 
+std::string CompactJson(const Json::Value& value);
+
 // The pages of one record below the one per trade but 交易分析 (whose runs
 // each file writes straight from the record): 交易汇总 and 阶段总结, made side
-// by side. Any thread.
-Json::Value SmallPagesOf(const ReportRecord& record) {
+// by side, each with its text as report.json holds it. Any thread.
+struct SmallPages {
+  Json::Value pages;
+  std::string summaryJson, periodJson;
+};
+SmallPages SmallPagesOf(const ReportRecord& record) {
   auto summary = std::async(std::launch::async, [&record] {
     Json::Value value;
     int pageCount = 0;
     const char* const name = "交易汇总";
     const bool has = EvaluationReport::GetPage(record, value, name, pageCount, 0, 0);
-    return has ? std::move(value[name]) : Json::Value();
+    Json::Value page = has ? std::move(value[name]) : Json::Value();
+    std::string text = CompactJson(page);
+    return std::pair(std::move(page), std::move(text));
   });
   // The period page's three lists read the months of every bar's floating
   // result, found once in parts side by side; the lists themselves are
@@ -833,11 +841,14 @@ Json::Value SmallPagesOf(const ReportRecord& record) {
   EvaluationReport::BuildMonthlySummary(record, period["月度总结"], &months);
   period["年度总结"] = yearly.get();
   period["月度盈亏分析"] = averages.get();
-  Json::Value pages(Json::objectValue);
-  pages["阶段总结"] = std::move(period);
-  Json::Value page = summary.get();
-  if (!page.isNull()) pages["交易汇总"] = std::move(page);
-  return pages;
+  SmallPages made;
+  made.periodJson = CompactJson(period);
+  made.pages = Json::Value(Json::objectValue);
+  made.pages["阶段总结"] = std::move(period);
+  auto [page, text] = summary.get();
+  made.summaryJson = std::move(text);
+  if (!page.isNull()) made.pages["交易汇总"] = std::move(page);
+  return made;
 }
 
 }  // namespace
@@ -857,9 +868,10 @@ std::string AnalysisPageJson(const ReportRecord& record) {
 
 EarlyRecord MakeEarlyRecord(ReportRecord record) {
   auto analysis = std::async(std::launch::async, [&record] { return AnalysisPageJson(record); });
-  Json::Value pages = SmallPagesOf(record);
+  SmallPages pages = SmallPagesOf(record);
   std::string analysisJson = analysis.get();
-  return {std::move(record), std::move(pages), std::move(analysisJson)};
+  return {std::move(record), std::move(pages.pages), std::move(analysisJson), std::move(pages.summaryJson),
+          std::move(pages.periodJson)};
 }
 
 namespace {
@@ -868,7 +880,7 @@ namespace {
 // text, made side by side (SmallPagesOf beside AnalysisPageJson, a strategy
 // a thread), once for every file that shows them.
 void MakeSmallPages(std::vector<BookedStrategy>& booked) {
-  std::vector<std::future<Json::Value>> made;
+  std::vector<std::future<SmallPages>> made;
   std::vector<std::future<std::string>> analyses;
   for (BookedStrategy& b : booked)
     if (b.smallPages.isNull()) {
@@ -879,7 +891,10 @@ void MakeSmallPages(std::vector<BookedStrategy>& booked) {
   for (BookedStrategy& b : booked)
     if (b.smallPages.isNull()) {
       b.analysisJson = analyses[next].get();
-      b.smallPages = made[next++].get();
+      SmallPages pages = made[next++].get();
+      b.smallPages = std::move(pages.pages);
+      b.summaryJson = std::move(pages.summaryJson);
+      b.periodJson = std::move(pages.periodJson);
     }
 }
 
@@ -1041,9 +1056,9 @@ namespace {
 // the file itself, written as it is made (plat::AtomicFileWriter).
 using PutText = std::function<void(std::string_view)>;
 
-// What of trades.csv and paired.csv is in the file already (streamed while
-// the run went): the head line, and the rows of the output's first
-// strategy's first trades and closed trades; and report.json's list entries
+// What of trades.csv, paired.csv and equity.csv is in the file already
+// (streamed while the run went): the head line, and the rows of the output's
+// first strategy's first trades, closed trades and closes; and report.json's list entries
 // of those closed trades, made beside the run (null: none).
 struct WrittenRows {
   bool head = false;
@@ -1053,6 +1068,7 @@ struct WrittenRows {
   const std::string* closingList = nullptr;
   const std::vector<std::string>* fillParts = nullptr;
   std::size_t fillRows = 0;
+  std::size_t equity = 0;  // equity.csv's rows of that strategy's first closes
 };
 
 // The entries [from, to) of a list appended to `out`, "\n" before the
@@ -1140,15 +1156,19 @@ void ReportJsonTo(const BacktestOutput& output, const std::vector<BookedStrategy
     AppendJsonString(out, b.name);
     out += ": {";
     if (smallReady != nullptr) smallReady->wait();
-    const Json::Value& small = b.smallPages;
+    // The pages' texts made with them; 交易分析's, the largest by far, is
+    // written as it is.
     for (const char* name : kSmallPages) {
       out += "\n";
       AppendJsonString(out, name);
       out += ": ";
-      if (name == kAnalysisPage)
-        out += b.analysisJson;
-      else
-        out += CompactJson(small[name]);
+      if (name == kAnalysisPage) {
+        put(out);
+        out.clear();
+        put(b.analysisJson);
+      } else {
+        out += name == std::string_view("交易汇总") ? b.summaryJson : b.periodJson;
+      }
       out += ",";
     }
     out += "\n\"平仓分析\": {\"平仓分析\": [";
@@ -1835,7 +1855,9 @@ ReportBooking BacktestReportBooking(const EvaluationSettings& settings) {
 std::vector<ClosedTrade> PairedTrades(const BacktestStrategyOutput& strategy, const EvaluationSettings& settings,
                                       const ContractFacts& facts) {
   if (!strategy.result.hasResult) return {};
-  return BookStrategy(strategy, settings, facts).closedTrades;
+  ReportRecord record = BookStrategy(strategy, settings, facts);
+  EvaluationReport::FillBestWorstCloses(record);
+  return std::move(record.closedTrades);
 }
 
 std::string TradesCsvHead() {
@@ -1955,30 +1977,55 @@ std::string PairedCsv(const BacktestOutput& output, const ContractFacts& facts) 
   return PairedCsvOf(output, StrategyRecords(output, facts));
 }
 
-std::string EquityCsv(const BacktestOutput& output) {
-  std::string csv = IncompleteLine(output) + CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"});
-  ReportTimeText times;
-  Cell cell;
-  auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital) {
-    csv.reserve(csv.size() + curve.size() * 64);
-    for (const EquityRow& e : EquityRows(curve, capital)) {
-      AppendCsv(csv, name);
-      csv += ',';
-      csv.append(times.Format(e.time));
-      for (double v : {e.cumulativeNet, e.equity, e.drawdown}) {
-        csv += ',';
-        csv.append(cell.Fixed(v, 2));
-      }
-      csv += '\n';
+std::string EquityCsvHead() { return CsvLine({"策略", "时间", "累计净盈亏", "权益", "回撤"}); }
+
+void EquityCsvRows::Append(std::string& out, const MoneyCurvePoint& point) {
+  const double v = point.value;
+  Peak(v);
+  AppendCsv(out, m_name);
+  out += ',';
+  out.append(m_times.Format(point.time));
+  char cell[kReportFixedRoom];
+  for (double figure : {v, m_capital + v, m_peak - v}) {
+    out += ',';
+    out.append(cell, ReportFixedTo(cell, figure, 2));
+  }
+  out += '\n';
+}
+
+namespace {
+
+// equity.csv handed to `put`, but what `written` says is there: the head
+// line and the output's first strategy's first `written.equity` rows.
+void EquityCsvTo(const BacktestOutput& output, const PutText& put, const WrittenRows& written = {}) {
+  std::string csv = written.head ? std::string() : IncompleteLine(output) + EquityCsvHead();
+  auto add = [&](const std::string& name, const std::vector<MoneyCurvePoint>& curve, double capital,
+                 std::size_t from) {
+    csv.reserve(csv.size() + (curve.size() - std::min(from, curve.size())) * 64);
+    EquityCsvRows rows(name, capital);
+    for (std::size_t i = 0; i < curve.size(); ++i) {
+      if (i < from)
+        rows.Skip(curve[i].value);
+      else
+        rows.Append(csv, curve[i]);
     }
   };
   const std::vector<std::string> names = FileNames(output);
   for (std::size_t i = 0; i < output.strategies.size(); ++i) {
     const BacktestStrategyOutput& s = output.strategies[i];
-    if (s.result.hasResult) add(names[i], s.result.netCurve, output.settings.capital);
+    if (s.result.hasResult)
+      add(names[i], s.result.netCurve, static_cast<double>(output.settings.capital), i == 0 ? written.equity : 0);
   }
   if (output.group.hasResult)
-    add("组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies);
+    add("组合结果", output.group.curve, static_cast<double>(output.settings.capital) * output.group.strategies, 0);
+  put(csv);
+}
+
+}  // namespace
+
+std::string EquityCsv(const BacktestOutput& output) {
+  std::string csv;
+  EquityCsvTo(output, [&csv](std::string_view piece) { csv.append(piece); });
   return csv;
 }
 
@@ -2155,9 +2202,15 @@ std::string ReportHtmlOf(const BacktestOutput& output, const ContractFacts& fact
   ReportTimeText times;
   for (const BookedStrategy& b : booked) {
     const double pointMoney = facts.Terms(b.strategy->strategy.code).onePriceMoney;
+    // The trades shown, their best and worst closes filled here: no other
+    // file shows them.
+    std::vector<ClosedTrade> shown;
     for (const ClosedTrade& c : b.record.closedTrades) {
       const std::size_t at = index++;
-      if (cut && at >= kReportTradesShown && at < total - kReportTradesShown) continue;
+      if (!cut || at < kReportTradesShown || at >= total - kReportTradesShown) shown.push_back(c);
+    }
+    EvaluationReport::FillBestWorstCloses(b.record.finishedEntries, shown);
+    for (const ClosedTrade& c : shown) {
       auto f = PairedFields(b.name, c, times);
       const auto [best, worst] = Excursions(c, std::trunc(pointMoney));
       paired.push_back({f[0], f[1], f[2], f[4], f[6], f[3], f[9], f[18], f[12], f[14], Num(c.openFee + c.closeFee),
@@ -2255,7 +2308,8 @@ class BegunSections {
 // only when they are those of the output's first strategy's record booked
 // beside the run, else `restart(1)` is called and the file made whole.
 // trades.csv's rows are taken where their prices have the decimals of the
-// output's first strategy's results, else `restart(0)`.
+// output's first strategy's results, else `restart(0)`; equity.csv's where
+// that strategy has results with at least as many closes, else `restart(2)`.
 // Returns when every file is done, with the booked records the files were
 // made from (the caller frees them, or leaves them to the system).
 // `sections`: the chart's and the probability's (BegunSections); the rest
@@ -2270,13 +2324,6 @@ std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
   const auto results = [computed] {
     if (computed != nullptr) computed->wait();
   };
-  const auto whole = [&](int file, auto make) {
-    return std::async(std::launch::async, [&, file, make] {
-      results();
-      put(file, make());
-      done(file);
-    });
-  };
   auto trades = std::async(std::launch::async, [&] {
     results();
     WrittenRows tradesWritten = written;
@@ -2287,7 +2334,18 @@ std::shared_ptr<std::vector<BookedStrategy>> MakeBacktestFiles(
     TradesCsvTo(output, [&](std::string_view piece) { put(0, piece); }, tradesWritten);
     done(0);
   });
-  auto equity = whole(2, [&] { return EquityCsv(output); });
+  auto equity = std::async(std::launch::async, [&] {
+    results();
+    // equity.csv's streamed rows are those of the first strategy's closes.
+    WrittenRows equityWritten = written;
+    const StrategyResult& first = output.strategies.front().result;
+    if (written.head && !(first.hasResult && first.netCurve.size() >= written.equity)) {
+      if (restart) restart(2);
+      equityWritten = {};
+    }
+    EquityCsvTo(output, [&](std::string_view piece) { put(2, piece); }, equityWritten);
+    done(2);
+  });
   auto records = std::make_shared<std::vector<BookedStrategy>>(StrategyRecords(output, facts, early, computed));
   std::vector<BookedStrategy>& booked = *records;
   WrittenRows pairedWritten = written;
@@ -2356,22 +2414,26 @@ bool WriteBacktestFiles(const std::string& folder, const BacktestOutput& output,
   // with the results: MakeBacktestFiles).
   const BacktestStrategyOutput* first = output.strategies.empty() ? nullptr : &output.strategies.front();
   WrittenRows written;
-  if (streamed.trades && streamed.paired && output.complete && first != nullptr && !first->strategy.trades.empty() &&
-      first->strategy.name == streamed.name && streamed.tradeRows <= first->strategy.trades.size()) {
+  if (streamed.trades && streamed.paired && streamed.equity && output.complete && first != nullptr &&
+      !first->strategy.trades.empty() && first->strategy.name == streamed.name &&
+      streamed.tradeRows <= first->strategy.trades.size()) {
     files[0].writer = std::move(streamed.trades);
     files[1].writer = std::move(streamed.paired);
+    files[2].writer = std::move(streamed.equity);
     written = {true,
                streamed.priceDecimals,
                streamed.tradeRows,
                streamed.pairedRows,
                &streamed.closingList,
                &streamed.fillParts,
-               streamed.fillRows};
+               streamed.fillRows,
+               streamed.equityRows};
   }
   // Temporary files not taken are thrown away before the files open theirs
   // (one writer of a file at a time).
   streamed.trades.reset();
   streamed.paired.reset();
+  streamed.equity.reset();
   const auto open = [&](int file) {
     Written& f = files[static_cast<std::size_t>(file)];
     const std::string path = folder + "/" + kFileNames[file];

@@ -82,15 +82,17 @@ class BookingRows::RowWriter {
 
 BookingRows::BookingRows(ReportHeader header, ReportBooking booking, const std::string& code,
                          const ContractFacts& facts, BarRange range)
-    : m_name(header.name), m_facts(facts), m_range(range) {
+    : m_name(header.name), m_capital(booking.capital), m_facts(facts), m_range(range) {
   BookingStream::Watcher* const watcher = this;
   m_stream = std::make_unique<BookingStream>(std::move(header), booking, code, facts, std::move(range), watcher);
 }
 
 BookingRows::~BookingRows() {
   m_stream.reset();
-  // The writers read what the stream holds: ended first.
+  // The writers read what the stream holds: ended first (trades.csv's hands
+  // equity.csv's writer its rows).
   m_tradeWriter.reset();
+  m_equityWriter.reset();
   m_pairedWriter.reset();
   m_closingWriter.reset();
   for (auto& writer : m_fillWriters) writer.reset();
@@ -121,12 +123,16 @@ void BookingRows::Begun(std::size_t expectedFills) {
 bool BookingRows::StreamRows(const std::string& folder) {
   auto trades = std::make_unique<plat::AtomicFileWriter>();
   auto paired = std::make_unique<plat::AtomicFileWriter>();
+  auto equity = std::make_unique<plat::AtomicFileWriter>();
   if (!trades->Open(folder + "/trades.csv") || !trades->Append(TradesCsvHead()) ||
-      !paired->Open(folder + "/paired.csv") || !paired->Append(PairedCsvHead()))
+      !paired->Open(folder + "/paired.csv") || !paired->Append(PairedCsvHead()) ||
+      !equity->Open(folder + "/equity.csv") || !equity->Append(EquityCsvHead()))
     return false;
   m_rows.name = m_name;
   m_pass = std::make_unique<ReportFigurePass>(m_facts);
+  m_equityCsv = std::make_unique<EquityCsvRows>(m_name, m_capital);
   m_tradeWriter = std::make_unique<RowWriter>(std::move(trades));
+  m_equityWriter = std::make_unique<RowWriter>(std::move(equity));
   m_pairedWriter = std::make_unique<RowWriter>(std::move(paired));
   m_closingWriter = std::make_unique<RowWriter>(nullptr);
   for (auto& writer : m_fillWriters) writer = std::make_unique<RowWriter>(nullptr);
@@ -156,6 +162,18 @@ void BookingRows::Booked(const std::vector<TradeType>& booked, const ReportRecor
       const bool closing = !closes.empty() && closes.back().trade == first + k;
       if (closing) profit = {true, closes.back().points, closes.back().money};
       AppendTradesCsvRow(text, m_rows.name, first + k, fills[k], closing ? &profit : nullptr, decimals, times);
+    }
+    // The closes these fills made are equity.csv's next points: each a row
+    // once it is known (its drawdown is from the peak of those before it).
+    if (closes.size() > m_equityPoints) {
+      std::vector<MoneyCurvePoint> points;
+      points.reserve(closes.size() - m_equityPoints);
+      for (std::size_t c = m_equityPoints; c < closes.size(); ++c)
+        points.push_back({closes[c].runningNet, WholeSeconds(closes[c].time)});
+      m_equityPoints = closes.size();
+      m_equityWriter->Hand([this, points = std::move(points)](std::string& rows) {
+        for (const MoneyCurvePoint& point : points) m_equityCsv->Append(rows, point);
+      });
     }
   });
   m_rows.tradeRows = booked.size();
@@ -204,12 +222,14 @@ StreamedRows BookingRows::TakeRows() {
   StreamedRows& rows = m_rows;
   if (m_tradeWriter) {
     rows.trades = m_tradeWriter->End();
+    rows.equityRows = m_equityPoints;
+    rows.equity = m_equityWriter->End();
     rows.paired = m_pairedWriter->End();
     m_closingWriter->End();
     for (auto& writer : m_fillWriters) writer->End();
     for (const auto& part : m_fillParts) rows.fillParts.push_back(std::move(*part));
   }
-  if (!m_kept || !rows.trades || !rows.paired) rows = {};
+  if (!m_kept || !rows.trades || !rows.paired || !rows.equity) rows = {};
   return std::move(rows);
 }
 
@@ -228,7 +248,6 @@ std::optional<ReportRecord> BookingRows::Take(std::span<const TradeType> fills, 
   std::optional<ReportRecord> record = m_stream->Take(fills, bars, header);
   settle.kept = record.has_value();
   if (record) {
-    EvaluationReport::FillBestWorstCloses(*record);
     // The points the run's end added, or all of them if the curve is not
     // the one the months were made of.
     const std::span<const FloatPoint> curve = record->floatingCurve;

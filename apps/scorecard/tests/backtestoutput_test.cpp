@@ -859,6 +859,33 @@ TEST(BacktestOutput, ALotHeldAtTheEndIsShownHeldWithItsResultAndTheRunningFigure
   EXPECT_NE(html.find("<td>持仓多</td>"), std::string::npos);
 }
 
+TEST(BacktestOutput, TheTradeListShowsEachTradesBestAndWorstFloatingResult) {
+  // A's long (1 lot from 3500, closed at 3510) passes bars at 3490 and 3525
+  // before its close: at best +25 points, at worst -10, 10 a point; its
+  // short (2 lots from 3520, closed at 3530) passes 3540 and 3515: +5 and
+  // -20 points, 2 lots.
+  const auto facts = Facts();
+  BacktestOutput out;
+  out.settings = Settings();
+  out.strategies.push_back({StrategyA(), {},
+                            BarsOf(StrategyA(), {{"2025-03-03 09:40:00", 3490},
+                                                 {"2025-03-03 09:50:00", 3525},
+                                                 {"2025-03-04 09:40:00", 3540},
+                                                 {"2025-03-04 09:50:00", 3515}}),
+                            {}});
+  CalBacktestResults(out, facts);
+  const std::string html = ReportHtml(out, facts);
+  const std::size_t list = html.find("<h2>平仓明细</h2>");
+  ASSERT_NE(list, std::string::npos);
+  const std::string table = html.substr(list, html.find("</table>", list) - list);
+  const std::vector<std::size_t> rows = FindAll(table, "<tr><td>A</td>");
+  ASSERT_EQ(rows.size(), 2u);
+  const std::string first = table.substr(rows[0], rows[1] - rows[0]);
+  const std::string second = table.substr(rows[1]);
+  EXPECT_NE(first.find("<td>250.00</td><td>-100.00</td></tr>"), std::string::npos) << first;
+  EXPECT_NE(second.find("<td>100.00</td><td>-400.00</td></tr>"), std::string::npos) << second;
+}
+
 TEST(BacktestOutput, TheReportListsTheFirstAndLastTradesOfALongRun) {
   // 1,200 round trips of 1 lot, trade i opening at 3000 + i - 1 and closing
   // half a point higher: report.html shows trades 1-500 and 701-1200 and

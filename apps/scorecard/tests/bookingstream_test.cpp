@@ -108,9 +108,6 @@ TEST(BookingStream, TheRecordBookedBesideTheRunIsTheRunsWhereverTheHandOversCut)
     ASSERT_FALSE(record->floatingCurve.empty());
     EXPECT_DOUBLE_EQ(record->floatingCurve.back().floating, 200);
     EXPECT_EQ(record->floatingCurve.back().time, static_cast<std::int64_t>(At("2025-03-05 10:00:00")));
-    // The trades' best and worst closes are filled: A's long was best at its
-    // close, 3510.
-    EXPECT_DOUBLE_EQ(first.bestClosePrice, 3510);
     EXPECT_EQ(record->header.name, "A");
     EXPECT_EQ(record->header.endTime, "2025-03-05 15:00:01");
     // The chart's columns of the same bars: their times and closes; none
@@ -254,23 +251,27 @@ TEST(BookingStream, TheRowsWrittenWhileTheRunGoesMakeTheFilesTheRunWouldHaveWrit
     computeResults(out);
     const std::vector<OutputFile> made = BacktestFiles(out, s.facts);
 
-    // While the run goes the rows handed over are in trades.csv's temporary
-    // file already, under its head line: the start of the file made after.
-    // (The booking thread writes them a moment after the hand-over.)
+    // While the run goes the rows handed over are in trades.csv's and
+    // equity.csv's temporary files already, under their head lines: the
+    // start of the files made after. (The booking thread writes them a
+    // moment after the hand-over.)
     if (c.streamed) {
-      std::string early;
-      for (int wait = 0; wait < 500 && early.size() <= TradesCsvHead().size(); ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        early = ReadFile(dir / "trades.csv.tmp-write");
+      for (const auto& [file, head] : {std::pair<std::size_t, std::string>{0, TradesCsvHead()}, {2, EquityCsvHead()}}) {
+        std::string early;
+        for (int wait = 0; wait < 500 && early.size() <= head.size(); ++wait) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+          early = ReadFile(dir / (made[file].name + ".tmp-write"));
+        }
+        EXPECT_GT(early.size(), head.size()) << made[file].name;
+        EXPECT_EQ(made[file].content.substr(0, early.size()), early) << made[file].name;
       }
-      EXPECT_GT(early.size(), TradesCsvHead().size());
-      EXPECT_EQ(made[0].content.substr(0, early.size()), early);
     }
 
     std::optional<ReportRecord> record =
         s.stream->Take(out.strategies[0].strategy.trades, out.strategies[0].bars.span(), s.header);
     StreamedRows rows = s.stream->TakeRows();
     EXPECT_EQ(rows.trades != nullptr, c.streamed || c.end == End::Stopped);
+    EXPECT_EQ(rows.equity != nullptr, rows.trades != nullptr);
     const EarlyBooking taken = [&record](std::size_t index, const BacktestStrategyOutput&) -> std::optional<EarlyRecord> {
       if (index != 0 || !record) return std::nullopt;
       return MakeEarlyRecord(std::move(*record));

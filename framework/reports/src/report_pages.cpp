@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <future>
 #include <map>
 #include <set>
 #include <utility>
@@ -351,23 +352,53 @@ void EvaluationReport::WriteAnalysisPage(const ReportRecord& record, plat::JsonT
     return texts;
   };
   static const std::array<std::string, 4> kWinKeys = quoted(true), kLossKeys = quoted(false);
-  char buffer[kReportFixedRoom + 1];
-  const auto runs = [&](const std::vector<StreakRecord>& list, bool wins) {
+  // The runs [from, to) of a list as the array's entries, ',' between them.
+  const auto entries = [&](const std::vector<StreakRecord>& list, bool wins, std::size_t from, std::size_t to) {
     const auto& keys = wins ? kWinKeys : kLossKeys;
     const auto& fields = wins ? kWinOrder : kLossOrder;
-    out.BeginArray();
-    for (const StreakRecord& s : list) {
-      out.BeginObject();
+    std::string text;
+    text.reserve((to - from) * 128);
+    plat::JsonTextWriter part(text);
+    part.BeginArray();
+    char buffer[kReportFixedRoom + 1];
+    for (std::size_t i = from; i < to; ++i) {
+      const StreakRecord& s = list[i];
+      part.BeginObject();
       for (std::size_t field : fields) {
-        out.QuotedKey(keys[field]);
+        part.QuotedKey(keys[field]);
         switch (field) {
-          case 0: out.Int(s.lots); break;
-          case 1: out.Int(s.trades); break;
-          case 2: out.String(std::string_view(buffer, ReportFixedTo(buffer, s.average, 2))); break;
-          default: out.String(std::string_view(buffer, ReportFixedTo(buffer, s.next, 2))); break;
+          case 0: part.Int(s.lots); break;
+          case 1: part.Int(s.trades); break;
+          case 2: part.String(std::string_view(buffer, ReportFixedTo(buffer, s.average, 2))); break;
+          default: part.String(std::string_view(buffer, ReportFixedTo(buffer, s.next, 2))); break;
         }
       }
-      out.EndObject();
+      part.EndObject();
+    }
+    return text.substr(1);  // without the '['
+  };
+  // A long run's lists are most of the page's bytes: made in parts side by
+  // side (about 2,048 runs a part, at most 8 parts a list).
+  using Parts = std::vector<std::future<std::string>>;
+  const auto begin = [&](const std::vector<StreakRecord>& list, bool wins) {
+    const std::size_t count = list.size();
+    const std::size_t pieces = std::clamp<std::size_t>(count / 2048, 1, 8);
+    Parts made;
+    for (std::size_t k = 0; k < pieces; ++k)
+      made.push_back(std::async(pieces == 1 ? std::launch::deferred : std::launch::async, entries, std::cref(list),
+                                wins, k * count / pieces, (k + 1) * count / pieces));
+    return made;
+  };
+  Parts lossParts = begin(parts.losses, false), winParts = begin(parts.wins, true);
+  const auto runs = [&](Parts& made) {
+    out.BeginArray();
+    bool first = true;
+    for (auto& part : made) {
+      const std::string text = part.get();
+      if (text.empty()) continue;
+      if (!first) out.Out() += ',';
+      out.Out() += text;
+      first = false;
     }
     out.EndArray();
   };
@@ -384,9 +415,9 @@ void EvaluationReport::WriteAnalysisPage(const ReportRecord& record, plat::JsonT
   out.Key("连续盈亏分析");
   out.BeginObject();
   out.Key("亏损");
-  runs(parts.losses, false);
+  runs(lossParts);
   out.Key("盈利");
-  runs(parts.wins, true);
+  runs(winParts);
   out.EndObject();
   out.EndObject();
 }
@@ -488,12 +519,14 @@ std::map<Key, PeriodFigures> GroupPeriods(const ReportRecord& record, KeyOf keyO
     const ClosedTrade& t = PageView(record, booked, scratch);
     if (t.closeTime == 0) continue;
     const std::pair<int, int> month = months.Of(t.closeTime);
+    // The trades of a month come together: their group and year are noted
+    // once.
     if (group == nullptr || month != last) {
       group = &groups[keyOf(month)];
+      group->years.insert(month.first);
       last = month;
     }
     group->AddTrade(t);
-    group->years.insert(month.first);
   }
   // A point per bar: the points of one month share their group, and a run
   // of them gives its group its best and worst.
@@ -833,18 +866,21 @@ void EvaluationReport::FillTradeTable(const ReportRecord& record, std::vector<st
 }
 
 void EvaluationReport::FillBestWorstCloses(ReportRecord& record) {
+  FillBestWorstCloses(record.finishedEntries, record.closedTrades);
+}
+
+void EvaluationReport::FillBestWorstCloses(std::span<const PositionEntry> entries, std::span<ClosedTrade> trades) {
   // The finished entries by open time, the earlier of equal times first (as
   // they come, usually: then no sort), and each trade's the first of its
   // time, found by halving.
   std::vector<std::pair<std::int64_t, std::size_t>> byOpenTime;
-  byOpenTime.reserve(record.finishedEntries.size());
-  for (std::size_t k = 0; k < record.finishedEntries.size(); ++k)
-    byOpenTime.emplace_back(record.finishedEntries[k].openTime, k);
+  byOpenTime.reserve(entries.size());
+  for (std::size_t k = 0; k < entries.size(); ++k) byOpenTime.emplace_back(entries[k].openTime, k);
   if (!std::is_sorted(byOpenTime.begin(), byOpenTime.end())) std::sort(byOpenTime.begin(), byOpenTime.end());
-  for (ClosedTrade& t : record.closedTrades) {
+  for (ClosedTrade& t : trades) {
     const auto it = std::lower_bound(byOpenTime.begin(), byOpenTime.end(), std::pair(t.openTime, std::size_t{0}));
     if (it == byOpenTime.end() || it->first != t.openTime) continue;
-    const PositionEntry& e = record.finishedEntries[it->second];
+    const PositionEntry& e = entries[it->second];
     t.bestCloseTime = e.bestTime;
     t.bestClosePrice = e.bestPrice;
     t.worstCloseTime = e.worstTime;

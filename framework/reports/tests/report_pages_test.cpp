@@ -479,7 +479,8 @@ TEST(ReportPages, ListTimesAreTheLocalTimesOfTheTimeTexts) {
 TEST(ReportPages, TheStreamedAnalysisPageIsTheTextJsoncppWritesForThePage) {
   // Records whose pages are awkward to write: no trade at all, one run, the
   // hand-worked fixture, lots held at the end, and many short runs of tiny,
-  // huge and sign-flipping results.
+  // huge and sign-flipping results (about 12,000 runs of each kind: their
+  // lists are written in parts).
   std::vector<ReportRecord> records(5);
   records[1].closedTrades = {Trade("平多", 1, 12.5, 1, 1, 0.001, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0)};
   records[2] = Fixture();
@@ -489,7 +490,7 @@ TEST(ReportPages, TheStreamedAnalysisPageIsTheTextJsoncppWritesForThePage) {
   held.held = true;
   records[3].closedTrades.push_back(held);
   const double results[] = {1e-9, -1e-9, 123456789.125, -0.004, 0, -98765432.5, 0.005, -0.005, 1e15, -3};
-  for (int i = 0; i < 3000; ++i)
+  for (int i = 0; i < 30000; ++i)
     records[4].closedTrades.push_back(Trade(i % 3 ? "平多" : "平空", 1 + i % 4, results[i % std::size(results)], 1, 1,
                                             0, 10000, "2023-01-03 09:00:00", "2023-01-03 10:00:00", 0));
   Json::StreamWriterBuilder compact;

@@ -193,6 +193,29 @@ void AppendPairedCsvRow(std::string& out, std::string_view strategy, const Close
 // equity.csv: per close the cumulative net, the equity and the drawdown from
 // the running peak, whose deepest point is 最大回撤资金.
 std::string EquityCsv(const BacktestOutput& output);
+// Its head line (below "未完成: why" of a run that ended early), and the rows
+// of one curve of the strategy `name` on `capital` as the file writes them,
+// a part at a time, in order: each point's drawdown is from the running peak
+// of the curve's points before it (the first is the first peak), those
+// written elsewhere counted with Skip. One thread at a time.
+std::string EquityCsvHead();
+class EquityCsvRows {
+ public:
+  EquityCsvRows(std::string name, double capital) : m_name(std::move(name)), m_capital(capital) {}
+  void Skip(double value) { Peak(value); }
+  void Append(std::string& out, const MoneyCurvePoint& point);
+
+ private:
+  void Peak(double value) {
+    if (m_first || value > m_peak) m_peak = value;
+    m_first = false;
+  }
+  std::string m_name;
+  double m_capital = 0;
+  double m_peak = 0;
+  bool m_first = true;
+  ReportTimeText m_times;
+};
 // report.html: one file, no script, nothing loaded: the table, the SVG
 // equity chart (BuildEquityChart, every curve in the legend) and the
 // drawdown below it with the deepest point marked, the closed trades (the
@@ -256,12 +279,12 @@ std::vector<OutputFile> BacktestFiles(const BacktestOutput& output, const Contra
 // others whole. Main thread or any one thread.
 // A strategy's report record booked beside the run (BookingStream) with the
 // pages the files show of it below the per-trade ones (交易汇总 and 阶段总结,
-// made as the files make them, and 交易分析's text as report.json holds it),
-// so all may be made before the files start.
+// made as the files make them, and the three pages' texts as report.json
+// holds them), so all may be made before the files start.
 struct EarlyRecord {
   ReportRecord record;
   Json::Value smallPages;
-  std::string analysisJson;
+  std::string analysisJson, summaryJson, periodJson;
 };
 // The record with its pages made (side by side). Any thread.
 EarlyRecord MakeEarlyRecord(ReportRecord record);
@@ -278,6 +301,10 @@ struct StreamedRows {
   int priceDecimals = 0;
   std::size_t tradeRows = 0;
   std::size_t pairedRows = 0;
+  // equity.csv's temporary file with its head line and the rows of the
+  // strategy's first `equityRows` closes (EquityCsvRows).
+  std::unique_ptr<plat::AtomicFileWriter> equity;
+  std::size_t equityRows = 0;
   // report.json's entries of its two per-trade lists of those closed trades
   // (AppendClosingEntries, AppendFillRowEntries): the first list's, and the
   // second's in parts, in order, `fillRows` rows in all.

@@ -6,7 +6,8 @@
 // and are byte for byte what a booking after the run gives. With StreamRows
 // the booking thread also writes the rows of trades.csv and paired.csv into
 // their temporary files as the fills and closed trades are booked, so most
-// of their bytes are on their way to the disk when the run ends.
+// of their bytes are on their way to the disk when the run ends; equity.csv's
+// rows of the closes go into its own as they are known.
 #pragma once
 
 #include <condition_variable>
@@ -44,19 +45,20 @@ class BookingRows : private BookingStream::Watcher {
   // BookingStream::Offer; the first also begins the bars' columns.
   void Offer(const std::vector<TradeType>& book, const std::shared_ptr<const void>& history,
              std::span<const TickValue> walked);
-  // BookingStream::Take, the record's trades' best and worst closes filled
-  // and its floating curve's months made (ReportRecord::floatMonths).
+  // BookingStream::Take, its floating curve's months made
+  // (ReportRecord::floatMonths); the trades' best and worst closes are left
+  // to report.html, which fills those it shows.
   // Once; any one thread.
   std::optional<ReportRecord> Take(std::span<const TradeType> fills, std::span<const TickValue> bars,
                                    const ReportHeader& header);
 
-  // Writes this strategy's rows of trades.csv and paired.csv into the two
-  // files' temporary files in `folder` as they are booked: each file's head
-  // line of a run that ends complete first, then the rows of the fills and
-  // of the closed trades booked (a lot still held at the end is no row
-  // here); report.json's list entries of those closed trades are made in
-  // memory beside them. A write that fails ends the streaming (its temporary files
-  // removed). Before the first Offer; main thread. False, nothing streamed,
+  // Writes this strategy's rows of trades.csv, paired.csv and equity.csv
+  // into the files' temporary files in `folder` as they are booked: each
+  // file's head line of a run that ends complete first, then the rows of the
+  // fills, of the closed trades booked (a lot still held at the end is no row
+  // here) and of the fills' closes; report.json's list entries of those
+  // closed trades are made in memory beside them. A write that fails ends
+  // the streaming (its temporary files removed). Before the first Offer; main thread. False, nothing streamed,
   // when a file cannot be opened.
   bool StreamRows(const std::string& folder);
   // The files StreamRows began, when Take gave the record and every write
@@ -78,6 +80,7 @@ class BookingRows : private BookingStream::Watcher {
   class RowWriter;
 
   const std::string m_name;
+  const double m_capital;
   const ContractFacts& m_facts;
   const BarRange m_range;
   std::size_t m_expectedFills = 0;  // the booking thread's, from Begun
@@ -93,9 +96,14 @@ class BookingRows : private BookingStream::Watcher {
   // far, and the figure pass their trade rows read their closes from.
   StreamedRows m_rows;
   std::unique_ptr<ReportFigurePass> m_pass;  // trades.csv's writer's
+  // equity.csv's rows of the pass's closes: the first m_equityPoints handed
+  // to its writer (trades.csv's writer's count), made there.
+  std::size_t m_equityPoints = 0;
+  std::unique_ptr<EquityCsvRows> m_equityCsv;
   // Each file's rows made and written on a thread of its own, beside the
-  // booking (they read m_rows.name and m_pass: ended before them).
-  std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter;
+  // booking (they read m_rows.name, m_pass and m_equityCsv: ended before
+  // them; trades.csv's hands equity.csv's its rows).
+  std::unique_ptr<RowWriter> m_tradeWriter, m_pairedWriter, m_equityWriter;
   // report.json's list entries of the closed trades, made in memory: the
   // first list's on a thread of its own (m_rows.closingList), the second's,
   // twice as many, a hand-over's part each on two threads in turn, each

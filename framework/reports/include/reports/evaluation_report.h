@@ -361,6 +361,9 @@ class EvaluationReport {
   // The first part of BuildExcursionRows alone: every closed trade's best and
   // worst close time and price filled, no rows made. No errors.
   static void FillBestWorstCloses(ReportRecord& record);
+  // The same for `trades` (copies of some of a record's), from the record's
+  // finished `entries`.
+  static void FillBestWorstCloses(std::span<const PositionEntry> entries, std::span<ClosedTrade> trades);
   // The excursion table as texts: close, best and worst columns empty when
   // their time is 0. Fills the kept record's best and worst fields.
   void FillExcursionTable(std::vector<std::string>& header, std::vector<std::vector<std::string>>& rows);
