@@ -76,6 +76,7 @@ void FormulaBars::swap(FormulaBars& other) noexcept {
   ++other.m_rewrites;
   std::swap(m_data, other.m_data);
   std::swap(m_end, other.m_end);
+  std::swap(m_count, other.m_count);
   m_own.swap(other.m_own);
   m_history.swap(other.m_history);
   std::swap(m_sharing, other.m_sharing);
@@ -95,6 +96,7 @@ void FormulaBars::Share(std::shared_ptr<const void> keep, const TickValue* bars,
   std::vector<TickValue>().swap(m_own);
   m_history = std::move(keep);
   m_data = m_end = bars;
+  m_count = 0;
   ++m_rewrites;
   m_sharing = true;
   m_total = count;
@@ -108,6 +110,7 @@ void FormulaBars::CopyView(const FormulaBars& other) noexcept {
   if (m_sharing) {
     m_data = other.m_data;
     m_end = other.m_end;
+    m_count = other.m_count;
   } else {
     SyncOwn();
   }

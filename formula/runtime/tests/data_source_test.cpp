@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "formula/formula.h"
@@ -328,3 +329,40 @@ TEST(FormulaHelpers, ForLoopSteps) {
 }
 
 }  // namespace
+
+// The bar count kept beside the view (Count) is the number of bars after
+// every kind of change, shared or own (the pass of a formula reads it).
+TEST(DataSource, TheKeptBarCountFollowsEveryChange) {
+  std::vector<TickValue> history;
+  for (int i = 0; i < 6; ++i) history.push_back(Bar(kMonday0900 + 60 * i, 10.0 * (i + 1)));
+  FormulaBars bars, other;
+  std::vector<TickValue> taken;
+  struct Row {
+    const char* change;
+    std::function<void()> apply;
+    size_t bars;  // the bars after it
+  };
+  const Row rows[] = {
+      {"none yet", [] {}, 0},
+      {"an own bar", [&] { bars.push_back(history[0]); }, 1},
+      {"a move of the own bars", [&] { bars.reserve(100), bars.push_back(history[1]); }, 2},
+      {"the newest taken away", [&] { bars.pop_back(); }, 1},
+      {"cleared", [&] { bars.clear(); }, 0},
+      {"a shared history", [&] { bars.Share(nullptr, history.data(), history.size()); }, 0},
+      {"two of its bars seen", [&] { bars.SeeNext(), bars.SeeNext(); }, 2},
+      {"its next bar handed as a copy", [&] { bars.SeeNextIf(history[2]); }, 3},
+      {"a copy of the series", [&] { other = bars, bars = FormulaBars(other); }, 3},
+      {"left for own bars by a write", [&] { bars.MutableBack().close += 1; }, 3},
+      {"an edit", [&] { bars.Edit([](std::vector<TickValue>& own) { own.erase(own.begin()); }); }, 2},
+      {"swapped with a shared one", [&] { other.SeeNext(), bars.swap(other); }, 4},
+      {"moved in from another", [&] { bars = std::move(other); }, 2},
+      {"its own bars moved out", [&] { taken = bars.TakeOwn(); }, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.change);
+    r.apply();
+    EXPECT_EQ(bars.size(), r.bars);
+    EXPECT_EQ(bars.Count(), r.bars);
+  }
+  EXPECT_EQ(other.Count(), other.size());
+}

@@ -414,9 +414,11 @@ class StepProbe : public FunTemplate {
   void InitVar() override {}
   void USE_MAP {}
   void ClearFormulaData() override {}
+  // The price the call site names (the input follows the closes).
+  SeriesInput::BarPrice named = SeriesInput::kClose;
   bool Look() {
     const FormulaPass& p = Pass();
-    if (m_input.StepsFrom(p)) {
+    if (m_input.StepsFrom(p, named)) {
       m_input.StepArmed(m_input.NextOnBars(), p);
       return true;
     }
@@ -501,6 +503,10 @@ TEST(InPlaceCalls, AnArmedInputStepsOnlyOverOneBarAppendedWhereTheBarsWere) {
        },
        true, false},
       {"one bar appended", [&] { h.NewBar(23); }, true, true},
+      {"one bar appended, the call site naming the highs",
+       [&] { h.fn.named = SeriesInput::kHigh, h.NewBar(24); }, true, false},
+      {"one bar appended, the closes named again", [&] { h.fn.named = SeriesInput::kClose, h.NewBar(25); }, true,
+       true},
       {"the bars cleared for a rerun, a first bar", [&] { bars().clear(), h.NewBar(1); }, true, false},
       {"one bar appended", [&] { h.NewBar(2); }, true, true},
   };
@@ -514,6 +520,6 @@ TEST(InPlaceCalls, AnArmedInputStepsOnlyOverOneBarAppendedWhereTheBarsWere) {
     EXPECT_EQ(steps, r.steps);
   }
   // Outside a pass nothing steps.
-  h.NewBar(24);
+  h.NewBar(26);
   EXPECT_FALSE(h.fn.Look());
 }

@@ -75,6 +75,10 @@ class FormulaBars {
 
   const TickValue* data() const noexcept { return m_data; }
   size_t size() const noexcept { return static_cast<size_t>(m_end - m_data); }
+  // size() kept as a number beside the view (no division by the bar's size
+  // to read it): a formula's pass reads it every bar. (A series never holds
+  // 2^32 bars: that would be 480 GiB.)
+  size_t Count() const noexcept { return m_count; }
   bool empty() const noexcept { return m_end == m_data; }
   // The room the series grows into; a shared history's whole length.
   size_t capacity() const noexcept { return m_sharing ? m_total : m_own.capacity(); }
@@ -130,13 +134,15 @@ class FormulaBars {
   // saw the same count and one bar fewer sees the same bars, where they
   // were, and one more.
   uint64_t Rewrites() const noexcept { return m_rewrites; }
-  // One more of the shared history's bars seen (one is left). A bar a few
+  // One more of the shared history's bars seen (one is left). The bar 16
   // ahead is asked for from memory now: a run reads them one after the
-  // other, about a kilobyte a microsecond, and other runs read them too.
+  // other, a bar in a few nanoseconds, and other runs read them too, so a
+  // bar asked for only 8 ahead came late (about 0.3 ns a bar more).
   // Near the history's end the hint names memory past it, which a prefetch
   // never faults on nor reads into the series (no test of the end a step).
   void SeeNext() noexcept {
     ++m_end;
+    ++m_count;
     const uintptr_t ahead = reinterpret_cast<uintptr_t>(m_end) + kAheadBars * sizeof(TickValue);
     __builtin_prefetch(reinterpret_cast<const void*>(ahead));
     __builtin_prefetch(reinterpret_cast<const void*>(ahead + sizeof(TickValue) - 1));
@@ -154,6 +160,7 @@ class FormulaBars {
   void SyncOwn() noexcept {
     m_data = m_own.data();
     m_end = m_data + m_own.size();
+    m_count = static_cast<uint32_t>(m_own.size());
   }
   void CopyView(const FormulaBars& other) noexcept;
   [[gnu::noinline, gnu::cold]] void Unshare();
@@ -163,11 +170,15 @@ class FormulaBars {
   // so that a read costs what a vector's does.
   const TickValue* m_data = nullptr;
   const TickValue* m_end = nullptr;
-  static constexpr size_t kAheadBars = 8;
+  static constexpr size_t kAheadBars = 16;
   static constexpr size_t kWriteAheadBars = 16;
   std::vector<TickValue> m_own;
   std::shared_ptr<const void> m_history;  // keeps the shared bars alive
   bool m_sharing = false;  // [m_data, m_end) are a shared history's first bars
+  // Count(), in room that modules built before left unused after m_sharing
+  // (they neither read nor write it, so the layout is theirs): kept by every
+  // change of m_end.
+  uint32_t m_count = 0;
   size_t m_total = 0;      // the shared history's bars
   uint64_t m_rewrites = 0;  // Rewrites()
 };
@@ -407,10 +418,7 @@ class SeriesInput {
     m_series = nullptr;
     m_price = price;
     m_stride = sizeof(TickValue);
-    m_priceAt = price == kOpen  ? offsetof(TickValue, open)
-                : price == kHigh ? offsetof(TickValue, high)
-                : price == kLow  ? offsetof(TickValue, low)
-                                 : offsetof(TickValue, close);
+    m_priceAt = PriceAt(price);
     clear();
   }
   void clear() {
@@ -693,10 +701,32 @@ class SeriesInput {
   // it; so does a clear.
   // Whether it is armed (a later change but StepArmed disarms it).
   bool Armed() const { return m_armedBars != nullptr; }
+  // An armed input's newest value is its newest bar's price (ArmOnBars), and
+  // the bars were not rewritten since (so neither moved nor shrank): the end
+  // of the bars one bar past the next bar's is then the one bar more. The
+  // call site names the price it reads (`price`, a constant where it is
+  // inlined): another price than the input's never finds that end.
+  [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass, BarPrice price) const {
+    return StepsFromAt(pass, PriceAt(price), price == kClose);
+  }
+  // The same for the price the input follows.
   [[gnu::always_inline]] bool StepsFrom(const FormulaPass& pass) const {
-    return pass.bars == m_armedBars && pass.OpensNewBar() && reinterpret_cast<const char*>(pass.barData) == m_begin &&
-           pass.barCount == m_sourceSize + 1 && pass.bars->KBarData.Rewrites() == m_armedRewrites &&
-           (pass.bars->m_dlt != 0 || m_price != kClose || pass.bars->m_priceType == NOW_PRICE);
+    return StepsFromAt(pass, m_priceAt, m_price == kClose);
+  }
+  // Where the price `price` sits in a bar.
+  static constexpr size_t PriceAt(BarPrice price) {
+    return price == kOpen  ? offsetof(TickValue, open)
+           : price == kHigh ? offsetof(TickValue, high)
+           : price == kLow  ? offsetof(TickValue, low)
+                            : offsetof(TickValue, close);
+  }
+  // StepsFrom for a price `priceAt` bytes into a bar, a close when `closes`.
+  [[gnu::always_inline]] bool StepsFromAt(const FormulaPass& pass, size_t priceAt, bool closes) const {
+    const FormulaDataFunClass* const bars = pass.bars;
+    return bars == m_armedBars && pass.OpensNewBar() &&
+           reinterpret_cast<const char*>(bars->KBarData.end()) == m_newest + (2 * sizeof(TickValue) - priceAt) &&
+           bars->KBarData.Rewrites() == m_armedRewrites &&
+           (!closes || __builtin_expect(bars->m_dlt != 0, 1) || bars->m_priceType == NOW_PRICE);
   }
   // The price of the bar after the latest call's, read where it is (StepsFrom).
   [[gnu::always_inline]] Numeric NextOnBars() const { return Load(m_newest + sizeof(TickValue)); }
@@ -712,6 +742,8 @@ class SeriesInput {
   void ArmOnBars(const FormulaPass& pass) {
     if (!pass.open || !ReadsBarsInPlace(pass) || m_sourceSize != pass.barCount || !SameBits(Load(m_newest), m_last))
       return;
+    // (StepsFrom finds the next bar from the newest value's place.)
+    if (m_newest != reinterpret_cast<const char*>(pass.barData + (pass.barCount - 1)) + m_priceAt) [[unlikely]] return;
     m_armedBars = pass.bars;
     m_armedRewrites = pass.bars->KBarData.Rewrites();
   }
@@ -1631,10 +1663,9 @@ class FormulaTemplate : public FormulaBase {
     const FormulaDataFunClass& first = *bound;
     if (first.KBarData.empty()) [[unlikely]] return false;
     const bool update = first.m_IsInsertOneBar;
-    // What a run's passes find as the pass before left it is not stored
-    // again (fewer stores for a later read to wait on).
-    if (m_isUpdate != update) [[unlikely]] m_isUpdate = update;
-    if (m_drawSequence != 0) [[unlikely]] m_drawSequence = 0;
+    // Stored every pass: a test of each first cost more than the store.
+    m_isUpdate = update;
+    m_drawSequence = 0;
     {
       // Closed again however Calculate ends (a stop request throws).
       struct Open {
@@ -1643,14 +1674,16 @@ class FormulaTemplate : public FormulaBase {
       } open{m_pass};
       const TickValue* const barData = first.KBarData.data();
       if (record.barData != barData) [[unlikely]] record.barData = barData;
-      const size_t count = first.KBarData.size();
-      record.barCount = count;
+      record.barCount = first.KBarData.Count();
       m_pass.Open(update);
       calculate();
     }
     // ReturnHandle does nothing while both closing windows are off and no indicator value is cached.
     const FormulaAutoTradeParam& p = m_formulaAutoTradeParam;
-    if (p.isCloseEveryDay || p.isCloseEndDay || !m_fomulaQueue.empty()) [[unlikely]] ReturnHandle();
+    // (One test of the three: the flags are read as bytes and or-ed.)
+    if ((static_cast<unsigned>(p.isCloseEveryDay) | static_cast<unsigned>(p.isCloseEndDay) |
+         static_cast<unsigned>(!m_fomulaQueue.empty())) != 0) [[unlikely]]
+      ReturnHandle();
     return true;
   }
 };

@@ -97,15 +97,15 @@ class ExtremeWindow {
     // Last, where nothing of the step is still to be worked out.
     if (count == m_run.size() || (head > 1024 && head * 2 > count)) [[unlikely]] KeepRoom();
   }
-  // StepArmed for the input `input` of an in-place call in the pass `pass`
-  // with Length `length`: when the pass steps from the input's latest call,
+  // StepArmed for the input `input` of an in-place call of the price
+  // `price` in the pass `pass` with Length `length`: when the pass steps from the input's latest call,
   // at the same Length, and the next price compares and is whole, the input
   // and the window step on (the extreme into `result`, the counter into
   // `counter`); false, nothing changed, otherwise.
   template <bool kMax>
-  [[gnu::always_inline]] bool StepArmedOn(SeriesInput& input, const FormulaPass& pass, double length, double& result,
-                                          double& counter) {
-    if (!input.StepsFrom(pass) || Bits(length) != m_lengthBits) return false;
+  [[gnu::always_inline]] bool StepArmedOn(SeriesInput& input, const FormulaPass& pass, SeriesInput::BarPrice price,
+                                          double length, double& result, double& counter) {
+    if (!input.StepsFrom(pass, price) || Bits(length) != m_lengthBits) return false;
     const double current = input.NextOnBars();
     if (!ComparableWhole(current)) [[unlikely]] return false;
     // The latest call's value read as it stands (an armed input reads a
@@ -208,7 +208,8 @@ class Highest : public FunTemplate {
   // it can.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
     if constexpr (!kFormulaPhoneBuild) {
-      if (m_window.StepArmedOn<true>(m_input, *m_pass.read, Length, HighestValue, i)) [[likely]] return HighestValue;
+      if (m_window.StepArmedOn<true>(m_input, *m_pass.read, price, Length, HighestValue, i)) [[likely]]
+        return HighestValue;
     }
     return CalculateOnChecked(price, Length);
   }
@@ -250,7 +251,8 @@ class Lowest : public FunTemplate {
   // it can.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
     if constexpr (!kFormulaPhoneBuild) {
-      if (m_window.StepArmedOn<false>(m_input, *m_pass.read, Length, LowestValue, i)) [[likely]] return LowestValue;
+      if (m_window.StepArmedOn<false>(m_input, *m_pass.read, price, Length, LowestValue, i)) [[likely]]
+        return LowestValue;
     }
     return CalculateOnChecked(price, Length);
   }

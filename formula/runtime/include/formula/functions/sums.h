@@ -40,7 +40,7 @@ class Summation : public FunTemplate {
   // call is the checked one, which arms the input again where it can.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
     double sum;
-    if (StepKeptSumArmed(m_input, *m_pass.read, Length, sum)) [[likely]] return sum;
+    if (StepKeptSumArmed(m_input, *m_pass.read, price, Length, sum)) [[likely]] return sum;
     return CalculateOnChecked(price, Length);
   }
   [[gnu::always_inline]] Numeric CalculateOn(const NumericSeries& series, Numeric Length) {
@@ -48,9 +48,10 @@ class Summation : public FunTemplate {
     return Calculate(NsRight(series, 0), Length);
   }
 
-  // The step of an armed input `input` (its latest call in the pass this
-  // one steps from, reading a price of the bars in place, and the kept sum
-  // of that call known: ArmKeptSum) onto the next bar, with the same Length
+  // The step of an armed input `input` of the price `price` (its latest
+  // call in the pass this one steps from, reading that price of the bars in
+  // place, and the kept sum of that call known: ArmKeptSum) onto the next
+  // bar, with the same Length
   // and a whole newest value: what StepKeptSum does then, without its
   // checks, which the step stands for. False (nothing changed) otherwise.
   // The kept sum of an armed input holds the m_wantedCount - 1 values before
@@ -59,9 +60,9 @@ class Summation : public FunTemplate {
   // +0. The size and newest value the kept sum noted stay those of the
   // arming call while the input steps armed; SyncArmed brings them up
   // before any other call changes the input.
-  [[gnu::always_inline]] bool StepKeptSumArmed(SeriesInput& input, const FormulaPass& pass, Numeric Length,
-                                               double& sum) {
-    if (!input.StepsFrom(pass) || formula_fn::Bits(Length) != m_lengthBits) return false;
+  [[gnu::always_inline]] bool StepKeptSumArmed(SeriesInput& input, const FormulaPass& pass, SeriesInput::BarPrice price,
+                                               Numeric Length, double& sum) {
+    if (!input.StepsFrom(pass, price) || formula_fn::Bits(Length) != m_lengthBits) return false;
     const double value = input.NextOnBars();
     if (!IsWhole(value)) [[unlikely]] return false;
     const double oneBack = input.SharedLatest();
@@ -284,7 +285,7 @@ class Average : public FunTemplate {
   // unchecked (Summation::StepKeptSumArmed), as Summation's in-place call.
   [[gnu::always_inline]] Numeric CalculateOn(SeriesInput::BarPrice price, Numeric Length) {
     double sum;
-    if (summation.StepKeptSumArmed(Price, *m_pass.read, Length, sum)) [[likely]] {
+    if (summation.StepKeptSumArmed(Price, *m_pass.read, price, Length, sum)) [[likely]] {
       AvgValue = sum / Length;
       return AvgValue;
     }
