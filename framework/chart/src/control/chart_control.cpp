@@ -32,6 +32,16 @@ constexpr char kMainWindowName[] = "main";
 
 gdi::POINT PointOf(const QPointF& p) { return {static_cast<int>(p.x()), static_cast<int>(p.y())}; }
 
+// `measure` handed a canvas that draws nowhere, for measuring texts (the
+// chart's margins are measured on it, before any paint).
+template <class Measure>
+void OnProbeCanvas(Measure measure) {
+  QImage probe(1, 1, QImage::Format_RGB32);
+  QPainter painter(&probe);
+  gdi::QtCanvas dc(painter);
+  measure(dc);
+}
+
 // A cursor file of ours: one 32-bit image with alpha, the hot spot in its
 // directory entry. Empty when the file is missing or not of that form.
 std::optional<QCursor> LoadCursorFile(const std::string& path) {
@@ -219,19 +229,13 @@ std::intptr_t CQRXStockGraphCtrl::OnWindowMessage(const WindowMessage& m) {
 void CQRXStockGraphCtrl::SetGraphType(int type) {
   if (Is(ChartVariant::Editor)) return;  // the strategy programs' charts are K-line charts with fixed margins
   m_graphType = type;
-  QImage probe(1, 1, QImage::Format_RGB32);
-  QPainter painter(&probe);
-  gdi::QtCanvas dc(painter);
-  m_graph.MeasureMargins(dc, type);
+  OnProbeCanvas([&](gdi::Canvas& dc) { m_graph.MeasureMargins(dc, type); });
   if (Is(ChartVariant::Replay) && type == 1) m_graph.m_nLeftMargin = 0;
   Invalidate();
 }
 
 void CQRXStockGraphCtrl::FitTimeAxisToLabels() {
-  QImage probe(1, 1, QImage::Format_RGB32);
-  QPainter painter(&probe);
-  gdi::QtCanvas dc(painter);
-  m_graph.FitTimeAxisToLabels(dc);
+  OnProbeCanvas([this](gdi::Canvas& dc) { m_graph.FitTimeAxisToLabels(dc); });
   Invalidate();
 }
 
