@@ -1,6 +1,31 @@
 #include "scorecard/logic/scorecard_layout.h"
 
 #include <algorithm>
+#include <span>
+
+namespace {
+
+// Where items of `widths` go, left to right and `gap` apart, from x `left`:
+// a further row, from x `rowLeft`, wherever an item would pass `limit` (a
+// row holds one at least). Each item's x and row.
+struct RowPlace {
+  int x = 0, row = 0;
+};
+std::vector<RowPlace> WrapIntoRows(std::span<const int> widths, int left, int rowLeft, int limit, int gap) {
+  std::vector<RowPlace> out;
+  int x = left, row = 0;
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (i > 0 && x + widths[i] > limit) {
+      ++row;
+      x = rowLeft;
+    }
+    out.push_back({x, row});
+    x += widths[i] + gap;
+  }
+  return out;
+}
+
+}  // namespace
 
 int Scorecard_ListBorder(const ScorecardRect& client) {
   const int spread = client.left + 255 + (client.right - 193) / 2;
@@ -47,17 +72,13 @@ ScorecardRect Scorecard_OpeningRect(const ScorecardRect& window, const Scorecard
 ScorecardStrip Scorecard_StripButtons(int clientWidth, const std::vector<int>& widths) {
   constexpr int kGap = 6, kTop = 8, kHeight = 22;
   ScorecardStrip out;
-  int x = kScorecardStripLeft, row = 0;
-  for (const int width : widths) {
-    if (x != kScorecardStripLeft && x + width > clientWidth - 10) {
-      ++row;
-      x = kScorecardStripLeft;
-    }
-    const int top = kTop + row * kScorecardStripRowStep;
-    out.buttons.push_back({x, top, x + width, top + kHeight});
-    x += width + kGap;
+  const std::vector<RowPlace> places =
+      WrapIntoRows(widths, kScorecardStripLeft, kScorecardStripLeft, clientWidth - 10, kGap);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int top = kTop + places[i].row * kScorecardStripRowStep;
+    out.buttons.push_back({places[i].x, top, places[i].x + widths[i], top + kHeight});
   }
-  out.extra = row * kScorecardStripRowStep;
+  out.extra = places.empty() ? 0 : places.back().row * kScorecardStripRowStep;
   return out;
 }
 
@@ -70,20 +91,16 @@ ScorecardRect Scorecard_ListButtonRect(std::size_t index) {
 
 ScorecardListButtons Scorecard_ListButtons(int tabWidth, int pageTop) {
   ScorecardListButtons out;
-  int x = 90, row = 0;
-  bool rowEmpty = true;
-  for (std::size_t i = 0; i < kScorecardListButtons.size(); ++i) {
-    const int width = kScorecardListButtons[i].width;
-    if (!rowEmpty && x + width > tabWidth - 4) {
-      ++row;
-      x = kScorecardListRowLeft;
-    }
+  std::array<int, kScorecardListButtons.size()> widths{};
+  for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = kScorecardListButtons[i].width;
+  const std::vector<RowPlace> places = WrapIntoRows(widths, 90, kScorecardListRowLeft, tabWidth - 4, 2);
+  for (std::size_t i = 0; i < places.size(); ++i) {
+    const int row = places[i].row;
     const int top = row == 0 ? 1 : pageTop + 2 + (row - 1) * kScorecardListRowStep;
-    out.buttons[i] = {x, top, x + width, top + 20};
-    x += width + 2;
-    rowEmpty = false;
+    out.buttons[i] = {places[i].x, top, places[i].x + widths[i], top + 20};
   }
-  out.extra = row == 0 ? 0 : row * kScorecardListRowStep + 2;
+  const int rows = places.back().row;
+  out.extra = rows == 0 ? 0 : rows * kScorecardListRowStep + 2;
   return out;
 }
 

@@ -156,6 +156,12 @@ TEST(ScorecardWindowLogic, TheTopStripWrapsInANarrowWindow) {
   strip = Scorecard_StripButtons(700, widths);
   EXPECT_EQ(strip.extra, 3 * 28);
   for (const ScorecardRect& r : strip.buttons) EXPECT_LE(r.right, 690) << r.left << "," << r.top;
+  // Narrower than a button: a row still holds one, none moves into an empty row's place.
+  strip = Scorecard_StripButtons(500, widths);
+  EXPECT_EQ(strip.buttons[0], (ScorecardRect{435, 8, 525, 30}));
+  EXPECT_EQ(strip.buttons[1], (ScorecardRect{435, 36, 501, 58}));
+  EXPECT_EQ(strip.buttons[8], (ScorecardRect{435, 232, 549, 254}));
+  EXPECT_EQ(strip.extra, 8 * 28);
 }
 
 TEST(ScorecardWindowLogic, EvaluationConfigFile) {
